@@ -1,0 +1,11 @@
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Vorn"));
+    QApplication::setApplicationName(QStringLiteral("Vorn"));
+    // A tray application: closing its last window never ends it.
+    QApplication::setQuitOnLastWindowClosed(false);
+    return app.exec();
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// One logging category per area. Messages start with "Vorn: " (the updater's
+// with "Vorn updater: ") and never carry a secret.
+Q_DECLARE_LOGGING_CATEGORY(lcConfig)
+Q_DECLARE_LOGGING_CATEGORY(lcServer)
+Q_DECLARE_LOGGING_CATEGORY(lcNet)
+Q_DECLARE_LOGGING_CATEGORY(lcApp)
+Q_DECLARE_LOGGING_CATEGORY(lcUi)
+Q_DECLARE_LOGGING_CATEGORY(lcMenubar)
+Q_DECLARE_LOGGING_CATEGORY(lcAskAI)
+Q_DECLARE_LOGGING_CATEGORY(lcUpdater)
