@@ -14,7 +14,7 @@ from .faults import Faults
 from .http import HttpError, Reply, Request, error_reply, json_reply
 from .requestlog import RequestLog, log_request, setup_logging
 from .routing import Router
-from .settings import Settings
+from .settings import Settings, SettingsError
 
 log = logging.getLogger("vorn.server")
 
@@ -177,8 +177,12 @@ def _schedule_exit(app):
 def serve(app, host):
     """Binds, serves until SIGTERM/SIGINT, and returns the exit status."""
     os.makedirs(app.base_path, exist_ok=True)
-    app.settings.ensure(app.port)
     setup_logging(app.settings.log_dir())
+    try:
+        app.settings.ensure(app.port)
+    except SettingsError as error:
+        log.error("%s; not starting (the file is left as it is)", error)
+        return 2
     if app.faults.startup_notice is not None:
         host = "127.0.0.1"
     server_class = _Server6 if ":" in host else _Server
