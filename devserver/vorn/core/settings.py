@@ -49,10 +49,10 @@ class Settings:
         self._lock = threading.Lock()
         self._last_good = {}
 
-    def defaults(self, port):
+    def defaults(self, host, port):
         models = os.path.join(self.base_path, "models")
         return {
-            "server": {"host": "127.0.0.1", "port": port, "auto_start_on_launch": True},
+            "server": {"host": host, "port": port, "auto_start_on_launch": True},
             "auth": {"api_key": ""},
             "model": {"model_dirs": [models], "model_dir": models},
             "huggingface": {"endpoint": ""},
@@ -93,13 +93,13 @@ class Settings:
             pass
         return self._last_good
 
-    def ensure(self, port):
+    def ensure(self, host, port):
         """Creates the file with defaults, or adds this server's missing keys to it.
         A broken file raises SettingsError and is left untouched."""
         with self._lock:
             current = self.read()
             if not os.path.exists(self.path):
-                self._write(self.defaults(port))
+                self._write(self.defaults(host, port))
                 log.info("created %s", self.path)
             elif fill_missing(current, self.server_owned_defaults()):
                 self._write(current)
