@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace {
 
 // --- throughput ----------------------------------------------------------------
@@ -282,9 +284,10 @@ TEST(ANETuningRecords, StatusDecodesCandidatesAndRecommendation)
     EXPECT_EQ(RecordCoder::decode<ANETuningCancelResponse>(QByteArray(R"({"status": "cancelled", "tuning_id": "a"})")).tuningId, "a");
 }
 
+// Overrides in order: CPU, CPU gate, CPU down, GDN on ANE, GDN on CPU, CPU shared resource.
 struct TuneCase {
     const char* name;
-    ANETuningStartRequest::Overrides overrides;
+    std::array<bool, 6> overrides;
     QStringList trueKeys;
 };
 
@@ -292,7 +295,9 @@ class ANETuningStartTest : public testing::TestWithParam<TuneCase> {};
 
 TEST_P(ANETuningStartTest, KeepsTheOverrideDependencies)
 {
-    const QJsonObject body = encodedObject(ANETuningStartRequest::make("qwen3-8b", 2048, GetParam().overrides));
+    const auto& o = GetParam().overrides;
+    const ANETuningStartRequest chosen{QStringLiteral("qwen3-8b"), 2048, 5, o[0], o[1], o[2], o[3], o[4], o[5]};
+    const QJsonObject body = encodedObject(chosen.withOverrideDependencies());
     EXPECT_EQ(body.size(), 9);
     EXPECT_EQ(body.value("repeats"), QJsonValue(2));
     EXPECT_EQ(body.value("sequence_length"), QJsonValue(2048));
