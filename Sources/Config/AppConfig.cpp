@@ -1,6 +1,7 @@
 #include "Config/AppConfig.h"
 
 #include "Config/JsonText.h"
+#include "Config/PrivateFolder.h"
 #include "Shared/AtomicFile.h"
 #include "Shared/Log.h"
 #include "Shared/VornError.h"
@@ -21,32 +22,12 @@
 
 namespace {
 
-constexpr QFileDevice::Permissions kOwnerOnlyFolder =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 // settings.json holds the server's API key.
 constexpr QFileDevice::Permissions kOwnerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 QString settingsFile(const QString& basePath)
 {
     return QDir(basePath).filePath(QStringLiteral("settings.json"));
-}
-
-// Creates `path` with its parents; the folder itself (not the parents) gets
-// owner-only permissions when this call creates it.
-bool makePrivateFolder(const QString& path)
-{
-    if (QFileInfo(path).isDir())
-        return true;
-    const QString parent = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(parent))
-        return false;
-    return QDir().mkdir(path, kOwnerOnlyFolder) || QFileInfo(path).isDir();
-}
-
-void makeFolderOrThrow(const QString& path)
-{
-    if (!makePrivateFolder(path))
-        throw VornError(QStringLiteral("Could not create the folder %1").arg(path));
 }
 
 QString expandTilde(const QString& path)
@@ -199,7 +180,7 @@ QString AppConfig::appSupportURL()
     if (base.isEmpty())
         base = QDir::tempPath();
     const QString folder = QDir(base).filePath(QStringLiteral("Vorn"));
-    makePrivateFolder(folder);
+    PrivateFolder::create(folder);
     return folder;
 }
 
@@ -228,7 +209,7 @@ void AppConfig::writeBootstrapBasePath(const std::optional<QString>& path)
 {
     const QString pointer = QDir(appSupportURL()).filePath(QStringLiteral("base-path"));
     if (path && !path->isEmpty()) {
-        makeFolderOrThrow(QFileInfo(pointer).absolutePath());
+        PrivateFolder::createOrThrow(QFileInfo(pointer).absolutePath());
         AtomicFile::write(pointer, path->toUtf8() + '\n');
         return;
     }
@@ -329,7 +310,7 @@ AppConfig::ServerSettingsSlice AppConfig::readSettings(const QString& basePath)
 
 void AppConfig::save() const
 {
-    makeFolderOrThrow(basePath);
+    PrivateFolder::createOrThrow(basePath);
     const QString path = settingsFile(basePath);
     QCborMap root = existingRootForMerge(path);
 
@@ -377,7 +358,7 @@ void AppConfig::saveServerEndpoint(const QString& basePath, const std::optional<
         server[QStringLiteral("port")] = *port;
     root[QStringLiteral("server")] = server;
 
-    makeFolderOrThrow(basePath);
+    PrivateFolder::createOrThrow(basePath);
     writeSettings(path, root);
 }
 
