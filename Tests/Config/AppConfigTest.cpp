@@ -184,7 +184,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, AppConfigLoad, ::testing::Values(
     LoadCase{"badOrEmptyEnvironmentIgnored", R"({"server":{"host":"h","port":9001},"auth":{"api_key":"file"}})",
              {{"VORN_HOST", ""}, {"VORN_PORT", "80a"}, {"VORN_API_KEY", ""}},
              config("h", 9001, true, QStringLiteral("file"))},
-    LoadCase{"negativeAndEmptyPort", {}, {{"VORN_PORT", "-5"}}, config("127.0.0.1", -5)},
+    LoadCase{"portWithSpaceIgnored", R"({"server":{"host":"h","port":9001},"auth":{"api_key":"file"}})",
+             {{"VORN_PORT", "8080\n"}},
+             config("h", 9001, true, QStringLiteral("file"))},
+    LoadCase{"negativePortTaken", {}, {{"VORN_PORT", "-5"}}, config("127.0.0.1", -5)},
     LoadCase{"portOutOfRangeIgnored", {}, {{"VORN_PORT", "99999999999999999999"}}, config("127.0.0.1", 8000)}),
     [](const auto& info) { return std::string(info.param.name); });
 
