@@ -1,0 +1,69 @@
+"""The server's state shared by the areas, and request dispatch."""
+
+import threading
+
+from . import sessions as sessions_module
+from .faults import Faults
+from .http import HttpError, error_reply, json_reply
+from .requestlog import RequestLog
+from .routing import Router
+from .settings import Settings
+
+ADMIN_PREFIX = "/admin/"
+CONTROL_PREFIX = "/__dev/"
+
+
+class App:
+    def __init__(self, base_path, port, env):
+        self.base_path = base_path
+        self.port = port
+        self.settings = Settings(base_path)
+        self.faults = Faults(env)
+        self.sessions = sessions_module.Sessions()
+        self.requests = RequestLog()
+        self.router = Router()
+        self.control_enabled = env.get("VORN_DEV_CONTROL") == "1"
+        self.stopping = threading.Event()
+
+    # Authorisation
+
+    def has_session(self, request):
+        return self.sessions.is_valid(request.cookie(sessions_module.COOKIE_NAME))
+
+    def admin_allowed(self, request):
+        """Admin paths need a session cookie once an API key is configured."""
+        return self.settings.api_key() is None or self.has_session(request)
+
+    # Dispatch
+
+    def handle(self, request):
+        control = request.path.startswith(CONTROL_PREFIX)
+        if control and not self.control_enabled:
+            return error_reply(404, "Not Found")
+        if not control:
+            self.requests.add(request.record())
+            fault = self.faults.take(request.method, request.path)
+            if fault:
+                injected = self._apply(fault)
+                if injected:
+                    return injected
+        route, found = self.router.resolve(request.method, request.segments)
+        public = route is not None and route.public
+        if request.path.startswith(ADMIN_PREFIX) and not public and not self.admin_allowed(request):
+            return error_reply(401, "Not authenticated")
+        if route is None:
+            return error_reply(405, "Method Not Allowed") if found else error_reply(404, "Not Found")
+        try:
+            return route.handler(request, **found)
+        except HttpError as error:
+            return error_reply(error.status, error.detail)
+
+    def _apply(self, fault):
+        if fault.get("stall"):
+            self.stopping.wait()
+            return error_reply(503, "Server is stopping")
+        if fault.get("delay"):
+            self.stopping.wait(float(fault["delay"]))
+        if "status" in fault:
+            return json_reply(fault.get("body", {"detail": "Injected fault"}), status=fault["status"])
+        return None
