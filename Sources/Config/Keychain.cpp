@@ -3,6 +3,7 @@
 #include "Shared/Log.h"
 
 #include <QCoroSignal>
+#include <QStringDecoder>
 #include <qt6keychain/keychain.h>
 
 #include <memory>
@@ -42,7 +43,12 @@ QCoro::Task<std::optional<QString>> Keychain::read(Item item)
     auto job = makeJob<QKeychain::ReadPasswordJob>(item);
     if (co_await run(job.get()) != QKeychain::NoError)
         co_return std::nullopt;
-    co_return job->textData();
+    // Data that is not UTF-8 text is no secret of ours.
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder(job->binaryData());
+    if (decoder.hasError())
+        co_return std::nullopt;
+    co_return text;
 }
 
 QCoro::Task<bool> Keychain::write(QString value, Item item)

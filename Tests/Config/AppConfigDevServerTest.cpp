@@ -3,6 +3,7 @@
 #include "Config/JsonText.h"
 #include "Support/DevServer.h"
 #include "Support/TempHome.h"
+#include "TestFiles.h"
 
 #include <QCborArray>
 #include <QCborMap>
@@ -13,12 +14,7 @@
 
 namespace {
 
-QCborMap readJson(const QString& path)
-{
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return JsonText::parse(file.readAll()).toMap();
-}
+using namespace TestFiles;
 
 QString statMode(const QString& path)
 {

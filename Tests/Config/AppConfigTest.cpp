@@ -3,6 +3,7 @@
 #include "Config/JsonText.h"
 #include "Shared/VornError.h"
 #include "Support/TempHome.h"
+#include "TestFiles.h"
 
 #include <QCborArray>
 #include <QCborMap>
@@ -11,34 +12,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 namespace {
 
-void writeText(const QString& path, const QByteArray& text)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text);
-}
-
-QByteArray readText(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QCborMap readJson(const QString& path)
-{
-    return JsonText::parse(readText(path)).toMap();
-}
-
-unsigned mode(const QString& path)
-{
-    struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
-}
+using namespace TestFiles;
 
 // ---- base path ----
 
