@@ -1,0 +1,18 @@
+#include "Theme/Components/CopiedFlag.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTimer>
+#include <QWidget>
+
+void CopiedFlag::pasteAndConfirm(const QString& text)
+{
+    // Replaces whatever the clipboard held with the plain text.
+    QGuiApplication::clipboard()->setText(text);
+    copied = true;
+    owner->update();
+    QTimer::singleShot(1400, owner, [this] {
+        copied = false;
+        owner->update();
+    });
+}
