@@ -49,7 +49,7 @@ FooterBar::FooterBar(const std::optional<QString>& hintText, const std::optional
     }
 }
 
-FooterBar::FooterBar(const std::optional<QString>& hint, const std::optional<QString>& error, QWidget* parent)
-    : FooterBar(hint, error, QList<QWidget*>{}, parent)
+FooterBar::FooterBar(const std::optional<QString>& hint, const std::optional<QString>& error)
+    : FooterBar(hint, error, QList<QWidget*>{})
 {
 }

@@ -15,8 +15,8 @@ class FooterBar : public QWidget {
 public:
     FooterBar(const std::optional<QString>& hint, const std::optional<QString>& error, const QList<QWidget*>& actions,
               QWidget* parent = nullptr);
-    // A footer without actions.
-    FooterBar(const std::optional<QString>& hint, const std::optional<QString>& error, QWidget* parent = nullptr);
+    // A footer without actions (placed into a layout, which parents it).
+    FooterBar(const std::optional<QString>& hint, const std::optional<QString>& error);
 
     HintLine* hintLine() const { return hint; }
     ThemeText* errorText() const { return error; }

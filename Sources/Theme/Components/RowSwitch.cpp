@@ -6,8 +6,9 @@
 #include <QPainter>
 
 namespace {
-constexpr int switchWidth = 32;
-constexpr int switchHeight = 18;
+// The small switch: a row holding one stays at the rows' 36-point minimum height.
+constexpr int switchWidth = 30;
+constexpr int switchHeight = 16;
 }
 
 RowSwitch::RowSwitch(bool isOn, std::function<void(bool)> onToggle, QWidget* parent) : QAbstractButton(parent)
