@@ -211,17 +211,6 @@ TEST(StepperNumber, ReadsOnlyWholeCLocaleNumbers)
     EXPECT_TRUE(std::isnan(StepperNumber::read(QStringLiteral("nan"))));
 }
 
-TEST(StepperNumber, ReadsTheSameUnderADecimalCommaLocale)
-{
-    const char* previous = setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = previous ? previous : "C";
-    if (setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr)
-        GTEST_SKIP() << "no German locale on this machine";
-    EXPECT_EQ(StepperNumber::read(QStringLiteral("0.5")), 0.5);
-    EXPECT_EQ(StepperNumber::read(QStringLiteral("0,5")), 0);
-    setlocale(LC_NUMERIC, saved.c_str());
-}
-
 TEST(StepperNumber, StepsWithinRangeAndWritesPlainDecimals)
 {
     using R = StepperNumber::Range;

@@ -231,7 +231,7 @@ QWidget* onCanvas(const std::function<void(QVBoxLayout*)>& fill, int width)
 const QList<std::pair<const char*, Builder>> sheets{
     {"buttons", [] { return onCanvas(buttons, 640); }},
     {"inputs", [] { return onCanvas(inputs, 720); }},
-    {"tiles-and-pills", [] { return onCanvas(tiles, 760); }},
+    {"tiles-and-pills", [] { return onCanvas(tiles, 900); }},
     {"progress-and-chips", [] { return onCanvas(progress, 720); }},
     {"settings-screen", [] { return onCanvas(settingsScreen, 560); }},
     {"glass", [] { return glassPanel(); }},
@@ -240,6 +240,9 @@ const QList<std::pair<const char*, Builder>> sheets{
 QImage render(QWidget* widget)
 {
     widget->adjustSize();
+    // Wrapped texts need their height for the width the sheet really has.
+    if (widget->hasHeightForWidth())
+        widget->resize(widget->width(), widget->heightForWidth(widget->width()));
     widget->show();
     QCoreApplication::processEvents();
     return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);

@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <cmath>
+
 namespace {
 
 constexpr int horizontalPadding = 8;
@@ -45,9 +47,11 @@ void CodeChip::setValue(const QString& value)
 
 QSize CodeChip::sizeHint() const
 {
-    const QFontMetrics metrics(font());
-    const int natural = metrics.horizontalAdvance(text) + spacing + static_cast<int>(symbolSize) + 2 * horizontalPadding;
-    return {std::min(natural, maximumWidth()), metrics.height() + 2 * verticalPadding};
+    const QFontMetricsF metrics(font());
+    // Rounded up, so a chip at its natural width never cuts its own value.
+    const int text = static_cast<int>(std::ceil(metrics.horizontalAdvance(this->text))) + 1;
+    const int natural = text + spacing + static_cast<int>(symbolSize) + 2 * horizontalPadding;
+    return {std::min(natural, maximumWidth()), static_cast<int>(std::ceil(metrics.height())) + 2 * verticalPadding};
 }
 
 QSize CodeChip::minimumSizeHint() const

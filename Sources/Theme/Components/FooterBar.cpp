@@ -20,7 +20,7 @@ FooterBar::FooterBar(const std::optional<QString>& hintText, const std::optional
                      const QList<QWidget*>& actions, QWidget* parent)
     : QWidget(parent)
 {
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     auto* column = new QVBoxLayout(this);
     column->setSpacing(6);
     const bool hasHint = present(hintText), hasError = present(errorText);

@@ -51,7 +51,7 @@ MessageBanner::MessageBanner(const std::optional<QString>& error, const std::opt
     : QWidget(parent), column(new QVBoxLayout(this))
 {
     column->setSpacing(6);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     setMessages(error, success);
 }
 

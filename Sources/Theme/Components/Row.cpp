@@ -31,7 +31,9 @@ Row::Row(const std::optional<QString>& labelText, const std::optional<QString>& 
     line->setContentsMargins(14, 10, 14, 10);
     line->setSpacing(12);
     if (labelText) {
-        auto* column = new QVBoxLayout;
+        // The text column is centred vertically against a taller trailing control.
+        auto* textColumn = new QWidget;
+        auto* column = new QVBoxLayout(textColumn);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(2);
         label = new ThemeText(*labelText, themeFont(13, QFont::Medium), themeColor(&VORNTheme::text));
@@ -43,7 +45,7 @@ Row::Row(const std::optional<QString>& labelText, const std::optional<QString>& 
         column->addWidget(warning);
         showOptional(sublabel, sublabelText);
         showOptional(warning, warningText);
-        line->addLayout(column, 1);
+        line->addWidget(textColumn, 1, Qt::AlignVCenter);
         line->addSpacerItem(new QSpacerItem(12, 0, QSizePolicy::Minimum, QSizePolicy::Minimum));
     }
     if (trailing)

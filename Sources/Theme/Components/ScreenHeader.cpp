@@ -15,5 +15,5 @@ ScreenHeader::ScreenHeader(const QString& eyebrowText, const QString& title, con
     column->addWidget(eyebrow);
     column->addWidget(new ThemeText(title, themeFont(20, QFont::DemiBold), themeColor(&VORNTheme::text)));
     column->addWidget(new ThemeText(subtitle, themeFont(11.5), themeColor(&VORNTheme::textSecondary)));
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }

@@ -25,5 +25,5 @@ SectionHeader::SectionHeader(const QString& titleText, const std::optional<QStri
     line->addLayout(texts, 1);
     if (trailing)
         line->addWidget(trailing, 0, Qt::AlignRight | Qt::AlignVCenter);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
