@@ -2,7 +2,6 @@
 
 #include "Shared/Localized.h"
 #include "Theme/ContinuousShape.h"
-#include "Theme/SymbolIcon.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/VORNThemeBinder.h"
 
@@ -83,10 +82,7 @@ void CodeChip::paintEvent(QPaintEvent*)
     const QString shown = shownText();
     const int shownWidth = QFontMetrics(font()).horizontalAdvance(shown);
     painter.drawText(QRect(horizontalPadding, 0, textWidth(), height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
-    const bool copied = flag.isCopied();
-    const QPixmap icon = SymbolIcon::pixmap(copied ? QStringLiteral("checkmark") : QStringLiteral("document.on.document"),
-                                            symbolSize, copied ? theme.successText : theme.textSecondary,
-                                            devicePixelRatioF());
+    const QPixmap icon = flag.symbol(symbolSize, devicePixelRatioF());
     const qreal x = horizontalPadding + std::min(shownWidth, textWidth()) + spacing;
     painter.drawPixmap(QRectF(x, (height() - symbolSize) / 2, symbolSize, symbolSize), icon, QRectF(icon.rect()));
 }

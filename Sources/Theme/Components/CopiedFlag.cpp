@@ -1,5 +1,8 @@
 #include "Theme/Components/CopiedFlag.h"
 
+#include "Theme/SymbolIcon.h"
+#include "Theme/VORNThemeBinder.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QTimer>
@@ -15,4 +18,11 @@ void CopiedFlag::pasteAndConfirm(const QString& text)
         copied = false;
         owner->update();
     });
+}
+
+QPixmap CopiedFlag::symbol(qreal points, qreal devicePixelRatio) const
+{
+    const VORNTheme& theme = vornTheme();
+    return SymbolIcon::pixmap(copied ? QStringLiteral("checkmark") : QStringLiteral("document.on.document"), points,
+                              copied ? theme.successText : theme.textSecondary, devicePixelRatio);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QString>
 
 class QWidget;
@@ -13,6 +14,8 @@ public:
 
     void pasteAndConfirm(const QString& text);
     bool isCopied() const { return copied; }
+    // The copy symbol, or the check mark in the success colour while confirmed.
+    QPixmap symbol(qreal points, qreal devicePixelRatio) const;
 
 private:
     QWidget* owner;

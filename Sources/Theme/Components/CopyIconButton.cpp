@@ -1,7 +1,5 @@
 #include "Theme/Components/CopyIconButton.h"
 
-#include "Theme/SymbolIcon.h"
-#include "Theme/VORNThemeBinder.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -64,12 +62,8 @@ void CopyIconButton::paste(const QString& text)
 
 void CopyIconButton::paintEvent(QPaintEvent*)
 {
-    const VORNTheme& theme = vornTheme();
     QPainter painter(this);
-    const bool copied = flag.isCopied();
-    const QPixmap icon = SymbolIcon::pixmap(copied ? QStringLiteral("checkmark") : QStringLiteral("document.on.document"),
-                                            symbolSize, copied ? theme.successText : theme.textSecondary,
-                                            devicePixelRatioF());
+    const QPixmap icon = flag.symbol(symbolSize, devicePixelRatioF());
     painter.drawPixmap(QRectF((side - symbolSize) / 2, (side - symbolSize) / 2, symbolSize, symbolSize), icon,
                        QRectF(icon.rect()));
 }

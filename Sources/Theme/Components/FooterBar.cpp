@@ -1,20 +1,12 @@
 #include "Theme/Components/FooterBar.h"
 
 #include "Theme/Components/HintLine.h"
+#include "Theme/OptionalText.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
-
-namespace {
-
-bool present(const std::optional<QString>& text)
-{
-    return text && !text->isEmpty();
-}
-
-}
 
 FooterBar::FooterBar(const std::optional<QString>& hintText, const std::optional<QString>& errorText,
                      const QList<QWidget*>& actions, QWidget* parent)
@@ -23,7 +15,7 @@ FooterBar::FooterBar(const std::optional<QString>& hintText, const std::optional
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     auto* column = new QVBoxLayout(this);
     column->setSpacing(6);
-    const bool hasHint = present(hintText), hasError = present(errorText);
+    const bool hasHint = hasText(hintText), hasError = hasText(errorText);
     if (!hasHint && !hasError && actions.isEmpty()) {
         column->setContentsMargins(0, 0, 0, 0);
         return;

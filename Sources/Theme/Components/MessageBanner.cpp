@@ -2,6 +2,7 @@
 
 #include "Theme/ContinuousShape.h"
 #include "Theme/SymbolView.h"
+#include "Theme/OptionalText.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
 #include "Theme/VORNThemeBinder.h"
@@ -11,11 +12,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-bool present(const std::optional<QString>& text)
-{
-    return text && !text->isEmpty();
-}
 
 // One message: symbol and wrapping text on the message colour at 8%.
 class MessageBox : public QWidget {
@@ -59,11 +55,11 @@ void MessageBanner::setMessages(const std::optional<QString>& error, const std::
 {
     for (QWidget* box : boxes())
         delete box;
-    column->setContentsMargins(14, present(error) || present(success) ? 6 : 0, 14, 0);
-    if (present(error))
+    column->setContentsMargins(14, hasText(error) || hasText(success) ? 6 : 0, 14, 0);
+    if (hasText(error))
         column->addWidget(new MessageBox(QStringLiteral("exclamationmark.triangle.fill"), *error,
                                          themeColor(&VORNTheme::redDot), this));
-    if (present(success))
+    if (hasText(success))
         column->addWidget(new MessageBox(QStringLiteral("checkmark.circle.fill"), *success,
                                          themeColor(&VORNTheme::greenDot), this));
     updateGeometry();

@@ -1,5 +1,6 @@
 #include "Theme/Components/Row.h"
 
+#include "Theme/OptionalText.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
 
@@ -8,17 +9,12 @@
 
 namespace {
 
-bool present(const std::optional<QString>& text)
-{
-    return text && !text->isEmpty();
-}
-
 // An optional line of the text column: shown only when it has text, so an empty
 // one leaves no gap.
 void showOptional(ThemeText* line, const std::optional<QString>& text)
 {
     line->setText(text.value_or(QString()));
-    line->setVisible(present(text));
+    line->setVisible(hasText(text));
 }
 
 }
