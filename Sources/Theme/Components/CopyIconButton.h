@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Theme/Components/CopiedFlag.h"
+
+#include <QCoroTask>
+#include <QWidget>
+
+#include <functional>
+
+// A bare copy symbol in a 22-point square beside content that shows a value some
+// other way. Copies `value`, or, with a loader, whatever the loader returns on
+// each click (a failing loader copies nothing and shows nothing).
+class CopyIconButton : public QWidget {
+    Q_OBJECT
+public:
+    using ValueLoader = std::function<QCoro::Task<QString>()>;
+
+    CopyIconButton(const QString& value, ValueLoader valueLoader, const QString& helpText, QWidget* parent = nullptr);
+
+    bool isCopied() const { return flag.isCopied(); }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void copy();
+    void paste(const QString& text);
+
+    QString value;
+    ValueLoader loader;
+    CopiedFlag flag;
+};

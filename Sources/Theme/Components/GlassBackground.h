@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Theme/Components/GlassStrength.h"
+
+#include <QColor>
+#include <QWidget>
+
+#include <optional>
+
+// The translucent backdrop of a floating panel, in a rounded shape with
+// continuous corners: an optional tint colour under a material layer (the thick
+// material for `strong`). The panel's content goes into this widget's layout;
+// the window itself should be translucent for the desktop to show through.
+class GlassBackground : public QWidget {
+    Q_OBJECT
+public:
+    GlassBackground(GlassStrength strength, qreal cornerRadius, std::optional<QColor> tint = std::nullopt,
+                    QWidget* parent = nullptr);
+
+    // The material colour for the current theme.
+    QColor materialColor() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    GlassStrength strength;
+    qreal radius;
+    std::optional<QColor> tint;
+};

@@ -1,0 +1,75 @@
+#include "Theme/Components/MessageBanner.h"
+
+#include "Theme/ContinuousShape.h"
+#include "Theme/SymbolView.h"
+#include "Theme/OptionalText.h"
+#include "Theme/ThemeFont.h"
+#include "Theme/ThemeText.h"
+#include "Theme/VORNThemeBinder.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+// One message: symbol and wrapping text on the message colour at 8%.
+class MessageBox : public QWidget {
+public:
+    MessageBox(const QString& icon, const QString& text, ThemeColor color, QWidget* parent)
+        : QWidget(parent), color(color)
+    {
+        auto* line = new QHBoxLayout(this);
+        line->setContentsMargins(10, 10, 10, 10);
+        line->setSpacing(8);
+        auto* symbol = new SymbolView(icon, 11, color);
+        symbol->setContentsMargins(0, 1, 0, 0);
+        line->addWidget(symbol, 0, Qt::AlignTop);
+        line->addWidget(new ThemeText(text, themeFont(11.5), themeColor(&VORNTheme::text)), 1, Qt::AlignTop);
+        setObjectName(QStringLiteral("messageBox"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(continuousRoundedRect(QRectF(rect()), 8), withOpacity(color(vornTheme()), 0.08));
+    }
+
+private:
+    ThemeColor color;
+};
+
+}
+
+MessageBanner::MessageBanner(const std::optional<QString>& error, const std::optional<QString>& success, QWidget* parent)
+    : QWidget(parent), column(new QVBoxLayout(this))
+{
+    column->setSpacing(6);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    setMessages(error, success);
+}
+
+void MessageBanner::setMessages(const std::optional<QString>& error, const std::optional<QString>& success)
+{
+    for (QWidget* box : boxes())
+        delete box;
+    column->setContentsMargins(14, hasText(error) || hasText(success) ? 6 : 0, 14, 0);
+    if (hasText(error))
+        column->addWidget(new MessageBox(QStringLiteral("exclamationmark.triangle.fill"), *error,
+                                         themeColor(&VORNTheme::redDot), this));
+    if (hasText(success))
+        column->addWidget(new MessageBox(QStringLiteral("checkmark.circle.fill"), *success,
+                                         themeColor(&VORNTheme::greenDot), this));
+    updateGeometry();
+}
+
+QList<QWidget*> MessageBanner::boxes() const
+{
+    QList<QWidget*> shown;
+    for (int i = 0; i < column->count(); ++i)
+        if (QWidget* box = column->itemAt(i)->widget())
+            shown.append(box);
+    return shown;
+}

@@ -1,0 +1,97 @@
+#include "Theme/Components/Popup.h"
+
+#include "Theme/ContinuousShape.h"
+#include "Theme/ThemeFont.h"
+#include "Theme/VORNThemeBinder.h"
+
+#include <QPainter>
+
+namespace {
+
+constexpr int horizontalPadding = 9;
+constexpr int chevronArea = 18;
+constexpr int controlHeight = 24;
+
+void drawUpDownChevrons(QPainter& painter, const QPointF& centre, const QColor& color)
+{
+    painter.setPen(QPen(color, 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    const qreal w = 3.0, h = 2.4, gap = 1.6;
+    painter.drawPolyline(QPolygonF{centre + QPointF(-w, -gap), centre + QPointF(0, -gap - h), centre + QPointF(w, -gap)});
+    painter.drawPolyline(QPolygonF{centre + QPointF(-w, gap), centre + QPointF(0, gap + h), centre + QPointF(w, gap)});
+}
+
+}
+
+Popup::Popup(const QVariant& selection, const QString& titleKey, const QList<PopupOption>& options,
+             std::function<void(const QVariant&)> onSelect, std::optional<int> width, QWidget* parent)
+    : QComboBox(parent), options(options)
+{
+    setFont(themeFont(13));
+    setAccessibleName(titleKey);
+    for (const PopupOption& option : options)
+        addItem(option.label, option.value);
+    setSelection(selection);
+    if (width)
+        setMaximumWidth(*width);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    if (onSelect)
+        connect(this, &QComboBox::activated, this, [this, onSelect = std::move(onSelect)](int index) {
+            onSelect(this->options[index].value);
+        });
+}
+
+void Popup::setSelection(const QVariant& selection)
+{
+    int found = -1;
+    for (qsizetype i = 0; i < options.size(); ++i) {
+        if (options[i].value == selection) {
+            found = static_cast<int>(i);
+            break;
+        }
+    }
+    setCurrentIndex(found);
+}
+
+QVariant Popup::selection() const
+{
+    return currentIndex() >= 0 ? options[currentIndex()].value : QVariant();
+}
+
+QSize Popup::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    int widest = 0;
+    for (const PopupOption& option : options)
+        widest = std::max(widest, metrics.horizontalAdvance(option.label));
+    return {std::min(maximumWidth(), widest + horizontalPadding + chevronArea + 4), controlHeight};
+}
+
+QSize Popup::minimumSizeHint() const
+{
+    return {std::min(sizeHint().width(), horizontalPadding + chevronArea + 40), controlHeight};
+}
+
+void Popup::paintEvent(QPaintEvent*)
+{
+    const VORNTheme& theme = vornTheme();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(isEnabled() ? 1.0 : 0.5);
+    const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QPainterPath shape = continuousRoundedRect(frame, 6);
+    painter.fillPath(shape.translated(0, 0.5), QColor(0, 0, 0, 30));
+    painter.fillPath(shape, theme.controlBg);
+    painter.setPen(QPen(theme.separator, 0.5));
+    painter.drawPath(shape);
+    if (hasFocus()) {
+        painter.setPen(QPen(withOpacity(theme.accent, 0.6), 1.5));
+        painter.drawPath(continuousRoundedRect(frame.adjusted(0.75, 0.75, -0.75, -0.75), 5.25));
+    }
+    const QRect textArea = rect().adjusted(horizontalPadding, 0, -chevronArea, 0);
+    painter.setPen(theme.text);
+    painter.setFont(font());
+    painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetrics(font()).elidedText(currentText(), Qt::ElideRight, textArea.width()));
+    drawUpDownChevrons(painter, QPointF(width() - chevronArea / 2.0 - 1, height() / 2.0), theme.textSecondary);
+}

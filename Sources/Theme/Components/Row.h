@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Theme/Components/RowBase.h"
+
+#include <optional>
+
+class ThemeText;
+class QVBoxLayout;
+
+// The standard settings row: a label with an optional secondary line (at most
+// two lines) and an optional warning under it on the left, the trailing control
+// on the right; at least 36 points high. Without a label the row shows only the
+// trailing control, at its left.
+class Row : public RowBase {
+    Q_OBJECT
+public:
+    Row(const std::optional<QString>& label, const std::optional<QString>& sublabel,
+        const std::optional<QString>& warning, bool isLast, QWidget* trailing, QWidget* parent = nullptr);
+
+    void setSublabel(const std::optional<QString>& sublabel);
+    void setWarning(const std::optional<QString>& warning);
+
+    ThemeText* labelText() const { return label; }
+    ThemeText* sublabelText() const { return sublabel; }
+    ThemeText* warningText() const { return warning; }
+
+private:
+    ThemeText* label = nullptr;
+    ThemeText* sublabel = nullptr;
+    ThemeText* warning = nullptr;
+};

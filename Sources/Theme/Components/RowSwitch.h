@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QAbstractButton>
+
+#include <functional>
+
+// The small on/off switch used as a row's trailing control. Flipping it calls
+// `onToggle` with the new state at once; setOn() shows the caller's value.
+class RowSwitch : public QAbstractButton {
+    Q_OBJECT
+public:
+    RowSwitch(bool isOn, std::function<void(bool)> onToggle, QWidget* parent = nullptr);
+
+    void setOn(bool on);
+    bool isOn() const { return isChecked(); }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};

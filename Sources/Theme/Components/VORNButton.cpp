@@ -1,0 +1,126 @@
+#include "Theme/Components/VORNButton.h"
+
+#include "Theme/ContinuousShape.h"
+#include "Theme/ThemeFont.h"
+#include "Theme/VORNThemeBinder.h"
+
+#include <QPainter>
+
+namespace {
+
+struct Metrics {
+    qreal fontSize;
+    QFont::Weight weight;
+    int horizontalPadding;
+    int verticalPadding;
+    int height; // bordered kinds only; the quiet kind is as tall as its padded text
+    qreal radius;
+};
+
+Metrics metricsFor(VORNButtonStyle style)
+{
+    const bool small = style.size == VORNButtonStyle::Size::small;
+    if (style.kind == VORNButtonStyle::Kind::plain)
+        return small ? Metrics{11.5, QFont::Medium, 10, 4, 0, 6} : Metrics{13, QFont::Medium, 12, 6, 0, 6};
+    return small ? Metrics{11, QFont::Normal, 8, 0, 19, 5} : Metrics{13, QFont::Normal, 11, 0, 24, 6};
+}
+
+}
+
+VORNButton::VORNButton(const QString& text, VORNButtonStyle style, std::function<void()> action, QWidget* parent)
+    : QAbstractButton(parent), style(style)
+{
+    setText(text);
+    setAccessibleName(text);
+    setFont(themeFont(metricsFor(style).fontSize, metricsFor(style).weight));
+    setCursor(Qt::ArrowCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    if (action)
+        connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
+}
+
+void VORNButton::setButtonStyle(VORNButtonStyle newStyle)
+{
+    style = newStyle;
+    setFont(themeFont(metricsFor(style).fontSize, metricsFor(style).weight));
+    updateGeometry();
+    update();
+}
+
+QSize VORNButton::sizeHint() const
+{
+    const Metrics m = metricsFor(style);
+    const QFontMetrics fm(font());
+    const int width = fm.horizontalAdvance(text()) + 2 * m.horizontalPadding;
+    const int height = m.height > 0 ? m.height : fm.height() + 2 * m.verticalPadding;
+    return {std::max(width, m.height), height};
+}
+
+QSize VORNButton::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+void VORNButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (style.kind == VORNButtonStyle::Kind::plain)
+        paintQuiet(painter);
+    else
+        paintBordered(painter);
+}
+
+void VORNButton::paintBordered(QPainter& painter)
+{
+    const VORNTheme& theme = vornTheme();
+    const Metrics m = metricsFor(style);
+    const bool pressed = isDown();
+    QColor fill;
+    QColor label;
+    switch (style.kind) {
+    case VORNButtonStyle::Kind::primary:
+        fill = theme.accent;
+        label = theme.accentText;
+        break;
+    case VORNButtonStyle::Kind::destructive:
+        fill = theme.redDot;
+        label = Qt::white;
+        break;
+    default:
+        fill = pressed ? theme.controlBgHover : theme.controlBg;
+        label = theme.text;
+        break;
+    }
+    if (pressed && style.kind != VORNButtonStyle::Kind::normal)
+        fill = fill.darker(118);
+    painter.setOpacity(isEnabled() ? 1.0 : 0.5);
+    const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QPainterPath shape = continuousRoundedRect(frame, m.radius);
+    // A hairline shadow lifts the button off the background, as bordered buttons do.
+    painter.fillPath(shape.translated(0, 0.5), QColor(0, 0, 0, 30));
+    painter.fillPath(shape, fill);
+    if (style.kind == VORNButtonStyle::Kind::normal) {
+        painter.setPen(QPen(theme.separator, 0.5));
+        painter.drawPath(shape);
+    }
+    if (hasFocus()) {
+        painter.setPen(QPen(withOpacity(theme.accent, 0.6), 1.5));
+        painter.drawPath(continuousRoundedRect(frame.adjusted(0.75, 0.75, -0.75, -0.75), m.radius - 0.75));
+    }
+    painter.setPen(label);
+    painter.setFont(font());
+    painter.drawText(rect(), Qt::AlignCenter, text());
+}
+
+void VORNButton::paintQuiet(QPainter& painter)
+{
+    const VORNTheme& theme = vornTheme();
+    const bool pressed = isDown();
+    painter.setOpacity(!isEnabled() ? 0.45 : pressed ? 0.78 : 1.0);
+    if (pressed)
+        painter.fillPath(continuousRoundedRect(rect(), metricsFor(style).radius), theme.hoverBg);
+    painter.setPen(theme.text);
+    painter.setFont(font());
+    painter.drawText(rect(), Qt::AlignCenter, text());
+}

@@ -1,0 +1,22 @@
+#include "Theme/FormatBytes.h"
+
+#include <array>
+
+QString formatBytes(qint64 bytes)
+{
+    static const std::array<QString, 5> units{
+        QStringLiteral("B"), QStringLiteral("KB"), QStringLiteral("MB"), QStringLiteral("GB"), QStringLiteral("TB")};
+    double x = static_cast<double>(bytes);
+    std::size_t u = 0;
+    if (bytes >= 1024) {
+        x /= 1024;
+        u = 1;
+        while (u < units.size() - 1 && x >= 1024) {
+            x /= 1024;
+            ++u;
+        }
+    }
+    // QString::number formats like the C library's fixed-point conversion in the C locale.
+    const int fractionDigits = (u >= 1 && x < 10) ? 2 : 1;
+    return QString::number(x, 'f', fractionDigits) + u' ' + units[u];
+}

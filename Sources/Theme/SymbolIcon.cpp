@@ -1,0 +1,73 @@
+#include "Theme/SymbolIcon.h"
+
+#include "Shared/Log.h"
+
+#include <QFile>
+#include <QHash>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include <cmath>
+
+namespace {
+
+QHash<QString, QString> loadTable()
+{
+    QHash<QString, QString> table;
+    QFile file(QStringLiteral(":/symbols/symbols.tsv"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        qCWarning(lcUi) << "Vorn: the symbol table is missing from the resources";
+        return table;
+    }
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        const QStringList fields = line.split(u'\t', Qt::SkipEmptyParts);
+        if (fields.size() == 2)
+            table.insert(fields[0], fields[1]);
+    }
+    return table;
+}
+
+const QHash<QString, QString>& table()
+{
+    static const QHash<QString, QString> symbols = loadTable();
+    return symbols;
+}
+
+}
+
+QString SymbolIcon::fileFor(const QString& symbol)
+{
+    const QString icon = table().value(symbol);
+    return icon.isEmpty() ? QString() : QStringLiteral(":/symbols/icons/%1.svg").arg(icon);
+}
+
+QPixmap SymbolIcon::pixmap(const QString& symbol, qreal points, const QColor& color, qreal devicePixelRatio)
+{
+    static QHash<QString, QPixmap> cache;
+    const QString key = QStringLiteral("%1|%2|%3|%4").arg(symbol).arg(points).arg(color.name(QColor::HexArgb)).arg(devicePixelRatio);
+    if (const auto found = cache.constFind(key); found != cache.constEnd())
+        return *found;
+    const QString file = fileFor(symbol);
+    if (file.isEmpty()) {
+        qCWarning(lcUi) << "Vorn: no icon for the symbol" << symbol;
+        return {};
+    }
+    QSvgRenderer renderer(file);
+    const int side = std::max(1, static_cast<int>(std::ceil(points * devicePixelRatio)));
+    QPixmap result(side, side);
+    result.fill(Qt::transparent);
+    {
+        QPainter painter(&result);
+        painter.setRenderHint(QPainter::Antialiasing);
+        renderer.render(&painter, QRectF(0, 0, side, side));
+        // Symbolic icons are one shape; keep its coverage and take our colour.
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(result.rect(), color);
+    }
+    result.setDevicePixelRatio(devicePixelRatio);
+    cache.insert(key, result);
+    return result;
+}

@@ -1,0 +1,41 @@
+#include "Theme/SystemColors.h"
+
+namespace {
+
+QColor withAlpha(QColor color, qreal alpha)
+{
+    color.setAlphaF(alpha);
+    return color;
+}
+
+}
+
+bool SystemColors::paletteIsDark(const QPalette& palette)
+{
+    return palette.color(QPalette::Window).lightnessF() < palette.color(QPalette::WindowText).lightnessF();
+}
+
+SystemColors SystemColors::fromPalette(const QPalette& palette)
+{
+    const bool dark = paletteIsDark(palette);
+    const QColor window = palette.color(QPalette::Window);
+    const QColor text = palette.color(QPalette::WindowText);
+    SystemColors c;
+    c.windowBackground = window;
+    // The under-page background sits a step below the window background.
+    c.underPageBackground = dark ? window.darker(118) : window.darker(106);
+    c.label = withAlpha(text, 0.85);
+    c.secondaryLabel = withAlpha(text, dark ? 0.55 : 0.5);
+    c.tertiaryLabel = withAlpha(text, 0.25);
+    c.quaternaryLabel = withAlpha(text, 0.1);
+    c.separator = withAlpha(text, 0.1);
+    c.controlAccent = palette.color(QPalette::Highlight);
+    c.alternateSelectedControlText = palette.color(QPalette::HighlightedText);
+    c.unemphasizedSelectedContentBackground = dark ? QColor(70, 70, 70) : QColor(220, 220, 220);
+    c.control = palette.color(QPalette::Button);
+    c.textBackground = palette.color(QPalette::Base);
+    c.systemGreen = dark ? QColor(48, 209, 88) : QColor(52, 199, 89);
+    c.systemOrange = dark ? QColor(255, 159, 10) : QColor(255, 149, 0);
+    c.systemRed = dark ? QColor(255, 69, 58) : QColor(255, 59, 48);
+    return c;
+}

@@ -1,0 +1,137 @@
+#include "Theme/ThemeText.h"
+
+#include "Theme/VORNThemeBinder.h"
+
+#include <QPainter>
+#include <QTextLayout>
+
+#include <cmath>
+
+ThemeText::ThemeText(const QString& text, const QFont& font, ThemeColor color, QWidget* parent)
+    : QWidget(parent), content(text), color(std::move(color))
+{
+    setFont(font);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void ThemeText::setText(const QString& text)
+{
+    if (text == content)
+        return;
+    content = text;
+    updateGeometry();
+    update();
+}
+
+void ThemeText::setLines(Lines newLines, int newMaxLines)
+{
+    lines = newLines;
+    maxLines = newMaxLines;
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(lines == Lines::wrap);
+    if (lines == Lines::single)
+        policy.setHorizontalPolicy(QSizePolicy::Preferred);
+    setSizePolicy(policy);
+    updateGeometry();
+    update();
+}
+
+void ThemeText::setElideMode(Qt::TextElideMode mode)
+{
+    elideMode = mode;
+    update();
+}
+
+void ThemeText::setOpacity(qreal newOpacity)
+{
+    opacity = newOpacity;
+    update();
+}
+
+void ThemeText::setColor(ThemeColor newColor)
+{
+    color = std::move(newColor);
+    update();
+}
+
+QColor ThemeText::currentColor() const
+{
+    return withOpacity(color(vornTheme()), opacity);
+}
+
+QSize ThemeText::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    const int natural = metrics.horizontalAdvance(content) + 1;
+    if (lines == Lines::single)
+        return {natural, metrics.height()};
+    return {natural, heightForWidth(natural)};
+}
+
+QSize ThemeText::minimumSizeHint() const
+{
+    const QFontMetrics metrics(font());
+    if (lines == Lines::single)
+        return {std::min(metrics.horizontalAdvance(content) + 1, metrics.averageCharWidth() * 4), metrics.height()};
+    return {metrics.averageCharWidth() * 6, metrics.height()};
+}
+
+bool ThemeText::hasHeightForWidth() const
+{
+    return lines == Lines::wrap;
+}
+
+int ThemeText::heightForWidth(int width) const
+{
+    const QFontMetrics metrics(font());
+    if (lines == Lines::single)
+        return metrics.height();
+    const auto count = std::max<qsizetype>(1, wrappedLines(width).size());
+    return static_cast<int>(count) * metrics.lineSpacing() - metrics.leading();
+}
+
+QStringList ThemeText::wrappedLines(int width) const
+{
+    QStringList result;
+    if (content.isEmpty())
+        return result;
+    QTextLayout layout(content, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(1, width));
+        if (maxLines > 0 && result.size() == maxLines - 1) {
+            // The last allowed line takes the rest of the text, cut at its end.
+            const QString rest = content.mid(line.textStart());
+            result.append(QFontMetrics(font()).elidedText(rest.simplified(), Qt::ElideRight, width));
+            break;
+        }
+        result.append(content.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return result;
+}
+
+void ThemeText::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(font());
+    painter.setPen(currentColor());
+    const QFontMetrics metrics(font());
+    if (lines == Lines::single) {
+        const QString shown = metrics.elidedText(content, elideMode, width());
+        painter.drawText(QRect(0, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+        return;
+    }
+    int y = 0;
+    for (const QString& line : wrappedLines(width())) {
+        painter.drawText(QPoint(0, y + metrics.ascent()), line);
+        y += metrics.lineSpacing();
+    }
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Theme/ThemeColor.h"
+
+#include <QFont>
+#include <QWidget>
+
+// A text in a theme colour: wrapping (optionally cut after a number of lines,
+// the last one ending in an ellipsis) or on one line with an elision mode.
+class ThemeText : public QWidget {
+    Q_OBJECT
+public:
+    enum class Lines { wrap, single };
+
+    ThemeText(const QString& text, const QFont& font, ThemeColor color, QWidget* parent = nullptr);
+
+    void setText(const QString& text);
+    QString text() const { return content; }
+    void setLines(Lines lines, int maxLines = 0);
+    void setElideMode(Qt::TextElideMode mode);
+    void setOpacity(qreal opacity);
+    void setColor(ThemeColor color);
+    QColor currentColor() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QStringList wrappedLines(int width) const;
+
+    QString content;
+    ThemeColor color;
+    Lines lines = Lines::wrap;
+    int maxLines = 0;
+    Qt::TextElideMode elideMode = Qt::ElideRight;
+    qreal opacity = 1.0;
+};

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "Theme/SystemColors.h"
+
+#include <QColor>
+
+enum class ColorScheme { light, dark };
+
+// The one palette of the interface: every themed colour, radius and opacity a
+// component draws with. Components read the current value through vornTheme()
+// (VORNThemeBinder.h) each time they paint.
+struct VORNTheme {
+    bool isDark = false;
+    QColor windowBg;
+    QColor sidebarBg;
+    QColor sidebarBorder;
+    QColor contentBg;
+    QColor toolbarBg;
+    QColor toolbarBorder;
+    QColor groupBg;
+    QColor groupBorder;
+    QColor rowSep;
+    QColor separator;
+    QColor text;
+    QColor textSecondary;
+    QColor textTertiary;
+    QColor accent;
+    QColor accentSoft;
+    QColor accentText;
+    QColor selBg;
+    QColor hoverBg;
+    QColor controlBg;
+    QColor controlBgHover;
+    QColor glassBg;
+    QColor glassBgStrong;
+    QColor inputBg;
+    QColor inputBorder;
+    QColor inputBorderFocus;
+    QColor greenDot;
+    QColor amberDot;
+    QColor redDot;
+    QColor blueDot;
+    QColor codeBg;
+    QColor warningBg;
+    QColor warningText;
+    QColor successBg;
+    QColor successText;
+    QColor desktopWashTopLeft;
+    QColor desktopWashBottomRight;
+    QColor desktopWashBase;
+    qreal cornerRadius = 14;
+    qreal rowRadius = 10;
+    qreal groupHighlightTopOpacity = 0.35;
+    qreal groupShadowOpacity = 0.06;
+
+    // The two palettes over the given system colours (light and dark shades of them).
+    static VORNTheme light(const SystemColors& system);
+    static VORNTheme dark(const SystemColors& system);
+    // The palette for the scheme, with enhanced readability applied on request:
+    // all text levels take the primary label colour and the reds a fixed sRGB red.
+    static VORNTheme resolved(ColorScheme scheme, bool enhancedReadability, const SystemColors& system);
+    static QColor enhancedReadabilityRed(ColorScheme scheme);
+};
+
+// A colour with its own alpha multiplied by `factor`.
+QColor withOpacity(QColor color, qreal factor);

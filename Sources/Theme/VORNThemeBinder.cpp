@@ -1,0 +1,57 @@
+#include "Theme/VORNThemeBinder.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QSettings>
+#include <QWidget>
+
+namespace {
+const QString enhancedReadabilityKey = QStringLiteral("VORNEnhancedReadability");
+}
+
+VORNThemeBinder& VORNThemeBinder::instance()
+{
+    static VORNThemeBinder* binder = new VORNThemeBinder;
+    return *binder;
+}
+
+VORNThemeBinder::VORNThemeBinder()
+{
+    qApp->installEventFilter(this);
+    enhanced = QSettings().value(enhancedReadabilityKey, false).toBool();
+    apply();
+}
+
+void VORNThemeBinder::setEnhancedReadability(bool on)
+{
+    QSettings().setValue(enhancedReadabilityKey, on);
+    refresh();
+}
+
+void VORNThemeBinder::refresh()
+{
+    enhanced = QSettings().value(enhancedReadabilityKey, false).toBool();
+    apply();
+}
+
+bool VORNThemeBinder::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
+        apply();
+    return QObject::eventFilter(watched, event);
+}
+
+void VORNThemeBinder::apply()
+{
+    const QPalette palette = QApplication::palette();
+    const ColorScheme scheme = SystemColors::paletteIsDark(palette) ? ColorScheme::dark : ColorScheme::light;
+    current = VORNTheme::resolved(scheme, enhanced, SystemColors::fromPalette(palette));
+    emit themeChanged();
+    for (QWidget* widget : QApplication::allWidgets())
+        widget->update();
+}
+
+const VORNTheme& vornTheme()
+{
+    return VORNThemeBinder::instance().theme();
+}

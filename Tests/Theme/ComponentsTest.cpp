@@ -1,0 +1,381 @@
+#include "Support/RunTask.h"
+#include "Theme/Components/CodeChip.h"
+#include "Theme/Components/CopyIconButton.h"
+#include "Theme/Components/FooterBar.h"
+#include "Theme/Components/ListGroup.h"
+#include "Theme/Components/MessageBanner.h"
+#include "Theme/Components/NavRow.h"
+#include "Theme/Components/Popup.h"
+#include "Theme/Components/ProgressBar.h"
+#include "Theme/Components/Row.h"
+#include "Theme/Components/RowSwitch.h"
+#include "Theme/Components/Segmented.h"
+#include "Theme/Components/Squircle.h"
+#include "Theme/Components/StatusPill.h"
+#include "Theme/Components/TextInput.h"
+#include "Theme/Components/VORNButton.h"
+#include "Theme/SymbolIcon.h"
+#include "Theme/ThemeText.h"
+#include "Theme/VORNThemeBinder.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <QCoroTimer>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+QString clipboardText()
+{
+    return QGuiApplication::clipboard()->text();
+}
+
+TEST(VORNButton, RunsItsActionOnlyWhenEnabled)
+{
+    for (const auto kind : {VORNButtonStyle::Kind::primary, VORNButtonStyle::Kind::destructive,
+                            VORNButtonStyle::Kind::normal, VORNButtonStyle::Kind::plain}) {
+        int runs = 0;
+        VORNButton button(QStringLiteral("Apply"), {kind, VORNButtonStyle::Size::small}, [&] { ++runs; });
+        button.show();
+        QTest::mouseClick(&button, Qt::LeftButton);
+        EXPECT_EQ(runs, 1);
+        button.setEnabled(false);
+        QTest::mouseClick(&button, Qt::LeftButton);
+        EXPECT_EQ(runs, 1);
+    }
+}
+
+TEST(VORNButton, PlainPaddingFollowsItsSize)
+{
+    VORNButton small(QStringLiteral("Go"), {VORNButtonStyle::Kind::plain, VORNButtonStyle::Size::small}, {});
+    VORNButton regular(QStringLiteral("Go"), {VORNButtonStyle::Kind::plain, VORNButtonStyle::Size::regular}, {});
+    const int smallText = QFontMetrics(small.font()).horizontalAdvance(QStringLiteral("Go"));
+    EXPECT_EQ(small.sizeHint().width(), smallText + 20);
+    EXPECT_EQ(small.sizeHint().height(), QFontMetrics(small.font()).height() + 8);
+    EXPECT_EQ(regular.sizeHint().height(), QFontMetrics(regular.font()).height() + 12);
+}
+
+TEST(Segmented, ReportsTheClickedSegmentAndShowsIconsByPosition)
+{
+    QVariant chosen;
+    Segmented segmented(QStringLiteral("nowhere"), QStringLiteral("logs.row.view.label"),
+                        {{QStringLiteral("context"), QStringLiteral("Max Context")},
+                         {QStringLiteral("speed"), QStringLiteral("Full Speed")},
+                         {QStringLiteral("other"), QString::fromUtf8("Quick · 32")}},
+                        [&](const QVariant& v) { chosen = v; }, QStringList{QStringLiteral("speedometer")});
+    segmented.resize(300, 24);
+    segmented.show();
+    EXPECT_EQ(segmented.selectedIndex(), -1);
+    EXPECT_EQ(segmented.accessibleName(), QStringLiteral("logs.row.view.label"));
+    EXPECT_EQ(segmented.iconAt(0), QStringLiteral("speedometer"));
+    EXPECT_TRUE(segmented.iconAt(1).isEmpty());
+    QTest::mouseClick(&segmented, Qt::LeftButton, {}, segmented.segmentRect(1).center());
+    EXPECT_EQ(chosen, QVariant(QStringLiteral("speed")));
+    EXPECT_EQ(segmented.selectedIndex(), 1);
+    QTest::mouseClick(&segmented, Qt::LeftButton, {}, segmented.segmentRect(2).center());
+    EXPECT_EQ(chosen, QVariant(QStringLiteral("other")));
+}
+
+TEST(Popup, KeepsTheOrderAndWritesTheChosenValue)
+{
+    QVariant chosen;
+    Popup popup(QVariant(8), QStringLiteral("server.row.port"),
+                {{QVariant(8), QStringLiteral("Eight")}, {QVariant(2), QStringLiteral("Two")}, {QVariant(5), QStringLiteral("Five")}},
+                [&](const QVariant& v) { chosen = v; }, 90);
+    popup.show();
+    EXPECT_EQ(popup.itemText(1), QStringLiteral("Two"));
+    EXPECT_EQ(popup.currentText(), QStringLiteral("Eight"));
+    EXPECT_LE(popup.sizeHint().width(), 90);
+    QTest::keyClick(&popup, Qt::Key_Down);
+    EXPECT_EQ(chosen, QVariant(2));
+    popup.setSelection(QVariant(99));
+    EXPECT_EQ(popup.currentIndex(), -1);
+}
+
+TEST(TextInput, StepperWritesTheSteppedTextAndCallsOnStepOnce)
+{
+    QString bound = QStringLiteral("abc");
+    int steps = 0;
+    TextInput::Options options;
+    options.isNumeric = true;
+    options.range = StepperNumber::Range{1, 10};
+    options.step = 1;
+    options.suffix = QStringLiteral("GB");
+    options.width = 130;
+    options.onStep = [&] { ++steps; };
+    TextInput input(bound, options, [&](const QString& text) { bound = text; });
+    input.show();
+    EXPECT_EQ(input.width(), 130);
+    auto* stepper = input.findChild<QWidget*>(QStringLiteral("stepper"));
+    ASSERT_NE(stepper, nullptr);
+    EXPECT_EQ(input.width() - (stepper->x() + stepper->width()), 1);
+    QTest::mouseClick(stepper, Qt::LeftButton, {}, QPoint(stepper->width() / 2, 3));
+    EXPECT_EQ(bound, QStringLiteral("1"));
+    EXPECT_EQ(input.text(), QStringLiteral("1"));
+    EXPECT_EQ(steps, 1);
+    QTest::mouseClick(stepper, Qt::LeftButton, {}, QPoint(stepper->width() / 2, stepper->height() - 3));
+    EXPECT_EQ(bound, QStringLiteral("1"));
+    EXPECT_EQ(steps, 2);
+    // Typing changes the text only.
+    QTest::keyClicks(input.field(), QStringLiteral("5"));
+    EXPECT_EQ(bound, QStringLiteral("15"));
+    EXPECT_EQ(steps, 2);
+}
+
+TEST(TextInput, SecureFieldMasksAndKeepsItsPlaceholder)
+{
+    TextInput::Options options;
+    options.isSecure = true;
+    options.placeholder = QStringLiteral("API key");
+    TextInput input(QString(), options, {});
+    EXPECT_EQ(input.field()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(input.field()->placeholderText(), QStringLiteral("API key"));
+    EXPECT_EQ(input.findChild<QWidget*>(QStringLiteral("stepper")), nullptr);
+}
+
+TEST(CodeChip, ClickCopiesTheValueAndConfirmsForAWhile)
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("previous"));
+    CodeChip chip(QStringLiteral("/admin/api/login"));
+    chip.show();
+    EXPECT_EQ(chip.toolTip(), QStringLiteral("Click to copy"));
+    QTest::mouseClick(&chip, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_EQ(clipboardText(), QStringLiteral("/admin/api/login"));
+    EXPECT_TRUE(chip.isCopied());
+    EXPECT_TRUE(waitUntil([&] { return !chip.isCopied(); }, 3s));
+}
+
+TEST(CodeChip, MaxWidthCutsTheValueInTheMiddle)
+{
+    const QString value = QStringLiteral("sk-0123456789abcdefghijklmnopqrstuvwxyz-END");
+    QWidget host;
+    auto* layout = new QVBoxLayout(&host);
+    auto* chip = new CodeChip(value, 120);
+    layout->addWidget(chip);
+    host.resize(400, 60);
+    host.show();
+    QCoreApplication::processEvents();
+    EXPECT_LE(chip->width(), 120);
+    EXPECT_TRUE(chip->shownText().startsWith(QStringLiteral("sk-")));
+    EXPECT_TRUE(chip->shownText().endsWith(QStringLiteral("END")));
+    EXPECT_TRUE(chip->shownText().contains(QChar(0x2026)));
+    CodeChip free(value);
+    EXPECT_GT(free.sizeHint().width(), 120);
+}
+
+QCoro::Task<QString> afterDelay(QString text, std::chrono::milliseconds delay)
+{
+    co_await QCoro::sleepFor(delay);
+    co_return text;
+}
+
+TEST(CopyIconButton, CopiesTheValueOrWhatTheLoaderReturns)
+{
+    CopyIconButton fixed(QStringLiteral("fixed"), {}, QStringLiteral("Copy key"));
+    fixed.show();
+    EXPECT_EQ(fixed.toolTip(), QStringLiteral("Copy key"));
+    EXPECT_EQ(fixed.size(), QSize(22, 22));
+    QTest::mouseClick(&fixed, Qt::LeftButton, {}, QPoint(1, 1)); // beside the symbol
+    EXPECT_EQ(clipboardText(), QStringLiteral("fixed"));
+    EXPECT_TRUE(fixed.isCopied());
+
+    CopyIconButton loaded(QStringLiteral("unused"), [] { return afterDelay(QStringLiteral("loaded"), 20ms); },
+                          QStringLiteral("Copy"));
+    loaded.show();
+    QTest::mouseClick(&loaded, Qt::LeftButton);
+    EXPECT_FALSE(loaded.isCopied());
+    EXPECT_TRUE(waitUntil([] { return clipboardText() == QStringLiteral("loaded"); }));
+    EXPECT_TRUE(loaded.isCopied());
+}
+
+TEST(CopyIconButton, FailingLoaderChangesNothing)
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+    bool called = false;
+    CopyIconButton button(QString(), [&]() -> QCoro::Task<QString> {
+        called = true;
+        co_await QCoro::sleepFor(5ms);
+        throw std::runtime_error("no key");
+    }, QStringLiteral("Copy"));
+    button.show();
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return called; }));
+    QTest::qWait(50);
+    EXPECT_EQ(clipboardText(), QStringLiteral("kept"));
+    EXPECT_FALSE(button.isCopied());
+}
+
+TEST(CopyIconButton, SlowLoadsWriteInTheOrderTheyFinish)
+{
+    QStringList results{QStringLiteral("slow"), QStringLiteral("fast")};
+    QList<std::chrono::milliseconds> delays{150ms, 20ms};
+    int call = 0;
+    QStringList seen;
+    CopyIconButton button(QString(), [&] {
+        const int i = call++;
+        return afterDelay(results[i], delays[i]);
+    }, QStringLiteral("Copy"));
+    QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, &button, [&] { seen.append(clipboardText()); });
+    button.show();
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return seen.size() >= 2; }));
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("fast"), QStringLiteral("slow")}));
+}
+
+TEST(NavRow, ClickAnywhereRunsTheActionAlsoWhenDimmed)
+{
+    int runs = 0;
+    NavRow row(QStringLiteral("Generation"), QString(), false, true, [&] { ++runs; },
+               new Squircle(QStringLiteral("cpu"), 22, {Qt::red, Qt::blue}));
+    row.resize(400, 36);
+    row.show();
+    EXPECT_FALSE(row.valueText()->isVisible());
+    QTest::mouseClick(&row, Qt::LeftButton, {}, QPoint(200, 18)); // the empty middle
+    QTest::mouseClick(&row, Qt::LeftButton, {}, QPoint(2, 2));    // the padding
+    EXPECT_EQ(runs, 2);
+    EXPECT_GE(row.height(), 36);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(&row, &enter);
+    EXPECT_TRUE(row.isHovering());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&row, &leave);
+    EXPECT_FALSE(row.isHovering());
+}
+
+TEST(RowSwitch, FlippingWritesTheBindingAtOnce)
+{
+    bool bound = false;
+    RowSwitch toggle(bound, [&](bool on) { bound = on; });
+    toggle.show();
+    QTest::mouseClick(&toggle, Qt::LeftButton);
+    EXPECT_TRUE(bound);
+    toggle.setOn(false);
+    EXPECT_TRUE(bound); // showing the caller's value writes nothing back
+    EXPECT_FALSE(toggle.isOn());
+}
+
+TEST(Row, EmptyOptionalTextsLeaveNoGapAndTheRowKeepsItsMinimumHeight)
+{
+    Row empty(QStringLiteral("Port"), QString(), QString(), false, new RowSwitch(false, {}));
+    Row absent(QStringLiteral("Port"), std::nullopt, std::nullopt, false, new RowSwitch(false, {}));
+    for (Row* row : {&empty, &absent}) {
+        row->resize(400, row->sizeHint().height());
+        row->show();
+        EXPECT_FALSE(row->sublabelText()->isVisible());
+        EXPECT_FALSE(row->warningText()->isVisible());
+    }
+    EXPECT_EQ(empty.sizeHint(), absent.sizeHint());
+    EXPECT_EQ(empty.height(), 36);
+}
+
+TEST(Row, SublabelStopsAtTwoLinesWhileAWarningWraps)
+{
+    const QString longText = QStringLiteral("word ").repeated(80);
+    Row row(QStringLiteral("Label"), longText, longText, true, nullptr);
+    const int lineHeight = QFontMetrics(row.sublabelText()->font()).lineSpacing();
+    EXPECT_LE(row.sublabelText()->heightForWidth(200), 2 * lineHeight);
+    EXPECT_GE(row.warningText()->heightForWidth(200), 5 * lineHeight);
+}
+
+TEST(ListGroup, InsetsItsRowsAndLeavesSpaceBelow)
+{
+    QWidget host;
+    auto* layout = new QVBoxLayout(&host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* group = new ListGroup({new Row(QStringLiteral("A"), {}, {}, false, nullptr),
+                                 new Row(QStringLiteral("B"), {}, {}, true, nullptr)});
+    layout->addWidget(group);
+    layout->addStretch();
+    host.resize(400, 200);
+    host.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(group->surface()->width(), 400 - 28);
+    EXPECT_EQ(group->height() - group->surface()->geometry().bottom() - 1, 6);
+    EXPECT_EQ(group->surface()->height(), 72);
+}
+
+TEST(StatusPill, CustomStatusesCompareAllTheirValues)
+{
+    const auto a = StatusPill::Status::custom(Qt::red, QStringLiteral("Update"), true);
+    EXPECT_EQ(a, StatusPill::Status::custom(Qt::red, QStringLiteral("Update"), true));
+    EXPECT_NE(a, StatusPill::Status::custom(Qt::red, QStringLiteral("Update"), false));
+    EXPECT_NE(StatusPill::Status::running(), StatusPill::Status::stopped());
+    StatusPill compact(StatusPill::Status::stopped(), true);
+    EXPECT_EQ(compact.sizeHint(), QSize(18, 11));
+    const VORNTheme& theme = vornTheme();
+    EXPECT_EQ(StatusPill::lookFor(StatusPill::Status::error(), theme).bg,
+              StatusPill::lookFor(StatusPill::Status::stopping(), theme).bg);
+    EXPECT_EQ(StatusPill::lookFor(StatusPill::Status::custom(Qt::red, QString(), false), theme).bg.alpha(), 0);
+}
+
+TEST(MessageBanner, ShowsOnlyTheTextsThatArePresent)
+{
+    MessageBanner none(QString(), std::nullopt);
+    EXPECT_EQ(none.sizeHint().height(), 0);
+    EXPECT_TRUE(none.boxes().isEmpty());
+    MessageBanner both(QStringLiteral("Failed"), QStringLiteral("Saved"));
+    ASSERT_EQ(both.boxes().size(), 2);
+    both.setMessages(std::nullopt, QStringLiteral("Saved"));
+    EXPECT_EQ(both.boxes().size(), 1);
+    EXPECT_EQ(both.layout()->contentsMargins().top(), 6);
+}
+
+TEST(FooterBar, RendersOnlyWhatItHas)
+{
+    FooterBar nothing(QString(), std::nullopt);
+    EXPECT_EQ(nothing.sizeHint().height(), 0);
+    FooterBar hintOnly(QStringLiteral("Changes apply after a restart."), std::nullopt);
+    EXPECT_TRUE(hintOnly.hasActionLine());
+    EXPECT_NE(hintOnly.hintLine(), nullptr);
+    FooterBar errorOnly(std::nullopt, QStringLiteral("Port is taken"));
+    EXPECT_FALSE(errorOnly.hasActionLine());
+    ASSERT_NE(errorOnly.errorText(), nullptr);
+    EXPECT_EQ(errorOnly.errorText()->currentColor(), vornTheme().redDot);
+    FooterBar actionsOnly(std::nullopt, std::nullopt, {new VORNButton(QStringLiteral("Apply"), {}, {})});
+    EXPECT_TRUE(actionsOnly.hasActionLine());
+    EXPECT_EQ(actionsOnly.hintLine(), nullptr);
+}
+
+TEST(ProgressBar, AnimatesToTheClampedFraction)
+{
+    const struct {
+        double progress;
+        double shown;
+    } cases[] = {{0.6, 0.6}, {1.5, 1.0}, {-0.2, 0.0}, {std::nan(""), 0.0}};
+    for (const auto& c : cases) {
+        ProgressBar bar(0.2);
+        bar.resize(200, 4);
+        bar.show();
+        bar.setProgress(c.progress);
+        EXPECT_TRUE(waitUntil([&] { return std::abs(bar.shownFraction() - c.shown) < 1e-9; }, 2s)) << c.progress;
+    }
+}
+
+TEST(SymbolIcon, EverySymbolOfTheTableHasAnIcon)
+{
+    for (const char* name : {"chevron.right", "arrow.up.right.square", "checkmark", "document.on.document",
+                             "exclamationmark.triangle.fill", "checkmark.circle.fill", "info.circle",
+                             "arrow.up.left.and.arrow.down.right", "speedometer"}) {
+        const QPixmap icon = SymbolIcon::pixmap(QString::fromLatin1(name), 16, Qt::red, 1.0);
+        ASSERT_FALSE(icon.isNull()) << name;
+        const QImage image = icon.toImage();
+        bool painted = false;
+        for (int y = 0; y < image.height() && !painted; ++y)
+            for (int x = 0; x < image.width() && !painted; ++x)
+                painted = qAlpha(image.pixel(x, y)) == 255 && QColor(image.pixel(x, y)) == QColor(Qt::red);
+        EXPECT_TRUE(painted) << name;
+    }
+    EXPECT_TRUE(SymbolIcon::pixmap(QStringLiteral("no.such.symbol"), 16, Qt::red, 1.0).isNull());
+}
+
+}
