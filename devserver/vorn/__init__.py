@@ -1,0 +1,1 @@
+"""Development stand-in for the Vorn inference server (standard library only)."""

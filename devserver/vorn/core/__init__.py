@@ -1,0 +1,1 @@
+"""The server's small core: routing, replies, settings, sessions, logs and faults."""

@@ -1,0 +1,152 @@
+"""The server's configuration file `settings.json` under the base path.
+
+The application writes the same file and owns some of its keys, so every write
+here re-reads the file, merges into it and replaces it atomically, keeping every
+key this server does not know and the file's permissions.
+"""
+
+import copy
+import json
+import logging
+import os
+import tempfile
+import threading
+
+log = logging.getLogger("vorn.settings")
+
+NEW_FILE_MODE = 0o600  # the file holds the API key
+
+
+def fill_missing(target, defaults):
+    """Adds the keys of `defaults` that `target` lacks; returns whether anything was added."""
+    added = False
+    for key, value in defaults.items():
+        if key not in target:
+            target[key] = copy.deepcopy(value)
+            added = True
+        elif isinstance(value, dict) and isinstance(target[key], dict):
+            added = fill_missing(target[key], value) or added
+    return added
+
+
+def primary_host(text):
+    """First non-blank entry of a comma-separated host list, without brackets."""
+    for piece in text.split(","):
+        piece = piece.strip()
+        if piece:
+            return piece[1:-1] if piece.startswith("[") and piece.endswith("]") else piece
+    return ""
+
+
+class SettingsError(Exception):
+    pass
+
+
+class Settings:
+    def __init__(self, base_path):
+        self.base_path = base_path
+        self.path = os.path.join(base_path, "settings.json")
+        self._lock = threading.Lock()
+
+    def defaults(self, port):
+        models = os.path.join(self.base_path, "models")
+        return {
+            "server": {"host": "127.0.0.1", "port": port, "auto_start_on_launch": True},
+            "auth": {"api_key": ""},
+            "model": {"model_dirs": [models], "model_dir": models},
+            "huggingface": {"endpoint": ""},
+            **self.server_owned_defaults(),
+        }
+
+    def server_owned_defaults(self):
+        """Keys only this server writes; added to an existing file when missing."""
+        return {
+            "version": "1.0",
+            "cache": {"ssd_cache_dir": os.path.join(self.base_path, "cache")},
+            "logging": {"log_dir": os.path.join(self.base_path, "logs"), "level": "INFO"},
+        }
+
+    def read(self):
+        """The whole file as an object; {} when missing. A broken file raises SettingsError."""
+        try:
+            with open(self.path, "rb") as handle:
+                data = handle.read()
+        except FileNotFoundError:
+            return {}
+        except OSError as error:
+            raise SettingsError(f"cannot read {self.path}: {error.strerror}")
+        try:
+            value = json.loads(data.decode("utf-8"))
+        except (UnicodeDecodeError, ValueError) as error:
+            raise SettingsError(f"{self.path} is not valid JSON: {error}")
+        if not isinstance(value, dict):
+            raise SettingsError(f"{self.path} does not hold a JSON object")
+        return value
+
+    def read_or_empty(self):
+        try:
+            return self.read()
+        except SettingsError:
+            return {}
+
+    def ensure(self, port):
+        """Creates the file with defaults, or adds this server's missing keys to it.
+        A broken file is left untouched (nothing of it is lost) and logged."""
+        with self._lock:
+            try:
+                current = self.read()
+            except SettingsError as error:
+                log.error("%s; running with defaults and leaving the file as it is", error)
+                return
+            if not os.path.exists(self.path):
+                self._write(self.defaults(port))
+                log.info("created %s", self.path)
+            elif fill_missing(current, self.server_owned_defaults()):
+                self._write(current)
+
+    def _write(self, value):
+        os.makedirs(self.base_path, exist_ok=True)
+        try:
+            mode = os.stat(self.path).st_mode & 0o7777
+        except FileNotFoundError:
+            mode = NEW_FILE_MODE
+        fd, temp = tempfile.mkstemp(prefix=".settings-", suffix=".tmp", dir=self.base_path)
+        try:
+            with os.fdopen(fd, "w", encoding="utf-8") as handle:
+                json.dump(value, handle, indent=2)
+                handle.write("\n")
+                handle.flush()
+                os.fsync(handle.fileno())
+            os.chmod(temp, mode)
+            os.replace(temp, self.path)
+        except BaseException:
+            try:
+                os.unlink(temp)
+            except OSError:
+                pass
+            raise
+
+    # Values read by the server, from the file as it is now.
+
+    def section(self, name):
+        value = self.read_or_empty().get(name)
+        return value if isinstance(value, dict) else {}
+
+    def api_key(self):
+        key = self.section("auth").get("api_key")
+        return key if isinstance(key, str) and key else None
+
+    def host(self):
+        server = self.section("server")
+        for name in ("host", "bind_address"):
+            if isinstance(server.get(name), str):
+                return primary_host(server[name]) or "127.0.0.1"
+        return "127.0.0.1"
+
+    def port(self):
+        port = self.section("server").get("port")
+        return port if isinstance(port, int) and not isinstance(port, bool) else None
+
+    def log_dir(self):
+        folder = self.section("logging").get("log_dir")
+        return folder if isinstance(folder, str) and folder else os.path.join(self.base_path, "logs")
