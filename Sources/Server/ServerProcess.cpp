@@ -23,7 +23,6 @@ constexpr auto kAfterKill = std::chrono::milliseconds(500);
 constexpr auto kForceKillWait = std::chrono::seconds(2);
 constexpr auto kForcePoll = std::chrono::milliseconds(50);
 constexpr auto kReapPoll = std::chrono::milliseconds(100);
-constexpr double kHealthTimeoutSeconds = 5.0;
 
 std::optional<QString> nonEmptyEnv(const char* name)
 {
@@ -130,6 +129,7 @@ void ServerProcess::setTiming(const Timing& timing)
 {
     m_timing = timing;
     m_autoRestartBudget.stableThreshold = timing.stableThreshold;
+    rebuildResolver();
 }
 
 void ServerProcess::update(const State& state)
@@ -143,7 +143,7 @@ void ServerProcess::update(const State& state)
 void ServerProcess::rebuildResolver()
 {
     m_resolver = PortConflictResolver {AppConfig::connectableHost(m_bindAddress), static_cast<int>(m_port),
-                                       kHealthTimeoutSeconds, {}};
+                                       m_timing.healthTimeout, {}};
 }
 
 ServerProcess::StartResult ServerProcess::start()

@@ -79,6 +79,7 @@ public:
         std::chrono::milliseconds autoRestartBaseDelay {5000};  // doubled per attempt
         std::chrono::milliseconds auxiliaryHealthFreshness {15000};
         std::chrono::duration<double> stableThreshold {60.0};
+        double healthTimeout = 5.0;  // seconds, one /health request
     };
 
     ServerProcess(PythonRuntime runtime, QString bindAddress, qint64 port, QString basePath,
