@@ -20,7 +20,7 @@
 namespace {
 
 std::mutex g_logMutex;
-QStringList g_lines;
+std::vector<LogCapture::Line> g_lines;
 LogCapture* g_capture = nullptr;
 
 }
@@ -71,13 +71,21 @@ LogCapture::~LogCapture()
 void LogCapture::handler(QtMsgType, const QMessageLogContext&, const QString& message)
 {
     std::lock_guard lock(g_logMutex);
-    g_lines.append(message);
+    g_lines.push_back({std::chrono::steady_clock::now(), message});
+}
+
+std::vector<LogCapture::Line> LogCapture::timedLines() const
+{
+    std::lock_guard lock(g_logMutex);
+    return g_lines;
 }
 
 QStringList LogCapture::lines() const
 {
-    std::lock_guard lock(g_logMutex);
-    return g_lines;
+    QStringList texts;
+    for (const Line& line : timedLines())
+        texts.append(line.text);
+    return texts;
 }
 
 QStringList LogCapture::linesContaining(const QString& text) const

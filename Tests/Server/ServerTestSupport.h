@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <mutex>
+#include <vector>
 
 // Small helpers shared by the supervision tests.
 
@@ -23,8 +24,13 @@ class LogCapture {
 public:
     LogCapture();
     ~LogCapture();
+    struct Line {
+        std::chrono::steady_clock::time_point at;
+        QString text;
+    };
     QStringList lines() const;
     QStringList linesContaining(const QString& text) const;
+    std::vector<Line> timedLines() const;
 
 private:
     static void handler(QtMsgType, const QMessageLogContext&, const QString& message);
