@@ -142,7 +142,9 @@ QCoro::Task<HealthProbeResult> PortConflictResolver::probeHealth() const
     QNetworkRequest request(healthURL());
     request.setTransferTimeout(timeoutMs(healthTimeout));
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    std::unique_ptr<QNetworkReply> reply(sharedHttpClient().get(request));
+    // The coroutine resumes inside the reply's finished signal: delete it later, not here.
+    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
+        sharedHttpClient().get(request), [](QNetworkReply* r) { r->deleteLater(); });
     co_await reply.get();
     result.latencyMs = std::max<qint64>(0, clock.elapsed());
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
