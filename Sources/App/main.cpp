@@ -1,3 +1,6 @@
+#include "App/StartupNoticeAlert.h"
+#include "Server/ServerBootstrap.h"
+
 #include <QApplication>
 
 int main(int argc, char* argv[])
@@ -7,5 +10,11 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Vorn"));
     // A tray application: closing its last window never ends it.
     QApplication::setQuitOnLastWindowClosed(false);
-    return app.exec();
+
+    StartupNoticeAlert startupNotice;
+    ServerBootstrap bootstrap(&startupNotice);
+    bootstrap.launch();
+    const int status = app.exec();
+    bootstrap.shutdown();
+    return status;
 }

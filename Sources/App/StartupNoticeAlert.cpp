@@ -1,0 +1,17 @@
+#include "App/StartupNoticeAlert.h"
+
+#include <QCoroSignal>
+#include <QMessageBox>
+
+QCoro::Task<> StartupNoticeAlert::presentStartupNotice(const QString& text)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Vorn"),
+                    QStringLiteral("Server access is now limited to this Mac"), QMessageBox::Ok);
+    box.setInformativeText(text);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.open();
+    box.raise();
+    box.activateWindow();
+    // Modal for the user, but the main loop keeps running while it is shown.
+    co_await qCoro(&box, &QMessageBox::finished);
+}

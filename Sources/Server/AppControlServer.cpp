@@ -1,0 +1,371 @@
+#include "Server/AppControlServer.h"
+
+#include "Server/AppControlHandling.h"
+#include "Server/PosixError.h"
+#include "Shared/Log.h"
+#include "Shared/VornError.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMetaObject>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+
+namespace {
+
+constexpr size_t kChunkBytes = 4096;
+constexpr qsizetype kRequestLimit = 65536;
+constexpr int kBacklog = 8;
+
+struct WireCommand {
+    AppControlServer::Command command;
+    const char* name;
+};
+constexpr std::array<WireCommand, 4> kCommands {{
+    {AppControlServer::Command::start, "start"},
+    {AppControlServer::Command::stop, "stop"},
+    {AppControlServer::Command::restart, "restart"},
+    {AppControlServer::Command::status, "status"},
+}};
+
+// Replies the socket makes on its own, when no handler answered.
+AppControlServer::Response ownReply(const QString& status, const QString& message)
+{
+    return {false, status, QStringLiteral("unknown"), std::nullopt, QStringLiteral("127.0.0.1"), 8000, message};
+}
+
+void closeFD(int& fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+sockaddr_un socketAddress(const QString& path)
+{
+    const QByteArray bytes = QFile::encodeName(path);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    // The path field must keep its terminating zero byte.
+    if (static_cast<size_t>(bytes.size()) >= sizeof(address.sun_path))
+        throw PosixError(ENAMETOOLONG);
+    std::copy(bytes.begin(), bytes.end(), address.sun_path);
+    return address;
+}
+
+// Another running instance answers on a live socket; a stale file refuses.
+bool someoneListens(const sockaddr_un& address)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool live = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    ::close(fd);
+    return live;
+}
+
+void sendAll(int fd, const QByteArray& bytes)
+{
+    // MSG_NOSIGNAL: a client that has gone away must not raise SIGPIPE.
+    (void)::send(fd, bytes.constData(), static_cast<size_t>(bytes.size()), MSG_NOSIGNAL);
+}
+
+std::optional<QString> decodeCommandText(const QByteArray& request, QString& error)
+{
+    QJsonParseError parseError {};
+    const QJsonDocument document = QJsonDocument::fromJson(request, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        error = parseError.errorString();
+        return std::nullopt;
+    }
+    if (!document.isObject()) {
+        error = QStringLiteral("expected a JSON object");
+        return std::nullopt;
+    }
+    const QJsonValue command = document.object().value(QStringLiteral("command"));
+    if (!command.isString()) {
+        error = command.isUndefined() ? QStringLiteral("missing string member \"command\"")
+                                      : QStringLiteral("member \"command\" is not a string");
+        return std::nullopt;
+    }
+    return command.toString();
+}
+
+}
+
+QByteArray AppControlServer::Response::toLine() const
+{
+    QJsonObject object {
+        {QStringLiteral("ok"), ok},
+        {QStringLiteral("status"), status},
+        {QStringLiteral("state"), state},
+        {QStringLiteral("host"), host},
+        {QStringLiteral("port"), port},
+    };
+    if (pid)
+        object.insert(QStringLiteral("pid"), *pid);
+    if (message)
+        object.insert(QStringLiteral("message"), *message);
+    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+}
+
+std::optional<AppControlServer::Command> AppControlServer::commandFromWire(const QString& text)
+{
+    for (const auto& entry : kCommands) {
+        if (text == QLatin1String(entry.name))
+            return entry.command;
+    }
+    return std::nullopt;
+}
+
+QString AppControlServer::wireName(Command command)
+{
+    for (const auto& entry : kCommands) {
+        if (entry.command == command)
+            return QLatin1String(entry.name);
+    }
+    return {};
+}
+
+AppControlServer::AppControlServer(QString socketPath, QObject* parent)
+    : QObject(parent)
+    , m_socketPath(std::move(socketPath))
+    , m_allowedUid(::geteuid())
+{
+}
+
+AppControlServer::~AppControlServer()
+{
+    stop();
+}
+
+void AppControlServer::start()
+{
+    if (m_running)
+        return;
+    prepareFolder();
+    clearStaleSocket();
+    m_listenFD = bindAndListen();
+    int wake[2];
+    if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+        const int code = errno;
+        closeFD(m_listenFD);
+        throw PosixError(code);
+    }
+    m_wakeRead = wake[0];
+    m_wakeWrite = wake[1];
+    m_running = true;
+    m_thread = std::thread([this] { acceptLoop(); });
+}
+
+void AppControlServer::stop()
+{
+    if (!m_running)
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        m_running = false;
+    }
+    m_replied.notify_all();
+    const char byte = 0;
+    (void)::write(m_wakeWrite, &byte, 1);
+    if (m_thread.joinable())
+        m_thread.join();
+    ::shutdown(m_listenFD, SHUT_RDWR);
+    closeFD(m_listenFD);
+    closeFD(m_wakeRead);
+    closeFD(m_wakeWrite);
+    // Only the socket file this instance bound; a newer instance may own the path now.
+    struct stat info {};
+    if (m_socketIdentity && ::lstat(QFile::encodeName(m_socketPath).constData(), &info) == 0
+        && std::pair(info.st_dev, info.st_ino) == *m_socketIdentity)
+        ::unlink(QFile::encodeName(m_socketPath).constData());
+    m_socketIdentity.reset();
+}
+
+void AppControlServer::prepareFolder() const
+{
+    const QString folder = QFileInfo(m_socketPath).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw VornError(QStringLiteral("Could not create the folder %1").arg(folder));
+    const QByteArray path = QFile::encodeName(folder);
+    (void)::chmod(path.constData(), 0700);
+    // The socket's only guard besides the peer check: a folder no one else may enter.
+    struct stat info {};
+    if (::lstat(path.constData(), &info) != 0)
+        throw PosixError(errno);
+    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & 077) != 0)
+        throw VornError(QStringLiteral("The control socket folder %1 is not private to this user").arg(folder));
+}
+
+void AppControlServer::clearStaleSocket() const
+{
+    const sockaddr_un address = socketAddress(m_socketPath);
+    if (someoneListens(address))
+        throw PosixError(EADDRINUSE);
+    ::unlink(address.sun_path);
+}
+
+int AppControlServer::bindAndListen()
+{
+    const sockaddr_un address = socketAddress(m_socketPath);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        throw PosixError(errno);
+    const auto fail = [fd] {
+        const int code = errno;
+        ::close(fd);
+        throw PosixError(code);
+    };
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0)
+        fail();
+    (void)::chmod(address.sun_path, 0600);
+    struct stat info {};
+    if (::lstat(address.sun_path, &info) == 0)
+        m_socketIdentity = std::pair(info.st_dev, info.st_ino);
+    if (::listen(fd, kBacklog) != 0) {
+        const int code = errno;
+        ::unlink(address.sun_path);
+        m_socketIdentity.reset();
+        ::close(fd);
+        throw PosixError(code);
+    }
+    return fd;
+}
+
+void AppControlServer::acceptLoop()
+{
+    while (m_running) {
+        pollfd fds[2] = {{m_listenFD, POLLIN, 0}, {m_wakeRead, POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno != EINTR)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            continue;
+        }
+        if (!m_running || (fds[1].revents & POLLIN))
+            break;
+        const int client = ::accept4(m_listenFD, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0) {
+            if (m_running)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            continue;
+        }
+        handle(client);
+        ::close(client);
+    }
+}
+
+void AppControlServer::handle(int clientFD)
+{
+    if (!peerIsAllowed(clientFD)) {
+        qCWarning(lcServer).noquote() << "Vorn: app-control connection from another user refused";
+        return;
+    }
+    const std::optional<QByteArray> request = readRequest(clientFD);
+    if (!request)
+        return;
+    sendAll(clientFD, answer(*request).toLine());
+}
+
+bool AppControlServer::peerIsAllowed(int fd) const
+{
+    ucred peer {};
+    socklen_t size = sizeof(peer);
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == m_allowedUid;
+}
+
+bool AppControlServer::waitReadable(int fd, std::chrono::steady_clock::time_point deadline) const
+{
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !m_running)
+            return false;
+        pollfd fds[2] = {{fd, POLLIN, 0}, {m_wakeRead, POLLIN, 0}};
+        const int ready = ::poll(fds, 2, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        return ready > 0 && !(fds[1].revents & POLLIN) && (fds[0].revents & (POLLIN | POLLHUP | POLLERR));
+    }
+}
+
+// The request line, or nothing when the client sent no line within the read
+// deadline: a silent client must not hold up the ones behind it.
+std::optional<QByteArray> AppControlServer::readRequest(int fd) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + m_readDeadline;
+    QByteArray gathered;
+    char chunk[kChunkBytes];
+    for (;;) {
+        if (!waitReadable(fd, deadline))
+            return std::nullopt;
+        const ssize_t count = ::read(fd, chunk, sizeof(chunk));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return gathered;
+        const QByteArrayView piece(chunk, count);
+        if (const qsizetype newline = piece.indexOf('\n'); newline >= 0) {
+            gathered.append(piece.first(newline));
+            return gathered;
+        }
+        gathered.append(piece);
+        if (gathered.size() > kRequestLimit)
+            return gathered;
+    }
+}
+
+AppControlServer::Response AppControlServer::answer(const QByteArray& request)
+{
+    QString error;
+    const std::optional<QString> text = decodeCommandText(request, error);
+    if (!text)
+        return ownReply(QStringLiteral("error"), QStringLiteral("Invalid request: ") + error);
+    const std::optional<Command> command = commandFromWire(*text);
+    if (!command)
+        return ownReply(QStringLiteral("error"), QStringLiteral("Unknown command: ") + *text);
+    return runOnMainThread(*command);
+}
+
+AppControlServer::Response AppControlServer::runOnMainThread(Command command)
+{
+    auto slot = std::make_shared<ReplySlot>();
+    QMetaObject::invokeMethod(this, [this, command, slot] {
+        // A coroutine on the main thread; its reply is dropped if it comes too late.
+        [](QPointer<AppControlServer> self, Command command, std::shared_ptr<ReplySlot> slot) -> QCoro::Task<> {
+            if (!self->m_handlerOwner || !self->m_handler) {
+                self->deliver(slot, ownReply(QStringLiteral("error"), QStringLiteral("App control handler unavailable")));
+                co_return;
+            }
+            Response reply = co_await self->m_handler->handleAppControl(command);
+            if (self)
+                self->deliver(slot, std::move(reply));
+        }(this, command, slot);
+    }, Qt::QueuedConnection);
+
+    std::unique_lock lock(m_mutex);
+    m_replied.wait_for(lock, m_replyWait, [&] { return slot->reply.has_value() || !m_running; });
+    if (slot->reply)
+        return *slot->reply;
+    return ownReply(QStringLiteral("timeout"), QStringLiteral("Command timed out"));
+}
+
+void AppControlServer::deliver(const std::shared_ptr<ReplySlot>& slot, Response reply)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        slot->reply = std::move(reply);
+    }
+    m_replied.notify_all();
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+class AppControlHandling;
+
+// The local endpoint of the command-line tool: a Unix stream socket that takes
+// one JSON request line per connection, has the command carried out on the main
+// thread by the handler and answers with one JSON reply line. Connections are
+// served one at a time on a thread of its own; only this user may connect.
+class AppControlServer : public QObject {
+    Q_OBJECT
+public:
+    enum class Command { start, stop, restart, status };
+
+    struct Response {
+        bool ok = false;
+        QString status;
+        QString state;
+        std::optional<qint32> pid;
+        QString host;
+        qint64 port = 0;
+        std::optional<QString> message;
+
+        // Compact JSON, absent optionals left out, ended by one line feed.
+        QByteArray toLine() const;
+        bool operator==(const Response&) const = default;
+    };
+
+    static std::optional<Command> commandFromWire(const QString& text);
+    static QString wireName(Command command);
+
+    explicit AppControlServer(QString socketPath, QObject* parent = nullptr);
+    ~AppControlServer() override;
+
+    // The handler is held weakly through the QObject that owns it.
+    template<typename Handler>
+    void setHandler(Handler* handler)
+    {
+        static_assert(std::is_base_of_v<QObject, Handler>);
+        m_handlerOwner = handler;
+        m_handler = handler;
+    }
+
+    QString socketPath() const { return m_socketPath; }
+    bool isRunning() const { return m_running; }
+
+    // Opens the socket and starts accepting; throws VornError (PosixError for
+    // socket failures). Does nothing while running.
+    void start();
+    // Stops accepting and removes the socket file this instance made.
+    void stop();
+
+    // Seams for tests.
+    void setAllowedPeerUid(uid_t uid) { m_allowedUid = uid; }
+    void setReadDeadline(std::chrono::milliseconds limit) { m_readDeadline = limit; }
+    void setReplyWait(std::chrono::milliseconds limit) { m_replyWait = limit; }
+
+private:
+    struct ReplySlot {
+        std::optional<Response> reply;
+    };
+
+    void prepareFolder() const;
+    void clearStaleSocket() const;
+    int bindAndListen();
+    void acceptLoop();
+    void handle(int clientFD);
+    std::optional<QByteArray> readRequest(int fd) const;
+    Response answer(const QByteArray& request);
+    Response runOnMainThread(Command command);
+    void deliver(const std::shared_ptr<ReplySlot>& slot, Response reply);
+    bool peerIsAllowed(int fd) const;
+    bool waitReadable(int fd, std::chrono::steady_clock::time_point deadline) const;
+
+    QString m_socketPath;
+    QPointer<QObject> m_handlerOwner;
+    AppControlHandling* m_handler = nullptr;
+    uid_t m_allowedUid;
+    std::chrono::milliseconds m_readDeadline {std::chrono::seconds(5)};
+    std::chrono::milliseconds m_replyWait {std::chrono::seconds(30)};
+
+    int m_listenFD = -1;
+    int m_wakeRead = -1;
+    int m_wakeWrite = -1;
+    std::optional<std::pair<dev_t, ino_t>> m_socketIdentity;
+    std::atomic<bool> m_running {false};
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_replied;
+};

@@ -1,0 +1,158 @@
+#include "Server/PortConflictResolver.h"
+
+#include "Config/AppConfig.h"
+#include "Server/DecimalText.h"
+
+#include <QCoroNetworkReply>
+#include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTcpSocket>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+
+namespace {
+
+constexpr int kConnectWaitMs = 1000;
+constexpr int kOwnerLookupMs = 2000;
+
+QNetworkAccessManager& sharedHttpClient()
+{
+    static QNetworkAccessManager* client = new QNetworkAccessManager;  // lives until the process ends
+    return *client;
+}
+
+int timeoutMs(double seconds)
+{
+    return static_cast<int>(seconds * 1000.0);
+}
+
+bool connectsWithin(int fd, const sockaddr_in& address)
+{
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 || errno == EISCONN)
+        return true;
+    if (errno != EINPROGRESS && errno != EAGAIN && errno != EALREADY)
+        return false;
+    // poll, not select: any descriptor number is fine.
+    pollfd wait {fd, POLLOUT, 0};
+    if (::poll(&wait, 1, kConnectWaitMs) != 1)
+        return false;
+    int pending = -1;
+    socklen_t size = sizeof(pending);
+    return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &pending, &size) == 0 && pending == 0;
+}
+
+std::optional<qint32> parsePID(const QByteArray& output)
+{
+    const QString text = QString::fromUtf8(output);
+    const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return DecimalText::toInt32(lines.isEmpty() ? QString() : lines.first().trimmed());
+}
+
+}
+
+QString PortConflictResolver::healthURLText() const
+{
+    const QString normalized = AppConfig::normalizedURLHost(host);
+    if (normalized.contains(QLatin1Char(':'))) {
+        QString escaped = normalized;
+        escaped.replace(QLatin1Char('%'), QLatin1String("%25"));
+        return QStringLiteral("http://[%1]:%2/health").arg(escaped).arg(port);
+    }
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setHost(normalized);
+    url.setPort(port);
+    url.setPath(QStringLiteral("/health"));
+    return url.toString(QUrl::FullyEncoded);
+}
+
+bool PortConflictResolver::isPortInUseSync() const
+{
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    const QByteArray literal = host.toLatin1();
+    if (::inet_aton(literal.constData(), &address.sin_addr) == 0)
+        return false;
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return false;
+    const bool taken = connectsWithin(fd, address);
+    ::close(fd);
+    return taken;
+}
+
+std::optional<qint32> PortConflictResolver::findOwnerPIDSync() const
+{
+    const QString tool = !lsofPath.isEmpty() ? lsofPath
+        : QStandardPaths::findExecutable(QStringLiteral("lsof"), {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin"), QStringLiteral("/sbin"), QStringLiteral("/bin")});
+    if (tool.isEmpty())
+        return std::nullopt;
+    QProcess lsof;
+    lsof.setStandardInputFile(QProcess::nullDevice());
+    lsof.start(tool, {QStringLiteral("-ti"), QStringLiteral(":%1").arg(port), QStringLiteral("-sTCP:LISTEN")});
+    if (!lsof.waitForStarted(kOwnerLookupMs))
+        return std::nullopt;
+    if (!lsof.waitForFinished(kOwnerLookupMs)) {
+        lsof.kill();
+        lsof.waitForFinished(kOwnerLookupMs);
+        return std::nullopt;
+    }
+    return parsePID(lsof.readAllStandardOutput());
+}
+
+bool PortConflictResolver::isVORNOnPortSync() const
+{
+    QElapsedTimer clock;
+    clock.start();
+    const int limit = timeoutMs(healthTimeout + 1.0);
+    const auto left = [&] { return std::max(0, limit - static_cast<int>(clock.elapsed())); };
+    const QUrl url = healthURL();
+    QTcpSocket socket;
+    socket.connectToHost(url.host(), static_cast<quint16>(port));
+    if (!socket.waitForConnected(left()))
+        return false;
+    const QByteArray hostHeader = url.authority(QUrl::FullyEncoded).toLatin1();
+    socket.write("GET /health HTTP/1.1\r\nHost: " + hostHeader + "\r\nConnection: close\r\n\r\n");
+    QByteArray head;
+    while (!head.contains("\r\n") && left() > 0 && socket.waitForReadyRead(left()))
+        head += socket.readAll();
+    const QList<QByteArray> statusLine = head.left(head.indexOf("\r\n")).split(' ');
+    return statusLine.size() >= 2 && statusLine[0].startsWith("HTTP/") && statusLine[1] == "200";
+}
+
+QCoro::Task<HealthProbeResult> PortConflictResolver::probeHealth() const
+{
+    QElapsedTimer clock;
+    clock.start();
+    HealthProbeResult result;
+    result.url = healthURLText();
+    QNetworkRequest request(healthURL());
+    request.setTransferTimeout(timeoutMs(healthTimeout));
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    // The coroutine resumes inside the reply's finished signal: delete it later, not here.
+    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
+        sharedHttpClient().get(request), [](QNetworkReply* r) { r->deleteLater(); });
+    co_await reply.get();
+    result.latencyMs = std::max<qint64>(0, clock.elapsed());
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid()) {
+        result.statusCode = status.toInt();
+        result.ok = *result.statusCode == 200;
+    } else {
+        result.errorDescription = reply->errorString();
+    }
+    co_return result;
+}

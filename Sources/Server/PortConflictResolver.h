@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Server/HealthProbeResult.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+// The supervisor's view of the address the server is to listen on: is the port
+// taken, by which process, does a Vorn server answer there, and how does one
+// /health probe fare. Keeps no state; every failure folds into a negative answer.
+struct PortConflictResolver {
+    QString host;
+    int port = 0;
+    double healthTimeout = 5.0;  // seconds
+    // The owner lookup tool; found on the search path when empty.
+    QString lsofPath;
+
+    QString healthURLText() const;
+    QUrl healthURL() const { return QUrl(healthURLText()); }
+
+    // Blocks for at most about 1 s; only IPv4 literals are probed.
+    bool isPortInUseSync() const;
+    // Blocks for at most about 2 s.
+    std::optional<qint32> findOwnerPIDSync() const;
+    // Blocks for at most healthTimeout + 1 s.
+    bool isVORNOnPortSync() const;
+    // Never fails; ends within healthTimeout.
+    QCoro::Task<HealthProbeResult> probeHealth() const;
+};

@@ -1,0 +1,73 @@
+// The two small file exchanges of ServerProcess with its child: the startup
+// notice and the leftover power-cap marker.
+#include "Server/ServerProcess.h"
+
+#include "Server/DecimalText.h"
+#include "Server/GPUPowerCap.h"
+#include "Server/StartupNoticePresenting.h"
+#include "Shared/Log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QUuid>
+
+namespace {
+
+const QString kPowerCapMarker = QStringLiteral("gpu_power_cap.active");
+
+}
+
+QString ServerProcess::prepareStartupNotice()
+{
+    if (m_startupNoticeURL)
+        QFile::remove(*m_startupNoticeURL);
+    const QString path = QDir(QDir::tempPath()).filePath(
+        QStringLiteral("vorn-startup-%1.txt").arg(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()));
+    m_startupNoticeURL = path;
+    return path;
+}
+
+std::optional<QString> ServerProcess::consumeStartupNotice()
+{
+    if (!m_startupNoticeURL)
+        return std::nullopt;
+    QFile file(*m_startupNoticeURL);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QString text = QString::fromUtf8(file.readAll());
+    file.close();
+    QFile::remove(*m_startupNoticeURL);
+    m_startupNoticeURL.reset();
+    m_bindAddress = QStringLiteral("127.0.0.1");
+    rebuildResolver();
+    // The state is the same; observers re-read the bind address.
+    emit stateDidChange();
+    return text;
+}
+
+QCoro::Task<> ServerProcess::presentStartupNotice()
+{
+    const std::optional<QString> text = consumeStartupNotice();
+    if (!text)
+        co_return;
+    if (!m_presenter) {
+        qCWarning(lcServer).noquote() << "Vorn: Server access is now limited to this Mac —" << *text;
+        co_return;
+    }
+    co_await m_presenter->presentStartupNotice(*text);
+}
+
+void ServerProcess::removeLeftoverGPUPowerCap(qint32 serverPID) const
+{
+    const QString marker = QDir(m_basePath).filePath(kPowerCapMarker);
+    QFile file(marker);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const std::optional<qint32> owner = DecimalText::toInt32(QString::fromUtf8(file.readAll()).trimmed());
+    file.close();
+    // A marker of another server process stays.
+    if (!owner || *owner != serverPID)
+        return;
+    if (GPUPowerCap::lift(serverPID))
+        QFile::remove(marker);
+}

@@ -1,0 +1,121 @@
+#include "ServerTestSupport.h"
+
+#include "Support/RunTask.h"
+
+#include "Shared/AtomicFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpServer>
+
+#include <csignal>
+#include <future>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+std::mutex g_logMutex;
+std::vector<LogCapture::Line> g_lines;
+LogCapture* g_capture = nullptr;
+
+}
+
+int freeLoopbackPort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        throw std::runtime_error("no free loopback port");
+    return probe.serverPort();
+}
+
+void writeServerSettings(const QString& basePath, int port, const QString& host)
+{
+    QDir().mkpath(basePath);
+    const QJsonObject settings {{QStringLiteral("server"), QJsonObject {{QStringLiteral("host"), host},
+                                                                       {QStringLiteral("port"), port}}}};
+    AtomicFile::write(QDir(basePath).filePath(QStringLiteral("settings.json")), QJsonDocument(settings).toJson());
+}
+
+bool processAlive(qint64 pid)
+{
+    if (pid <= 0 || ::kill(static_cast<pid_t>(pid), 0) != 0)
+        return false;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close < 0 || text.mid(close + 2, 1) != "Z";
+}
+
+LogCapture::LogCapture()
+{
+    std::lock_guard lock(g_logMutex);
+    g_lines.clear();
+    g_capture = this;
+    m_previous = qInstallMessageHandler(&LogCapture::handler);
+}
+
+LogCapture::~LogCapture()
+{
+    qInstallMessageHandler(m_previous);
+    std::lock_guard lock(g_logMutex);
+    g_capture = nullptr;
+}
+
+void LogCapture::handler(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    std::lock_guard lock(g_logMutex);
+    g_lines.push_back({std::chrono::steady_clock::now(), message});
+}
+
+std::vector<LogCapture::Line> LogCapture::timedLines() const
+{
+    std::lock_guard lock(g_logMutex);
+    return g_lines;
+}
+
+QStringList LogCapture::lines() const
+{
+    QStringList texts;
+    for (const Line& line : timedLines())
+        texts.append(line.text);
+    return texts;
+}
+
+QStringList LogCapture::linesContaining(const QString& text) const
+{
+    return lines().filter(text);
+}
+
+QByteArray exchange(const QString& socketPath, const QByteArray& request, bool closeWrite,
+                    std::chrono::milliseconds limit)
+{
+    auto future = std::async(std::launch::async, [socketPath, request, closeWrite] {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(socketPath);
+        std::copy(path.begin(), path.end(), address.sun_path);
+        QByteArray reply;
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) {
+            (void)::send(fd, request.constData(), static_cast<size_t>(request.size()), MSG_NOSIGNAL);
+            if (closeWrite)
+                ::shutdown(fd, SHUT_WR);
+            char chunk[4096];
+            ssize_t count = 0;
+            while ((count = ::read(fd, chunk, sizeof(chunk))) > 0)
+                reply.append(chunk, count);
+        }
+        ::close(fd);
+        return reply;
+    });
+    if (!waitUntil([&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, limit))
+        throw std::runtime_error("no answer from the control socket in time");
+    return future.get();
+}

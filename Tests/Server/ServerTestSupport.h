@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <mutex>
+#include <vector>
+
+// Small helpers shared by the supervision tests.
+
+// A loopback port nothing listens on right now.
+int freeLoopbackPort();
+
+// Writes <basePath>/settings.json with the server's host and port.
+void writeServerSettings(const QString& basePath, int port, const QString& host = QStringLiteral("127.0.0.1"));
+
+// Whether the process with this id still exists and is not a zombie.
+bool processAlive(qint64 pid);
+
+// Collects the program's log lines (qDebug/qInfo/qWarning) while it lives.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    struct Line {
+        std::chrono::steady_clock::time_point at;
+        QString text;
+    };
+    QStringList lines() const;
+    QStringList linesContaining(const QString& text) const;
+    std::vector<Line> timedLines() const;
+
+private:
+    static void handler(QtMsgType, const QMessageLogContext&, const QString& message);
+    QtMessageHandler m_previous;
+};
+
+// Sends `request` over a Unix socket (closing the writing end when asked) and
+// returns everything the server wrote until it closed. Runs off the main
+// thread while the main loop spins, so the handler can run.
+QByteArray exchange(const QString& socketPath, const QByteArray& request, bool closeWrite = false,
+                    std::chrono::milliseconds limit = std::chrono::seconds(10));
