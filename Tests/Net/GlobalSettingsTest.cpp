@@ -67,12 +67,6 @@ TEST(GlobalSettingsTest, AbsentAndNullSectionsAreAbsent)
     EXPECT_FALSE(empties.usage->usageHistory.has_value());
 }
 
-struct FailureCase {
-    const char* name;
-    QByteArray json;
-    const char* path;
-};
-
 class GlobalSettingsFailureTest : public testing::TestWithParam<FailureCase> {};
 
 TEST_P(GlobalSettingsFailureTest, FailsTheWholeReplyAtThePath)
@@ -97,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(Replies, GlobalSettingsFailureTest, testing::Values(
                 "system.memory_guard_preview.safe.free_bytes"},
     FailureCase{"NetworkMissingCa", withServer(R"("network":{"http_proxy":"","https_proxy":"","no_proxy":""})"),
                 "network.ca_bundle"}),
-    [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+    caseName<FailureCase>);
 
 TEST(GlobalSettingsPatchTest, SendsOnlyWhatIsSet)
 {
