@@ -65,6 +65,11 @@ TEST(GlobalSettingsTest, AbsentAndNullSectionsAreAbsent)
     EXPECT_FALSE(empties.externalEngines->brumo.has_value());
     EXPECT_FALSE(empties.idleTimeout->idleTimeoutSeconds.has_value());
     EXPECT_FALSE(empties.usage->usageHistory.has_value());
+
+    const auto bare = RecordCoder::decode<GlobalSettingsDTO>(withServer(
+        R"("auth":{"api_key_set":false},"network":{"http_proxy":"","https_proxy":"","no_proxy":"","ca_bundle":""})"));
+    EXPECT_EQ(bare.auth, GlobalSettingsDTO::AuthSettings{}); // no key, switches and sub-keys absent
+    EXPECT_EQ(bare.network, GlobalSettingsDTO::NetworkDTO{});
 }
 
 class GlobalSettingsFailureTest : public testing::TestWithParam<FailureCase> {};
