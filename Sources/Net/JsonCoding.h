@@ -280,12 +280,14 @@ struct JsonCoding<T> {
         return record;
     }
 
-private:
+    // The field names and the wire keys they travel under, in declaration order.
     static const RecordKeys& keys()
     {
         static const RecordKeys computed = computeKeys();
         return computed;
     }
+
+private:
 
     static RecordKeys computeKeys()
     {

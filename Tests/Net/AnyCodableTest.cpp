@@ -1,3 +1,4 @@
+#include "Fixture.h"
 #include "Net/DTO/AnyCodable.h"
 #include "Net/RecordCoder.h"
 
@@ -106,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(Pairs, AnyCodableEqualityTest, testing::Values(
     EqualityCase{"SignedZero", 0.0, -0.0, true},
     EqualityCase{"CanonicalText", QString::fromUtf8("caf\u00e9"), QString::fromUtf8("cafe\u0301"), true},
     EqualityCase{"DifferentText", "a", "b", false}),
-    [](const testing::TestParamInfo<EqualityCase>& info) { return std::string(info.param.name); });
+    caseName<EqualityCase>);
 
 struct WithSettings {
     QString name;

@@ -6,7 +6,10 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <gtest/gtest.h>
+
 #include <optional>
+#include <string>
 
 // The bytes of Tests/Net/Fixtures/<name>; a missing file fails the test loudly.
 QByteArray readFixture(const QString& name);
@@ -24,4 +27,18 @@ std::optional<QString> decodingFailurePath(const QByteArray& json)
     } catch (const DecodingError& error) {
         return error.path();
     }
+}
+
+// One reply that must fail to decode, and the place the failure names.
+struct FailureCase {
+    const char* name;
+    QByteArray json;
+    const char* path;
+};
+
+// Test names for tables of cases that carry a `name`.
+template<class Case>
+std::string caseName(const testing::TestParamInfo<Case>& info)
+{
+    return info.param.name;
 }

@@ -65,13 +65,12 @@ TEST(GlobalSettingsTest, AbsentAndNullSectionsAreAbsent)
     EXPECT_FALSE(empties.externalEngines->brumo.has_value());
     EXPECT_FALSE(empties.idleTimeout->idleTimeoutSeconds.has_value());
     EXPECT_FALSE(empties.usage->usageHistory.has_value());
-}
 
-struct FailureCase {
-    const char* name;
-    QByteArray json;
-    const char* path;
-};
+    const auto bare = RecordCoder::decode<GlobalSettingsDTO>(withServer(
+        R"("auth":{"api_key_set":false},"network":{"http_proxy":"","https_proxy":"","no_proxy":"","ca_bundle":""})"));
+    EXPECT_EQ(bare.auth, GlobalSettingsDTO::AuthSettings{}); // no key, switches and sub-keys absent
+    EXPECT_EQ(bare.network, GlobalSettingsDTO::NetworkDTO{});
+}
 
 class GlobalSettingsFailureTest : public testing::TestWithParam<FailureCase> {};
 
@@ -97,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Replies, GlobalSettingsFailureTest, testing::Values(
                 "system.memory_guard_preview.safe.free_bytes"},
     FailureCase{"NetworkMissingCa", withServer(R"("network":{"http_proxy":"","https_proxy":"","no_proxy":""})"),
                 "network.ca_bundle"}),
-    [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+    caseName<FailureCase>);
 
 TEST(GlobalSettingsPatchTest, SendsOnlyWhatIsSet)
 {

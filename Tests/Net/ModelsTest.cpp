@@ -61,12 +61,6 @@ TEST(ModelsTest, MinimalModelsAndEmptySettings)
     EXPECT_TRUE(RecordCoder::decode<ListModelsResponse>(QByteArray(R"({"models":[]})")).models.isEmpty());
 }
 
-struct FailureCase {
-    const char* name;
-    QByteArray json;
-    const char* path;
-};
-
 class ModelListFailureTest : public testing::TestWithParam<FailureCase> {};
 
 TEST_P(ModelListFailureTest, FailsTheWholeListAtThePath)
@@ -85,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Replies, ModelListFailureTest, testing::Values(
                 "models[1].external_engines[0].compatible"},
     FailureCase{"HelperLastPromptWithoutSeconds", modelList(R"(,"prefill_helper":{"state":"ready","last_prompt":{"tokens":1}})"),
                 "models[1].prefill_helper.last_prompt.seconds"}),
-    [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+    caseName<FailureCase>);
 
 TEST(ModelSettingsTest, NullsReadAsAbsentAndTemplateKeysStayAsSent)
 {

@@ -1,3 +1,4 @@
+#include "Fixture.h"
 #include "Net/RecordCoder.h"
 #include "Net/WireKey.h"
 
@@ -154,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(Replies, StrictnessTest, testing::Values(
                "per_tier.Odd: expected a whole number, found a string"},
     DecodeCase{"NotAnObject", R"([1,2])", "expected an object, found an array"},
     DecodeCase{"EmptyBody", "", "the body is empty, expected JSON"}),
-    [](const testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.name); });
+    caseName<DecodeCase>);
 
 TEST(RecordCoderTest, DecodesEveryKindOfField)
 {

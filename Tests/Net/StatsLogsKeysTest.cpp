@@ -44,12 +44,6 @@ TEST(StatsTest, OptionalPartsAndWholeNumbers)
     EXPECT_EQ(RecordCoder::decode<StatsDTO>(statsWith("")), stats);
 }
 
-struct FailureCase {
-    const char* name;
-    QByteArray json;
-    const char* path;
-};
-
 class StatsFailureTest : public testing::TestWithParam<FailureCase> {};
 
 TEST_P(StatsFailureTest, FailsAtThePath)
@@ -63,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(Replies, StatsFailureTest, testing::Values(
     FailureCase{"ActiveModelWithoutId", statsWith("").replace(R"("models":[])", R"("models":[{"pinned":true}])"),
                 "active_models.models[0].id"},
     FailureCase{"StringForOptionalPort", statsWith(R"(,"port":"8000")"), "port"}),
-    [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+    caseName<FailureCase>);
 
 TEST(UsageTest, DecodesTheFixture)
 {

@@ -2,7 +2,6 @@
 
 #include "Net/RecordCoder.h"
 
-
 struct PrefillHelperLastPrompt {
     qint64 tokens = 0;
     double seconds = 0;
