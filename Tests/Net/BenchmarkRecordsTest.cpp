@@ -131,6 +131,18 @@ TEST(ThroughputRecords, QueueRepliesTellStartedFromQueued)
     EXPECT_FALSE(RecordCoder::decode<DeviceInfoDTO>(QByteArray("{}")).memoryGb);
 }
 
+TEST(ThroughputRecords, IdleUploadStateWithEmptyListsDecodes)
+{
+    const auto reply = RecordCoder::decode<BenchResultsResponse>(QByteArray(
+        R"({"bench_id": "b", "status": "running", "results": [],
+            "upload_state": {"phase": "idle", "results": [], "total": 0, "success_count": 0, "failed_count": 0,
+                             "skipped_features": []}})"));
+    ASSERT_TRUE(reply.uploadState);
+    EXPECT_EQ(reply.uploadState->phase, "idle");
+    EXPECT_TRUE(reply.uploadState->skippedFeatures.isEmpty());
+    EXPECT_FALSE(reply.uploadState->featureFlags);
+}
+
 TEST(ThroughputRecords, ContextProfileAbsentOrNullGivesNone)
 {
     for (const char* json : {R"({"bench_id": "b", "status": "running", "results": []})",

@@ -33,6 +33,10 @@ TEST(QuantizationRecords, ModelListDecodesWithOptionalEstimates)
     EXPECT_FALSE(bare.zqhMaxLevel);
     EXPECT_FALSE(bare.allowsZqh(2));
     EXPECT_FALSE(reply.allModels.at(1).memoryStreaming);
+    EXPECT_EQ(reply.allModels.at(1).sensitivityRunMemoryBytes(), 6900000000LL + 5368709120LL);
+    ZQModelInfo odd = bare;
+    odd.size = 3; // 4.5 bytes are cut to 4 before the 5 GiB are added
+    EXPECT_EQ(odd.sensitivityRunMemoryBytes(), 5368709124LL);
     EXPECT_EQ(RecordCoder::decode<ZQModelsResponse>(RecordCoder::encode(reply)), reply);
 
     const auto estimate = RecordCoder::decode<ZQEstimateResponse>(readFixture("Quantization/estimate.json"));
@@ -205,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(Replies, QuantizationMalformedTest, testing::Values(
     MalformedReply{"TaskWithNullError", decodeAs<ZQTasksResponse>(), std::string(R"({"tasks": [)") + zqTask + "]}",
                    "tasks[0].error"},
     MalformedReply{"StartWithoutSuccess", decodeAs<ZQStartResponse>(), R"({})", "success"},
-    MalformedReply{"ProgressAsText", decodeAs<ZQEstimateResponse>(),
+    MalformedReply{"BitsPerWeightAsText", decodeAs<ZQEstimateResponse>(),
                    R"({"effective_bpw": "4.5", "output_size_bytes": 1, "output_size_formatted": "1 B"})",
                    "effective_bpw"},
     MalformedReply{"ValidationWithoutOrgs", decodeAs<HFValidateTokenResponse>(), R"({"username": "a"})", "orgs"},
