@@ -179,6 +179,18 @@ TEST(ContextRecords, StatusDecodesWithAndWithoutResult)
               65536);
 }
 
+TEST(ContextRecords, AnyBoundOtherThanTargetOrNativeIsMemory)
+{
+    using B = ContextBenchResultDTO::Bound;
+    const std::pair<const char*, B> cases[] = {
+        {"target", B::target}, {"native", B::native}, {"memory", B::memory}, {"Native", B::memory}, {"", B::memory}};
+    for (const auto& [text, bound] : cases) {
+        ContextBenchResultDTO result;
+        result.cappedBy = QString::fromLatin1(text);
+        EXPECT_EQ(result.bound(), bound) << text;
+    }
+}
+
 TEST(ContextRecords, TerminalStatesIgnoreLetterCase)
 {
     const std::pair<const char*, bool> cases[] = {{"completed", true}, {"Cancelled", true}, {"ERROR", true},

@@ -163,6 +163,28 @@ TEST(UploadRecords, ActiveOnlyWhilePendingOrUploading)
     }
 }
 
+TEST(UploadRecords, OpenButtonOnlyForACompletedTaskWithAValidAddress)
+{
+    struct Case {
+        const char* status;
+        const char* url;
+        bool offered;
+    };
+    const Case cases[] = {{"completed", "https://huggingface.co/alice/m", true}, {"completed", "", false},
+                          {"completed", "http://[bad", false}, {"uploading", "https://huggingface.co/alice/m", false},
+                          {"Completed", "https://huggingface.co/alice/m", false}};
+    for (const Case& c : cases) {
+        HFUploadTaskDTO task;
+        task.status = QString::fromLatin1(c.status);
+        task.repoUrl = QString::fromLatin1(c.url);
+        const std::optional<QUrl> url = task.openableRepoUrl();
+        EXPECT_EQ(url.has_value(), c.offered) << c.status << " " << c.url;
+        if (url) {
+            EXPECT_EQ(url->toString(), task.repoUrl);
+        }
+    }
+}
+
 TEST(UploadRecords, StartBodyFollowsTheReadmeSource)
 {
     const QStringList sevenKeys{"auto_readme", "hf_token", "model_path", "private", "readme_source_path",
