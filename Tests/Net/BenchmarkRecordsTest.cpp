@@ -131,6 +131,18 @@ TEST(ThroughputRecords, QueueRepliesTellStartedFromQueued)
     EXPECT_FALSE(RecordCoder::decode<DeviceInfoDTO>(QByteArray("{}")).memoryGb);
 }
 
+TEST(ThroughputRecords, IdleUploadStateWithEmptyListsDecodes)
+{
+    const auto reply = RecordCoder::decode<BenchResultsResponse>(QByteArray(
+        R"({"bench_id": "b", "status": "running", "results": [],
+            "upload_state": {"phase": "idle", "results": [], "total": 0, "success_count": 0, "failed_count": 0,
+                             "skipped_features": []}})"));
+    ASSERT_TRUE(reply.uploadState);
+    EXPECT_EQ(reply.uploadState->phase, "idle");
+    EXPECT_TRUE(reply.uploadState->skippedFeatures.isEmpty());
+    EXPECT_FALSE(reply.uploadState->featureFlags);
+}
+
 TEST(ThroughputRecords, ContextProfileAbsentOrNullGivesNone)
 {
     for (const char* json : {R"({"bench_id": "b", "status": "running", "results": []})",
@@ -165,6 +177,18 @@ TEST(ContextRecords, StatusDecodesWithAndWithoutResult)
                   QByteArray(R"({"bench_id": "c", "status": "queued", "target_tokens": 65536})"))
                   .targetTokens,
               65536);
+}
+
+TEST(ContextRecords, AnyBoundOtherThanTargetOrNativeIsMemory)
+{
+    using B = ContextBenchResultDTO::Bound;
+    const std::pair<const char*, B> cases[] = {
+        {"target", B::target}, {"native", B::native}, {"memory", B::memory}, {"Native", B::memory}, {"", B::memory}};
+    for (const auto& [text, bound] : cases) {
+        ContextBenchResultDTO result;
+        result.cappedBy = QString::fromLatin1(text);
+        EXPECT_EQ(result.bound(), bound) << text;
+    }
 }
 
 TEST(ContextRecords, TerminalStatesIgnoreLetterCase)

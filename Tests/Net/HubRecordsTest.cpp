@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -48,16 +49,28 @@ INSTANTIATE_TEST_SUITE_P(Table, SpeedTextTest, testing::Values(
     TextCase{std::nullopt, std::nullopt},
     TextCase{0, "0 B/s"},
     TextCase{512, "512 B/s"},
+    TextCase{512.5, "512 B/s"}, // printf rounds an exact tie to even
+    TextCase{513.5, "514 B/s"},
     TextCase{1023.6, "1024 B/s"},
     TextCase{1024, "1.0 KB/s"},
     TextCase{1536, "1.5 KB/s"},
+    TextCase{1280, "1.2 KB/s"}, // 1.25 exactly
+    TextCase{1.75 * KiB, "1.8 KB/s"},
     TextCase{102399, "100.0 KB/s"},
     TextCase{102400, "100 KB/s"},
     TextCase{1048575, "1024 KB/s"},
     TextCase{1048576, "1.0 MB/s"},
     TextCase{1.5 * KiB * KiB * KiB, "1.5 GB/s"},
     TextCase{std::pow(KiB, 4), "1.0 TB/s"},
-    TextCase{2048 * std::pow(KiB, 4), "2048 TB/s"}));
+    TextCase{2048 * std::pow(KiB, 4), "2048 TB/s"},
+    TextCase{1e20, "90949470 TB/s"}));
+
+TEST(HubRecords, SpeedTextWritesTheLargestRateInFull)
+{
+    const QString text = *taskWith(std::numeric_limits<double>::max(), std::nullopt).speedText();
+    EXPECT_TRUE(text.endsWith(" TB/s")) << text.toStdString();
+    EXPECT_EQ(text.size(), 297 + 5); // every digit of DBL_MAX / 1024^4, no exponent
+}
 
 struct EtaCase {
     std::optional<qint64> seconds;

@@ -176,10 +176,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, SpaceCheckTest, testing::Values(
 TEST(ModelCardSelection, UpdateSendsEveryNameSorted)
 {
     ModelCardDTO dto = card({file("b", 3), file("a", 4)});
-    dto.updateFiles = QList<QString>({"z-unlisted", "b", "a"});
+    dto.updateFiles = QList<QString>({"z-unlisted", "b", "a", "b"});
     const ModelCardFileSelection s(dto);
     EXPECT_EQ(names(s.updateFiles()), QStringList({"b", "a"}));
-    EXPECT_EQ(s.updateSize(), 7);
+    EXPECT_EQ(s.updateSize(), 7); // a name given twice counts its file once
     EXPECT_EQ(s.updateRequestNames(), QStringList({"a", "b", "z-unlisted"}));
 }
 

@@ -33,6 +33,10 @@ TEST(QuantizationRecords, ModelListDecodesWithOptionalEstimates)
     EXPECT_FALSE(bare.zqhMaxLevel);
     EXPECT_FALSE(bare.allowsZqh(2));
     EXPECT_FALSE(reply.allModels.at(1).memoryStreaming);
+    EXPECT_EQ(reply.allModels.at(1).sensitivityRunMemoryBytes(), 6900000000LL + 5368709120LL);
+    ZQModelInfo odd = bare;
+    odd.size = 3; // 4.5 bytes are cut to 4 before the 5 GiB are added
+    EXPECT_EQ(odd.sensitivityRunMemoryBytes(), 5368709124LL);
     EXPECT_EQ(RecordCoder::decode<ZQModelsResponse>(RecordCoder::encode(reply)), reply);
 
     const auto estimate = RecordCoder::decode<ZQEstimateResponse>(readFixture("Quantization/estimate.json"));
@@ -159,6 +163,28 @@ TEST(UploadRecords, ActiveOnlyWhilePendingOrUploading)
     }
 }
 
+TEST(UploadRecords, OpenButtonOnlyForACompletedTaskWithAValidAddress)
+{
+    struct Case {
+        const char* status;
+        const char* url;
+        bool offered;
+    };
+    const Case cases[] = {{"completed", "https://huggingface.co/alice/m", true}, {"completed", "", false},
+                          {"completed", "http://[bad", false}, {"uploading", "https://huggingface.co/alice/m", false},
+                          {"Completed", "https://huggingface.co/alice/m", false}};
+    for (const Case& c : cases) {
+        HFUploadTaskDTO task;
+        task.status = QString::fromLatin1(c.status);
+        task.repoUrl = QString::fromLatin1(c.url);
+        const std::optional<QUrl> url = task.openableRepoUrl();
+        EXPECT_EQ(url.has_value(), c.offered) << c.status << " " << c.url;
+        if (url) {
+            EXPECT_EQ(url->toString(), task.repoUrl);
+        }
+    }
+}
+
 TEST(UploadRecords, StartBodyFollowsTheReadmeSource)
 {
     const QStringList sevenKeys{"auto_readme", "hf_token", "model_path", "private", "readme_source_path",
@@ -205,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(Replies, QuantizationMalformedTest, testing::Values(
     MalformedReply{"TaskWithNullError", decodeAs<ZQTasksResponse>(), std::string(R"({"tasks": [)") + zqTask + "]}",
                    "tasks[0].error"},
     MalformedReply{"StartWithoutSuccess", decodeAs<ZQStartResponse>(), R"({})", "success"},
-    MalformedReply{"ProgressAsText", decodeAs<ZQEstimateResponse>(),
+    MalformedReply{"BitsPerWeightAsText", decodeAs<ZQEstimateResponse>(),
                    R"({"effective_bpw": "4.5", "output_size_bytes": 1, "output_size_formatted": "1 B"})",
                    "effective_bpw"},
     MalformedReply{"ValidationWithoutOrgs", decodeAs<HFValidateTokenResponse>(), R"({"username": "a"})", "orgs"},

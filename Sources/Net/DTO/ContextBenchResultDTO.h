@@ -21,6 +21,15 @@ struct ContextBenchResultDTO {
     std::optional<double> prefillTps;
     double durationS = 0;
 
+    enum class Bound { target, native, memory };
+    // What bounded the result: "target" or "native"; any other text means memory.
+    Bound bound() const
+    {
+        if (cappedBy == QLatin1String("target"))
+            return Bound::target;
+        return cappedBy == QLatin1String("native") ? Bound::native : Bound::memory;
+    }
+
     // A speed not above 0 counts as unknown.
     std::optional<double> knownPrefillTps() const
     {

@@ -3,6 +3,7 @@
 #include "Net/RecordFields.h"
 
 #include <QString>
+#include <QUrl>
 
 #include <optional>
 
@@ -29,6 +30,9 @@ struct HFUploadTaskDTO {
     std::optional<Status> statusValue() const;
     // Pending or uploading.
     bool isActive() const;
+    // The published repository's page, once completed and only for a
+    // non-empty, valid address.
+    std::optional<QUrl> openableRepoUrl() const;
 
     VORN_RECORD(HFUploadTaskDTO, taskId, modelName, modelPath, repoId, status, progress, error, createdAt, startedAt,
                 completedAt, totalSize, totalSizeFormatted, repoUrl)

@@ -95,6 +95,7 @@ QStringList ModelCardFileSelection::updateRequestNames() const
 {
     QStringList names = m_card.updateFileNames();
     names.sort();
+    names.removeDuplicates();
     return names;
 }
 

@@ -25,7 +25,7 @@ public:
     qint64 chosenSize() const;
     QList<ModelCardFile> updateFiles() const;
     qint64 updateSize() const;
-    // Every name the card lists as changed, sorted, listed or not.
+    // Every name the card lists as changed, listed or not: sorted, each once.
     QStringList updateRequestNames() const;
 
     bool offersDownloads() const;

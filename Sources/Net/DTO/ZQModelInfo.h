@@ -29,6 +29,9 @@ struct ZQModelInfo {
     {
         return zqhSupported.value_or(false) && (!zqhMaxLevel || *zqhMaxLevel > zqLevel);
     }
+    // Memory of a quantization that measures this model for sensitivity:
+    // 1.5 times its size, cut to whole bytes, plus 5 GiB.
+    qint64 sensitivityRunMemoryBytes() const { return qint64(double(size) * 1.5) + 5368709120LL; }
 
     VORN_RECORD(ZQModelInfo, path, name, sourceRepoId, size, sizeFormatted, modelType, isQuantized, isVlm,
                 hasMtpHeads, zqhSupported, zqhMaxLevel, numLayers, numExperts, memoryStreaming)
