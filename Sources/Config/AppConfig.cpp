@@ -2,7 +2,9 @@
 
 #include "Config/JsonText.h"
 #include "Config/PrivateFolder.h"
+#include "Config/Utf8Text.h"
 #include "Shared/AtomicFile.h"
+#include "Shared/DecimalText.h"
 #include "Shared/Log.h"
 #include "Shared/VornError.h"
 
@@ -12,9 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QStandardPaths>
-#include <QStringDecoder>
 
 #include <cmath>
 
@@ -66,16 +66,6 @@ QStringList nonBlank(const QStringList& list)
         if (!isBlank(entry))
             kept << entry;
     return kept;
-}
-
-std::optional<qint64> decimalInteger(const QString& text)
-{
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[+-]?[0-9]+")));
-    if (!pattern.match(text).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const qint64 value = text.toLongLong(&ok);
-    return ok ? std::optional(value) : std::nullopt;
 }
 
 QByteArray readFile(const QString& path)
@@ -198,11 +188,10 @@ std::optional<QString> AppConfig::readBootstrapBasePath()
     QFile file(QDir(appSupportURL()).filePath(QStringLiteral("base-path")));
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = QString(decoder(file.readAll())).trimmed();
-    if (decoder.hasError() || text.isEmpty())
+    const std::optional<QString> text = Utf8Text::decode(file.readAll());
+    if (!text || text->trimmed().isEmpty())
         return std::nullopt;
-    return standardized(text);
+    return standardized(text->trimmed());
 }
 
 void AppConfig::writeBootstrapBasePath(const std::optional<QString>& path)
@@ -269,7 +258,7 @@ AppConfig AppConfig::load()
 
     if (const auto host = nonEmptyEnv("VORN_HOST"))
         config.bindAddress = *host;
-    if (const auto port = decimalInteger(qEnvironmentVariable("VORN_PORT")))
+    if (const auto port = DecimalText::toInt64(qEnvironmentVariable("VORN_PORT")))
         config.port = *port;
     if (const auto key = nonEmptyEnv("VORN_API_KEY"))
         config.apiKey = key;

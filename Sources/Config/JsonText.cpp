@@ -1,11 +1,11 @@
 #include "Config/JsonText.h"
 
+#include "Config/Utf8Text.h"
 #include "Shared/VornError.h"
 
 #include <QCborArray>
 #include <QCborMap>
 #include <QLocale>
-#include <QStringDecoder>
 
 #include <cmath>
 
@@ -307,11 +307,10 @@ namespace JsonText {
 
 QCborValue parse(const QByteArray& text)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString decoded = decoder(text);
-    if (decoder.hasError())
+    const std::optional<QString> decoded = Utf8Text::decode(text);
+    if (!decoded)
         throw VornError(QStringLiteral("Invalid JSON: the text is not UTF-8"));
-    return Parser(decoded).document();
+    return Parser(*decoded).document();
 }
 
 QByteArray pretty(const QCborValue& value)

@@ -1,9 +1,9 @@
 #include "Config/Keychain.h"
 
+#include "Config/Utf8Text.h"
 #include "Shared/Log.h"
 
 #include <QCoroSignal>
-#include <QStringDecoder>
 #include <qt6keychain/keychain.h>
 
 #include <memory>
@@ -43,17 +43,13 @@ QCoro::Task<std::optional<QString>> Keychain::read(Item item)
     auto job = makeJob<QKeychain::ReadPasswordJob>(item);
     if (co_await run(job.get()) != QKeychain::NoError)
         co_return std::nullopt;
-    // Data that is not UTF-8 text is no secret of ours.
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder(job->binaryData());
-    if (decoder.hasError())
-        co_return std::nullopt;
-    co_return text;
+    co_return Utf8Text::decode(job->binaryData());
 }
 
 QCoro::Task<bool> Keychain::write(QString value, Item item)
 {
-    if (value.isEmpty())
+    // A lone surrogate has no UTF-8 form; storing a replacement would change the secret.
+    if (value.isEmpty() || !value.isValidUtf16())
         co_return false;
     auto job = makeJob<QKeychain::WritePasswordJob>(item);
     job->setTextData(value);

@@ -89,12 +89,29 @@ QByteArray readBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The whole content of a start-up file that is about to be replaced; one that
+// exists but cannot be read fails, since writing the block alone would wipe it.
+QByteArray existingContent(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return {};
+    QFile file(path);
+    QByteArray content;
+    if (file.open(QIODevice::ReadOnly))
+        content = file.readAll();
+    if (!file.isOpen() || file.error() != QFileDevice::NoError)
+        throw VornError(QStringLiteral("Could not read %1: %2").arg(path, file.errorString()));
+    return content;
+}
+
 // Works on the file's bytes, so a file that is not UTF-8 keeps its content.
 // A symbolic link is written through to its target.
 void appendRawBlock(const QString& path, const QByteArray& block)
 {
-    PrivateFolder::createOrThrow(QFileInfo(path).absolutePath());
-    QByteArray text = readBytes(path);
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw VornError(QStringLiteral("Could not create the folder %1").arg(folder));
+    QByteArray text = existingContent(path);
     if (!text.isEmpty() && !text.endsWith('\n'))
         text += '\n';
     text += block;
@@ -248,8 +265,9 @@ void ShellEnvWriter::removeLegacyPublicLink(const QString& path)
 {
     if (!isLegacyPublicLink(path))
         return;
-    if (!QFile::remove(path))
-        throw VornError(QStringLiteral("Could not remove %1").arg(path));
+    QFile link(path);
+    if (!link.remove())
+        throw VornError(QStringLiteral("Could not remove %1: %2").arg(path, link.errorString()));
 }
 
 void ShellEnvWriter::writeCLIPathPrefs(const CLIPathPrefs& prefs)

@@ -1,7 +1,7 @@
 #include "Server/PortConflictResolver.h"
 
 #include "Config/AppConfig.h"
-#include "Server/DecimalText.h"
+#include "Shared/DecimalText.h"
 
 #include <QCoroNetworkReply>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #include "Server/ServerProcess.h"
 
 #include "Config/AppConfig.h"
-#include "Server/DecimalText.h"
+#include "Shared/DecimalText.h"
 #include "Shared/Log.h"
 
 #include <QCoroTimer>

@@ -2,7 +2,7 @@
 // notice and the leftover power-cap marker.
 #include "Server/ServerProcess.h"
 
-#include "Server/DecimalText.h"
+#include "Shared/DecimalText.h"
 #include "Server/GPUPowerCap.h"
 #include "Server/StartupNoticePresenting.h"
 #include "Shared/Log.h"

@@ -52,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, AppConfigBasePath, ::testing::Values(
     BasePathCase{"envStandardised", QByteArray("/srv//a/./b/../c"), QByteArray("/p\n"), "/srv/a/c"},
     BasePathCase{"emptyEnvIgnored", QByteArray(), QByteArray("  ~/x\n"), "~/x"},
     BasePathCase{"blankPointerIgnored", std::nullopt, QByteArray("  \n"), "~/.vorn"},
-    BasePathCase{"pointerNotUtf8Ignored", std::nullopt, QByteArray("/p\xff\n"), "~/.vorn"}),
+    BasePathCase{"pointerNotUtf8Ignored", std::nullopt, QByteArray("/p\xff\n"), "~/.vorn"},
+    BasePathCase{"pointerCutOffUtf8Ignored", std::nullopt, QByteArray("/p\xc3"), "~/.vorn"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AppConfigPointer, persistWritesAndRemovesThePointerFile)
@@ -146,6 +147,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, AppConfigLoad, ::testing::Values(
     LoadCase{"emptyHostAndKey", R"({"server":{"host":""},"auth":{"api_key":""}})", {}, config("", 8000)},
     LoadCase{"blankDirsFallBackToModelDir", R"({"model":{"model_dirs":["  ",""],"model_dir":"/m"}})", {},
              config("127.0.0.1", 8000, true, std::nullopt, {"/m"})},
+    LoadCase{"emptyModelDirKeepsDefault", R"({"model":{"model_dir":""}})", {}, config("127.0.0.1", 8000)},
     LoadCase{"dirsKeptUntrimmed", R"({"model":{"model_dirs":[" /a","\n","/b"]}})", {},
              config("127.0.0.1", 8000, true, std::nullopt, {" /a", "/b"})},
     LoadCase{"wrongTypesIgnored",

@@ -112,8 +112,10 @@ TEST_P(KeychainTest, writesReplacesReadsAndDeletes)
     EXPECT_EQ(runTask(Keychain::read(item)), QStringLiteral("second"));
     EXPECT_EQ(s_session->count(item), 1);   // replaced, not added beside
 
-    // An empty value is refused and the stored one stays; clearing takes delete.
+    // An empty value, or one with no UTF-8 form, is refused and the stored one
+    // stays; clearing takes delete.
     EXPECT_FALSE(runTask(Keychain::write(QString(), item)));
+    EXPECT_FALSE(runTask(Keychain::write(QStringLiteral("ab") + QChar(0xD800), item)));
     EXPECT_EQ(runTask(Keychain::read(item)), QStringLiteral("second"));
 
     EXPECT_TRUE(runTask(Keychain::deleteItem(item)));

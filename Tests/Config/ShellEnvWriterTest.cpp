@@ -9,6 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 using namespace TestFiles;
@@ -118,7 +125,6 @@ TEST_F(ShellEnvWriterTest, shimForwardsArgumentsAndBasePathEvenWithQuotesInThePa
 struct ClassifyCase {
     const char* name;
     enum Setup { legacyLink, legacyLinkWithBlock, relativeLink, appToolInSharedBin, otherInSharedBin, shimOnPath, otherOnPath } setup;
-    CLISetupResult::Kind kind;
 };
 
 void PrintTo(const ClassifyCase& c, std::ostream* os) { *os << c.name; }
@@ -167,17 +173,16 @@ TEST_P(ShellEnvWriterClassify, reportsWhatTheUserNeeds)
         break;
     }
     EXPECT_EQ(ensure(), expected);
-    EXPECT_EQ(GetParam().kind, expected.kind);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ShellEnvWriterClassify, ::testing::Values(
-    ClassifyCase{"legacyLink", ClassifyCase::legacyLink, CLISetupResult::Kind::legacyPublicLink},
-    ClassifyCase{"legacyLinkWithBlock", ClassifyCase::legacyLinkWithBlock, CLISetupResult::Kind::legacyPublicLink},
-    ClassifyCase{"relativeLinkIsNotLegacy", ClassifyCase::relativeLink, CLISetupResult::Kind::ready},
-    ClassifyCase{"appToolInSharedBin", ClassifyCase::appToolInSharedBin, CLISetupResult::Kind::ready},
-    ClassifyCase{"otherInSharedBin", ClassifyCase::otherInSharedBin, CLISetupResult::Kind::needsPathExport},
-    ClassifyCase{"shimOnPath", ClassifyCase::shimOnPath, CLISetupResult::Kind::ready},
-    ClassifyCase{"otherOnPath", ClassifyCase::otherOnPath, CLISetupResult::Kind::needsPathExport}),
+    ClassifyCase{"legacyLink", ClassifyCase::legacyLink},
+    ClassifyCase{"legacyLinkWithBlock", ClassifyCase::legacyLinkWithBlock},
+    ClassifyCase{"relativeLinkIsNotLegacy", ClassifyCase::relativeLink},
+    ClassifyCase{"appToolInSharedBin", ClassifyCase::appToolInSharedBin},
+    ClassifyCase{"otherInSharedBin", ClassifyCase::otherInSharedBin},
+    ClassifyCase{"shimOnPath", ClassifyCase::shimOnPath},
+    ClassifyCase{"otherOnPath", ClassifyCase::otherOnPath}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ShellEnvWriterTest, removesOnlyTheOldLink)
@@ -264,6 +269,39 @@ TEST_F(ShellEnvWriterTest, symlinkedStartupFileIsWrittenThroughKeepingItsMode)
     EXPECT_TRUE(QFileInfo(home.file(QStringLiteral(".bashrc"))).isSymLink());
     EXPECT_EQ(readText(real), "alias ll='ls -l'\n\xff\xfe not utf-8\n" + ShellEnvWriter::pathBlock());
     EXPECT_EQ(mode(real), 0640u);
+}
+
+// Runs `body` in a forked child without the privileges that let root ignore
+// file permissions, so an unreadable file is unreadable there even to root.
+// Returns the child's exit status.
+int inChildBoundByFileModes(const std::function<int()>& body)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3] {};
+        ::_exit(::syscall(SYS_capset, &header, none) == 0 ? body() : 90);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(ShellEnvWriterTest, unreadableStartupFileIsNotReplaced)
+{
+    const QString bashrc = home.file(QStringLiteral(".bashrc"));
+    writeText(bashrc, "export KEEP=1\n", QFileDevice::WriteOwner);   // may be replaced, but not read
+    const int status = inChildBoundByFileModes([] {
+        try {
+            ShellEnvWriter::ensureCLIPathExport();
+            return 1;
+        } catch (const VornError&) {
+            return 0;
+        }
+    });
+    EXPECT_EQ(status, 0) << "the block was written over a file that could not be read";
+    QFile::setPermissions(bashrc, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(readText(bashrc), QByteArray("export KEEP=1\n"));
 }
 
 TEST_F(ShellEnvWriterTest, prefsSuppressOnlyWhenTheFileSaysSo)

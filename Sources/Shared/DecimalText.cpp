@@ -1,4 +1,4 @@
-#include "Server/DecimalText.h"
+#include "Shared/DecimalText.h"
 
 #include <QRegularExpression>
 
@@ -6,7 +6,8 @@
 
 std::optional<qint64> DecimalText::toInt64(const QString& text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[+-]?[0-9]+$"));
+    // Anchored at the very end: "$" would also accept a final line feed.
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[+-]?[0-9]+")));
     if (!pattern.match(text).hasMatch())
         return std::nullopt;
     bool ok = false;
