@@ -34,7 +34,10 @@ QCoro::Task<> drive(QCoro::Task<T> task, std::shared_ptr<State<T>> state)
             co_await std::move(task);
             state->value.emplace(true);
         } else {
-            state->value.emplace(co_await std::move(task));
+            // Awaited into a named value: g++ 12 can destroy temporaries inside a
+            // co_await operand twice.
+            T value = co_await std::move(task);
+            state->value.emplace(std::move(value));
         }
     } catch (...) {
         state->error = std::current_exception();
