@@ -1,0 +1,10 @@
+#pragma once
+
+#include "Net/RecordFields.h"
+
+// What changed on the hub for one repository.
+struct HFModelUpdateDTO {
+    qint64 files = 0; // files that differ from the hub
+    qint64 size = 0;  // bytes to download for them
+    VORN_RECORD(HFModelUpdateDTO, files, size)
+};

@@ -1,0 +1,14 @@
+#include "Net/DTO/HFUploadTaskDTO.h"
+
+#include "Net/EnumRawValue.h"
+
+std::optional<HFUploadTaskDTO::Status> HFUploadTaskDTO::statusValue() const
+{
+    return enumFromRawValue<Status>(status);
+}
+
+bool HFUploadTaskDTO::isActive() const
+{
+    const std::optional<Status> value = statusValue();
+    return value == Status::pending || value == Status::uploading;
+}
