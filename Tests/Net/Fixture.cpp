@@ -11,3 +11,8 @@ QByteArray readFixture(const QString& name)
         throw std::runtime_error("missing fixture " + name.toStdString());
     return file.readAll();
 }
+
+QJsonObject fixtureObject(const QString& name)
+{
+    return RecordCoder::parse(readFixture(name)).toObject();
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "Net/RecordCoder.h"
+
+#include <QString>
+
+struct CreateSubKeyRequest {
+    QString key;
+    QString name;
+
+    VORN_RECORD(CreateSubKeyRequest, key, name)
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "Net/RecordCoder.h"
+
+
+#include <optional>
+
+struct GlobalSettingsIdleTimeoutSettings {
+    std::optional<qint64> idleTimeoutSeconds;
+
+    VORN_RECORD(GlobalSettingsIdleTimeoutSettings, idleTimeoutSeconds)
+};

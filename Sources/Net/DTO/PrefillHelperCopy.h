@@ -1,0 +1,12 @@
+#pragma once
+
+#include "Net/RecordCoder.h"
+
+#include <QString>
+
+struct PrefillHelperCopy {
+    QString name;
+    qint64 bytes = 0;
+
+    VORN_RECORD(PrefillHelperCopy, name, bytes)
+};

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "Net/RecordCoder.h"
+
+#include <QString>
+
+struct WebSearchTestFailure {
+    QString message;
+
+    VORN_RECORD(WebSearchTestFailure, message)
+};
