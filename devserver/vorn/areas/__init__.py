@@ -1,8 +1,8 @@
 """Admin areas: each module registers its routes on the app's router."""
 
-from . import auth, control, health
+from . import accuracy, auth, benchmarks, catalogue, control, device, health, hub, quantization, upload
 
-AREAS = [health, auth, control]
+AREAS = [health, auth, control, catalogue, hub, quantization, upload, benchmarks, accuracy, device]
 
 
 def register_all(app):
