@@ -4,6 +4,7 @@
 
 // The global template just created.
 struct CreateTemplateResponse {
-    ProfileDTO template;
-    VORN_RECORD(CreateTemplateResponse, template)
+    ProfileDTO template_; // "template" is a C++ keyword
+    VORN_RECORD(CreateTemplateResponse, template_)
+    VORN_RECORD_KEYS({"template_", "template"})
 };

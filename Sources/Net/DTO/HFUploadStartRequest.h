@@ -12,7 +12,7 @@ struct HFUploadStartRequest {
     QString readmeSourcePath; // empty: the server writes a default model card
     bool autoReadme = true;
     bool redownloadNotice = true;
-    bool private_ = false;
+    bool private_ = false; // "private" is a C++ keyword
 
     // A copied README (a non-empty source path) turns the generated card and
     // its re-download notice off, whatever the notice choice says.

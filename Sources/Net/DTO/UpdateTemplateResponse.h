@@ -4,6 +4,7 @@
 
 // The global template after the change.
 struct UpdateTemplateResponse {
-    ProfileDTO template;
-    VORN_RECORD(UpdateTemplateResponse, template)
+    ProfileDTO template_; // "template" is a C++ keyword
+    VORN_RECORD(UpdateTemplateResponse, template_)
+    VORN_RECORD_KEYS({"template_", "template"})
 };

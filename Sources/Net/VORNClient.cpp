@@ -1,0 +1,169 @@
+#include "Net/VORNClient.h"
+
+#include "Net/VORNClientError.h"
+#include "Net/VORNTransportError.h"
+
+#include <QCoroNetworkReply>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkCookieJar>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStringDecoder>
+#include <QStringList>
+#include <QUrl>
+
+namespace {
+
+constexpr double kDefaultTimeoutSeconds = 60;
+constexpr int kSessionTimeoutMs = 15000;
+const QString kLoginPath = QStringLiteral("/admin/api/login");
+const QByteArray kJson = QByteArrayLiteral("application/json");
+
+struct ReplyDeleter {
+    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
+};
+
+int timeoutMsOf(std::optional<double> seconds)
+{
+    return int(seconds.value_or(kDefaultTimeoutSeconds) * 1000);
+}
+
+bool isSuccess(int status)
+{
+    return status >= 200 && status <= 299;
+}
+
+// The reply text, or none when the bytes are not valid UTF-8.
+std::optional<QString> utf8Text(const QByteArray& bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+// Identifiers are inserted by AdminAPI as encoded segments; a segment that is
+// empty, "." or ".." would address another resource than the caller meant.
+bool hasSafeSegments(const QString& path)
+{
+    if (!path.startsWith(QLatin1Char('/')))
+        return false;
+    const QStringList segments = path.mid(1).split(QLatin1Char('/'));
+    for (const QString& segment : segments) {
+        const QString decoded = QUrl::fromPercentEncoding(segment.toUtf8());
+        if (decoded.isEmpty() || decoded == QLatin1String(".") || decoded == QLatin1String(".."))
+            return false;
+    }
+    return true;
+}
+
+// Every character outside the unreserved set is encoded, "+", "&" and "="
+// included, so a Python server reads each name and value back unchanged.
+QString encodedQuery(const QList<QPair<QString, QString>>& query)
+{
+    QStringList items;
+    for (const auto& [name, value] : query)
+        items.append(QString::fromLatin1(QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value)));
+    return items.join(QLatin1Char('&'));
+}
+
+// A 2xx record that says `success: false` reports a failure, not a result.
+void throwIfRejected(const QJsonValue& json)
+{
+    const QJsonObject object = json.toObject();
+    const QJsonValue success = object.value(QStringLiteral("success"));
+    if (!success.isBool() || success.toBool())
+        return;
+    for (const char* key : {"message", "detail", "error"}) {
+        const QJsonValue message = object.value(QLatin1String(key));
+        if (message.isString())
+            throw VORNClientError::rejected(message.toString());
+    }
+    throw VORNClientError::rejected(std::nullopt);
+}
+
+} // namespace
+
+VORNClient::VORNClient(QString host, qint64 port, std::optional<QString> apiKey, QNetworkAccessManager* session)
+    : m_host(std::move(host))
+    , m_port(port)
+    , m_apiKey(std::move(apiKey))
+{
+    if (!session) {
+        m_ownSession = std::make_unique<QNetworkAccessManager>();
+        m_ownSession->setCookieJar(new QNetworkCookieJar(m_ownSession.get()));
+        m_ownSession->setTransferTimeout(kSessionTimeoutMs);
+        session = m_ownSession.get();
+    }
+    m_session = session;
+}
+
+VORNClient::~VORNClient() = default;
+
+QUrl VORNClient::url(const QString& path, const Query& query) const
+{
+    if (!hasSafeSegments(path) || m_port < 0 || m_port > 65535)
+        throw VORNClientError::invalidURL();
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setHost(m_host);
+    url.setPort(int(m_port));
+    url.setPath(path, QUrl::TolerantMode);
+    if (!query.isEmpty())
+        url.setQuery(encodedQuery(query), QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        throw VORNClientError::invalidURL();
+    return url;
+}
+
+QCoro::Task<VORNClient::Finished> VORNClient::perform(const QNetworkRequest& request, const QByteArray& method,
+                                                     const std::optional<QByteArray>& body)
+{
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
+        body ? m_session->sendCustomRequest(request, method, *body) : m_session->sendCustomRequest(request, method));
+    co_await reply.get();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid())
+        co_return Finished{status.toInt(), reply->readAll()};
+    if (reply->error() != QNetworkReply::NoError)
+        throw VORNTransportError(reply->error(), reply->errorString());
+    throw VORNClientError::invalidResponse();
+}
+
+QCoro::Task<QJsonValue> VORNClient::send(Exchange exchange, bool isRetry)
+{
+    QNetworkRequest request(url(exchange.path, exchange.query));
+    request.setTransferTimeout(timeoutMsOf(exchange.timeoutSeconds));
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setRawHeader("Accept", kJson);
+    if (exchange.body)
+        request.setHeader(QNetworkRequest::ContentTypeHeader, kJson);
+
+    const Finished reply = co_await perform(request, exchange.method, exchange.body);
+    if (reply.status == 401 && !isRetry) {
+        const QString key = m_apiKey.value_or(QString());
+        if (key.isEmpty())
+            throw VORNClientError::unauthenticated();
+        co_await login(key);
+        co_return co_await send(std::move(exchange), true);
+    }
+    if (!isSuccess(reply.status))
+        throw VORNClientError::http(reply.status, utf8Text(reply.body));
+    const QJsonValue json = RecordCoder::parse(reply.body);
+    throwIfRejected(json);
+    co_return json;
+}
+
+QCoro::Task<> VORNClient::login(QString apiKey)
+{
+    QNetworkRequest request(url(kLoginPath, {}));
+    request.setTransferTimeout(timeoutMsOf(std::nullopt));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, kJson);
+    const QByteArray body = RecordCoder::encode(LoginReq{std::move(apiKey), true});
+
+    const Finished reply = co_await perform(request, "POST", body);
+    if (!isSuccess(reply.status))
+        throw VORNClientError::http(reply.status, utf8Text(reply.body));
+}

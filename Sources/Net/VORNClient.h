@@ -1,0 +1,196 @@
+#pragma once
+
+#include "Net/RecordCoder.h"
+#include "Net/RecordFields.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QJsonValue>
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class AnyCodable;
+class QNetworkAccessManager;
+class QNetworkRequest;
+class QUrl;
+struct ApplyProfileResponse;
+struct ClearHotCacheResponse;
+struct ClearSsdCacheResponse;
+struct CreateProfileRequest;
+struct CreateProfileResponse;
+struct CreateSubKeyResponse;
+struct CreateTemplateRequest;
+struct CreateTemplateResponse;
+struct DeleteResponse;
+struct GenerationConfigDTO;
+struct GlobalSettingsDTO;
+struct GlobalSettingsPatch;
+struct ListModelsResponse;
+struct LoRAAdapterListResponse;
+struct LogsDTO;
+struct ModelSettingsPatch;
+struct OptimalCandidatesDTO;
+struct PrefillHelperCandidatesDTO;
+struct PrefillHelperStatusDTO;
+struct PrefillLendingDTO;
+struct PresetBundleDTO;
+struct ProfileListResponse;
+struct SettingsApplyResultDTO;
+struct SimpleStatusResponse;
+struct StatsDTO;
+struct TemplateListResponse;
+struct UpdateGlobalSettingsResponse;
+struct UpdateProfileRequest;
+struct UpdateProfileResponse;
+struct UpdateTemplateRequest;
+struct UpdateTemplateResponse;
+struct UsageHistoryDTO;
+struct WebSearchTestRequest;
+struct WebSearchTestResponse;
+
+// The one client of the server's administrative API. Every operation is one
+// exchange through a single private pipeline: JSON bodies through the record
+// coder, the session cookie in one cookie jar, one login with the API key and
+// one repeat after a first 401, and the reply decoded as its record. Lives on
+// the main thread; operations may overlap and keep no state between them.
+//
+// Failures: VORNClientError (status, URL, reply, login, `success: false`),
+// VORNTransportError (connection, time-out), EncodingError and DecodingError;
+// show any of them with vornDescription().
+class VORNClient {
+public:
+    // `session` is used when given (not owned); otherwise the client builds its own.
+    VORNClient(QString host, qint64 port, std::optional<QString> apiKey = {},
+               QNetworkAccessManager* session = nullptr);
+    ~VORNClient();
+    VORNClient(const VORNClient&) = delete;
+    VORNClient& operator=(const VORNClient&) = delete;
+
+    // Read when a URL is built and when a first 401 arrives.
+    const QString& host() const { return m_host; }
+    void setHost(const QString& host) { m_host = host; }
+    qint64 port() const { return m_port; }
+    void setPort(qint64 port) { m_port = port; }
+    const std::optional<QString>& apiKey() const { return m_apiKey; }
+    void setApiKey(const std::optional<QString>& apiKey) { m_apiKey = apiKey; }
+
+    // Models and their settings.
+    QCoro::Task<ListModelsResponse> listModels();
+    QCoro::Task<SimpleStatusResponse> loadModel(QString id);
+    QCoro::Task<SimpleStatusResponse> unloadModel(QString id);
+    QCoro::Task<SimpleStatusResponse> updateModelSettings(QString id, ModelSettingsPatch patch);
+    QCoro::Task<SimpleStatusResponse> updateModelSettings(QString id, QMap<QString, AnyCodable> settings);
+    QCoro::Task<SettingsApplyResultDTO> resetModelSettings(QString id);
+    QCoro::Task<OptimalCandidatesDTO> listOptimalCandidates(QString id);
+    QCoro::Task<SettingsApplyResultDTO> applyOptimalCandidate(QString id, QString benchmarkId);
+    QCoro::Task<SettingsApplyResultDTO> applyRecipe(QString id, QString recipe);
+    QCoro::Task<GenerationConfigDTO> getGenerationConfig(QString id);
+    QCoro::Task<LoRAAdapterListResponse> listLoRAAdapters(QString id);
+    QCoro::Task<SimpleStatusResponse> importPellixSidecar(QString id);
+
+    // Profiles, templates and the preset bundle.
+    QCoro::Task<ProfileListResponse> listModelProfiles(QString id);
+    QCoro::Task<CreateProfileResponse> createModelProfile(QString id, CreateProfileRequest body);
+    QCoro::Task<UpdateProfileResponse> updateModelProfile(QString id, QString name, UpdateProfileRequest body);
+    QCoro::Task<DeleteResponse> deleteModelProfile(QString id, QString name);
+    QCoro::Task<ApplyProfileResponse> applyProfileToModel(QString id, QString name);
+    QCoro::Task<TemplateListResponse> listProfileTemplates();
+    QCoro::Task<CreateTemplateResponse> createProfileTemplate(CreateTemplateRequest body);
+    QCoro::Task<UpdateTemplateResponse> updateProfileTemplate(QString name, UpdateTemplateRequest body);
+    QCoro::Task<DeleteResponse> deleteProfileTemplate(QString name);
+    QCoro::Task<ApplyProfileResponse> applyTemplateToModel(QString id, QString name);
+    QCoro::Task<PresetBundleDTO> refreshPresetBundle();
+
+    // Server settings and housekeeping.
+    QCoro::Task<GlobalSettingsDTO> getGlobalSettings();
+    QCoro::Task<GlobalSettingsDTO> getGlobalSettingsDefaults();
+    QCoro::Task<UpdateGlobalSettingsResponse> updateGlobalSettings(GlobalSettingsPatch patch);
+    QCoro::Task<SimpleStatusResponse> setupApiKey(QString key, QString confirm);
+    QCoro::Task<CreateSubKeyResponse> createSubKey(QString key, QString name);
+    QCoro::Task<SimpleStatusResponse> deleteSubKey(QString key);
+    QCoro::Task<QString> revealApiKey();
+    QCoro::Task<StatsDTO> getStats(QString scope, QString model);
+    QCoro::Task<UsageHistoryDTO> getUsage(QString range, QString model);
+    QCoro::Task<SimpleStatusResponse> clearStats();
+    QCoro::Task<SimpleStatusResponse> clearAlltimeStats();
+    QCoro::Task<ClearSsdCacheResponse> clearSsdCache();
+    QCoro::Task<ClearHotCacheResponse> clearHotCache();
+    QCoro::Task<LogsDTO> getLogs(qint64 lines, std::optional<QString> file = {});
+    QCoro::Task<PrefillHelperCandidatesDTO> prefillHelperCandidates(QString id);
+    QCoro::Task<PrefillHelperStatusDTO> prefillHelperStatus(QString id);
+    QCoro::Task<PrefillHelperStatusDTO> prefillHelperAction(QString id, QString action);
+    QCoro::Task<PrefillLendingDTO> getPrefillLending();
+    QCoro::Task<PrefillLendingDTO> stopPrefillLending();
+    QCoro::Task<WebSearchTestResponse> testWebSearch(WebSearchTestRequest request);
+
+private:
+    using Query = QList<QPair<QString, QString>>;
+
+    // What one exchange sends; the repeat after a login sends it again unchanged.
+    struct Exchange {
+        QByteArray method;
+        QString path;           // URL form: identifiers already encoded by AdminAPI
+        Query query;            // names and values as they are; encoded here
+        std::optional<QByteArray> body;
+        std::optional<double> timeoutSeconds;  // none: 60 seconds
+    };
+
+    struct Finished {
+        int status = 0;
+        QByteArray body;
+    };
+
+    struct LoginReq {
+        QString apiKey;
+        bool remember = true;
+        VORN_RECORD(LoginReq, apiKey, remember)
+    };
+
+    template<class Reply>
+    QCoro::Task<Reply> request(QByteArray method, QString path, Query query = {},
+                               std::optional<QByteArray> body = {}, std::optional<double> timeoutSeconds = {})
+    {
+        const QJsonValue json =
+            co_await send({std::move(method), std::move(path), std::move(query), std::move(body), timeoutSeconds});
+        co_return RecordCoder::decode<Reply>(json);
+    }
+
+    template<class Reply, class Body>
+    QCoro::Task<Reply> post(QString path, Body body, std::optional<double> timeoutSeconds = {})
+    {
+        QByteArray bytes = RecordCoder::encode(body);
+        co_return co_await request<Reply>("POST", std::move(path), {}, std::move(bytes), timeoutSeconds);
+    }
+
+    template<class Reply, class Body>
+    QCoro::Task<Reply> put(QString path, Body body)
+    {
+        QByteArray bytes = RecordCoder::encode(body);
+        co_return co_await request<Reply>("PUT", std::move(path), {}, std::move(bytes));
+    }
+
+    template<class Reply, class Body>
+    QCoro::Task<Reply> deleteWithBody(QString path, Body body)
+    {
+        QByteArray bytes = RecordCoder::encode(body);
+        co_return co_await request<Reply>("DELETE", std::move(path), {}, std::move(bytes));
+    }
+
+    // The pipeline up to the parsed JSON of a 2xx reply.
+    QCoro::Task<QJsonValue> send(Exchange exchange, bool isRetry = false);
+    QCoro::Task<> login(QString apiKey);
+    QCoro::Task<Finished> perform(const QNetworkRequest& request, const QByteArray& method,
+                                  const std::optional<QByteArray>& body);
+    QUrl url(const QString& path, const Query& query) const;
+
+    QString m_host;
+    qint64 m_port;
+    std::optional<QString> m_apiKey;
+    std::unique_ptr<QNetworkAccessManager> m_ownSession;
+    QNetworkAccessManager* m_session;
+};

@@ -1,0 +1,95 @@
+#include "Net/VORNClientError.h"
+
+#include "Net/DecodingError.h"
+#include "Net/EncodingError.h"
+#include "Net/VORNTransportError.h"
+#include "Shared/Localized.h"
+
+namespace {
+
+QString httpText(qint64 status, const std::optional<QString>& body)
+{
+    QString text = QStringLiteral("HTTP ") + QString::number(status);
+    if (body)
+        text += QStringLiteral(": ") + *body;
+    return text;
+}
+
+QString rejectedText(const std::optional<QString>& message)
+{
+    if (message && !message->isEmpty())
+        return *message;
+    return localized("net.error.rejected", "The server reported that the request failed");
+}
+
+} // namespace
+
+VORNClientError::VORNClientError(Case errorCase, QString description, qint64 status, std::optional<QString> body)
+    : VornError(std::move(description))
+    , m_case(errorCase)
+    , m_status(status)
+    , m_body(std::move(body))
+{
+}
+
+VORNClientError VORNClientError::http(qint64 status, std::optional<QString> body)
+{
+    QString text = httpText(status, body);
+    return VORNClientError(Case::http, std::move(text), status, std::move(body));
+}
+
+VORNClientError VORNClientError::invalidURL()
+{
+    return VORNClientError(Case::invalidURL, QStringLiteral("Invalid URL"));
+}
+
+VORNClientError VORNClientError::invalidResponse()
+{
+    return VORNClientError(Case::invalidResponse, QStringLiteral("Invalid response from server"));
+}
+
+VORNClientError VORNClientError::unauthenticated()
+{
+    return VORNClientError(Case::unauthenticated, QStringLiteral("Not authenticated (no API key configured)"));
+}
+
+VORNClientError VORNClientError::rejected(std::optional<QString> message)
+{
+    QString text = rejectedText(message);
+    return VORNClientError(Case::rejected, std::move(text), 0, std::move(message));
+}
+
+QString vornDescription(const std::exception& error)
+{
+    if (dynamic_cast<const DecodingError*>(&error))
+        return localized("net.error.decoding", "The server's reply could not be read (%1)")
+            .arg(static_cast<const VornError&>(error).description());
+    if (dynamic_cast<const EncodingError*>(&error))
+        return localized("net.error.encoding", "The request could not be prepared (%1)")
+            .arg(static_cast<const VornError&>(error).description());
+    if (const auto* vorn = dynamic_cast<const VornError*>(&error))
+        return vorn->description();
+    return QString::fromUtf8(error.what());
+}
+
+QString vornDescription(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& caught) {
+        return vornDescription(caught);
+    } catch (...) {
+        return localized("net.error.unknown", "An unknown error occurred");
+    }
+}
+
+VORNErrorCategory vornErrorCategory(const std::exception& error)
+{
+    if (dynamic_cast<const VORNTransportError*>(&error))
+        return VORNErrorCategory::connection;
+    if (dynamic_cast<const VORNClientError*>(&error))
+        return VORNErrorCategory::request;
+    if (dynamic_cast<const CodingError*>(&error))
+        return VORNErrorCategory::parsing;
+    return VORNErrorCategory::other;
+}
