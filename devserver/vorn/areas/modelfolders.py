@@ -10,26 +10,19 @@ import json
 import os
 import shutil
 
+from . import models
+
+format_size = models.format_size
+
 SOURCE_FILE = ".vorn-source.json"
 CONFIG_FILE = "config.json"
 
 
-def model_dirs(app):
-    """The configured model folders, the first one being where new models go."""
-    section = app.settings.section("model")
-    folders = section.get("model_dirs")
-    if not isinstance(folders, list) or not all(isinstance(f, str) and f for f in folders):
-        folders = []
-    single = section.get("model_dir")
-    if not folders and isinstance(single, str) and single:
-        folders = [single]
-    return folders or [os.path.join(app.base_path, "models")]
-
-
 def target_dir(app):
-    folder = model_dirs(app)[0]
-    os.makedirs(folder, exist_ok=True)
-    return folder
+    """Where new models go: the first model folder."""
+    folders = models.model_dirs(app) or [os.path.join(app.base_path, "models")]
+    os.makedirs(folders[0], exist_ok=True)
+    return folders[0]
 
 
 def _read_json(path):
@@ -56,9 +49,9 @@ def _files(path):
 
 
 class LocalModel:
-    def __init__(self, path):
+    def __init__(self, name, path):
         self.path = path
-        self.name = os.path.basename(path)
+        self.name = name  # the model id of the model list
         self.config = _read_json(os.path.join(path, CONFIG_FILE)) or {}
         self.source = _read_json(os.path.join(path, SOURCE_FILE)) or {}
         self.files = _files(path)
@@ -86,19 +79,7 @@ class LocalModel:
 
 
 def list_models(app):
-    models, seen = [], set()
-    for folder in model_dirs(app):
-        try:
-            entries = sorted(os.listdir(folder))
-        except OSError:
-            continue
-        for entry in entries:
-            path = os.path.join(folder, entry)
-            if entry.startswith(".") or entry in seen or not os.path.isfile(os.path.join(path, CONFIG_FILE)):
-                continue
-            seen.add(entry)
-            models.append(LocalModel(path))
-    return models
+    return [LocalModel(name, path) for name, path in models.find_models(app).items()]
 
 
 def find_by_name(app, name):
@@ -127,13 +108,3 @@ def disk_free(app):
         return shutil.disk_usage(target_dir(app)).free
     except OSError:
         return 0
-
-
-def format_size(size):
-    """1536 -> "1.5 KB", as the server writes sizes for display."""
-    value, unit = float(size), "B"
-    for unit in ("B", "KB", "MB", "GB", "TB"):
-        if value < 1024 or unit == "TB":
-            break
-        value /= 1024
-    return f"{int(value)} B" if unit == "B" else f"{value:.1f} {unit}"

@@ -74,6 +74,8 @@ class App:
             return error_reply(503, "Server is stopping")
         if fault.get("delay"):
             self.stopping.wait(float(fault["delay"]))
+        if "status" in fault and "text" in fault:
+            return Reply(status=fault["status"], body=fault["text"].encode("utf-8"), content_type="text/plain")
         if "status" in fault:
             return json_reply(fault.get("body", {"detail": "Injected fault"}), status=fault["status"])
         return None

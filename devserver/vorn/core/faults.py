@@ -2,7 +2,8 @@
 
 Path faults are a JSON object keyed by "METHOD /path" or "/path" (any method);
 a key ending in "*" matches every path with that prefix. Each value may hold
-"status" (answer with it), "body" (JSON to send with that status), "delay"
+"status" (answer with it), "body" (JSON to send with that status), "text"
+(a body sent as it is, not as JSON, for replies that are not JSON), "delay"
 (seconds to wait first), "stall" (true: never answer while the server runs)
 and "times" (how many requests the fault hits; unlimited when absent).
 """
@@ -10,7 +11,7 @@ and "times" (how many requests the fault hits; unlimited when absent).
 import json
 import threading
 
-FAULT_KEYS = {"status", "body", "delay", "stall", "times"}
+FAULT_KEYS = {"status", "body", "text", "delay", "stall", "times"}
 
 
 class FaultError(ValueError):
@@ -35,6 +36,8 @@ def _validated(faults):
             raise FaultError(f"fault {key!r} must be an object with keys from {sorted(FAULT_KEYS)}")
         if "status" in fault and not isinstance(fault["status"], int):
             raise FaultError(f"fault {key!r}: status must be an integer")
+        if "text" in fault and not isinstance(fault["text"], str):
+            raise FaultError(f"fault {key!r}: text must be a string")
     return {key: dict(fault) for key, fault in faults.items()}
 
 

@@ -42,10 +42,12 @@ class RequestLog:
     def __init__(self):
         self._records = []
         self._lock = threading.Lock()
+        self.total = 0  # every request ever received; clear() leaves it
 
     def add(self, record):
         with self._lock:
             self._records.append(record)
+            self.total += 1
 
     def all(self):
         with self._lock:

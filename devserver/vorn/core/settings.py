@@ -9,8 +9,9 @@ import copy
 import json
 import logging
 import os
-import tempfile
 import threading
+
+from .store import write_json_atomically
 
 log = logging.getLogger("vorn.settings")
 
@@ -105,26 +106,20 @@ class Settings:
                 self._write(current)
 
     def _write(self, value):
-        os.makedirs(self.base_path, exist_ok=True)
         try:
             mode = os.stat(self.path).st_mode & 0o7777
         except FileNotFoundError:
             mode = NEW_FILE_MODE
-        fd, temp = tempfile.mkstemp(prefix=".settings-", suffix=".tmp", dir=self.base_path)
-        try:
-            with os.fdopen(fd, "w", encoding="utf-8") as handle:
-                json.dump(value, handle, indent=2)
-                handle.write("\n")
-                handle.flush()
-                os.fsync(handle.fileno())
-            os.chmod(temp, mode)
-            os.replace(temp, self.path)
-        except BaseException:
-            try:
-                os.unlink(temp)
-            except OSError:
-                pass
-            raise
+        write_json_atomically(self.path, value, mode)
+
+    def update(self, change):
+        """Re-reads the file, runs change(data) on it and replaces it; returns
+        what change returned. A broken file raises SettingsError and stays."""
+        with self._lock:
+            current = self.read()
+            result = change(current)
+            self._write(current)
+            return result
 
     # Values read by the server, from the file as it is now.
 

@@ -1,0 +1,185 @@
+"""Global settings: read from settings.json with defaults, patched by flat keys,
+and the web search test.
+
+The file keeps sections under the names the record uses ("server", "sampling",
+...). A patch names flat keys ("sampling_temperature"); each maps to one key of
+one section. A value sets it, null removes it (the default shows again), and
+every key of the file that no patch names is kept.
+"""
+
+import copy
+import os
+
+from ..core.http import HttpError, json_reply
+from ..core.settings import SettingsError
+
+# Patch key prefixes whose rest is the key inside a section.
+PREFIXED = [("claude_code_", "claude_code"), ("integrations_", "integrations"), ("sampling_", "sampling"),
+            ("network_", "network")]
+# Keys that keep their own name inside a section.
+SAME_NAME = {
+    "server": ["host", "port", "log_level", "server_aliases", "sse_keepalive_mode", "auto_start_on_launch",
+               "max_audio_upload_size"],
+    "scheduler": ["max_concurrent_requests", "embedding_batch_size", "chunked_prefill", "prefill_priority",
+                  "concurrent_priority"],
+    "auth": ["skip_api_key_verification", "allow_unauthenticated_inference", "api_key"],
+    "memory": ["memory_guard_tier", "memory_guard_custom_ceiling_gb"],
+    "model": ["model_fallback", "model_dirs"],
+    "cache": ["hot_cache_only", "hot_cache_max_size", "ssd_cache_dir", "ssd_cache_max_size", "initial_cache_blocks"],
+    "idle_timeout": ["idle_timeout_seconds"],
+    "usage": ["usage_history"],
+    "huggingface": ["hf_cache_enabled"],
+}
+INTEGRATION_PREFIXES = ("markitdown_", "web_search_", "brumo_")
+RENAMED = {
+    "mcp_config": ("mcp", "config_path"),
+    "hf_endpoint": ("huggingface", "endpoint"),
+    "ms_endpoint": ("modelscope", "endpoint"),
+    "memory_prefill_memory_guard": ("memory", "prefill_memory_guard"),
+    "cache_enabled": ("cache", "enabled"),
+}
+
+
+def place_of(key):
+    """(section, key in section) of a patch key; None when unknown."""
+    if key in RENAMED:
+        return RENAMED[key]
+    for section, keys in SAME_NAME.items():
+        if key in keys:
+            return section, key
+    if key.startswith(INTEGRATION_PREFIXES):
+        return "integrations", key
+    for prefix, section in PREFIXED:
+        if key.startswith(prefix) and len(key) > len(prefix):
+            return section, key[len(prefix):]
+    return None
+
+
+def defaults(app):
+    models = os.path.join(app.base_path, "models")
+    return {
+        "server": {"host": "127.0.0.1", "port": app.port, "log_level": "INFO", "server_aliases": [],
+                   "sse_keepalive_mode": "comment", "auto_start_on_launch": True, "max_audio_upload_size": "25MB"},
+        "model": {"model_dirs": [models], "model_dir": models, "model_fallback": False},
+        "memory": {"prefill_memory_guard": True, "memory_guard_tier": "balanced"},
+        "scheduler": {"max_concurrent_requests": 8, "embedding_batch_size": 32, "chunked_prefill": True,
+                      "prefill_priority": "balanced", "concurrent_priority": "fair"},
+        "cache": {"enabled": True, "ssd_cache_dir": os.path.join(app.base_path, "cache"),
+                  "ssd_cache_max_size": "20GB", "hot_cache_only": False, "hot_cache_max_size": "4GB",
+                  "initial_cache_blocks": 256},
+        "idle_timeout": {},
+        "auth": {"skip_api_key_verification": False, "allow_unauthenticated_inference": False},
+        "sampling": {"max_context_window": 32768, "max_tokens": 4096, "temperature": 0.7, "top_p": 0.9,
+                     "top_k": 40, "repetition_penalty": 1.0},
+        "huggingface": {"endpoint": "", "hf_cache_enabled": False},
+        "modelscope": {"endpoint": ""},
+        "network": {"http_proxy": "", "https_proxy": "", "no_proxy": "", "ca_bundle": ""},
+        "claude_code": {}, "integrations": {}, "mcp": {}, "usage": {"usage_history": True},
+    }
+
+
+def memory_bytes():
+    try:
+        with open("/proc/meminfo", encoding="ascii") as handle:
+            for line in handle:
+                if line.startswith("MemTotal:"):
+                    return int(line.split()[1]) * 1024
+    except (OSError, ValueError):
+        pass
+    return None
+
+
+def shown(app, file):
+    """The record: defaults overlaid by the file's sections; the main key never leaves."""
+    record = defaults(app)
+    for section, values in record.items():
+        stored = file.get(section)
+        if isinstance(stored, dict):
+            values.update(copy.deepcopy(stored))
+    auth = record["auth"]
+    key = auth.pop("api_key", None)
+    auth["api_key_set"] = isinstance(key, str) and bool(key)
+    auth.setdefault("sub_keys", [])
+    total = memory_bytes()
+    record["system"] = {"total_memory_bytes": total} if total else {}
+    record["base_path"] = app.base_path
+    return record
+
+
+def get_settings(request):
+    return json_reply(shown(request.app, request.app.settings.read_or_empty()))
+
+
+def get_defaults(request):
+    record = shown(request.app, {})
+    return json_reply(record)
+
+
+def check_value(key, value):
+    if value is None:
+        return
+    if key == "port" and (not isinstance(value, int) or isinstance(value, bool) or not 1 <= value <= 65535):
+        raise HttpError(400, "port must be a whole number from 1 to 65535")
+    if key == "model_dirs" and (not isinstance(value, list) or not value
+                                or not all(isinstance(d, str) and d.strip() for d in value)):
+        raise HttpError(400, "model_dirs must be a non-empty list of folder paths")
+    if key == "api_key" and (not isinstance(value, str) or len(value) < 4):
+        raise HttpError(400, "api_key must be at least 4 characters")
+
+
+def post_settings(request):
+    patch = request.json()
+    places = {}
+    for key, value in patch.items():
+        place = place_of(key)
+        if place is None:
+            raise HttpError(400, f"Unknown setting: {key}")
+        check_value(key, value)
+        places[key] = place
+
+    def change(data):
+        for key, (section, inner) in places.items():
+            target = data.setdefault(section, {})
+            if not isinstance(target, dict):
+                target = data[section] = {}
+            if patch[key] is None:
+                target.pop(inner, None)
+            else:
+                target[inner] = copy.deepcopy(patch[key])
+            if key == "model_dirs":
+                if patch[key] is None:
+                    target.pop("model_dir", None)
+                else:
+                    target["model_dir"] = patch[key][0]
+
+    try:
+        request.app.settings.update(change)
+    except SettingsError as error:
+        raise HttpError(500, str(error))
+    return json_reply({"success": True, "message": "Settings updated", "runtime_applied": sorted(places)})
+
+
+PROVIDERS = ("duckduckgo", "brave", "searxng")
+
+
+def test_web_search(request):
+    body = request.json()
+    provider = body.get("provider")
+    if provider not in PROVIDERS:
+        return json_reply({"ok": False, "error": {"message": f"Unknown provider: {provider}"}})
+    if provider == "brave" and not body.get("brave_api_key"):
+        return json_reply({"ok": False, "error": {"message": "Brave Search needs an API key"}})
+    if provider == "searxng" and not body.get("searxng_url"):
+        return json_reply({"ok": False, "error": {"message": "SearXNG needs a server address"}})
+    count = body.get("max_results") if isinstance(body.get("max_results"), int) else 3
+    results = [{"title": f"Result {n} from {provider}", "url": f"https://search.invalid/{provider}/{n}",
+                "snippet": "A result of the development server's web search test."}
+               for n in range(1, max(0, min(count, 5)) + 1)]
+    return json_reply({"ok": True, "results": results})
+
+
+def register(app):
+    app.router.add("GET", "/admin/api/global-settings", get_settings)
+    app.router.add("GET", "/admin/api/global-settings/defaults", get_defaults)
+    app.router.add("POST", "/admin/api/global-settings", post_settings)
+    app.router.add("POST", "/admin/api/web-search/test", test_web_search)

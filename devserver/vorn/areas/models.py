@@ -1,0 +1,285 @@
+"""Models found in the configured model folders, loading, and per-model settings.
+
+A folder with a config.json is a model; a folder without one may hold model
+folders of its own (an organisation), which gives ids of the form org/name.
+Per-model settings live in model_settings.json under the base path.
+"""
+
+import json
+import os
+import threading
+import time
+
+from ..core.http import HttpError, json_reply
+from ..core.store import JsonStore, merge_patch
+
+LOAD_SECONDS = 0.3
+
+RECIPES = {
+    "balanced": {"temperature": 0.7, "top_p": 0.9},
+    "precise": {"temperature": 0.2, "top_p": 0.8},
+    "creative": {"temperature": 1.0, "top_p": 0.95},
+}
+
+OPTIMAL = {
+    "bench-pp": {"benchmark_id": "bench-pp", "pp_tps": 812.5, "tg_tps": 41.0, "quantization": "4bit",
+                 "settings": {"max_context_window": 32768}},
+    "bench-tg": {"benchmark_id": "bench-tg", "pp_tps": 640.0, "tg_tps": 55.5, "quantization": "4bit",
+                 "settings": {"max_context_window": 8192}},
+}
+
+
+def format_size(size):
+    for unit in ("B", "KB", "MB", "GB"):
+        if size < 1024 or unit == "GB":
+            return f"{size:.1f} {unit}" if unit != "B" else f"{size} B"
+        size /= 1024.0
+
+
+def folder_size(path):
+    total = 0
+    for root, _dirs, files in os.walk(path):
+        for name in files:
+            try:
+                total += os.path.getsize(os.path.join(root, name))
+            except OSError:
+                pass
+    return total
+
+
+def model_dirs(app):
+    section = app.settings.section("model")
+    dirs = section.get("model_dirs")
+    if isinstance(dirs, list) and dirs:
+        return [d for d in dirs if isinstance(d, str)]
+    single = section.get("model_dir")
+    return [single] if isinstance(single, str) and single else [os.path.join(app.base_path, "models")]
+
+
+def find_models(app):
+    """{id: folder} of every model in the model folders, first folder wins."""
+    found = {}
+    for root in model_dirs(app):
+        try:
+            entries = sorted(os.scandir(root), key=lambda e: e.name)
+        except OSError:
+            continue
+        for entry in entries:
+            if not entry.is_dir() or entry.name.startswith("."):
+                continue
+            if os.path.isfile(os.path.join(entry.path, "config.json")):
+                found.setdefault(entry.name, entry.path)
+                continue
+            for inner in sorted(os.scandir(entry.path), key=lambda e: e.name):
+                if inner.is_dir() and os.path.isfile(os.path.join(inner.path, "config.json")):
+                    found.setdefault(f"{entry.name}/{inner.name}", inner.path)
+    return found
+
+
+def model_folder(app, model_id):
+    folder = find_models(app).get(model_id)
+    if folder is None:
+        raise HttpError(404, f"Model not found: {model_id}")
+    return folder
+
+
+def read_json_file(path):
+    try:
+        with open(path, "rb") as handle:
+            value = json.loads(handle.read().decode("utf-8"))
+        return value if isinstance(value, dict) else {}
+    except (OSError, ValueError, UnicodeDecodeError):
+        return {}
+
+
+class Loading:
+    """Which models are loaded; a load passes through a short loading phase."""
+
+    def __init__(self):
+        self._loaded_at = {}
+        self._lock = threading.Lock()
+
+    def load(self, model_id):
+        with self._lock:
+            self._loaded_at.setdefault(model_id, time.monotonic() + LOAD_SECONDS)
+
+    def unload(self, model_id):
+        with self._lock:
+            return self._loaded_at.pop(model_id, None) is not None
+
+    def loaded(self):
+        with self._lock:
+            ids = list(self._loaded_at)
+        return [mid for mid in ids if self.state(mid)[0]]
+
+    def state(self, model_id):
+        """(loaded, is_loading)"""
+        with self._lock:
+            ready = self._loaded_at.get(model_id)
+        if ready is None:
+            return False, False
+        return (True, False) if time.monotonic() >= ready else (False, True)
+
+
+def settings_of(app, model_id):
+    return app.model_settings.read().get(model_id, {})
+
+
+def model_record(app, model_id, folder):
+    settings = settings_of(app, model_id)
+    size = folder_size(folder)
+    loaded, loading = app.loading.state(model_id)
+    config = read_json_file(os.path.join(folder, "config.json"))
+    record = {
+        "id": model_id,
+        "display_name": settings.get("display_name") or model_id.split("/")[-1],
+        "model_path": folder,
+        "loaded": loaded,
+        "is_loading": loading,
+        "estimated_size": size,
+        "estimated_size_formatted": format_size(size),
+        "pinned": bool(settings.get("is_pinned", False)),
+        "is_favorite": bool(settings.get("is_favorite", False)),
+        "model_type": "llm",
+        "source_type": "local",
+        "settings": settings,
+    }
+    if isinstance(config.get("model_type"), str):
+        record["config_model_type"] = config["model_type"]
+    if isinstance(config.get("max_position_embeddings"), int):
+        record["model_context_length"] = config["max_position_embeddings"]
+    return record
+
+
+def list_models(request):
+    app = request.app
+    return json_reply({"models": [model_record(app, mid, folder) for mid, folder in find_models(app).items()]})
+
+
+def load(request, model_id):
+    model_folder(request.app, model_id)
+    request.app.loading.load(model_id)
+    return json_reply({"status": "loading", "message": f"Loading {model_id}", "success": True})
+
+
+def unload(request, model_id):
+    model_folder(request.app, model_id)
+    if not request.app.loading.unload(model_id):
+        raise HttpError(409, f"Model is not loaded: {model_id}")
+    return json_reply({"status": "unloaded", "message": f"Unloaded {model_id}", "success": True})
+
+
+def update_settings(app, model_id, patch):
+    def change(data):
+        current = data.setdefault(model_id, {})
+        changed = merge_patch(current, patch)
+        return changed, dict(current)
+
+    return app.model_settings.update(change)
+
+
+def put_settings(request, model_id):
+    model_folder(request.app, model_id)
+    update_settings(request.app, model_id, request.json())
+    return json_reply({"status": "ok", "message": "Settings saved", "success": True})
+
+
+def apply_result(app, model_id, patch, **extra):
+    changed, settings = update_settings(app, model_id, patch)
+    return json_reply({"success": True, "changed": bool(changed),
+                       "applied": {key: patch[key] for key in changed if key in patch},
+                       "requires_reload": app.loading.state(model_id)[0] and bool(changed),
+                       "settings": settings, **extra})
+
+
+def reset_settings(request, model_id):
+    app = request.app
+    model_folder(app, model_id)
+    kept = {k: v for k, v in settings_of(app, model_id).items() if k in ("is_favorite", "is_pinned")}
+
+    def change(data):
+        data[model_id] = kept
+        return dict(kept)
+
+    settings = app.model_settings.update(change)
+    return json_reply({"success": True, "changed": True, "settings": settings})
+
+
+def candidate(entry):
+    return {k: v for k, v in entry.items() if k != "settings"}
+
+
+def optimal(request, model_id):
+    model_folder(request.app, model_id)
+    return json_reply({"found": True, "model_name": model_id, "context_length": 8192,
+                       "by_pp": [candidate(OPTIMAL["bench-pp"])], "by_tg": [candidate(OPTIMAL["bench-tg"])]})
+
+
+def apply_optimal(request, model_id):
+    model_folder(request.app, model_id)
+    benchmark_id = request.json().get("benchmark_id")
+    entry = OPTIMAL.get(benchmark_id)
+    if entry is None:
+        raise HttpError(404, f"Unknown benchmark: {benchmark_id}")
+    return apply_result(request.app, model_id, entry["settings"], **candidate(entry))
+
+
+def apply_recipe(request, model_id):
+    model_folder(request.app, model_id)
+    name = request.json().get("recipe")
+    if name not in RECIPES:
+        raise HttpError(400, f"Unknown recipe: {name}")
+    return apply_result(request.app, model_id, RECIPES[name])
+
+
+def generation_config(request, model_id):
+    folder = model_folder(request.app, model_id)
+    config = read_json_file(os.path.join(folder, "config.json"))
+    generation = read_json_file(os.path.join(folder, "generation_config.json"))
+    reply = {key: generation[key] for key in ("temperature", "top_p", "top_k", "repetition_penalty")
+             if key in generation}
+    if isinstance(config.get("max_position_embeddings"), int):
+        reply["max_context_window"] = config["max_position_embeddings"]
+    return json_reply(reply)
+
+
+def lora_adapters(request, model_id):
+    folder = model_folder(request.app, model_id)
+    adapters = []
+    for entry in sorted(os.scandir(folder), key=lambda e: e.name):
+        config_path = os.path.join(entry.path, "adapter_config.json")
+        if entry.is_dir() and os.path.isfile(config_path):
+            config = read_json_file(config_path)
+            adapters.append({
+                "id": entry.name, "path": entry.path, "base_model": model_id,
+                "rank": config.get("r", 8) if isinstance(config.get("r", 8), int) else 8,
+                "targets": [t for t in config.get("target_modules", []) if isinstance(t, str)],
+                "size_formatted": format_size(folder_size(entry.path)),
+            })
+    return json_reply({"adapters": adapters})
+
+
+def import_pellix(request, model_id):
+    folder = model_folder(request.app, model_id)
+    sidecar = os.path.join(folder, "pellix.json")
+    if not os.path.isfile(sidecar):
+        raise HttpError(404, "No Pellix sidecar found for this model")
+    update_settings(request.app, model_id, read_json_file(sidecar))
+    return json_reply({"status": "ok", "message": "Pellix settings imported", "success": True})
+
+
+def register(app):
+    app.model_settings = JsonStore(os.path.join(app.base_path, "model_settings.json"))
+    app.loading = Loading()
+    base = "/admin/api/models"
+    app.router.add("GET", base, list_models)
+    app.router.add("POST", base + "/{model_id:path}/load", load)
+    app.router.add("POST", base + "/{model_id:path}/unload", unload)
+    app.router.add("PUT", base + "/{model_id:path}/settings", put_settings)
+    app.router.add("POST", base + "/{model_id:path}/settings/reset", reset_settings)
+    app.router.add("GET", base + "/{model_id:path}/settings/optimal", optimal)
+    app.router.add("POST", base + "/{model_id:path}/settings/optimal", apply_optimal)
+    app.router.add("POST", base + "/{model_id:path}/settings/recipe", apply_recipe)
+    app.router.add("GET", base + "/{model_id:path}/generation_config", generation_config)
+    app.router.add("GET", base + "/{model_id:path}/lora-adapters", lora_adapters)
+    app.router.add("POST", base + "/{model_id:path}/import-pellix", import_pellix)

@@ -1,0 +1,65 @@
+"""The prefill helper of a model and the lending of this machine's prefill
+capacity. The development server sees no other machine, so the candidates list
+is empty and every state change is local."""
+
+import threading
+
+from ..core.http import HttpError, json_reply
+from .models import model_folder
+
+ACTIONS = {"check": "ready", "copy": "copying", "retry": "checking", "stop": "idle"}
+
+
+class HelperStates:
+    def __init__(self):
+        self._states = {}
+        self._lock = threading.Lock()
+
+    def get(self, model_id):
+        with self._lock:
+            return self._states.get(model_id, "idle")
+
+    def set(self, model_id, state):
+        with self._lock:
+            self._states[model_id] = state
+
+
+def candidates(request):
+    model_id = dict(request.query).get("model_id", "")
+    if not model_id:
+        raise HttpError(400, "model_id is required")
+    model_folder(request.app, model_id)
+    return json_reply({"version": "1", "devices": []})
+
+
+def status(request, model_id):
+    model_folder(request.app, model_id)
+    return json_reply({"state": request.app.prefill_helpers.get(model_id)})
+
+
+def action(request, model_id, name):
+    model_folder(request.app, model_id)
+    if name not in ACTIONS:
+        raise HttpError(400, f"Unknown action: {name}")
+    request.app.prefill_helpers.set(model_id, ACTIONS[name])
+    return json_reply({"state": ACTIONS[name]})
+
+
+def lending(request):
+    return json_reply({"state": request.app.prefill_lending})
+
+
+def stop_lending(request):
+    request.app.prefill_lending = "idle"
+    return json_reply({"state": "idle"})
+
+
+def register(app):
+    app.prefill_helpers = HelperStates()
+    app.prefill_lending = "idle"
+    base = "/admin/api/prefill-helper"
+    app.router.add("GET", base + "/candidates", candidates)
+    app.router.add("GET", base + "/lending", lending)
+    app.router.add("POST", base + "/lending/stop", stop_lending)
+    app.router.add("GET", base + "/models/{model_id:path}", status)
+    app.router.add("POST", base + "/models/{model_id:path}/{name}", action)
