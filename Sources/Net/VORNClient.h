@@ -261,30 +261,41 @@ private:
     QCoro::Task<Reply> request(QByteArray method, QString path, Query query = {},
                                std::optional<QByteArray> body = {}, std::optional<double> timeoutSeconds = {})
     {
-        const QJsonValue json =
-            co_await send({std::move(method), std::move(path), std::move(query), std::move(body), timeoutSeconds});
+        // A named exchange: GCC 12 destroys the members of a braced temporary
+        // passed to a coroutine twice.
+        Exchange exchange{std::move(method), std::move(path), std::move(query), std::move(body), timeoutSeconds};
+        const QJsonValue json = co_await send(std::move(exchange));
         co_return RecordCoder::decode<Reply>(json);
+    }
+
+    // Every argument named: GCC 12 mishandles temporaries (conversions, braced
+    // lists) in the arguments of a coroutine call inside another coroutine.
+    template<class Reply>
+    QCoro::Task<Reply> withBody(QByteArray method, QString path, QByteArray bytes,
+                                std::optional<double> timeoutSeconds = {})
+    {
+        Query none;
+        std::optional<QByteArray> body(std::move(bytes));
+        co_return co_await request<Reply>(std::move(method), std::move(path), std::move(none), std::move(body),
+                                          timeoutSeconds);
     }
 
     template<class Reply, class Body>
     QCoro::Task<Reply> post(QString path, Body body, std::optional<double> timeoutSeconds = {})
     {
-        QByteArray bytes = RecordCoder::encode(body);
-        co_return co_await request<Reply>("POST", std::move(path), {}, std::move(bytes), timeoutSeconds);
+        return withBody<Reply>("POST", std::move(path), RecordCoder::encode(body), timeoutSeconds);
     }
 
     template<class Reply, class Body>
     QCoro::Task<Reply> put(QString path, Body body)
     {
-        QByteArray bytes = RecordCoder::encode(body);
-        co_return co_await request<Reply>("PUT", std::move(path), {}, std::move(bytes));
+        return withBody<Reply>("PUT", std::move(path), RecordCoder::encode(body));
     }
 
     template<class Reply, class Body>
     QCoro::Task<Reply> deleteWithBody(QString path, Body body)
     {
-        QByteArray bytes = RecordCoder::encode(body);
-        co_return co_await request<Reply>("DELETE", std::move(path), {}, std::move(bytes));
+        return withBody<Reply>("DELETE", std::move(path), RecordCoder::encode(body));
     }
 
     // The pipeline up to the parsed JSON of a 2xx reply.

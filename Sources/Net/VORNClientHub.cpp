@@ -55,14 +55,14 @@ QCoro::Task<HFTaskListResponse> VORNClient::listMSTasks()
 QCoro::Task<StartHFDownloadResponse> VORNClient::startHFDownload(QString repoId, QString hfToken,
                                                                  std::optional<QList<QString>> files)
 {
-    co_return co_await post<StartHFDownloadResponse>(
-        kHF + QStringLiteral("download"), StartHFDownloadRequest{std::move(repoId), std::move(hfToken), std::move(files)});
+    StartHFDownloadRequest body{std::move(repoId), std::move(hfToken), std::move(files)};
+    co_return co_await post<StartHFDownloadResponse>(kHF + QStringLiteral("download"), std::move(body));
 }
 
 QCoro::Task<StartMSDownloadResponse> VORNClient::startMSDownload(QString modelId, QString msToken)
 {
-    co_return co_await post<StartMSDownloadResponse>(kMS + QStringLiteral("download"),
-                                                     StartMSDownloadRequest{std::move(modelId), std::move(msToken)});
+    StartMSDownloadRequest body{std::move(modelId), std::move(msToken)};
+    co_return co_await post<StartMSDownloadResponse>(kMS + QStringLiteral("download"), std::move(body));
 }
 
 QCoro::Task<SimpleStatusResponse> VORNClient::cancelHFDownload(QString taskId)
@@ -147,7 +147,6 @@ QCoro::Task<SimpleStatusResponse> VORNClient::deleteHFModel(QString modelName)
 
 QCoro::Task<HFUpdateCheckResponse> VORNClient::checkHFUpdates(QList<QString> repoIds, QString hfToken)
 {
-    co_return co_await post<HFUpdateCheckResponse>(kHF + QStringLiteral("updates"),
-                                                   HFUpdateCheckRequest{std::move(repoIds), std::move(hfToken)},
-                                                   kUpdateCheckTimeout);
+    HFUpdateCheckRequest body{std::move(repoIds), std::move(hfToken)};
+    co_return co_await post<HFUpdateCheckResponse>(kHF + QStringLiteral("updates"), std::move(body), kUpdateCheckTimeout);
 }

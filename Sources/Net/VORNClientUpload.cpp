@@ -28,8 +28,8 @@ QCoro::Task<HFUploadTasksResponse> VORNClient::listHFUploadTasks()
 
 QCoro::Task<HFValidateTokenResponse> VORNClient::validateHFToken(QString hfToken)
 {
-    co_return co_await post<HFValidateTokenResponse>(kUpload + QStringLiteral("validate-token"),
-                                                     HFValidateTokenRequest{std::move(hfToken)});
+    HFValidateTokenRequest body{std::move(hfToken)};
+    co_return co_await post<HFValidateTokenResponse>(kUpload + QStringLiteral("validate-token"), std::move(body));
 }
 
 QCoro::Task<HFUploadStartResponse> VORNClient::startHFUpload(HFUploadStartRequest body)
