@@ -2,7 +2,6 @@
 results accumulated until a reset. Scores come from the model and benchmark
 names, so a job always gives the same figures."""
 
-import time
 import zlib
 
 from ..core.http import HttpError, json_reply
@@ -111,8 +110,7 @@ class Accuracy:
                 raise HttpError(400, f"Unknown benchmark: {key}")
             if not isinstance(count, int) or isinstance(count, bool) or count < 0:
                 raise HttpError(400, f"The question count of {key} must be a whole number of at least 0")
-        if modelfolders.find_by_name(self.app, model_id) is None:
-            raise HttpError(404, f"Model not found: {model_id}")
+        modelfolders.require(self.app, model_id)
         with self.board.lock:
             self.board.advance()
             self.queue.append({"model_id": model_id, "benchmarks": dict(benchmarks), "batch_size": batch_size,

@@ -60,18 +60,13 @@ def _skip_reason(run):
     return None
 
 
-def _require_model(app, model_id):
-    if modelfolders.find_by_name(app, model_id) is None:
-        raise HttpError(404, f"Model not found: {model_id}")
-
-
 class ThroughputRun:
     def __init__(self, body, external, speed):
         self.body = body
         self.external = external
         self.model_id = body["model_id"]
         self.queue_id = longwork.new_id("q")
-        self.bench_id = None
+        self.run_id = None
         self.status = "queued"
         self.error = None
         tg = body["generation_length"]
@@ -79,6 +74,23 @@ class ThroughputRun:
         self.trials += [lambda bs=bs: batch_result(self.model_id, bs, tg) for bs in body["batch_sizes"]]
         self.results = []
         self.progress = longwork.Progress(TRIAL_SECONDS * max(len(self.trials), 1), speed)
+
+    def advance(self, now):
+        share = self.progress.share(now)
+        done = min(len(self.trials), int(share * len(self.trials) + 1e-9))
+        self.results = [trial() for trial in self.trials[:done]]
+        if share >= 1.0:
+            self.status = "completed"
+
+    def cancel(self):
+        self.status = "cancelled"
+
+    def record(self, now):
+        reply = {"bench_id": self.run_id, "status": self.status, "context_profile": self.body["context_profile"],
+                 "results": self.results, "upload_state": self.upload_state()}
+        if self.error:
+            reply["error"] = self.error
+        return reply
 
     def queue_item(self):
         return {"queue_id": self.queue_id, "model_id": self.model_id, "external": self.external is not None}
@@ -102,28 +114,26 @@ class ThroughputRun:
                 "success_count": len(submitted), "owner_hash": owner}
 
 
-class Throughput:
+class Throughput(longwork.RunBook):
+    """One run at a time; later ones wait in the queue and start in turn."""
+
+    noun = "Benchmark"
+    id_key = "bench_id"
+
     def __init__(self, app):
-        self.app = app
+        super().__init__(app)
         self.active = None
         self.queue = []
-        self.runs = {}
-        self.board = longwork.board(app, self._advance)
 
     def _begin(self, run, now):
-        run.bench_id = longwork.new_id("bench")
+        run.run_id = longwork.new_id("bench")
         run.status = "running"
         run.progress.start(now)
-        self.runs[run.bench_id] = run
+        self.runs[run.run_id] = run
         self.active = run
 
-    def _advance(self, now):
-        run = self.active
-        if run is not None and run.status == "running":
-            done = min(len(run.trials), int(run.progress.share(now) * len(run.trials) + 1e-9))
-            run.results = [trial() for trial in run.trials[:done]]
-            if run.progress.share(now) >= 1.0:
-                run.status = "completed"
+    def _advance_all(self, now):
+        super()._advance_all(now)
         if self.active is not None and self.active.status != "running":
             self.active = None
         if self.active is None and self.queue:
@@ -142,7 +152,7 @@ class Throughput:
         if fields["generation_length"] <= 0 or not (fields["prompt_lengths"] or fields["batch_sizes"]):
             raise HttpError(400, "A run needs a generation length above 0 and at least one trial")
         if external is None:
-            _require_model(self.app, fields["model_id"])
+            modelfolders.require(self.app, fields["model_id"])
         else:
             for key in ("base_url", "api_key", "model"):
                 bodies.field(external, key, str)
@@ -152,7 +162,7 @@ class Throughput:
             reply = {"status": "queued", "total_tests": len(run.trials), "queue_id": run.queue_id}
             if self.active is None:
                 self._begin(run, time.time())
-                reply.update(status="running", bench_id=run.bench_id)
+                reply.update(status="running", bench_id=run.run_id)
             else:
                 self.queue.append(run)
                 reply["queue"] = [r.queue_item() for r in self.queue]
@@ -163,7 +173,7 @@ class Throughput:
             self.board.advance()
             reply = {"running": self.active is not None, "queue": [r.queue_item() for r in self.queue]}
             if self.active is not None:
-                reply.update(bench_id=self.active.bench_id, model_id=self.active.model_id,
+                reply.update(bench_id=self.active.run_id, model_id=self.active.model_id,
                              queue_id=self.active.queue_id)
             return json_reply(reply)
 
@@ -175,32 +185,6 @@ class Throughput:
             self.queue.remove(run)
             return json_reply({"queue": [r.queue_item() for r in self.queue]})
 
-    def _run(self, bench_id):
-        run = self.runs.get(bench_id)
-        if run is None:
-            raise HttpError(404, f"Benchmark not found: {bench_id}")
-        return run
-
-    def cancel(self, request, bench_id):
-        with self.board.lock:
-            self.board.advance()
-            run = self._run(bench_id)
-            if run.status == "running":
-                run.progress.freeze(time.time())
-                run.status = "cancelled"
-                self.board.advance()
-            return json_reply({"status": run.status, "bench_id": bench_id})
-
-    def results(self, request, bench_id):
-        with self.board.lock:
-            self.board.advance()
-            run = self._run(bench_id)
-            reply = {"bench_id": bench_id, "status": run.status, "context_profile": run.body["context_profile"],
-                     "results": run.results, "upload_state": run.upload_state()}
-            if run.error:
-                reply["error"] = run.error
-            return json_reply(reply)
-
 
 CONTEXT_PHASES = ((0.15, "loading", "Loading model"), (0.7, "searching", "Searching the admission boundary"),
                   (0.95, "verifying", "Verifying with a real prefill"), (1.0, "applying", "Applying the context window"))
@@ -208,7 +192,7 @@ CONTEXT_PHASES = ((0.15, "loading", "Loading model"), (0.7, "searching", "Search
 
 class ContextRun:
     def __init__(self, model, target, now, speed):
-        self.bench_id = longwork.new_id("ctx")
+        self.run_id = longwork.new_id("ctx")
         self.model = model
         self.target = target
         self.status, self.phase, self.message = "running", "loading", "Loading model"
@@ -237,34 +221,31 @@ class ContextRun:
             result["native_context_length"] = native
         return result
 
+    def advance(self, now):
+        share = self.progress.share(now)
+        for reached, phase, message in CONTEXT_PHASES:
+            if share < reached:
+                self.phase, self.message = phase, message
+                return
+        self.result = self.measure(now)
+        self.status, self.phase = "completed", "done"
+        self.message = f"Context window of {self.result['applied_tokens']} tokens measured"
+
+    def cancel(self):
+        self.status, self.phase, self.message = "cancelled", "cancelled", "Cancelled"
+
     def record(self, now):
         share = self.progress.share(now)
-        reply = {"bench_id": self.bench_id, "status": self.status, "phase": self.phase,
+        reply = {"bench_id": self.run_id, "status": self.status, "phase": self.phase,
                  "progress": round(100.0 * share, 2), "message": self.message}
         if self.result is not None:
             reply["result"] = self.result
         return reply
 
 
-class Context:
-    def __init__(self, app):
-        self.app = app
-        self.runs = {}
-        self.board = longwork.board(app, self._advance)
-
-    def _advance(self, now):
-        for run in self.runs.values():
-            if run.status != "running":
-                continue
-            share = run.progress.share(now)
-            for reached, phase, message in CONTEXT_PHASES:
-                if share < reached:
-                    run.phase, run.message = phase, message
-                    break
-            else:
-                run.result = run.measure(now)
-                run.status, run.phase = "completed", "done"
-                run.message = f"Context window of {run.result['applied_tokens']} tokens measured"
+class Context(longwork.RunBook):
+    noun = "Benchmark"
+    id_key = "bench_id"
 
     def start(self, request):
         body = request.json()
@@ -272,33 +253,11 @@ class Context:
         target = bodies.field(body, "target_tokens", int)
         if target <= 0:
             raise HttpError(400, "target_tokens must be above 0")
-        model = modelfolders.find_by_name(self.app, model_id)
-        if model is None:
-            raise HttpError(404, f"Model not found: {model_id}")
+        model = modelfolders.require(self.app, model_id)
         with self.board.lock:
             run = ContextRun(model, target, time.time(), longwork.work_speed())
-            self.runs[run.bench_id] = run
-            return json_reply({"bench_id": run.bench_id, "status": run.status, "target_tokens": target})
-
-    def _run(self, bench_id):
-        run = self.runs.get(bench_id)
-        if run is None:
-            raise HttpError(404, f"Benchmark not found: {bench_id}")
-        return run
-
-    def status(self, request, bench_id):
-        with self.board.lock:
-            self.board.advance()
-            return json_reply(self._run(bench_id).record(time.time()))
-
-    def cancel(self, request, bench_id):
-        with self.board.lock:
-            self.board.advance()
-            run = self._run(bench_id)
-            if run.status == "running":
-                run.progress.freeze(time.time())
-                run.status, run.phase, run.message = "cancelled", "cancelled", "Cancelled"
-            return json_reply({"status": run.status, "bench_id": bench_id})
+            self.runs[run.run_id] = run
+            return json_reply({"bench_id": run.run_id, "status": run.status, "target_tokens": target})
 
 
 def register(app):
@@ -306,8 +265,8 @@ def register(app):
     app.router.add("POST", "/admin/api/bench/start", throughput.start)
     app.router.add("GET", "/admin/api/bench/active", throughput.active_run)
     app.router.add("DELETE", "/admin/api/bench/queue/{queue_id}", throughput.remove_queued)
-    app.router.add("POST", "/admin/api/bench/{bench_id}/cancel", throughput.cancel)
-    app.router.add("GET", "/admin/api/bench/{bench_id}/results", throughput.results)
+    app.router.add("POST", "/admin/api/bench/{run_id}/cancel", throughput.cancel)
+    app.router.add("GET", "/admin/api/bench/{run_id}/results", throughput.results)
     app.router.add("POST", "/admin/api/bench/context/start", context.start)
-    app.router.add("GET", "/admin/api/bench/context/{bench_id}/results", context.status)
-    app.router.add("POST", "/admin/api/bench/context/{bench_id}/cancel", context.cancel)
+    app.router.add("GET", "/admin/api/bench/context/{run_id}/results", context.results)
+    app.router.add("POST", "/admin/api/bench/context/{run_id}/cancel", context.cancel)

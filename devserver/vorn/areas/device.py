@@ -71,7 +71,7 @@ def _speed(model_id, label, sequence_length):
 
 class Tuning:
     def __init__(self, body, now, speed):
-        self.tuning_id = longwork.new_id("ane")
+        self.run_id = longwork.new_id("ane")
         self.body = body
         self.plans = _candidates(body)
         self.total = len(self.plans) * body["repeats"]
@@ -112,8 +112,12 @@ class Tuning:
             stage, _label, _split, detail = self.plans[len(self.results)]
             self.phase, self.message = stage, f"Measuring {detail}"
 
+    def cancel(self):
+        self.status, self.phase, self.message = "cancelled", "cancelled", "Tuning cancelled"
+        self.termination = "cancelled by the user"
+
     def record(self, now):
-        reply = {"tuning_id": self.tuning_id, "model_id": self.body["model_id"], "status": self.status,
+        reply = {"tuning_id": self.run_id, "model_id": self.body["model_id"], "status": self.status,
                  "phase": self.phase, "message": self.message, "current": self.current(now), "total": self.total,
                  "results": self.results}
         if self.recommendation is not None:
@@ -123,16 +127,9 @@ class Tuning:
         return reply
 
 
-class Tunings:
-    def __init__(self, app):
-        self.app = app
-        self.runs = {}
-        self.board = longwork.board(app, self._advance)
-
-    def _advance(self, now):
-        for run in self.runs.values():
-            if run.status == "running":
-                run.advance(now)
+class Tunings(longwork.RunBook):
+    noun = "Tuning run"
+    id_key = "tuning_id"
 
     def start(self, request):
         body = request.json()
@@ -144,41 +141,19 @@ class Tunings:
             fields[name] = bodies.field(body, name, bool)
         if fields["sequence_length"] <= 0 or fields["repeats"] <= 0:
             raise HttpError(400, "sequence_length and repeats must be above 0")
-        if modelfolders.find_by_name(self.app, fields["model_id"]) is None:
-            raise HttpError(404, f"Model not found: {fields['model_id']}")
+        modelfolders.require(self.app, fields["model_id"])
         with self.board.lock:
             self.board.advance()
             if any(run.status == "running" for run in self.runs.values()):
                 raise HttpError(409, "A tuning run is already in progress")
             run = Tuning(fields, time.time(), longwork.work_speed())
-            self.runs[run.tuning_id] = run
-            return json_reply({"tuning_id": run.tuning_id, "status": run.status, "total": run.total})
-
-    def _run(self, tuning_id):
-        run = self.runs.get(tuning_id)
-        if run is None:
-            raise HttpError(404, f"Tuning run not found: {tuning_id}")
-        return run
-
-    def results(self, request, tuning_id):
-        with self.board.lock:
-            self.board.advance()
-            return json_reply(self._run(tuning_id).record(time.time()))
-
-    def cancel(self, request, tuning_id):
-        with self.board.lock:
-            self.board.advance()
-            run = self._run(tuning_id)
-            if run.status == "running":
-                run.progress.freeze(time.time())
-                run.status, run.phase, run.message = "cancelled", "cancelled", "Tuning cancelled"
-                run.termination = "cancelled by the user"
-            return json_reply({"status": run.status, "tuning_id": tuning_id})
+            self.runs[run.run_id] = run
+            return json_reply({"tuning_id": run.run_id, "status": run.status, "total": run.total})
 
 
 def register(app):
     tunings = Tunings(app)
     app.router.add("GET", "/admin/api/device-info", device_info)
     app.router.add("POST", "/admin/api/bench/ane-tune/start", tunings.start)
-    app.router.add("GET", "/admin/api/bench/ane-tune/{tuning_id}/results", tunings.results)
-    app.router.add("POST", "/admin/api/bench/ane-tune/{tuning_id}/cancel", tunings.cancel)
+    app.router.add("GET", "/admin/api/bench/ane-tune/{run_id}/results", tunings.results)
+    app.router.add("POST", "/admin/api/bench/ane-tune/{run_id}/cancel", tunings.cancel)

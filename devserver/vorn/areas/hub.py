@@ -159,10 +159,7 @@ def local_models(request):
 
 
 def delete_model(request, name):
-    model = modelfolders.find_by_name(request.app, name)
-    if model is None:
-        raise HttpError(404, f"Model not found: {name}")
-    shutil.rmtree(model.path)
+    shutil.rmtree(modelfolders.require(request.app, name).path)
     return json_reply({"status": "deleted", "success": True})
 
 

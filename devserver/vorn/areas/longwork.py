@@ -181,3 +181,44 @@ class TaskList:
         self.app.router.add("GET", f"{prefix}/tasks", self.list)
         self.app.router.add("POST", prefix + cancel + "/{task_id}", self.cancel)
         self.app.router.add("DELETE", prefix + remove + "/{task_id}", self.remove)
+
+
+class RunBook:
+    """Runs of one kind (benchmarks, tunings) kept by id, polled and cancelled by id.
+
+    A run has `run_id`, `status` ("running" while it goes on), `progress`,
+    `advance(now)`, `record(now)` and `cancel()`."""
+
+    noun = "Run"
+    id_key = "run_id"
+
+    def __init__(self, app):
+        self.app = app
+        self.runs = {}
+        self.board = board(app, self._advance_all)
+
+    def _advance_all(self, now):
+        for run in list(self.runs.values()):
+            if run.status == "running":
+                run.advance(now)
+
+    def find(self, run_id):
+        run = self.runs.get(run_id)
+        if run is None:
+            raise HttpError(404, f"{self.noun} not found: {run_id}")
+        return run
+
+    def results(self, request, run_id):
+        with self.board.lock:
+            self.board.advance()
+            return json_reply(self.find(run_id).record(time.time()))
+
+    def cancel(self, request, run_id):
+        with self.board.lock:
+            self.board.advance()
+            run = self.find(run_id)
+            if run.status == "running":
+                run.progress.freeze(time.time())
+                run.cancel()
+                self.board.advance()
+            return json_reply({"status": run.status, self.id_key: run_id})

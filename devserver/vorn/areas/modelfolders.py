@@ -10,6 +10,7 @@ import json
 import os
 import shutil
 
+from ..core.http import HttpError
 from . import models
 
 format_size = models.format_size
@@ -84,6 +85,14 @@ def list_models(app):
 
 def find_by_name(app, name):
     return next((m for m in list_models(app) if m.name == name), None)
+
+
+def require(app, name):
+    """The model with this id, or a 404."""
+    model = find_by_name(app, name)
+    if model is None:
+        raise HttpError(404, f"Model not found: {name}")
+    return model
 
 
 def find_by_path(app, path):
