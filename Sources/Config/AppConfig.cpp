@@ -70,7 +70,7 @@ QStringList nonBlank(const QStringList& list)
 
 std::optional<qint64> decimalInteger(const QString& text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[+-]?[0-9]+$"));
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[+-]?[0-9]+")));
     if (!pattern.match(text).hasMatch())
         return std::nullopt;
     bool ok = false;

@@ -24,11 +24,6 @@ struct ReplyDeleter {
     void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
 };
 
-int timeoutMsOf(std::optional<double> seconds)
-{
-    return int(seconds.value_or(kDefaultTimeoutSeconds) * 1000);
-}
-
 bool isSuccess(int status)
 {
     return status >= 200 && status <= 299;
@@ -118,6 +113,11 @@ QUrl VORNClient::url(const QString& path, const Query& query) const
     return url;
 }
 
+int VORNClient::timeoutMs(std::optional<double> seconds) const
+{
+    return int(seconds.value_or(kDefaultTimeoutSeconds) * 1000 * m_timeoutScale);
+}
+
 QCoro::Task<VORNClient::Finished> VORNClient::perform(const QNetworkRequest& request, const QByteArray& method,
                                                      const std::optional<QByteArray>& body)
 {
@@ -135,19 +135,22 @@ QCoro::Task<VORNClient::Finished> VORNClient::perform(const QNetworkRequest& req
 QCoro::Task<QJsonValue> VORNClient::send(Exchange exchange, bool isRetry)
 {
     QNetworkRequest request(url(exchange.path, exchange.query));
-    request.setTransferTimeout(timeoutMsOf(exchange.timeoutSeconds));
+    request.setTransferTimeout(timeoutMs(exchange.timeoutSeconds));
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setRawHeader("Accept", kJson);
     if (exchange.body)
         request.setHeader(QNetworkRequest::ContentTypeHeader, kJson);
 
-    const Finished reply = co_await perform(request, exchange.method, exchange.body);
+    auto performing = perform(request, exchange.method, exchange.body);
+    const Finished reply = co_await std::move(performing);
     if (reply.status == 401 && !isRetry) {
         const QString key = m_apiKey.value_or(QString());
         if (key.isEmpty())
             throw VORNClientError::unauthenticated();
-        co_await login(key);
-        co_return co_await send(std::move(exchange), true);
+        auto loggingIn = login(key);
+        co_await std::move(loggingIn);
+        auto repeating = send(std::move(exchange), true);
+        co_return co_await std::move(repeating);
     }
     if (!isSuccess(reply.status))
         throw VORNClientError::http(reply.status, utf8Text(reply.body));
@@ -159,11 +162,14 @@ QCoro::Task<QJsonValue> VORNClient::send(Exchange exchange, bool isRetry)
 QCoro::Task<> VORNClient::login(QString apiKey)
 {
     QNetworkRequest request(url(kLoginPath, {}));
-    request.setTransferTimeout(timeoutMsOf(std::nullopt));
+    request.setTransferTimeout(timeoutMs(std::nullopt));
     request.setHeader(QNetworkRequest::ContentTypeHeader, kJson);
-    const QByteArray body = RecordCoder::encode(LoginReq{std::move(apiKey), true});
+    const LoginReq credentials{std::move(apiKey), true};
+    const std::optional<QByteArray> body = RecordCoder::encode(credentials);
+    const QByteArray method = QByteArrayLiteral("POST");
 
-    const Finished reply = co_await perform(request, "POST", body);
+    auto performing = perform(request, method, body);
+    const Finished reply = co_await std::move(performing);
     if (!isSuccess(reply.status))
         throw VORNClientError::http(reply.status, utf8Text(reply.body));
 }

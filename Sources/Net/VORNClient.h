@@ -118,6 +118,8 @@ public:
     void setPort(qint64 port) { m_port = port; }
     const std::optional<QString>& apiKey() const { return m_apiKey; }
     void setApiKey(const std::optional<QString>& apiKey) { m_apiKey = apiKey; }
+    // Seam for tests: every exchange's time-out is multiplied by this (1 in the application).
+    void setTimeoutScale(double scale) { m_timeoutScale = scale; }
 
     // Models and their settings.
     QCoro::Task<ListModelsResponse> listModels();
@@ -257,45 +259,42 @@ private:
         VORN_RECORD(LoginReq, apiKey, remember)
     };
 
+    // Coroutines here await only named values: g++ 12 may destroy a temporary
+    // that stands inside a co_await operand twice. Operations are therefore plain
+    // functions that return the pipeline's task.
     template<class Reply>
     QCoro::Task<Reply> request(QByteArray method, QString path, Query query = {},
                                std::optional<QByteArray> body = {}, std::optional<double> timeoutSeconds = {})
     {
-        // A named exchange: GCC 12 destroys the members of a braced temporary
-        // passed to a coroutine twice.
         Exchange exchange{std::move(method), std::move(path), std::move(query), std::move(body), timeoutSeconds};
-        const QJsonValue json = co_await send(std::move(exchange));
+        auto sending = send(std::move(exchange));
+        const QJsonValue json = co_await std::move(sending);
         co_return RecordCoder::decode<Reply>(json);
-    }
-
-    // Every argument named: GCC 12 mishandles temporaries (conversions, braced
-    // lists) in the arguments of a coroutine call inside another coroutine.
-    template<class Reply>
-    QCoro::Task<Reply> withBody(QByteArray method, QString path, QByteArray bytes,
-                                std::optional<double> timeoutSeconds = {})
-    {
-        Query none;
-        std::optional<QByteArray> body(std::move(bytes));
-        co_return co_await request<Reply>(std::move(method), std::move(path), std::move(none), std::move(body),
-                                          timeoutSeconds);
     }
 
     template<class Reply, class Body>
     QCoro::Task<Reply> post(QString path, Body body, std::optional<double> timeoutSeconds = {})
     {
-        return withBody<Reply>("POST", std::move(path), RecordCoder::encode(body), timeoutSeconds);
+        return withBody<Reply>("POST", std::move(path), body, timeoutSeconds);
     }
 
     template<class Reply, class Body>
     QCoro::Task<Reply> put(QString path, Body body)
     {
-        return withBody<Reply>("PUT", std::move(path), RecordCoder::encode(body));
+        return withBody<Reply>("PUT", std::move(path), body, std::nullopt);
     }
 
     template<class Reply, class Body>
     QCoro::Task<Reply> deleteWithBody(QString path, Body body)
     {
-        return withBody<Reply>("DELETE", std::move(path), RecordCoder::encode(body));
+        return withBody<Reply>("DELETE", std::move(path), body, std::nullopt);
+    }
+
+    // Encodes before anything is sent; an encoding failure ends the call.
+    template<class Reply, class Body>
+    QCoro::Task<Reply> withBody(QByteArray method, QString path, const Body& body, std::optional<double> timeoutSeconds)
+    {
+        return request<Reply>(std::move(method), std::move(path), Query(), RecordCoder::encode(body), timeoutSeconds);
     }
 
     // The pipeline up to the parsed JSON of a 2xx reply.
@@ -304,10 +303,12 @@ private:
     QCoro::Task<Finished> perform(const QNetworkRequest& request, const QByteArray& method,
                                   const std::optional<QByteArray>& body);
     QUrl url(const QString& path, const Query& query) const;
+    int timeoutMs(std::optional<double> seconds) const;
 
     QString m_host;
     qint64 m_port;
     std::optional<QString> m_apiKey;
+    double m_timeoutScale = 1;
     std::unique_ptr<QNetworkAccessManager> m_ownSession;
     QNetworkAccessManager* m_session;
 };

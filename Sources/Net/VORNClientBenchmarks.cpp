@@ -33,90 +33,90 @@ const QString kTuning = QStringLiteral("/admin/api/bench/ane-tune/");
 
 QCoro::Task<DeviceInfoDTO> VORNClient::getDeviceInfo()
 {
-    co_return co_await request<DeviceInfoDTO>("GET", QStringLiteral("/admin/api/device-info"));
+    return request<DeviceInfoDTO>("GET", QStringLiteral("/admin/api/device-info"));
 }
 
 QCoro::Task<BenchStartResponse> VORNClient::startThroughputBench(BenchStartRequest body)
 {
-    co_return co_await post<BenchStartResponse>(kBench + QStringLiteral("start"), std::move(body));
+    return post<BenchStartResponse>(kBench + QStringLiteral("start"), std::move(body));
 }
 
 QCoro::Task<BenchActiveResponse> VORNClient::getActiveBench()
 {
-    co_return co_await request<BenchActiveResponse>("GET", kBench + QStringLiteral("active"));
+    return request<BenchActiveResponse>("GET", kBench + QStringLiteral("active"));
 }
 
 QCoro::Task<BenchQueueResponse> VORNClient::removeThroughputQueue(QString queueId)
 {
-    co_return co_await request<BenchQueueResponse>("DELETE", idPath(kBench + QStringLiteral("queue/"), queueId));
+    return request<BenchQueueResponse>("DELETE", idPath(kBench + QStringLiteral("queue/"), queueId));
 }
 
 QCoro::Task<BenchCancelResponse> VORNClient::cancelBench(QString benchId)
 {
-    co_return co_await request<BenchCancelResponse>("POST", idPath(kBench, benchId, QStringLiteral("/cancel")));
+    return request<BenchCancelResponse>("POST", idPath(kBench, benchId, QStringLiteral("/cancel")));
 }
 
 QCoro::Task<BenchResultsResponse> VORNClient::getBenchResults(QString benchId)
 {
-    co_return co_await request<BenchResultsResponse>("GET", idPath(kBench, benchId, QStringLiteral("/results")));
+    return request<BenchResultsResponse>("GET", idPath(kBench, benchId, QStringLiteral("/results")));
 }
 
 QCoro::Task<ContextBenchStartResponse> VORNClient::startContextBench(ContextBenchStartRequest body)
 {
-    co_return co_await post<ContextBenchStartResponse>(kContext + QStringLiteral("start"), std::move(body));
+    return post<ContextBenchStartResponse>(kContext + QStringLiteral("start"), std::move(body));
 }
 
 QCoro::Task<ContextBenchStatusResponse> VORNClient::getContextBenchStatus(QString benchId)
 {
-    co_return co_await request<ContextBenchStatusResponse>("GET", idPath(kContext, benchId, QStringLiteral("/results")));
+    return request<ContextBenchStatusResponse>("GET", idPath(kContext, benchId, QStringLiteral("/results")));
 }
 
 QCoro::Task<BenchCancelResponse> VORNClient::cancelContextBench(QString benchId)
 {
-    co_return co_await request<BenchCancelResponse>("POST", idPath(kContext, benchId, QStringLiteral("/cancel")));
+    return request<BenchCancelResponse>("POST", idPath(kContext, benchId, QStringLiteral("/cancel")));
 }
 
 QCoro::Task<AccuracyQueueStatus> VORNClient::getAccuracyQueueStatus()
 {
-    co_return co_await request<AccuracyQueueStatus>("GET", kAccuracy + QStringLiteral("queue/status"));
+    return request<AccuracyQueueStatus>("GET", kAccuracy + QStringLiteral("queue/status"));
 }
 
 QCoro::Task<AccuracyResultsResponse> VORNClient::listAccuracyResults()
 {
-    co_return co_await request<AccuracyResultsResponse>("GET", kAccuracy + QStringLiteral("results"));
+    return request<AccuracyResultsResponse>("GET", kAccuracy + QStringLiteral("results"));
 }
 
 QCoro::Task<AccuracyQueueStatus> VORNClient::addAccuracyQueue(AccuracyQueueAddRequest body)
 {
-    co_return co_await post<AccuracyQueueStatus>(kAccuracy + QStringLiteral("queue/add"), std::move(body));
+    return post<AccuracyQueueStatus>(kAccuracy + QStringLiteral("queue/add"), std::move(body));
 }
 
 QCoro::Task<AccuracyQueueStatus> VORNClient::removeAccuracyQueue(qint64 index)
 {
-    co_return co_await request<AccuracyQueueStatus>("DELETE", AdminAPI::accuracyQueueRemove(index));
+    return request<AccuracyQueueStatus>("DELETE", AdminAPI::accuracyQueueRemove(index));
 }
 
 QCoro::Task<SimpleStatusResponse> VORNClient::cancelAccuracyBench()
 {
-    co_return co_await request<SimpleStatusResponse>("POST", kAccuracy + QStringLiteral("cancel"));
+    return request<SimpleStatusResponse>("POST", kAccuracy + QStringLiteral("cancel"));
 }
 
 QCoro::Task<SimpleStatusResponse> VORNClient::resetAccuracyResults()
 {
-    co_return co_await request<SimpleStatusResponse>("POST", kAccuracy + QStringLiteral("results/reset"));
+    return request<SimpleStatusResponse>("POST", kAccuracy + QStringLiteral("results/reset"));
 }
 
 QCoro::Task<ANETuningStartResponse> VORNClient::startANETuning(ANETuningStartRequest body)
 {
-    co_return co_await post<ANETuningStartResponse>(kTuning + QStringLiteral("start"), std::move(body));
+    return post<ANETuningStartResponse>(kTuning + QStringLiteral("start"), std::move(body));
 }
 
 QCoro::Task<ANETuningStatusResponse> VORNClient::getANETuningResults(QString tuningId)
 {
-    co_return co_await request<ANETuningStatusResponse>("GET", idPath(kTuning, tuningId, QStringLiteral("/results")));
+    return request<ANETuningStatusResponse>("GET", idPath(kTuning, tuningId, QStringLiteral("/results")));
 }
 
 QCoro::Task<ANETuningCancelResponse> VORNClient::cancelANETuning(QString tuningId)
 {
-    co_return co_await request<ANETuningCancelResponse>("POST", idPath(kTuning, tuningId, QStringLiteral("/cancel")));
+    return request<ANETuningCancelResponse>("POST", idPath(kTuning, tuningId, QStringLiteral("/cancel")));
 }

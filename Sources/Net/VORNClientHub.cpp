@@ -39,114 +39,114 @@ QList<QPair<QString, QString>> searchQuery(const QString& text, const QString& l
 
 QCoro::Task<MSStatusResponse> VORNClient::getMSStatus()
 {
-    co_return co_await request<MSStatusResponse>("GET", kMS + QStringLiteral("status"));
+    return request<MSStatusResponse>("GET", kMS + QStringLiteral("status"));
 }
 
 QCoro::Task<HFTaskListResponse> VORNClient::listHFTasks()
 {
-    co_return co_await request<HFTaskListResponse>("GET", kHF + QStringLiteral("tasks"));
+    return request<HFTaskListResponse>("GET", kHF + QStringLiteral("tasks"));
 }
 
 QCoro::Task<HFTaskListResponse> VORNClient::listMSTasks()
 {
-    co_return co_await request<HFTaskListResponse>("GET", kMS + QStringLiteral("tasks"));
+    return request<HFTaskListResponse>("GET", kMS + QStringLiteral("tasks"));
 }
 
 QCoro::Task<StartHFDownloadResponse> VORNClient::startHFDownload(QString repoId, QString hfToken,
                                                                  std::optional<QList<QString>> files)
 {
-    StartHFDownloadRequest body{std::move(repoId), std::move(hfToken), std::move(files)};
-    co_return co_await post<StartHFDownloadResponse>(kHF + QStringLiteral("download"), std::move(body));
+    return post<StartHFDownloadResponse>(kHF + QStringLiteral("download"),
+                                         StartHFDownloadRequest{std::move(repoId), std::move(hfToken), std::move(files)});
 }
 
 QCoro::Task<StartMSDownloadResponse> VORNClient::startMSDownload(QString modelId, QString msToken)
 {
-    StartMSDownloadRequest body{std::move(modelId), std::move(msToken)};
-    co_return co_await post<StartMSDownloadResponse>(kMS + QStringLiteral("download"), std::move(body));
+    return post<StartMSDownloadResponse>(kMS + QStringLiteral("download"),
+                                         StartMSDownloadRequest{std::move(modelId), std::move(msToken)});
 }
 
 QCoro::Task<SimpleStatusResponse> VORNClient::cancelHFDownload(QString taskId)
 {
-    co_return co_await request<SimpleStatusResponse>("POST", idPath(kHF + QStringLiteral("cancel/"), taskId));
+    return request<SimpleStatusResponse>("POST", idPath(kHF + QStringLiteral("cancel/"), taskId));
 }
 
 QCoro::Task<SimpleStatusResponse> VORNClient::cancelMSDownload(QString taskId)
 {
-    co_return co_await request<SimpleStatusResponse>("POST", idPath(kMS + QStringLiteral("cancel/"), taskId));
+    return request<SimpleStatusResponse>("POST", idPath(kMS + QStringLiteral("cancel/"), taskId));
 }
 
 QCoro::Task<StartHFDownloadResponse> VORNClient::retryHFDownload(QString taskId)
 {
-    co_return co_await request<StartHFDownloadResponse>("POST",
+    return request<StartHFDownloadResponse>("POST",
                                                         idPath(kHF + QStringLiteral("retry/"), taskId));
 }
 
 QCoro::Task<StartMSDownloadResponse> VORNClient::retryMSDownload(QString taskId)
 {
-    co_return co_await request<StartMSDownloadResponse>("POST",
+    return request<StartMSDownloadResponse>("POST",
                                                         idPath(kMS + QStringLiteral("retry/"), taskId));
 }
 
 QCoro::Task<SimpleStatusResponse> VORNClient::removeHFTask(QString taskId)
 {
-    co_return co_await request<SimpleStatusResponse>("DELETE", idPath(kHF + QStringLiteral("task/"), taskId));
+    return request<SimpleStatusResponse>("DELETE", idPath(kHF + QStringLiteral("task/"), taskId));
 }
 
 QCoro::Task<SimpleStatusResponse> VORNClient::removeMSTask(QString taskId)
 {
-    co_return co_await request<SimpleStatusResponse>("DELETE", idPath(kMS + QStringLiteral("task/"), taskId));
+    return request<SimpleStatusResponse>("DELETE", idPath(kMS + QStringLiteral("task/"), taskId));
 }
 
 QCoro::Task<HFSearchResponse> VORNClient::searchHF(QString query, HFModelFormat modelFormat)
 {
-    co_return co_await request<HFSearchResponse>(
+    return request<HFSearchResponse>(
         "GET", kHF + QStringLiteral("search"),
         searchQuery(query, QStringLiteral("model_format"), enumRawValue(modelFormat)));
 }
 
 QCoro::Task<HFSearchResponse> VORNClient::searchMS(QString query)
 {
-    co_return co_await request<HFSearchResponse>("GET", kMS + QStringLiteral("search"),
+    return request<HFSearchResponse>("GET", kMS + QStringLiteral("search"),
                                                  searchQuery(query, QStringLiteral("mlx_only"), flagText(true)));
 }
 
 QCoro::Task<HFRecommendedResponse> VORNClient::getHFRecommended(HFModelFormat modelFormat)
 {
     Query query{{QStringLiteral("model_format"), enumRawValue(modelFormat)}};
-    co_return co_await request<HFRecommendedResponse>("GET", kHF + QStringLiteral("recommended"), std::move(query));
+    return request<HFRecommendedResponse>("GET", kHF + QStringLiteral("recommended"), std::move(query));
 }
 
 QCoro::Task<HFRecommendedResponse> VORNClient::getMSRecommended(bool mlxOnly)
 {
     Query query{{QStringLiteral("mlx_only"), flagText(mlxOnly)}};
-    co_return co_await request<HFRecommendedResponse>("GET", kMS + QStringLiteral("recommended"), std::move(query));
+    return request<HFRecommendedResponse>("GET", kMS + QStringLiteral("recommended"), std::move(query));
 }
 
 QCoro::Task<ModelCardDTO> VORNClient::getHFModelCard(QString repoId)
 {
     Query query{{QStringLiteral("repo_id"), repoId}};
-    co_return co_await request<ModelCardDTO>("GET", kHF + QStringLiteral("model-info"), std::move(query));
+    return request<ModelCardDTO>("GET", kHF + QStringLiteral("model-info"), std::move(query));
 }
 
 QCoro::Task<ModelCardDTO> VORNClient::getMSModelCard(QString modelId)
 {
     Query query{{QStringLiteral("model_id"), modelId}};
-    co_return co_await request<ModelCardDTO>("GET", kMS + QStringLiteral("model-info"), std::move(query));
+    return request<ModelCardDTO>("GET", kMS + QStringLiteral("model-info"), std::move(query));
 }
 
 QCoro::Task<HFLocalModelsResponse> VORNClient::listHFLocalModels()
 {
-    co_return co_await request<HFLocalModelsResponse>("GET", kHF + QStringLiteral("models"));
+    return request<HFLocalModelsResponse>("GET", kHF + QStringLiteral("models"));
 }
 
 QCoro::Task<SimpleStatusResponse> VORNClient::deleteHFModel(QString modelName)
 {
-    co_return co_await request<SimpleStatusResponse>(
+    return request<SimpleStatusResponse>(
         "DELETE", kHF + QStringLiteral("models/") + AdminAPI::modelIdSegments(modelName));
 }
 
 QCoro::Task<HFUpdateCheckResponse> VORNClient::checkHFUpdates(QList<QString> repoIds, QString hfToken)
 {
-    HFUpdateCheckRequest body{std::move(repoIds), std::move(hfToken)};
-    co_return co_await post<HFUpdateCheckResponse>(kHF + QStringLiteral("updates"), std::move(body), kUpdateCheckTimeout);
+    return post<HFUpdateCheckResponse>(kHF + QStringLiteral("updates"),
+                                       HFUpdateCheckRequest{std::move(repoIds), std::move(hfToken)}, kUpdateCheckTimeout);
 }

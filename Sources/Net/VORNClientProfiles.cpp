@@ -29,55 +29,55 @@ QString modelProfiles(const QString& id)
 
 QCoro::Task<ProfileListResponse> VORNClient::listModelProfiles(QString id)
 {
-    co_return co_await request<ProfileListResponse>("GET", modelProfiles(id));
+    return request<ProfileListResponse>("GET", modelProfiles(id));
 }
 
 QCoro::Task<CreateProfileResponse> VORNClient::createModelProfile(QString id, CreateProfileRequest body)
 {
-    co_return co_await post<CreateProfileResponse>(modelProfiles(id), std::move(body));
+    return post<CreateProfileResponse>(modelProfiles(id), std::move(body));
 }
 
 QCoro::Task<UpdateProfileResponse> VORNClient::updateModelProfile(QString id, QString name, UpdateProfileRequest body)
 {
-    co_return co_await put<UpdateProfileResponse>(AdminAPI::modelProfile(id, name), std::move(body));
+    return put<UpdateProfileResponse>(AdminAPI::modelProfile(id, name), std::move(body));
 }
 
 QCoro::Task<DeleteResponse> VORNClient::deleteModelProfile(QString id, QString name)
 {
-    co_return co_await request<DeleteResponse>("DELETE", AdminAPI::modelProfile(id, name));
+    return request<DeleteResponse>("DELETE", AdminAPI::modelProfile(id, name));
 }
 
 QCoro::Task<ApplyProfileResponse> VORNClient::applyProfileToModel(QString id, QString name)
 {
-    co_return co_await request<ApplyProfileResponse>("POST", AdminAPI::applyModelProfile(id, name));
+    return request<ApplyProfileResponse>("POST", AdminAPI::applyModelProfile(id, name));
 }
 
 QCoro::Task<TemplateListResponse> VORNClient::listProfileTemplates()
 {
-    co_return co_await request<TemplateListResponse>("GET", kTemplates);
+    return request<TemplateListResponse>("GET", kTemplates);
 }
 
 QCoro::Task<CreateTemplateResponse> VORNClient::createProfileTemplate(CreateTemplateRequest body)
 {
-    co_return co_await post<CreateTemplateResponse>(kTemplates, std::move(body));
+    return post<CreateTemplateResponse>(kTemplates, std::move(body));
 }
 
 QCoro::Task<UpdateTemplateResponse> VORNClient::updateProfileTemplate(QString name, UpdateTemplateRequest body)
 {
-    co_return co_await put<UpdateTemplateResponse>(AdminAPI::profileTemplate(name), std::move(body));
+    return put<UpdateTemplateResponse>(AdminAPI::profileTemplate(name), std::move(body));
 }
 
 QCoro::Task<DeleteResponse> VORNClient::deleteProfileTemplate(QString name)
 {
-    co_return co_await request<DeleteResponse>("DELETE", AdminAPI::profileTemplate(name));
+    return request<DeleteResponse>("DELETE", AdminAPI::profileTemplate(name));
 }
 
 QCoro::Task<ApplyProfileResponse> VORNClient::applyTemplateToModel(QString id, QString name)
 {
-    co_return co_await request<ApplyProfileResponse>("POST", AdminAPI::applyModelTemplate(id, name));
+    return request<ApplyProfileResponse>("POST", AdminAPI::applyModelTemplate(id, name));
 }
 
 QCoro::Task<PresetBundleDTO> VORNClient::refreshPresetBundle()
 {
-    co_return co_await request<PresetBundleDTO>("POST", QStringLiteral("/admin/api/presets/refresh"));
+    return request<PresetBundleDTO>("POST", QStringLiteral("/admin/api/presets/refresh"));
 }

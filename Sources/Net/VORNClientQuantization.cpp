@@ -17,12 +17,12 @@ const QString kZQ = QStringLiteral("/admin/api/zq/");
 
 QCoro::Task<ZQModelsResponse> VORNClient::listZQModels()
 {
-    co_return co_await request<ZQModelsResponse>("GET", kZQ + QStringLiteral("models"));
+    return request<ZQModelsResponse>("GET", kZQ + QStringLiteral("models"));
 }
 
 QCoro::Task<ZQTasksResponse> VORNClient::listZQTasks()
 {
-    co_return co_await request<ZQTasksResponse>("GET", kZQ + QStringLiteral("tasks"));
+    return request<ZQTasksResponse>("GET", kZQ + QStringLiteral("tasks"));
 }
 
 QCoro::Task<ZQEstimateResponse> VORNClient::getZQEstimate(QString modelPath, double zqLevel, bool preserveMtp,
@@ -34,20 +34,20 @@ QCoro::Task<ZQEstimateResponse> VORNClient::getZQEstimate(QString modelPath, dou
                 {QStringLiteral("preserve_ngram_table"), flagText(preserveNgramTable)},
                 {QStringLiteral("text_only"), flagText(textOnly)},
                 {QStringLiteral("dtype"), dtype}};
-    co_return co_await request<ZQEstimateResponse>("GET", kZQ + QStringLiteral("estimate"), std::move(query));
+    return request<ZQEstimateResponse>("GET", kZQ + QStringLiteral("estimate"), std::move(query));
 }
 
 QCoro::Task<ZQStartResponse> VORNClient::startZQQuantization(ZQStartRequest body)
 {
-    co_return co_await post<ZQStartResponse>(kZQ + QStringLiteral("start"), std::move(body));
+    return post<ZQStartResponse>(kZQ + QStringLiteral("start"), std::move(body));
 }
 
 QCoro::Task<SimpleStatusResponse> VORNClient::cancelZQTask(QString taskId)
 {
-    co_return co_await request<SimpleStatusResponse>("POST", idPath(kZQ + QStringLiteral("cancel/"), taskId));
+    return request<SimpleStatusResponse>("POST", idPath(kZQ + QStringLiteral("cancel/"), taskId));
 }
 
 QCoro::Task<SimpleStatusResponse> VORNClient::removeZQTask(QString taskId)
 {
-    co_return co_await request<SimpleStatusResponse>("DELETE", idPath(kZQ + QStringLiteral("task/"), taskId));
+    return request<SimpleStatusResponse>("DELETE", idPath(kZQ + QStringLiteral("task/"), taskId));
 }

@@ -32,71 +32,72 @@ constexpr double kWebSearchTimeoutSeconds = 60;
 
 QCoro::Task<GlobalSettingsDTO> VORNClient::getGlobalSettings()
 {
-    co_return co_await request<GlobalSettingsDTO>("GET", kGlobalSettings);
+    return request<GlobalSettingsDTO>("GET", kGlobalSettings);
 }
 
 QCoro::Task<GlobalSettingsDTO> VORNClient::getGlobalSettingsDefaults()
 {
-    co_return co_await request<GlobalSettingsDTO>("GET", kGlobalSettings + QStringLiteral("/defaults"));
+    return request<GlobalSettingsDTO>("GET", kGlobalSettings + QStringLiteral("/defaults"));
 }
 
 QCoro::Task<UpdateGlobalSettingsResponse> VORNClient::updateGlobalSettings(GlobalSettingsPatch patch)
 {
-    co_return co_await post<UpdateGlobalSettingsResponse>(kGlobalSettings, std::move(patch));
+    return post<UpdateGlobalSettingsResponse>(kGlobalSettings, std::move(patch));
 }
 
 QCoro::Task<SimpleStatusResponse> VORNClient::setupApiKey(QString key, QString confirm)
 {
-    co_return co_await post<SimpleStatusResponse>(QStringLiteral("/admin/api/setup-api-key"),
+    return post<SimpleStatusResponse>(QStringLiteral("/admin/api/setup-api-key"),
                                                   SetupApiKeyRequest{std::move(key), std::move(confirm)});
 }
 
 QCoro::Task<CreateSubKeyResponse> VORNClient::createSubKey(QString key, QString name)
 {
-    co_return co_await post<CreateSubKeyResponse>(kSubKeys, CreateSubKeyRequest{std::move(key), std::move(name)});
+    return post<CreateSubKeyResponse>(kSubKeys, CreateSubKeyRequest{std::move(key), std::move(name)});
 }
 
 QCoro::Task<SimpleStatusResponse> VORNClient::deleteSubKey(QString key)
 {
-    co_return co_await deleteWithBody<SimpleStatusResponse>(kSubKeys, DeleteSubKeyRequest{std::move(key)});
+    return deleteWithBody<SimpleStatusResponse>(kSubKeys, DeleteSubKeyRequest{std::move(key)});
 }
 
 QCoro::Task<QString> VORNClient::revealApiKey()
 {
-    const auto reply = co_await request<RevealApiKeyResponse>("POST", QStringLiteral("/admin/api/auth/api-key"));
+    auto revealing = request<RevealApiKeyResponse>("POST", QStringLiteral("/admin/api/auth/api-key"));
+    const RevealApiKeyResponse reply = co_await std::move(revealing);
     co_return reply.apiKey;
 }
 
 QCoro::Task<StatsDTO> VORNClient::getStats(QString scope, QString model)
 {
     Query query{{QStringLiteral("scope"), scope}, {QStringLiteral("model"), model}};
-    co_return co_await request<StatsDTO>("GET", QStringLiteral("/admin/api/stats"), std::move(query));
+    return request<StatsDTO>("GET", QStringLiteral("/admin/api/stats"), std::move(query));
 }
 
 QCoro::Task<UsageHistoryDTO> VORNClient::getUsage(QString range, QString model)
 {
     Query query{{QStringLiteral("range"), range}, {QStringLiteral("model"), model}};
-    co_return co_await request<UsageHistoryDTO>("GET", QStringLiteral("/admin/api/usage"), std::move(query));
+    return request<UsageHistoryDTO>("GET", QStringLiteral("/admin/api/usage"), std::move(query));
 }
 
 QCoro::Task<SimpleStatusResponse> VORNClient::clearStats()
 {
-    co_return co_await request<SimpleStatusResponse>("POST", QStringLiteral("/admin/api/stats/clear"));
+    return request<SimpleStatusResponse>("POST", QStringLiteral("/admin/api/stats/clear"));
 }
 
 QCoro::Task<SimpleStatusResponse> VORNClient::clearAlltimeStats()
 {
-    co_return co_await request<SimpleStatusResponse>("POST", QStringLiteral("/admin/api/stats/clear-alltime"));
+    return request<SimpleStatusResponse>("POST", QStringLiteral("/admin/api/stats/clear-alltime"));
 }
 
 QCoro::Task<ClearSsdCacheResponse> VORNClient::clearSsdCache()
 {
-    co_return co_await request<ClearSsdCacheResponse>("POST", QStringLiteral("/admin/api/ssd-cache/clear"));
+    return request<ClearSsdCacheResponse>("POST", QStringLiteral("/admin/api/ssd-cache/clear"));
 }
 
 QCoro::Task<ClearHotCacheResponse> VORNClient::clearHotCache()
 {
-    co_return co_await request<ClearHotCacheResponse>("POST", QStringLiteral("/admin/api/hot-cache/clear"));
+    return request<ClearHotCacheResponse>("POST", QStringLiteral("/admin/api/hot-cache/clear"));
 }
 
 QCoro::Task<LogsDTO> VORNClient::getLogs(qint64 lines, std::optional<QString> file)
@@ -104,39 +105,39 @@ QCoro::Task<LogsDTO> VORNClient::getLogs(qint64 lines, std::optional<QString> fi
     Query query{{QStringLiteral("lines"), QString::number(lines)}};
     if (file && !file->isEmpty())
         query.append({QStringLiteral("file"), *file});
-    co_return co_await request<LogsDTO>("GET", QStringLiteral("/admin/api/logs"), std::move(query));
+    return request<LogsDTO>("GET", QStringLiteral("/admin/api/logs"), std::move(query));
 }
 
 QCoro::Task<PrefillHelperCandidatesDTO> VORNClient::prefillHelperCandidates(QString id)
 {
     Query query{{QStringLiteral("model_id"), id}};
-    co_return co_await request<PrefillHelperCandidatesDTO>("GET", AdminAPI::prefillHelperCandidates(),
+    return request<PrefillHelperCandidatesDTO>("GET", AdminAPI::prefillHelperCandidates(),
                                                            std::move(query));
 }
 
 QCoro::Task<PrefillHelperStatusDTO> VORNClient::prefillHelperStatus(QString id)
 {
-    co_return co_await request<PrefillHelperStatusDTO>("GET", AdminAPI::prefillHelperModel(id));
+    return request<PrefillHelperStatusDTO>("GET", AdminAPI::prefillHelperModel(id));
 }
 
 QCoro::Task<PrefillHelperStatusDTO> VORNClient::prefillHelperAction(QString id, QString action)
 {
-    co_return co_await request<PrefillHelperStatusDTO>(
+    return request<PrefillHelperStatusDTO>(
         "POST", AdminAPI::prefillHelperModel(id) + QLatin1Char('/') + AdminAPI::segment(action));
 }
 
 QCoro::Task<PrefillLendingDTO> VORNClient::getPrefillLending()
 {
-    co_return co_await request<PrefillLendingDTO>("GET", AdminAPI::prefillLending());
+    return request<PrefillLendingDTO>("GET", AdminAPI::prefillLending());
 }
 
 QCoro::Task<PrefillLendingDTO> VORNClient::stopPrefillLending()
 {
-    co_return co_await request<PrefillLendingDTO>("POST", AdminAPI::prefillLendingStop());
+    return request<PrefillLendingDTO>("POST", AdminAPI::prefillLendingStop());
 }
 
 QCoro::Task<WebSearchTestResponse> VORNClient::testWebSearch(WebSearchTestRequest request)
 {
-    co_return co_await post<WebSearchTestResponse>(QStringLiteral("/admin/api/web-search/test"), std::move(request),
+    return post<WebSearchTestResponse>(QStringLiteral("/admin/api/web-search/test"), std::move(request),
                                                    kWebSearchTimeoutSeconds);
 }

@@ -18,33 +18,33 @@ const QString kUpload = QStringLiteral("/admin/api/upload/");
 
 QCoro::Task<HFUploadModelsResponse> VORNClient::listHFUploadModels()
 {
-    co_return co_await request<HFUploadModelsResponse>("GET", kUpload + QStringLiteral("zq-models"));
+    return request<HFUploadModelsResponse>("GET", kUpload + QStringLiteral("zq-models"));
 }
 
 QCoro::Task<HFUploadTasksResponse> VORNClient::listHFUploadTasks()
 {
-    co_return co_await request<HFUploadTasksResponse>("GET", kUpload + QStringLiteral("tasks"));
+    return request<HFUploadTasksResponse>("GET", kUpload + QStringLiteral("tasks"));
 }
 
 QCoro::Task<HFValidateTokenResponse> VORNClient::validateHFToken(QString hfToken)
 {
-    HFValidateTokenRequest body{std::move(hfToken)};
-    co_return co_await post<HFValidateTokenResponse>(kUpload + QStringLiteral("validate-token"), std::move(body));
+    return post<HFValidateTokenResponse>(kUpload + QStringLiteral("validate-token"),
+                                         HFValidateTokenRequest{std::move(hfToken)});
 }
 
 QCoro::Task<HFUploadStartResponse> VORNClient::startHFUpload(HFUploadStartRequest body)
 {
-    co_return co_await post<HFUploadStartResponse>(kUpload + QStringLiteral("start"), std::move(body));
+    return post<HFUploadStartResponse>(kUpload + QStringLiteral("start"), std::move(body));
 }
 
 QCoro::Task<SimpleStatusResponse> VORNClient::cancelHFUploadTask(QString taskId)
 {
-    co_return co_await request<SimpleStatusResponse>("POST",
+    return request<SimpleStatusResponse>("POST",
                                                      idPath(kUpload + QStringLiteral("cancel/"), taskId));
 }
 
 QCoro::Task<SimpleStatusResponse> VORNClient::removeHFUploadTask(QString taskId)
 {
-    co_return co_await request<SimpleStatusResponse>("DELETE",
+    return request<SimpleStatusResponse>("DELETE",
                                                      idPath(kUpload + QStringLiteral("task/"), taskId));
 }

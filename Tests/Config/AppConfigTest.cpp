@@ -3,6 +3,7 @@
 #include "Config/JsonText.h"
 #include "Shared/VornError.h"
 #include "Support/TempHome.h"
+#include "TestFiles.h"
 
 #include <QCborArray>
 #include <QCborMap>
@@ -11,34 +12,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 namespace {
 
-void writeText(const QString& path, const QByteArray& text)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text);
-}
-
-QByteArray readText(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QCborMap readJson(const QString& path)
-{
-    return JsonText::parse(readText(path)).toMap();
-}
-
-unsigned mode(const QString& path)
-{
-    struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
-}
+using namespace TestFiles;
 
 // ---- base path ----
 
@@ -184,7 +160,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, AppConfigLoad, ::testing::Values(
     LoadCase{"badOrEmptyEnvironmentIgnored", R"({"server":{"host":"h","port":9001},"auth":{"api_key":"file"}})",
              {{"VORN_HOST", ""}, {"VORN_PORT", "80a"}, {"VORN_API_KEY", ""}},
              config("h", 9001, true, QStringLiteral("file"))},
-    LoadCase{"negativeAndEmptyPort", {}, {{"VORN_PORT", "-5"}}, config("127.0.0.1", -5)},
+    LoadCase{"portWithSpaceIgnored", R"({"server":{"host":"h","port":9001},"auth":{"api_key":"file"}})",
+             {{"VORN_PORT", "8080\n"}},
+             config("h", 9001, true, QStringLiteral("file"))},
+    LoadCase{"negativePortTaken", {}, {{"VORN_PORT", "-5"}}, config("127.0.0.1", -5)},
     LoadCase{"portOutOfRangeIgnored", {}, {{"VORN_PORT", "99999999999999999999"}}, config("127.0.0.1", 8000)}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -1,6 +1,7 @@
 #include "Config/ShellEnvWriter.h"
 
 #include "Support/TempHome.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,31 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 namespace {
 
-void writeText(const QString& path, const QByteArray& text, QFileDevice::Permissions mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text);
-    file.close();
-    QFile::setPermissions(path, mode);
-}
-
-QByteArray readText(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-unsigned mode(const QString& path)
-{
-    struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
-}
+using namespace TestFiles;
 
 constexpr auto kExecutable = QFileDevice::Permissions(0x7555);
 

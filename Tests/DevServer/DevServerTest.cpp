@@ -3,6 +3,8 @@
 #include "Support/DevServer.h"
 #include "Support/SyncReply.h"
 
+#include "Shared/AtomicFile.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -154,6 +156,23 @@ TEST(DevServer, RewritesSettingsByMergingAndKeepsUnknownKeysAndMode)
     EXPECT_EQ(unixMode(server.settingsPath()), 0666u & ~mask);
 }
 
+TEST(DevServer, RefusesToStartOnSettingsThatAreNotJsonAndLeavesThem)
+{
+    const QByteArray broken("{\"auth\": {\"api_key\": ");
+    QTemporaryDir base;
+    const QString settings = base.filePath(QStringLiteral("settings.json"));
+    AtomicFile::write(settings, broken);
+    try {
+        DevServer server({.basePath = base.path()});
+        FAIL() << "expected the start to fail";
+    } catch (const std::runtime_error& error) {
+        const std::string message = error.what();
+        EXPECT_NE(message.find("exited during startup (status 2)"), std::string::npos) << message;
+        EXPECT_NE(message.find("is not valid JSON"), std::string::npos) << message;
+    }
+    EXPECT_EQ(readFile(settings), broken);
+}
+
 struct LoginCase {
     const char* name;
     std::optional<QByteArray> body;  // absent: no login at all
@@ -232,6 +251,8 @@ struct FaultCase {
 void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
 
 enum class FaultSource { Runtime, Environment };
+
+void PrintTo(FaultSource source, std::ostream* out) { *out << (source == FaultSource::Runtime ? "runtime" : "environment"); }
 
 class DevServerPathFault : public ::testing::TestWithParam<std::tuple<FaultCase, FaultSource>> {};
 

@@ -1,6 +1,6 @@
 // Throughput, long-context, accuracy and ANE tuning runs and the device record
 // through VORNClient against the development server.
-#include "AdminServer.h"
+#include "LongWork.h"
 
 #include "Net/DTO/ANETuningCancelResponse.h"
 #include "Net/DTO/ANETuningStartRequest.h"
@@ -29,20 +29,20 @@ const QString kModel = QStringLiteral("Bench-1B");
 
 class BenchmarkOperations : public testing::Test {
 protected:
-    explicit BenchmarkOperations(double speed = AdminServer::fast)
-        : admin(speed)
+    explicit BenchmarkOperations(double speed = kFastWork)
+        : admin(ClientHarness::kKey, workSpeed(speed))
     {
-        admin.addModel(kModel, QJsonObject{{"model_type", "llama"}, {"max_position_embeddings", 32768}});
+        addModelWithWeights(admin, kModel, QJsonObject{{"model_type", "llama"}, {"max_position_embeddings", 32768}});
     }
 
-    AdminServer admin;
+    ClientHarness admin;
     VORNClient& client = admin.client;
 };
 
 class SlowBenchmarkOperations : public BenchmarkOperations {
 protected:
     SlowBenchmarkOperations()
-        : BenchmarkOperations(AdminServer::slow)
+        : BenchmarkOperations(kSlowWork)
     {
     }
 };
@@ -68,10 +68,11 @@ AccuracyQueueAddRequest accuracyJob(QMap<QString, qint64> benchmarks)
 
 ANETuningStartRequest tuning()
 {
-    ANETuningStartRequest::Overrides overrides;
-    overrides.allowCpu = true;
-    overrides.allowAneGdn = true;
-    return ANETuningStartRequest::make(kModel, 2048, overrides);
+    ANETuningStartRequest request;
+    request.modelId = kModel;
+    request.allowCpu = true;
+    request.allowAneGdn = true;
+    return request.withOverrideDependencies();
 }
 
 } // namespace

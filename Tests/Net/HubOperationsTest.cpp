@@ -1,6 +1,6 @@
 // Hub downloads, model cards and local models through VORNClient against the
 // development server, whose downloads write real files into its model folder.
-#include "AdminServer.h"
+#include "LongWork.h"
 
 #include "Net/DTO/HFLocalModelsResponse.h"
 #include "Net/DTO/HFModelFormat.h"
@@ -76,7 +76,7 @@ QStringList lastQuery(DevServer& server, const QString& path)
 
 TEST(HubOperations, DownloadRunsToCompletionAndBecomesALocalModel)
 {
-    AdminServer admin(AdminServer::fast);
+    ClientHarness admin(ClientHarness::kKey, workSpeed(kFastWork));
     VORNClient& client = admin.client;
 
     const auto card = runTask(client.getHFModelCard(kRepo));
@@ -102,7 +102,7 @@ TEST(HubOperations, DownloadRunsToCompletionAndBecomesALocalModel)
     EXPECT_EQ(local.models[0].name, QStringLiteral("Qwen3-0.6B"));
     EXPECT_EQ(local.models[0].repoId, kRepo);
     EXPECT_EQ(local.models[0].sourceType, QStringLiteral("local"));
-    const QString folder = admin.modelDir() + QStringLiteral("/Qwen3-0.6B");
+    const QString folder = admin.file(QStringLiteral("models")) + QStringLiteral("/Qwen3-0.6B");
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/config.json")));
     EXPECT_EQ(QFileInfo(folder + QStringLiteral("/model.safetensors")).size(), weights->size);
 
@@ -128,7 +128,7 @@ TEST(HubOperations, DownloadRunsToCompletionAndBecomesALocalModel)
 
 TEST(HubOperations, ChosenFilesOnlyAndTheRequiredOnes)
 {
-    AdminServer admin(AdminServer::fast);
+    ClientHarness admin(ClientHarness::kKey, workSpeed(kFastWork));
     const QString chosen = QStringLiteral("gemma-3-4b-it-Q4_K_M.gguf");
     const auto started = runTask(admin.client.startHFDownload(kGguf, QString(), QList<QString>{chosen}));
     const QString id = started.task->taskId;
@@ -136,7 +136,7 @@ TEST(HubOperations, ChosenFilesOnlyAndTheRequiredOnes)
     EXPECT_EQ(task.status, QStringLiteral("completed"));
     EXPECT_EQ(task.files, QList<QString>{chosen});
     EXPECT_EQ(task.ggufFiles, QList<QString>{chosen});
-    QStringList files = QDir(admin.modelDir() + QStringLiteral("/gemma-3-4b-it-GGUF")).entryList(QDir::Files);
+    QStringList files = QDir(admin.file(QStringLiteral("models")) + QStringLiteral("/gemma-3-4b-it-GGUF")).entryList(QDir::Files);
     files.sort();
     EXPECT_EQ(files,
               (QStringList{QStringLiteral("README.md"), QStringLiteral("config.json"), chosen}));
@@ -144,13 +144,13 @@ TEST(HubOperations, ChosenFilesOnlyAndTheRequiredOnes)
 
 TEST(HubOperations, SearchRecommendedAndCardsOfBothHubs)
 {
-    AdminServer admin(AdminServer::fast);
+    ClientHarness admin(ClientHarness::kKey, workSpeed(kFastWork));
     VORNClient& client = admin.client;
 
     const auto mlx = runTask(client.searchHF(QStringLiteral("qwen"), HFModelFormat::mlx));
     EXPECT_TRUE(repoIds(mlx.models).contains(kRepo));
     EXPECT_TRUE(runTask(client.searchHF(QStringLiteral("qwen"), HFModelFormat::gguf)).models.isEmpty());
-    EXPECT_EQ(lastQuery(admin.server, QStringLiteral("/admin/api/hf/search")),
+    EXPECT_EQ(lastQuery(*admin.server, QStringLiteral("/admin/api/hf/search")),
               (QStringList{"q=qwen", "sort=trending", "limit=20", "model_format=gguf"}));
     EXPECT_EQ(repoIds(runTask(client.searchHF(QStringLiteral("gemma"), HFModelFormat::gguf)).models),
               QStringList{kGguf});
@@ -158,7 +158,7 @@ TEST(HubOperations, SearchRecommendedAndCardsOfBothHubs)
     const auto recommended = runTask(client.getHFRecommended(HFModelFormat::all));
     EXPECT_FALSE(recommended.trending.isEmpty());
     EXPECT_FALSE(recommended.popular.isEmpty());
-    EXPECT_EQ(lastQuery(admin.server, QStringLiteral("/admin/api/hf/recommended")), QStringList{"model_format=all"});
+    EXPECT_EQ(lastQuery(*admin.server, QStringLiteral("/admin/api/hf/recommended")), QStringList{"model_format=all"});
 
     const auto ggufCard = runTask(client.getHFModelCard(kGguf));
     EXPECT_EQ(ggufCard.layout, QStringLiteral("gguf"));
@@ -167,17 +167,17 @@ TEST(HubOperations, SearchRecommendedAndCardsOfBothHubs)
 
     EXPECT_TRUE(runTask(client.getMSStatus()).available);
     EXPECT_TRUE(repoIds(runTask(client.searchMS(QStringLiteral("qwen"))).models).contains(kRepo));
-    EXPECT_EQ(lastQuery(admin.server, QStringLiteral("/admin/api/ms/search")),
+    EXPECT_EQ(lastQuery(*admin.server, QStringLiteral("/admin/api/ms/search")),
               (QStringList{"q=qwen", "sort=trending", "limit=20", "mlx_only=true"}));
     EXPECT_FALSE(runTask(client.getMSRecommended(false)).trending.isEmpty());
-    EXPECT_EQ(lastQuery(admin.server, QStringLiteral("/admin/api/ms/recommended")), QStringList{"mlx_only=false"});
+    EXPECT_EQ(lastQuery(*admin.server, QStringLiteral("/admin/api/ms/recommended")), QStringList{"mlx_only=false"});
     EXPECT_TRUE(runTask(client.getMSModelCard(kRepo)).hasReadme());
-    EXPECT_EQ(lastQuery(admin.server, QStringLiteral("/admin/api/ms/model-info")), QStringList{"model_id=" + kRepo});
+    EXPECT_EQ(lastQuery(*admin.server, QStringLiteral("/admin/api/ms/model-info")), QStringList{"model_id=" + kRepo});
 }
 
 TEST(HubOperations, ModelScopeDownloadCompletes)
 {
-    AdminServer admin(AdminServer::fast);
+    ClientHarness admin(ClientHarness::kKey, workSpeed(kFastWork));
     const auto started = runTask(admin.client.startMSDownload(kRepo, QString()));
     ASSERT_TRUE(started.task.has_value());
     const QString id = started.task->taskId;
@@ -191,7 +191,7 @@ TEST(HubOperations, ModelScopeDownloadCompletes)
 
 TEST(HubOperations, CancelledDownloadsStopAndCanBeRetried)
 {
-    AdminServer admin(AdminServer::slow);
+    ClientHarness admin(ClientHarness::kKey, workSpeed(kSlowWork));
     VORNClient& client = admin.client;
     const QString hfId = runTask(client.startHFDownload(kRepo, QString())).task->taskId;
     const QString msId = runTask(client.startMSDownload(kRepo, QString())).task->taskId;

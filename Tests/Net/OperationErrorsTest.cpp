@@ -1,6 +1,6 @@
 // What a user reads when a hub, quantization, upload or benchmark operation
 // fails: an unknown id, a malformed reply, a server error.
-#include "AdminServer.h"
+#include "LongWork.h"
 
 #include "Net/DTO/ANETuningCancelResponse.h"
 #include "Net/DTO/BenchResultsResponse.h"
@@ -66,8 +66,8 @@ class OperationErrors : public testing::TestWithParam<ErrorCase> {};
 
 TEST_P(OperationErrors, GiveTheUsersText)
 {
-    AdminServer admin(AdminServer::fast);
-    admin.server.setFaults(GetParam().faults);
+    ClientHarness admin(ClientHarness::kKey, workSpeed(kFastWork));
+    admin.server->setFaults(GetParam().faults);
     try {
         runTask(GetParam().call(admin.client));
         FAIL() << "the operation succeeded";

@@ -1,6 +1,6 @@
 // Zq quantization and hub upload through VORNClient against the development
 // server: a quantization writes a new model folder, an upload only pretends.
-#include "AdminServer.h"
+#include "LongWork.h"
 
 #include "Net/DTO/HFUploadModelsResponse.h"
 #include "Net/DTO/HFUploadStartRequest.h"
@@ -67,9 +67,9 @@ QString zqLevelSent(DevServer& server)
 
 TEST(QuantizationOperations, ModelsEstimateAndATaskThatProducesAModel)
 {
-    AdminServer admin(AdminServer::fast);
+    ClientHarness admin(ClientHarness::kKey, workSpeed(kFastWork));
     VORNClient& client = admin.client;
-    const QString source = admin.addModel(QStringLiteral("Base-0.6B"), fullPrecisionConfig(), 320000);
+    const QString source = addModelWithWeights(admin, QStringLiteral("Base-0.6B"), fullPrecisionConfig(), 320000);
 
     const auto models = runTask(client.listZQModels());
     ASSERT_EQ(models.models.size(), 1);
@@ -81,10 +81,10 @@ TEST(QuantizationOperations, ModelsEstimateAndATaskThatProducesAModel)
     const auto estimate = runTask(client.getZQEstimate(source, 4.0, false, true, false, QStringLiteral("bfloat16")));
     EXPECT_GT(estimate.outputSizeBytes, 0);
     EXPECT_LT(estimate.outputSizeBytes, models.models[0].size);
-    EXPECT_EQ(zqLevelSent(admin.server), QStringLiteral("4"));
+    EXPECT_EQ(zqLevelSent(*admin.server), QStringLiteral("4"));
     EXPECT_EQ(runTask(client.getZQEstimate(source, 3.5, false, false, false, QStringLiteral("bfloat16"))).effectiveBpw,
               3.75);
-    EXPECT_EQ(zqLevelSent(admin.server), QStringLiteral("3.5"));
+    EXPECT_EQ(zqLevelSent(*admin.server), QStringLiteral("3.5"));
 
     const auto started = runTask(client.startZQQuantization(quantize(source, 4.0)));
     ASSERT_TRUE(started.success);
@@ -110,12 +110,12 @@ TEST(QuantizationOperations, ModelsEstimateAndATaskThatProducesAModel)
 
 TEST(UploadOperations, TokenModelsAndAnUploadThatCompletes)
 {
-    AdminServer admin(AdminServer::fast);
+    ClientHarness admin(ClientHarness::kKey, workSpeed(kFastWork));
     VORNClient& client = admin.client;
     QJsonObject zq = fullPrecisionConfig();
     zq.insert(QStringLiteral("quantization"), QJsonObject{{"method", "zq"}, {"bits", 4}});
-    const QString model = admin.addModel(QStringLiteral("Base-Zq4"), zq);
-    admin.addModel(QStringLiteral("Base"), fullPrecisionConfig());
+    const QString model = addModelWithWeights(admin, QStringLiteral("Base-Zq4"), zq);
+    addModelWithWeights(admin, QStringLiteral("Base"), fullPrecisionConfig());
 
     const auto models = runTask(client.listHFUploadModels());
     ASSERT_EQ(models.zqModels.size(), 1);
@@ -141,9 +141,9 @@ TEST(UploadOperations, TokenModelsAndAnUploadThatCompletes)
 
 TEST(QuantizationOperations, CancelledQuantizationAndUploadStop)
 {
-    AdminServer admin(AdminServer::slow);
+    ClientHarness admin(ClientHarness::kKey, workSpeed(kSlowWork));
     VORNClient& client = admin.client;
-    const QString source = admin.addModel(QStringLiteral("Base-0.6B"), fullPrecisionConfig());
+    const QString source = addModelWithWeights(admin, QStringLiteral("Base-0.6B"), fullPrecisionConfig());
     const auto quantization = runTask(client.startZQQuantization(quantize(source, 3.5)));
     const auto upload = runTask(client.startHFUpload(
         HFUploadStartRequest::make(source, QStringLiteral("someone/base"), kToken, QString(), true, true)));

@@ -63,7 +63,10 @@ DevServer::~DevServer()
     stop();
 }
 
-QString DevServer::basePath() const { return m_dir.filePath(QStringLiteral("base")); }
+QString DevServer::basePath() const
+{
+    return m_options.basePath.isEmpty() ? m_dir.filePath(QStringLiteral("base")) : m_options.basePath;
+}
 QString DevServer::settingsPath() const { return QDir(basePath()).filePath(QStringLiteral("settings.json")); }
 
 QUrl DevServer::baseUrl() const

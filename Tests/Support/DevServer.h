@@ -21,7 +21,7 @@
 //
 // It runs `python3 -m vorn.cli serve --base-path <temp>/base --port <free port>`
 // (or the script form) with PYTHONPATH at VORN_DEVSERVER_DIR, on loopback, with a
-// fresh base path that lives as long as the fixture. The constructor returns once
+// fresh base path that lives as long as the fixture (or one the test gives). The constructor returns once
 // the server is ready and throws std::runtime_error (with the server's output)
 // when it does not come up in time. The destructor stops it: SIGTERM, then SIGKILL.
 // Fault variables (VORN_DEV_*) are listed in devserver/README.md.
@@ -33,6 +33,7 @@ public:
     struct Options {
         std::optional<QString> apiKey {};    // written as auth.api_key into settings.json first
         QJsonObject settings {};             // written (with the key) as settings.json first when not empty
+        QString basePath {};                 // use this folder instead of a fresh temporary one
         QMap<QString, QString> env {};       // extra environment of the child, e.g. fault variables
         Ready ready = Ready::Health;
         Form form = Form::Module;

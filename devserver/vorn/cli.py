@@ -5,7 +5,8 @@ import os
 import sys
 
 from .areas import register_all
-from .core.app import App, serve
+from .core.app import App
+from .core.run import serve
 from .core.faults import FaultError
 from .core.settings import Settings, primary_host
 

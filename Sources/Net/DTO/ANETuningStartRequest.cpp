@@ -1,17 +1,12 @@
 #include "Net/DTO/ANETuningStartRequest.h"
 
-ANETuningStartRequest ANETuningStartRequest::make(QString modelId, qint64 sequenceLength, const Overrides& overrides)
+ANETuningStartRequest ANETuningStartRequest::withOverrideDependencies() const
 {
-    const bool cpu = overrides.allowCpu;
-    ANETuningStartRequest request;
-    request.modelId = std::move(modelId);
-    request.sequenceLength = sequenceLength;
-    request.repeats = 2;
-    request.allowCpu = cpu;
-    request.allowCpuGate = cpu && overrides.allowCpuGate;
-    request.allowCpuDown = cpu && overrides.allowCpuDown;
-    request.allowAneGdn = overrides.allowAneGdn;
-    request.allowCpuGdn = cpu && overrides.allowAneGdn && overrides.allowCpuGdn;
-    request.allowCpuSharedResource = cpu && overrides.allowCpuSharedResource;
-    return request;
+    ANETuningStartRequest sent = *this;
+    sent.repeats = 2;
+    sent.allowCpuGate = allowCpu && allowCpuGate;
+    sent.allowCpuDown = allowCpu && allowCpuDown;
+    sent.allowCpuGdn = allowCpu && allowAneGdn && allowCpuGdn;
+    sent.allowCpuSharedResource = allowCpu && allowCpuSharedResource;
+    return sent;
 }

@@ -16,18 +16,10 @@ struct ANETuningStartRequest {
     bool allowCpuGdn = false;
     bool allowCpuSharedResource = false;
 
-    // The user's six tuner overrides, as set on the settings page.
-    struct Overrides {
-        bool allowCpu = false;
-        bool allowCpuGate = false;
-        bool allowCpuDown = false;
-        bool allowAneGdn = false;
-        bool allowCpuGdn = false;
-        bool allowCpuSharedResource = false;
-    };
-    // Keeps the CPU choices behind "Allow CPU offload", and GDN on the CPU
-    // behind GDN on the ANE as well; always two repeats.
-    static ANETuningStartRequest make(QString modelId, qint64 sequenceLength, const Overrides& overrides);
+    // The request as sent for the user's six tuner overrides held in this
+    // one: the CPU choices only behind "Allow CPU offload", GDN on the CPU
+    // only with GDN on the ANE as well; always two repeats.
+    ANETuningStartRequest withOverrideDependencies() const;
 
     VORN_RECORD(ANETuningStartRequest, modelId, sequenceLength, repeats, allowCpu, allowCpuGate, allowCpuDown,
                 allowAneGdn, allowCpuGdn, allowCpuSharedResource)

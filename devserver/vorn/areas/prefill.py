@@ -46,17 +46,17 @@ def action(request, model_id, name):
 
 
 def lending(request):
-    return json_reply({"state": request.app.prefill_lending})
+    return json_reply({"active": request.app.prefill_lending})
 
 
 def stop_lending(request):
-    request.app.prefill_lending = "idle"
-    return json_reply({"state": "idle"})
+    request.app.prefill_lending = False
+    return json_reply({"active": False})
 
 
 def register(app):
     app.prefill_helpers = HelperStates()
-    app.prefill_lending = "idle"
+    app.prefill_lending = False  # no other host borrows from the development server
     base = "/admin/api/prefill-helper"
     app.router.add("GET", base + "/candidates", candidates)
     app.router.add("GET", base + "/lending", lending)

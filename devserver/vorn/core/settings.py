@@ -48,11 +48,12 @@ class Settings:
         self.base_path = base_path
         self.path = os.path.join(base_path, "settings.json")
         self._lock = threading.Lock()
+        self._last_good = {}
 
-    def defaults(self, port):
+    def defaults(self, host, port):
         models = os.path.join(self.base_path, "models")
         return {
-            "server": {"host": "127.0.0.1", "port": port, "auto_start_on_launch": True},
+            "server": {"host": host, "port": port, "auto_start_on_launch": True},
             "auth": {"api_key": ""},
             "model": {"model_dirs": [models], "model_dir": models},
             "huggingface": {"endpoint": ""},
@@ -84,23 +85,22 @@ class Settings:
             raise SettingsError(f"{self.path} does not hold a JSON object")
         return value
 
-    def read_or_empty(self):
+    def read_or_last(self):
+        """The file now, or the last content that could be read (so a broken
+        file never drops the API key and opens the admin paths)."""
         try:
-            return self.read()
+            self._last_good = self.read()
         except SettingsError:
-            return {}
+            pass
+        return self._last_good
 
-    def ensure(self, port):
+    def ensure(self, host, port):
         """Creates the file with defaults, or adds this server's missing keys to it.
-        A broken file is left untouched (nothing of it is lost) and logged."""
+        A broken file raises SettingsError and is left untouched."""
         with self._lock:
-            try:
-                current = self.read()
-            except SettingsError as error:
-                log.error("%s; running with defaults and leaving the file as it is", error)
-                return
+            current = self.read()
             if not os.path.exists(self.path):
-                self._write(self.defaults(port))
+                self._write(self.defaults(host, port))
                 log.info("created %s", self.path)
             elif fill_missing(current, self.server_owned_defaults()):
                 self._write(current)
@@ -124,7 +124,7 @@ class Settings:
     # Values read by the server, from the file as it is now.
 
     def section(self, name):
-        value = self.read_or_empty().get(name)
+        value = self.read_or_last().get(name)
         return value if isinstance(value, dict) else {}
 
     def api_key(self):

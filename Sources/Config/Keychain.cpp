@@ -1,0 +1,68 @@
+#include "Config/Keychain.h"
+
+#include "Shared/Log.h"
+
+#include <QCoroSignal>
+#include <QStringDecoder>
+#include <qt6keychain/keychain.h>
+
+#include <memory>
+
+namespace {
+
+struct JobDeleter {
+    void operator()(QKeychain::Job* job) const { job->deleteLater(); }
+};
+
+template<typename Job>
+std::unique_ptr<Job, JobDeleter> makeJob(const Keychain::Item& item)
+{
+    std::unique_ptr<Job, JobDeleter> job(new Job(item.service));
+    job->setAutoDelete(false);
+    // Never store a secret in a plain file when no secret service answers.
+    job->setInsecureFallback(false);
+    job->setKey(item.account);
+    return job;
+}
+
+// Starts the job and resumes once it has finished; returns its error code.
+QCoro::Task<QKeychain::Error> run(QKeychain::Job* job)
+{
+    auto finished = qCoro(job, &QKeychain::Job::finished);
+    job->start();
+    co_await std::move(finished);
+    if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
+        qCWarning(lcConfig).noquote() << "Vorn: secret store failed for" << job->service() << ":" << job->errorString();
+    co_return job->error();
+}
+
+}
+
+QCoro::Task<std::optional<QString>> Keychain::read(Item item)
+{
+    auto job = makeJob<QKeychain::ReadPasswordJob>(item);
+    if (co_await run(job.get()) != QKeychain::NoError)
+        co_return std::nullopt;
+    // Data that is not UTF-8 text is no secret of ours.
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder(job->binaryData());
+    if (decoder.hasError())
+        co_return std::nullopt;
+    co_return text;
+}
+
+QCoro::Task<bool> Keychain::write(QString value, Item item)
+{
+    if (value.isEmpty())
+        co_return false;
+    auto job = makeJob<QKeychain::WritePasswordJob>(item);
+    job->setTextData(value);
+    co_return co_await run(job.get()) == QKeychain::NoError;
+}
+
+QCoro::Task<bool> Keychain::deleteItem(Item item)
+{
+    auto job = makeJob<QKeychain::DeletePasswordJob>(item);
+    const QKeychain::Error error = co_await run(job.get());
+    co_return error == QKeychain::NoError || error == QKeychain::EntryNotFound;
+}

@@ -1,0 +1,66 @@
+#include "ClientHarness.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+
+namespace {
+
+DevServer::Options withKey(DevServer::Options options)
+{
+    if (!options.apiKey)
+        options.apiKey = ClientHarness::kKey;
+    return options;
+}
+
+} // namespace
+
+ClientHarness::ClientHarness(std::optional<QString> clientKey, DevServer::Options options)
+    : server(std::make_unique<DevServer>(withKey(std::move(options))))
+    , client(QStringLiteral("127.0.0.1"), server->port(), std::move(clientKey))
+{
+    server->clearRequests(); // the fixture's own readiness probes
+}
+
+QString ClientHarness::file(const QString& relative) const
+{
+    return server->basePath() + QLatin1Char('/') + relative;
+}
+
+QString ClientHarness::addModel(const QString& id, const QByteArray& config) const
+{
+    const QString folder = file(QStringLiteral("models/") + id);
+    QDir().mkpath(folder);
+    QFile out(folder + QStringLiteral("/config.json"));
+    if (out.open(QIODevice::WriteOnly))
+        out.write(config);
+    return folder;
+}
+
+QJsonArray ClientHarness::sent()
+{
+    return server->requests();
+}
+
+QJsonObject ClientHarness::lastSent()
+{
+    const QJsonArray all = sent();
+    return all.isEmpty() ? QJsonObject() : all.last().toObject();
+}
+
+int ClientHarness::countSent(const QString& method, const QString& path)
+{
+    int count = 0;
+    for (const QJsonValue& entry : sent()) {
+        const QJsonObject request = entry.toObject();
+        if (request.value(QStringLiteral("method")).toString() == method
+            && request.value(QStringLiteral("path")).toString() == path)
+            ++count;
+    }
+    return count;
+}
+
+QJsonObject jsonOf(const QString& text)
+{
+    return QJsonDocument::fromJson(text.toUtf8()).object();
+}

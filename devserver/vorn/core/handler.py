@@ -1,0 +1,60 @@
+"""The HTTP side: one handler thread per connection, replies with a length."""
+
+import logging
+import socket
+import time
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+from .app import CONTROL_PREFIX
+from .http import Reply, Request, error_reply
+from .requestlog import log_request
+
+log = logging.getLogger("vorn.server")
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    server_version = "vorn-dev"
+    app = None  # set by serve()
+
+    def _dispatch(self):
+        started = time.monotonic()
+        length = int(self.headers.get("Content-Length") or 0)
+        body = self.rfile.read(length) if length > 0 else b""
+        headers = {name.lower(): value for name, value in self.headers.items()}
+        request = Request(self.command, self.path, headers, body, app=self.app)
+        try:
+            reply = self.app.handle(request)
+        except Exception:
+            log.exception("unhandled error for %s %s", request.method, request.path)
+            reply = error_reply(500, "Internal Server Error")
+        self._send(reply)
+        if not request.path.startswith(CONTROL_PREFIX):
+            log_request(request.method, request.path, reply.status, time.monotonic() - started)
+
+    def _send(self, reply: Reply):
+        try:
+            self.send_response(reply.status)
+            self.send_header("Content-Type", reply.content_type)
+            self.send_header("Content-Length", str(len(reply.body)))
+            for name, value in reply.headers:
+                self.send_header(name, value)
+            self.end_headers()
+            if self.command != "HEAD":
+                self.wfile.write(reply.body)
+        except (BrokenPipeError, ConnectionResetError):
+            pass  # the client gave up (a stalled request, a test's time-out)
+
+    do_GET = do_POST = do_PUT = do_DELETE = do_PATCH = do_HEAD = _dispatch
+
+    def log_message(self, format, *args):
+        pass  # one line per request comes from log_request
+
+
+class Server(ThreadingHTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+
+class Server6(Server):
+    address_family = socket.AF_INET6
