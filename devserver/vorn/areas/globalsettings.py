@@ -107,7 +107,7 @@ def shown(app, file):
 
 
 def get_settings(request):
-    return json_reply(shown(request.app, request.app.settings.read_or_empty()))
+    return json_reply(shown(request.app, request.app.settings.read_or_last()))
 
 
 def get_defaults(request):

@@ -16,6 +16,7 @@ class Counters:
         self._session_start = 0
         self._alltime_start = 0
         self._lock = threading.Lock()
+        self.started_at = time.time()
 
     def count(self, scope):
         with self._lock:
@@ -51,7 +52,7 @@ def stats(request):
         "total_prompt_tokens": 0, "total_completion_tokens": 0,
         "total_requests": app.counters.count(scope),
         "avg_prefill_tps": 0.0, "avg_generation_tps": 0.0,
-        "uptime_seconds": round(time.time() - app.started_at, 3),
+        "uptime_seconds": round(time.time() - app.counters.started_at, 3),
         "host": app.settings.host(), "port": app.port, "api_key_set": app.settings.api_key() is not None,
         "active_models": active_models(app),
     })

@@ -4,7 +4,7 @@ import threading
 
 from . import sessions as sessions_module
 from .faults import Faults
-from .http import HttpError, error_reply, json_reply
+from .http import HttpError, Reply, error_reply, json_reply
 from .requestlog import RequestLog
 from .routing import Router
 from .settings import Settings
