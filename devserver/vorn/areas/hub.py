@@ -92,12 +92,16 @@ class Downloads(longwork.TaskList):
         task.written = target
 
     def _finish(self, task, now):
+        """Makes the files a model: in one rename when the model is new, so the
+        model list never shows it half there; file by file over an existing one."""
         staging, final = self._staging(task), self._final(task)
-        os.makedirs(final, exist_ok=True)
-        for catalogue_file in task.selection:
-            os.replace(os.path.join(staging, catalogue_file.name), os.path.join(final, catalogue_file.name))
-        modelfolders.write_source(final, repo_id=task.model.repo_id, hub=self.hub)
-        modelfolders.remove_tree(staging)
+        modelfolders.write_source(staging, repo_id=task.model.repo_id, hub=self.hub)
+        if not os.path.exists(final):
+            os.rename(staging, final)
+        else:
+            for name in os.listdir(staging):
+                os.replace(os.path.join(staging, name), os.path.join(final, name))
+            modelfolders.remove_tree(staging)
         task.status = "completed"
         task.completed_at = now
 
