@@ -53,6 +53,46 @@ struct UsageHistoryDTO;
 struct WebSearchTestRequest;
 struct WebSearchTestResponse;
 
+// ---- Records of the hub, quantization, upload, benchmark and device operations ----
+enum class HFModelFormat;
+struct ANETuningCancelResponse;
+struct ANETuningStartRequest;
+struct ANETuningStartResponse;
+struct ANETuningStatusResponse;
+struct AccuracyQueueAddRequest;
+struct AccuracyQueueStatus;
+struct AccuracyResultsResponse;
+struct BenchActiveResponse;
+struct BenchCancelResponse;
+struct BenchQueueResponse;
+struct BenchResultsResponse;
+struct BenchStartRequest;
+struct BenchStartResponse;
+struct ContextBenchStartRequest;
+struct ContextBenchStartResponse;
+struct ContextBenchStatusResponse;
+struct DeviceInfoDTO;
+struct HFLocalModelsResponse;
+struct HFRecommendedResponse;
+struct HFSearchResponse;
+struct HFTaskListResponse;
+struct HFUpdateCheckResponse;
+struct HFUploadModelsResponse;
+struct HFUploadStartRequest;
+struct HFUploadStartResponse;
+struct HFUploadTasksResponse;
+struct HFValidateTokenResponse;
+struct MSStatusResponse;
+struct ModelCardDTO;
+struct StartHFDownloadResponse;
+struct StartMSDownloadResponse;
+struct ZQEstimateResponse;
+struct ZQModelsResponse;
+struct ZQStartRequest;
+struct ZQStartResponse;
+struct ZQTasksResponse;
+// ---- end of those records ----
+
 // The one client of the server's administrative API. Every operation is one
 // exchange through a single private pipeline: JSON bodies through the record
 // coder, the session cookie in one cookie jar, one login with the API key and
@@ -129,6 +169,72 @@ public:
     QCoro::Task<PrefillLendingDTO> getPrefillLending();
     QCoro::Task<PrefillLendingDTO> stopPrefillLending();
     QCoro::Task<WebSearchTestResponse> testWebSearch(WebSearchTestRequest request);
+
+    // ---- Hub downloads and model cards, quantization and upload, benchmarks and device ----
+    // Hugging Face (hf) and ModelScope (ms).
+    QCoro::Task<MSStatusResponse> getMSStatus();
+    QCoro::Task<HFTaskListResponse> listHFTasks();
+    QCoro::Task<HFTaskListResponse> listMSTasks();
+    QCoro::Task<StartHFDownloadResponse> startHFDownload(QString repoId, QString hfToken,
+                                                         std::optional<QList<QString>> files = {});
+    QCoro::Task<StartMSDownloadResponse> startMSDownload(QString modelId, QString msToken);
+    QCoro::Task<SimpleStatusResponse> cancelHFDownload(QString taskId);
+    QCoro::Task<SimpleStatusResponse> cancelMSDownload(QString taskId);
+    QCoro::Task<StartHFDownloadResponse> retryHFDownload(QString taskId);
+    QCoro::Task<StartMSDownloadResponse> retryMSDownload(QString taskId);
+    QCoro::Task<SimpleStatusResponse> removeHFTask(QString taskId);
+    QCoro::Task<SimpleStatusResponse> removeMSTask(QString taskId);
+    QCoro::Task<HFSearchResponse> searchHF(QString query, HFModelFormat modelFormat);
+    QCoro::Task<HFSearchResponse> searchMS(QString query);
+    QCoro::Task<HFRecommendedResponse> getHFRecommended(HFModelFormat modelFormat);
+    QCoro::Task<HFRecommendedResponse> getMSRecommended(bool mlxOnly);
+    QCoro::Task<ModelCardDTO> getHFModelCard(QString repoId);
+    QCoro::Task<ModelCardDTO> getMSModelCard(QString modelId);
+    QCoro::Task<HFLocalModelsResponse> listHFLocalModels();
+    QCoro::Task<SimpleStatusResponse> deleteHFModel(QString modelName);
+    QCoro::Task<HFUpdateCheckResponse> checkHFUpdates(QList<QString> repoIds, QString hfToken);  // waits 120 s
+
+    // Zq quantization.
+    QCoro::Task<ZQModelsResponse> listZQModels();
+    QCoro::Task<ZQTasksResponse> listZQTasks();
+    QCoro::Task<ZQEstimateResponse> getZQEstimate(QString modelPath, double zqLevel, bool preserveMtp,
+                                                  bool preserveNgramTable, bool textOnly, QString dtype);
+    QCoro::Task<ZQStartResponse> startZQQuantization(ZQStartRequest body);
+    QCoro::Task<SimpleStatusResponse> cancelZQTask(QString taskId);
+    QCoro::Task<SimpleStatusResponse> removeZQTask(QString taskId);
+
+    // Upload to Hugging Face.
+    QCoro::Task<HFUploadModelsResponse> listHFUploadModels();
+    QCoro::Task<HFUploadTasksResponse> listHFUploadTasks();
+    QCoro::Task<HFValidateTokenResponse> validateHFToken(QString hfToken);
+    QCoro::Task<HFUploadStartResponse> startHFUpload(HFUploadStartRequest body);
+    QCoro::Task<SimpleStatusResponse> cancelHFUploadTask(QString taskId);
+    QCoro::Task<SimpleStatusResponse> removeHFUploadTask(QString taskId);
+
+    // Device, throughput and long-context benchmarks.
+    QCoro::Task<DeviceInfoDTO> getDeviceInfo();
+    QCoro::Task<BenchStartResponse> startThroughputBench(BenchStartRequest body);
+    QCoro::Task<BenchActiveResponse> getActiveBench();
+    QCoro::Task<BenchQueueResponse> removeThroughputQueue(QString queueId);
+    QCoro::Task<BenchCancelResponse> cancelBench(QString benchId);
+    QCoro::Task<BenchResultsResponse> getBenchResults(QString benchId);
+    QCoro::Task<ContextBenchStartResponse> startContextBench(ContextBenchStartRequest body);
+    QCoro::Task<ContextBenchStatusResponse> getContextBenchStatus(QString benchId);
+    QCoro::Task<BenchCancelResponse> cancelContextBench(QString benchId);
+
+    // Accuracy benchmark.
+    QCoro::Task<AccuracyQueueStatus> getAccuracyQueueStatus();
+    QCoro::Task<AccuracyResultsResponse> listAccuracyResults();
+    QCoro::Task<AccuracyQueueStatus> addAccuracyQueue(AccuracyQueueAddRequest body);
+    QCoro::Task<AccuracyQueueStatus> removeAccuracyQueue(qint64 index);
+    QCoro::Task<SimpleStatusResponse> cancelAccuracyBench();
+    QCoro::Task<SimpleStatusResponse> resetAccuracyResults();
+
+    // ANE tuning.
+    QCoro::Task<ANETuningStartResponse> startANETuning(ANETuningStartRequest body);
+    QCoro::Task<ANETuningStatusResponse> getANETuningResults(QString tuningId);
+    QCoro::Task<ANETuningCancelResponse> cancelANETuning(QString tuningId);
+    // ---- end of hub, quantization, upload, benchmark and device operations ----
 
 private:
     using Query = QList<QPair<QString, QString>>;

@@ -1,9 +1,11 @@
 """Admin areas: each module registers its routes on the app's router. Areas that
 use another's state come after it (profiles and prefill use models)."""
 
-from . import auth, caches, control, globalsettings, health, keys, logs, models, presets, prefill, profiles, stats
+from . import (accuracy, auth, benchmarks, caches, catalogue, control, device, globalsettings, health, hub, keys, logs,
+               models, prefill, presets, profiles, quantization, stats, upload)
 
-AREAS = [health, auth, control, globalsettings, keys, models, profiles, presets, stats, logs, caches, prefill]
+AREAS = [health, auth, control, globalsettings, keys, models, profiles, presets, stats, logs, caches, prefill,
+         catalogue, hub, quantization, upload, benchmarks, accuracy, device]
 
 
 def register_all(app):
