@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMetaObject>
@@ -82,6 +83,13 @@ void sendAll(int fd, const QByteArray& bytes)
     (void)::send(fd, bytes.constData(), static_cast<size_t>(bytes.size()), MSG_NOSIGNAL);
 }
 
+// A JSON string literal, escaped by Qt's own writer.
+QByteArray jsonString(const QString& text)
+{
+    const QByteArray array = QJsonDocument(QJsonArray {text}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
+}
+
 std::optional<QString> decodeCommandText(const QByteArray& request, QString& error)
 {
     QJsonParseError parseError {};
@@ -107,18 +115,18 @@ std::optional<QString> decodeCommandText(const QByteArray& request, QString& err
 
 QByteArray AppControlServer::Response::toLine() const
 {
-    QJsonObject object {
-        {QStringLiteral("ok"), ok},
-        {QStringLiteral("status"), status},
-        {QStringLiteral("state"), state},
-        {QStringLiteral("host"), host},
-        {QStringLiteral("port"), port},
-    };
+    // Written by hand: the members go out in field order, which QJsonObject
+    // (sorted by key) would not keep.
+    QByteArray line = "{\"ok\":" + QByteArray(ok ? "true" : "false");
+    line += ",\"status\":" + jsonString(status);
+    line += ",\"state\":" + jsonString(state);
     if (pid)
-        object.insert(QStringLiteral("pid"), *pid);
+        line += ",\"pid\":" + QByteArray::number(*pid);
+    line += ",\"host\":" + jsonString(host);
+    line += ",\"port\":" + QByteArray::number(port);
     if (message)
-        object.insert(QStringLiteral("message"), *message);
-    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+        line += ",\"message\":" + jsonString(*message);
+    return line + "}\n";
 }
 
 std::optional<AppControlServer::Command> AppControlServer::commandFromWire(const QString& text)
@@ -162,6 +170,7 @@ void AppControlServer::start()
     if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
         const int code = errno;
         closeFD(m_listenFD);
+        removeOwnSocketFile();
         throw PosixError(code);
     }
     m_wakeRead = wake[0];
@@ -187,11 +196,17 @@ void AppControlServer::stop()
     closeFD(m_listenFD);
     closeFD(m_wakeRead);
     closeFD(m_wakeWrite);
-    // Only the socket file this instance bound; a newer instance may own the path now.
+    removeOwnSocketFile();
+}
+
+// Only the socket file this instance bound; a newer instance may own the path now.
+void AppControlServer::removeOwnSocketFile()
+{
+    const QByteArray path = QFile::encodeName(m_socketPath);
     struct stat info {};
-    if (m_socketIdentity && ::lstat(QFile::encodeName(m_socketPath).constData(), &info) == 0
+    if (m_socketIdentity && ::lstat(path.constData(), &info) == 0
         && std::pair(info.st_dev, info.st_ino) == *m_socketIdentity)
-        ::unlink(QFile::encodeName(m_socketPath).constData());
+        ::unlink(path.constData());
     m_socketIdentity.reset();
 }
 
@@ -221,7 +236,8 @@ void AppControlServer::clearStaleSocket() const
 int AppControlServer::bindAndListen()
 {
     const sockaddr_un address = socketAddress(m_socketPath);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Non-blocking, so an accept after poll never hangs the loop (and so stop).
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         throw PosixError(errno);
     const auto fail = [fd] {
@@ -258,7 +274,7 @@ void AppControlServer::acceptLoop()
             break;
         const int client = ::accept4(m_listenFD, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0) {
-            if (m_running)
+            if (m_running && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             continue;
         }
@@ -304,7 +320,7 @@ bool AppControlServer::waitReadable(int fd, std::chrono::steady_clock::time_poin
 // deadline: a silent client must not hold up the ones behind it.
 std::optional<QByteArray> AppControlServer::readRequest(int fd) const
 {
-    const auto deadline = std::chrono::steady_clock::now() + m_readDeadline;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_readDeadlineMs);
     QByteArray gathered;
     char chunk[kChunkBytes];
     for (;;) {
@@ -355,7 +371,7 @@ AppControlServer::Response AppControlServer::runOnMainThread(Command command)
     }, Qt::QueuedConnection);
 
     std::unique_lock lock(m_mutex);
-    m_replied.wait_for(lock, m_replyWait, [&] { return slot->reply.has_value() || !m_running; });
+    m_replied.wait_for(lock, std::chrono::milliseconds(m_replyWaitMs), [&] { return slot->reply.has_value() || !m_running; });
     if (slot->reply)
         return *slot->reply;
     return ownReply(QStringLiteral("timeout"), QStringLiteral("Command timed out"));

@@ -63,10 +63,10 @@ public:
     // Stops accepting and removes the socket file this instance made.
     void stop();
 
-    // Seams for tests.
+    // Seams for tests; the socket thread reads them, so they are atomic.
     void setAllowedPeerUid(uid_t uid) { m_allowedUid = uid; }
-    void setReadDeadline(std::chrono::milliseconds limit) { m_readDeadline = limit; }
-    void setReplyWait(std::chrono::milliseconds limit) { m_replyWait = limit; }
+    void setReadDeadline(std::chrono::milliseconds limit) { m_readDeadlineMs = limit.count(); }
+    void setReplyWait(std::chrono::milliseconds limit) { m_replyWaitMs = limit.count(); }
 
 private:
     struct ReplySlot {
@@ -75,6 +75,7 @@ private:
 
     void prepareFolder() const;
     void clearStaleSocket() const;
+    void removeOwnSocketFile();
     int bindAndListen();
     void acceptLoop();
     void handle(int clientFD);
@@ -88,9 +89,9 @@ private:
     QString m_socketPath;
     QPointer<QObject> m_handlerOwner;
     AppControlHandling* m_handler = nullptr;
-    uid_t m_allowedUid;
-    std::chrono::milliseconds m_readDeadline {std::chrono::seconds(5)};
-    std::chrono::milliseconds m_replyWait {std::chrono::seconds(30)};
+    std::atomic<uid_t> m_allowedUid;
+    std::atomic<std::chrono::milliseconds::rep> m_readDeadlineMs {5000};
+    std::atomic<std::chrono::milliseconds::rep> m_replyWaitMs {30000};
 
     int m_listenFD = -1;
     int m_wakeRead = -1;

@@ -62,6 +62,9 @@ void prepareChild(int logFD)
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    // No descriptor of the application (one inherited without close-on-exec,
+    // say) reaches the server; Qt's own start-up pipe still works until exec.
+    (void)::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
 }
 
 }
@@ -251,6 +254,7 @@ QCoro::Task<> ServerProcess::stop(std::optional<std::chrono::milliseconds> timeo
         && !childRuns())
         co_return;
     QPointer<ServerProcess> self = this;
+    const quint64 launch = m_launchCount;
     update(State::stopping());
     m_expectingExit = true;
     ++m_restartToken;  // a pending automatic restart is no longer wanted
@@ -267,12 +271,12 @@ QCoro::Task<> ServerProcess::stop(std::optional<std::chrono::milliseconds> timeo
             co_await QCoro::sleepFor(kAfterKill);
         }
     }
-    if (!self)
+    // A forced restart during the wait launched a newer child: it is not ours to end or forget.
+    if (!self || m_launchCount != launch)
         co_return;
     update(State::stopped());
     m_expectingExit = false;
-    if (m_process == child)
-        forgetChild();
+    forgetChild();
     m_lastAuxiliaryHealthyAt.reset();
     closeLog();
 }
@@ -280,6 +284,7 @@ QCoro::Task<> ServerProcess::stop(std::optional<std::chrono::milliseconds> timeo
 QCoro::Task<ServerProcess::StartResult> ServerProcess::forceRestart()
 {
     QPointer<ServerProcess> self = this;
+    const quint64 launch = m_launchCount;
     m_expectingExit = true;
     cancelHealthCheckLoop();
     QPointer<QProcess> child = m_process;
@@ -290,7 +295,10 @@ QCoro::Task<ServerProcess::StartResult> ServerProcess::forceRestart()
             co_await QCoro::sleepFor(kForcePoll);
     }
     if (!self)
-        co_return StartResult {};
+        co_return StartResult {StartResult::Kind::alreadyRunning, std::nullopt};
+    // Another forced restart launched a child meanwhile: keep it rather than orphan it.
+    if (m_launchCount != launch)
+        co_return start();
     forgetChild();
     closeLog();
     m_autoRestartBudget.attempts = 0;

@@ -9,11 +9,25 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
 #include <QUuid>
 
 namespace {
 
 const QString kPowerCapMarker = QStringLiteral("gpu_power_cap.active");
+
+// The file's whole content, or nothing when it cannot be read or is not UTF-8.
+std::optional<QString> readUTF8(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder(file.readAll());
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
 
 }
 
@@ -31,11 +45,10 @@ std::optional<QString> ServerProcess::consumeStartupNotice()
 {
     if (!m_startupNoticeURL)
         return std::nullopt;
-    QFile file(*m_startupNoticeURL);
-    if (!file.open(QIODevice::ReadOnly))
+    // Unreadable (not written yet, or not UTF-8): the path stays for the next try.
+    const std::optional<QString> text = readUTF8(*m_startupNoticeURL);
+    if (!text)
         return std::nullopt;
-    const QString text = QString::fromUtf8(file.readAll());
-    file.close();
     QFile::remove(*m_startupNoticeURL);
     m_startupNoticeURL.reset();
     m_bindAddress = QStringLiteral("127.0.0.1");
@@ -60,11 +73,10 @@ QCoro::Task<> ServerProcess::presentStartupNotice()
 void ServerProcess::removeLeftoverGPUPowerCap(qint32 serverPID) const
 {
     const QString marker = QDir(m_basePath).filePath(kPowerCapMarker);
-    QFile file(marker);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QString> text = readUTF8(marker);
+    if (!text)
         return;
-    const std::optional<qint32> owner = DecimalText::toInt32(QString::fromUtf8(file.readAll()).trimmed());
-    file.close();
+    const std::optional<qint32> owner = DecimalText::toInt32(text->trimmed());
     // A marker of another server process stays.
     if (!owner || *owner != serverPID)
         return;

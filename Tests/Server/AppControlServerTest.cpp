@@ -266,3 +266,24 @@ TEST(AppControlServerStart, StaleSocketIsReplacedAndPathLimitHolds)
         }
     }
 }
+
+TEST(AppControlServerReply, LineKeepsFieldOrderAndLeavesOutAbsentMembers)
+{
+    using Response = AppControlServer::Response;
+    const std::pair<Response, QByteArray> cases[] = {
+        {{true, QStringLiteral("ok"), QStringLiteral("running"), 4242, QStringLiteral("127.0.0.1"), 8000, std::nullopt},
+         R"({"ok":true,"status":"ok","state":"running","pid":4242,"host":"127.0.0.1","port":8000})" "\n"},
+        {{true, QStringLiteral("stopped"), QStringLiteral("stopped"), std::nullopt, QStringLiteral("::1"), 9000,
+          QStringLiteral("Vorn stopped")},
+         R"({"ok":true,"status":"stopped","state":"stopped","host":"::1","port":9000,"message":"Vorn stopped"})" "\n"},
+        {{false, QStringLiteral("error"), QStringLiteral("unknown"), std::nullopt, QStringLiteral("127.0.0.1"), 8000,
+          QStringLiteral("Unknown command: \"x\"\\\n")},
+         R"({"ok":false,"status":"error","state":"unknown","host":"127.0.0.1","port":8000,"message":"Unknown command: \"x\"\\\n"})" "\n"},
+    };
+    for (const auto& [response, line] : cases) {
+        EXPECT_EQ(response.toLine(), line);
+        // And it is valid JSON that reads back the same values.
+        const QJsonObject back = QJsonDocument::fromJson(response.toLine()).object();
+        EXPECT_EQ(back.value(QStringLiteral("message")).toString(), response.message.value_or(QString()));
+    }
+}

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QMap>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QProcess>
@@ -20,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 using State = ServerProcess::State;
@@ -85,6 +88,14 @@ std::vector<Kind> kinds(const std::vector<State>& states)
     for (const State& state : states)
         result.push_back(state.kind);
     return result;
+}
+
+// What a /proc descriptor link names, as the kernel spells it ("pipe:[123]").
+QString linkTarget(const QString& link)
+{
+    char target[4096];
+    const ssize_t size = ::readlink(QFile::encodeName(link).constData(), target, sizeof(target));
+    return size < 0 ? QString() : QFile::decodeName(QByteArray(target, size));
 }
 
 QByteArray fileBytes(const QString& path)
@@ -368,4 +379,127 @@ TEST_F(Supervised, StartFailures)
         EXPECT_EQ(error.description(), QStringLiteral("Port must be a number between 1 and 65535."));
     }
     EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(Supervised, StopOvertakenByAForcedRestartLeavesTheNewChildManaged)
+{
+    // The stop has to wait out its grace period, so the forced restart overtakes it.
+    home.setEnv("VORN_DEV_IGNORE_SIGTERM", "1");
+    make();
+    server->start();
+    ASSERT_TRUE(waitFor(Kind::running));
+    const qint32 first = server->state().pid;
+    QCoro::Task<> stopping = server->stop(2s);
+    ASSERT_EQ(server->state(), State::stopping());
+    EXPECT_EQ(runTask(server->forceRestart()).kind, ServerProcess::StartResult::Kind::started);
+    const std::optional<qint32> second = server->childPID();
+    ASSERT_TRUE(second.has_value());
+    runTask(std::move(stopping));
+    // The finished stop neither forgot the new child nor called it stopped.
+    EXPECT_EQ(server->childPID(), second);
+    ASSERT_TRUE(waitFor(Kind::running));
+    EXPECT_EQ(server->state(), State::running(*second));
+    EXPECT_FALSE(processAlive(first));
+}
+
+TEST_F(Supervised, AuxiliaryHealthMakesRunningAndMasksFailedProbesWhileFresh)
+{
+    using Clock = AutoRestartBudget::Clock;
+    home.setEnv("VORN_DEV_HEALTH_STATUS", "503");
+    LogCapture log;
+    make();
+    ServerProcess::Timing timing = fastTiming();
+    timing.auxiliaryHealthFreshness = 600ms;
+    server->setTiming(timing);
+
+    server->recordAuxiliaryHealthSuccess(Clock::now());
+    EXPECT_TRUE(seen.empty()) << "a report without a child changed something";
+
+    server->start();
+    const QString uncounted = QStringLiteral(" status=503 error=none failures=0 suppressed_by_recent_status=false");
+    ASSERT_TRUE(waitUntil([&] { return !log.linesContaining(uncounted).isEmpty(); }));
+    EXPECT_EQ(server->state(), State::starting()) << "failed probes while starting are not counted";
+
+    const Clock::time_point reported = Clock::now();
+    server->recordAuxiliaryHealthSuccess(reported);
+    const qint32 pid = server->childPID().value_or(0);
+    EXPECT_EQ(server->state(), State::running(pid));
+
+    ASSERT_TRUE(waitFor(Kind::unresponsive, 10s));
+    EXPECT_GE(Clock::now() - reported, 600ms) << "failed probes were counted while the report was fresh";
+    EXPECT_FALSE(log.linesContaining(QStringLiteral(" failures=0 suppressed_by_recent_status=true")).isEmpty());
+    EXPECT_TRUE(log.linesContaining(QStringLiteral(" failures=1 suppressed_by_recent_status=true")).isEmpty());
+    for (int failures = 1; failures <= 3; ++failures) {
+        EXPECT_EQ(log.linesContaining(QStringLiteral(" failures=%1 suppressed_by_recent_status=false").arg(failures)).size(), 1)
+            << failures;
+    }
+
+    server->recordAuxiliaryHealthSuccess(Clock::now());
+    EXPECT_EQ(server->state(), State::running(pid));
+}
+
+TEST_F(Supervised, ChildGetsTheNullDeviceTheLogAndNoOtherDescriptorOfOurs)
+{
+    int leaky[2];
+    ASSERT_EQ(::pipe(leaky), 0);  // deliberately without close-on-exec
+    struct stat pipeInfo {};
+    ASSERT_EQ(::fstat(leaky[0], &pipeInfo), 0);
+    const QString ourPipe = QStringLiteral("pipe:[%1]").arg(pipeInfo.st_ino);
+    make();
+    server->start();
+    ASSERT_TRUE(waitFor(Kind::running));
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(server->state().pid));
+    QMap<QString, QString> targets;
+    for (const QString& fd : fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
+        targets.insert(fd, linkTarget(fds.filePath(fd)));
+    ::close(leaky[0]);
+    ::close(leaky[1]);
+    EXPECT_EQ(targets.value(QStringLiteral("0")), QStringLiteral("/dev/null"));
+    EXPECT_EQ(targets.value(QStringLiteral("1")), QFileInfo(server->logURL()).canonicalFilePath());
+    EXPECT_EQ(targets.value(QStringLiteral("2")), QFileInfo(server->logURL()).canonicalFilePath());
+    EXPECT_FALSE(targets.values().contains(ourPipe)) << "the server inherited a descriptor of the application";
+}
+
+TEST_F(Supervised, StartupNoticeIsConsumedOnlyWhenReadable)
+{
+    struct Case {
+        const char* name;
+        std::optional<QByteArray> content;  // none: the server wrote nothing
+        std::optional<QString> text;
+    };
+    const Case cases[] = {
+        {"nothing_written", std::nullopt, std::nullopt},
+        {"not_utf8", QByteArray("\xff\xfe limited"), std::nullopt},
+        {"empty", QByteArray(""), QString()},
+        {"text_untrimmed", QByteArray(" Only this computer.\n"), QStringLiteral(" Only this computer.\n")},
+    };
+    make();
+    for (const Case& c : cases) {
+        server->reconfigure(QStringLiteral("0.0.0.0"), std::nullopt, std::nullopt);
+        const QString path = server->prepareStartupNotice();
+        if (c.content) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(*c.content);
+        }
+        int notifications = 0;
+        const auto connection = QObject::connect(server.get(), &ServerProcess::stateDidChange, [&] { ++notifications; });
+        EXPECT_EQ(server->consumeStartupNotice(), c.text) << c.name;
+        QObject::disconnect(connection);
+        EXPECT_EQ(notifications, c.text ? 1 : 0) << c.name;
+        EXPECT_EQ(server->bindAddress(), c.text ? QStringLiteral("127.0.0.1") : QStringLiteral("0.0.0.0")) << c.name;
+        // Read: the file and the path are gone; unread: both stay for the next try.
+        EXPECT_EQ(server->startupNoticeURL().has_value(), !c.text) << c.name;
+        EXPECT_EQ(QFileInfo::exists(path), c.content && !c.text) << c.name;
+        EXPECT_EQ(server->state(), State::stopped());
+    }
+    // The next launch names a new path and deletes the unread file of the old one.
+    const QString old = server->prepareStartupNotice();
+    QFile unread(old);
+    ASSERT_TRUE(unread.open(QIODevice::WriteOnly));
+    unread.close();
+    const QString fresh = server->prepareStartupNotice();
+    EXPECT_NE(fresh, old);
+    EXPECT_FALSE(QFileInfo::exists(old));
+    EXPECT_TRUE(QFileInfo(fresh).fileName().startsWith(QStringLiteral("vorn-startup-")));
 }
