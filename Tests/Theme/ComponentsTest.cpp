@@ -151,7 +151,13 @@ TEST(CodeChip, ClickCopiesTheValueAndConfirmsForAWhile)
     QTest::mouseClick(&chip, Qt::LeftButton, {}, QPoint(2, 2));
     EXPECT_EQ(clipboardText(), QStringLiteral("/admin/api/login"));
     EXPECT_TRUE(chip.isCopied());
+    EXPECT_EQ(chip.confirmation().symbolName(), QStringLiteral("checkmark"));
+    // The symbol swap fades in over 0.12 s, then rests.
+    EXPECT_LT(chip.confirmation().fadeProgress(), 1.0);
+    EXPECT_TRUE(waitUntil([&] { return chip.confirmation().fadeProgress() == 1.0; }, 500ms));
+    EXPECT_TRUE(chip.isCopied());
     EXPECT_TRUE(waitUntil([&] { return !chip.isCopied(); }, 3s));
+    EXPECT_EQ(chip.confirmation().symbolName(), QStringLiteral("document.on.document"));
 }
 
 TEST(CodeChip, MaxWidthCutsTheValueInTheMiddle)

@@ -95,8 +95,7 @@ void Segmented::paintEvent(QPaintEvent*)
         const int content = std::min(contentWidth(i), segment.width() - 4);
         int x = segment.left() + (segment.width() - content) / 2;
         if (const QString icon = iconAt(i); !icon.isEmpty()) {
-            const QPixmap pixmap = SymbolIcon::pixmap(icon, iconSize, theme.text, devicePixelRatioF());
-            painter.drawPixmap(QRectF(x, segment.center().y() - iconSize / 2 + 0.5, iconSize, iconSize), pixmap, QRectF(pixmap.rect()));
+            SymbolIcon::paint(painter, icon, QRectF(x, segment.center().y() - iconSize / 2 + 0.5, iconSize, iconSize), theme.text);
             x += static_cast<int>(iconSize) + iconGap;
         }
         painter.setPen(theme.text);
