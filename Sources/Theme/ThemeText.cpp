@@ -62,6 +62,11 @@ QColor ThemeText::currentColor() const
     return withOpacity(color(vornTheme()), opacity);
 }
 
+int ThemeText::firstBaseline() const
+{
+    return QFontMetrics(font()).ascent();
+}
+
 QSize ThemeText::sizeHint() const
 {
     const QFontMetrics metrics(font());

@@ -21,6 +21,8 @@ public:
     void setOpacity(qreal opacity);
     void setColor(ThemeColor color);
     QColor currentColor() const;
+    // Distance from the top to the baseline of the first line.
+    int firstBaseline() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
