@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -75,7 +76,10 @@ QPixmap SymbolIcon::pixmap(const QString& symbol, qreal points, const QColor& co
 
 void SymbolIcon::paint(QPainter& painter, const QString& symbol, const QRectF& box, const QColor& color)
 {
-    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    // The engine's device is where the pixels land (the backing store, or the
+    // pixmap of a grab), also when painting on the widget is redirected there.
+    const QPaintDevice* target = painter.paintEngine() ? painter.paintEngine()->paintDevice() : painter.device();
+    const qreal ratio = target ? target->devicePixelRatioF() : 1.0;
     // Whole device pixels, placed on the pixel grid: a symbol scaled by a
     // fraction of a pixel, or straddling two, would be drawn soft.
     const qreal pixels = std::max<qreal>(1, std::round(std::min(box.width(), box.height()) * ratio));

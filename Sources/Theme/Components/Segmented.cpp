@@ -24,6 +24,7 @@ Segmented::Segmented(const QVariant& selection, const QString& titleKey, const Q
 {
     setAccessibleName(titleKey);
     setFont(themeFont(12));
+    chosenFont = themeFont(12, QFont::Medium);
     setFixedHeight(controlHeight);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
@@ -99,7 +100,7 @@ void Segmented::paintEvent(QPaintEvent*)
             x += static_cast<int>(iconSize) + iconGap;
         }
         painter.setPen(theme.text);
-        painter.setFont(i == chosen ? themeFont(12, QFont::Medium) : font());
+        painter.setFont(i == chosen ? chosenFont : font());
         const QRect textArea(x, segment.top(), segment.right() - x, segment.height());
         painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter,
                          QFontMetrics(painter.font()).elidedText(options[i].label, Qt::ElideRight, textArea.width()));
