@@ -1,5 +1,6 @@
 #include "Theme/CountFormat.h"
 
+#include "Theme/CLocaleNumber.h"
 #include "Theme/NumberScale.h"
 
 #include <array>
@@ -47,10 +48,8 @@ std::optional<QStringList> CountFormat::eastAsianUnits(const QLocale& locale)
 
 double CountFormat::oneDecimal(double x)
 {
-    // QString::number is locale-independent, like en_US_POSIX.
-    bool ok = false;
-    const double rounded = QString::number(x, 'f', 1).toDouble(&ok);
-    return ok ? rounded : x;
+    // Ties to even on the shortest decimal form, as the platform's formatter rounds.
+    return roundedHalfEven(x, 1);
 }
 
 QString CountFormat::compact(qint64 n, const QLocale& locale)
@@ -77,7 +76,7 @@ QString CountFormat::eastAsian(qint64 n, const QStringList& units, const QLocale
     if (oneDecimal(a / eastAsianDivisors[i]) >= 1e4 && a < 1e12)
         ++i;
     const double v = static_cast<double>(n) / eastAsianDivisors[i];
-    return locale.toString(v, 'f', 1) + units[i];
+    return locale.toString(oneDecimal(v), 'f', 1) + units[i];
 }
 
 QString CountFormat::englishCompact(qint64 n)

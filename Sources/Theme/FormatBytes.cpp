@@ -1,5 +1,7 @@
 #include "Theme/FormatBytes.h"
 
+#include "Theme/CLocaleNumber.h"
+
 #include <array>
 
 QString formatBytes(qint64 bytes)
@@ -16,7 +18,6 @@ QString formatBytes(qint64 bytes)
             ++u;
         }
     }
-    // QString::number formats like the C library's fixed-point conversion in the C locale.
     const int fractionDigits = (u >= 1 && x < 10) ? 2 : 1;
-    return QString::number(x, 'f', fractionDigits) + u' ' + units[u];
+    return cLocaleFixed(x, fractionDigits) + u' ' + units[u];
 }

@@ -5,19 +5,39 @@
 #include <algorithm>
 #include <numeric>
 
-QList<qsizetype> modelDisplayOrder(const QList<ModelSortKey>& keys)
+QString modelTitle(const ModelDTO& model)
+{
+    if (model.displayName)
+        return *model.displayName;
+    if (model.settings && model.settings->displayName)
+        return *model.settings->displayName;
+    return model.id;
+}
+
+QList<ModelDTO> sortModelsByName(const QList<ModelDTO>& models)
 {
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    QList<qsizetype> order(keys.size());
+    QList<QString> titles;
+    QList<bool> favourites;
+    for (const ModelDTO& model : models) {
+        titles.append(modelTitle(model));
+        favourites.append(model.isFavorite.value_or(false));
+    }
+    QList<qsizetype> order(models.size());
     std::iota(order.begin(), order.end(), 0);
+    // The position breaks ties, so the order is total and stable.
     std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-        if (keys[a].isFavorite != keys[b].isFavorite)
-            return keys[a].isFavorite;
-        const int byTitle = collator.compare(keys[a].title, keys[b].title);
+        if (favourites[a] != favourites[b])
+            return favourites[a];
+        const int byTitle = collator.compare(titles[a], titles[b]);
         if (byTitle != 0)
             return byTitle < 0;
         return a < b;
     });
-    return order;
+    QList<ModelDTO> sorted;
+    sorted.reserve(models.size());
+    for (const qsizetype position : order)
+        sorted.append(models[position]);
+    return sorted;
 }

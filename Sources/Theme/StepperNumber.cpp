@@ -1,17 +1,11 @@
 #include "Theme/StepperNumber.h"
 
+#include "Theme/CLocaleNumber.h"
+
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <locale.h>
 
 namespace {
-
-locale_t cLocale()
-{
-    static const locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
-    return locale;
-}
 
 bool startsWithBlankOrControl(const QString& text)
 {
@@ -25,13 +19,7 @@ double StepperNumber::read(const QString& text)
 {
     if (text.isEmpty() || startsWithBlankOrControl(text))
         return 0;
-    const QByteArray bytes = text.toUtf8();
-    char* end = nullptr;
-    const double value = strtod_l(bytes.constData(), &end, cLocale());
-    // An embedded NUL also stops the parse short of the end.
-    if (end != bytes.constData() + bytes.size())
-        return 0;
-    return value;
+    return cLocaleParse(text.toUtf8()).value_or(0);
 }
 
 QString StepperNumber::write(double value)

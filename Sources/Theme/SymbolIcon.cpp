@@ -4,9 +4,11 @@
 
 #include <QFile>
 #include <QHash>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -56,7 +58,7 @@ QPixmap SymbolIcon::pixmap(const QString& symbol, qreal points, const QColor& co
         return {};
     }
     QSvgRenderer renderer(file);
-    const int side = std::max(1, static_cast<int>(std::ceil(points * devicePixelRatio)));
+    const int side = std::max(1, static_cast<int>(std::ceil(points * devicePixelRatio - 1e-6)));
     QPixmap result(side, side);
     result.fill(Qt::transparent);
     {
@@ -70,4 +72,22 @@ QPixmap SymbolIcon::pixmap(const QString& symbol, qreal points, const QColor& co
     result.setDevicePixelRatio(devicePixelRatio);
     cache.insert(key, result);
     return result;
+}
+
+void SymbolIcon::paint(QPainter& painter, const QString& symbol, const QRectF& box, const QColor& color)
+{
+    // The engine's device is where the pixels land (the backing store, or the
+    // pixmap of a grab), also when painting on the widget is redirected there.
+    const QPaintDevice* target = painter.paintEngine() ? painter.paintEngine()->paintDevice() : painter.device();
+    const qreal ratio = target ? target->devicePixelRatioF() : 1.0;
+    // Whole device pixels, placed on the pixel grid: a symbol scaled by a
+    // fraction of a pixel, or straddling two, would be drawn soft.
+    const qreal pixels = std::max<qreal>(1, std::round(std::min(box.width(), box.height()) * ratio));
+    const QPixmap icon = pixmap(symbol, pixels / ratio, color, ratio);
+    if (icon.isNull())
+        return;
+    const qreal side = pixels / ratio;
+    const QPointF topLeft(std::round((box.center().x() - side / 2) * ratio) / ratio,
+                          std::round((box.center().y() - side / 2) * ratio) / ratio);
+    painter.drawPixmap(QRectF(topLeft, QSizeF(side, side)), icon, QRectF(icon.rect()));
 }

@@ -46,7 +46,6 @@ QSize SymbolView::sizeHint() const
 void SymbolView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const QPixmap icon = SymbolIcon::pixmap(name, points, currentColor(), devicePixelRatioF());
-    const QSizeF size(points, points);
-    painter.drawPixmap(QRectF(QPointF((width() - points) / 2, (height() - points) / 2), size), icon, QRectF(icon.rect()));
+    const QRectF box(QPointF((width() - points) / 2, (height() - points) / 2), QSizeF(points, points));
+    SymbolIcon::paint(painter, name, box, currentColor());
 }

@@ -2,6 +2,7 @@
 
 #include "Theme/VORNThemeBinder.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -22,6 +23,7 @@ void ThemeText::setText(const QString& text)
     if (text == content)
         return;
     content = text;
+    forgetLines();
     updateGeometry();
     update();
 }
@@ -30,6 +32,7 @@ void ThemeText::setLines(Lines newLines, int newMaxLines)
 {
     lines = newLines;
     maxLines = newMaxLines;
+    forgetLines();
     QSizePolicy policy = sizePolicy();
     policy.setHeightForWidth(lines == Lines::wrap);
     if (lines == Lines::single)
@@ -60,6 +63,11 @@ void ThemeText::setColor(ThemeColor newColor)
 QColor ThemeText::currentColor() const
 {
     return withOpacity(color(vornTheme()), opacity);
+}
+
+int ThemeText::firstBaseline() const
+{
+    return QFontMetrics(font()).ascent();
 }
 
 QSize ThemeText::sizeHint() const
@@ -93,7 +101,28 @@ int ThemeText::heightForWidth(int width) const
     return static_cast<int>(count) * metrics.lineSpacing() - metrics.leading();
 }
 
-QStringList ThemeText::wrappedLines(int width) const
+const QStringList& ThemeText::wrappedLines(int width) const
+{
+    if (width != linesWidth) {
+        cachedLines = layOutLines(width);
+        linesWidth = width;
+    }
+    return cachedLines;
+}
+
+void ThemeText::forgetLines()
+{
+    linesWidth = -1;
+}
+
+void ThemeText::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange)
+        forgetLines();
+    QWidget::changeEvent(event);
+}
+
+QStringList ThemeText::layOutLines(int width) const
 {
     QStringList result;
     if (content.isEmpty())

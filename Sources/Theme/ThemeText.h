@@ -21,6 +21,8 @@ public:
     void setOpacity(qreal opacity);
     void setColor(ThemeColor color);
     QColor currentColor() const;
+    // Distance from the top to the baseline of the first line.
+    int firstBaseline() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -29,9 +31,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
-    QStringList wrappedLines(int width) const;
+    // The wrapped lines at a width; laid out once per width, text and font.
+    const QStringList& wrappedLines(int width) const;
+    QStringList layOutLines(int width) const;
+    void forgetLines();
 
     QString content;
     ThemeColor color;
@@ -39,4 +45,6 @@ private:
     int maxLines = 0;
     Qt::TextElideMode elideMode = Qt::ElideRight;
     qreal opacity = 1.0;
+    mutable int linesWidth = -1;
+    mutable QStringList cachedLines;
 };

@@ -8,6 +8,10 @@
 // (light or dark) and the "VORNEnhancedReadability" preference. A palette change
 // of the system or a change of the preference through this object resolves it
 // again, emits themeChanged() and repaints every widget.
+//
+// setEnhancedReadability() is the one writer of the preference (the Appearance
+// screen calls it); QSettings has no change notification, so a write of the key
+// anywhere else shows only after refresh().
 class VORNThemeBinder : public QObject {
     Q_OBJECT
 public:
@@ -15,7 +19,7 @@ public:
 
     const VORNTheme& theme() const { return current; }
     bool enhancedReadability() const { return enhanced; }
-    // Writes the preference and applies it at once (the appearance settings call this).
+    // Writes "VORNEnhancedReadability" and applies it to every open window at once.
     void setEnhancedReadability(bool on);
     // Reads palette and preference again, e.g. after the preference was written elsewhere.
     void refresh();

@@ -2,19 +2,23 @@
 #include "Theme/Components/CodeChip.h"
 #include "Theme/Components/CopyIconButton.h"
 #include "Theme/Components/FooterBar.h"
+#include "Theme/Components/HintLine.h"
 #include "Theme/Components/ListGroup.h"
 #include "Theme/Components/MessageBanner.h"
 #include "Theme/Components/NavRow.h"
 #include "Theme/Components/Popup.h"
 #include "Theme/Components/ProgressBar.h"
 #include "Theme/Components/Row.h"
+#include "Theme/Components/SectionHeader.h"
 #include "Theme/Components/RowSwitch.h"
 #include "Theme/Components/Segmented.h"
 #include "Theme/Components/Squircle.h"
 #include "Theme/Components/StatusPill.h"
 #include "Theme/Components/TextInput.h"
 #include "Theme/Components/VORNButton.h"
+#include "Theme/FirstBaseline.h"
 #include "Theme/SymbolIcon.h"
+#include "Theme/SymbolView.h"
 #include "Theme/ThemeText.h"
 #include "Theme/VORNThemeBinder.h"
 
@@ -151,7 +155,13 @@ TEST(CodeChip, ClickCopiesTheValueAndConfirmsForAWhile)
     QTest::mouseClick(&chip, Qt::LeftButton, {}, QPoint(2, 2));
     EXPECT_EQ(clipboardText(), QStringLiteral("/admin/api/login"));
     EXPECT_TRUE(chip.isCopied());
+    EXPECT_EQ(chip.confirmation().symbolName(), QStringLiteral("checkmark"));
+    // The symbol swap fades in over 0.12 s, then rests.
+    EXPECT_LT(chip.confirmation().fadeProgress(), 1.0);
+    EXPECT_TRUE(waitUntil([&] { return chip.confirmation().fadeProgress() == 1.0; }, 500ms));
+    EXPECT_TRUE(chip.isCopied());
     EXPECT_TRUE(waitUntil([&] { return !chip.isCopied(); }, 3s));
+    EXPECT_EQ(chip.confirmation().symbolName(), QStringLiteral("document.on.document"));
 }
 
 TEST(CodeChip, MaxWidthCutsTheValueInTheMiddle)
@@ -344,6 +354,53 @@ TEST(FooterBar, RendersOnlyWhatItHas)
     FooterBar actionsOnly(std::nullopt, std::nullopt, {new VORNButton(QStringLiteral("Apply"), {}, {})});
     EXPECT_TRUE(actionsOnly.hasActionLine());
     EXPECT_EQ(actionsOnly.hintLine(), nullptr);
+}
+
+// Lays a widget out at a width and shows it, so its children have their places.
+void layOut(QWidget& widget, int width)
+{
+    widget.resize(width, widget.layout()->hasHeightForWidth() ? widget.layout()->heightForWidth(width)
+                                                               : widget.sizeHint().height());
+    widget.show();
+    QCoreApplication::processEvents();
+}
+
+int baselineIn(const QWidget* widget, const QWidget* top)
+{
+    return widget->mapTo(top, QPoint(0, 0)).y() + firstBaseline(widget);
+}
+
+TEST(SectionHeader, TrailingViewStandsOnTheTitleBaseline)
+{
+    for (const auto size : {VORNButtonStyle::Size::small, VORNButtonStyle::Size::regular}) {
+        auto* button = new VORNButton(QStringLiteral("Reset"), {VORNButtonStyle::Kind::plain, size}, {});
+        SectionHeader header(QStringLiteral("Network"), QStringLiteral("How other programs reach the server."), button);
+        layOut(header, 400);
+        EXPECT_EQ(baselineIn(button, &header), baselineIn(header.titleText(), &header));
+        EXPECT_EQ(button->mapTo(&header, QPoint(button->width(), 0)).x(), 400 - 28);
+        EXPECT_EQ(header.titleText()->mapTo(&header, QPoint(0, 0)).x(), 28);
+    }
+    SectionHeader plain(QStringLiteral("Network"), QString());
+    layOut(plain, 400);
+    EXPECT_EQ(plain.height(), plain.titleText()->sizeHint().height() + 20);
+    EXPECT_EQ(plain.titleText()->mapTo(&plain, QPoint(0, 0)).y(), 14);
+}
+
+TEST(HintLine, SymbolStaysLevelWithTheFirstLine)
+{
+    HintLine one(QStringLiteral("Short hint."), QStringLiteral("info.circle"));
+    HintLine two(QStringLiteral("A hint long enough to need a second line in a narrow place, and then some."),
+                 QStringLiteral("info.circle"));
+    layOut(one, 500);
+    layOut(two, 160);
+    ASSERT_GT(two.textView()->height(), one.textView()->height());
+    for (HintLine* hint : {&one, &two}) {
+        const QFontMetricsF metrics(hint->textView()->font());
+        const qreal capsMiddle = hint->textView()->y() + metrics.ascent() - metrics.capHeight() / 2;
+        const qreal symbolMiddle = hint->symbolView()->geometry().center().y() + 0.5;
+        EXPECT_NEAR(symbolMiddle, capsMiddle, 1.0);
+    }
+    EXPECT_EQ(one.symbolView()->y(), two.symbolView()->y());
 }
 
 TEST(ProgressBar, AnimatesToTheClampedFraction)

@@ -1,3 +1,4 @@
+#include "Net/RecordCoder.h"
 #include "Support/TempHome.h"
 #include "Theme/CountFormat.h"
 #include "Theme/FormatBytes.h"
@@ -5,11 +6,14 @@
 #include "Theme/NumberScale.h"
 #include "Theme/StepperNumber.h"
 
+#include <QJsonObject>
 #include <QSettings>
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
+#include <string>
 #include <limits>
 
 namespace {
@@ -55,6 +59,11 @@ INSTANTIATE_TEST_SUITE_P(Table, CountFormatTest, ::testing::Values(
     CountCase{"en_US", 2500000000, "2.5B", nullptr},
     CountCase{"en_US", -4321, "-4.3K", nullptr},
     CountCase{"en_US", 999950, "1M", nullptr},
+    CountCase{"en_US", 1250, "1.2K", nullptr},
+    CountCase{"en_US", 1350, "1.4K", nullptr},
+    CountCase{"en_US", 1450, "1.4K", nullptr},
+    CountCase{"zh_CN", 12500, "1.2万", nullptr},
+    CountCase{"ja_JP", 13500, "1.4万", nullptr},
     CountCase{"de_DE", 1234, "1.2K", "1,234"},
     CountCase{"fr_FR", 1234567, "1.2M", "1,234,567"},
     CountCase{"C", 12345, "12.3K", "12,345"}));
@@ -116,7 +125,9 @@ TEST(FormatBytes, Table)
                  {1649267441664, "1.50 TB"},
                  {2251799813685248, "2048.0 TB"},
                  {-5, "-5.0 B"},
-                 {-4096, "-4096.0 B"}};
+                 {-4096, "-4096.0 B"},
+                 {1152, "1.12 KB"},
+                 {11520, "11.2 KB"}};
     for (const auto& c : cases)
         EXPECT_EQ(formatBytes(c.bytes), QString::fromLatin1(c.text)) << c.bytes;
 }
@@ -125,27 +136,33 @@ TEST(FormatBytes, IgnoresTheProcessLocale)
 {
     const QLocale previous;
     QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+    const char* previousC = setlocale(LC_NUMERIC, nullptr);
+    const std::string savedC = previousC ? previousC : "C";
+    // Also under a C library locale with a decimal comma, where one is installed.
+    setlocale(LC_NUMERIC, "de_DE.UTF-8");
     EXPECT_EQ(formatBytes(1536), QStringLiteral("1.50 KB"));
+    setlocale(LC_NUMERIC, savedC.c_str());
     QLocale::setDefault(previous);
 }
 
-// The shape of the administrative model record that the ordering reads.
-struct TestModelSettings {
-    std::optional<QString> displayName;
-};
+// A model as the server lists it; only the fields the order reads vary.
+ModelDTO model(const char* id, const char* ownName, std::optional<bool> favourite, std::optional<const char*> settingsName)
+{
+    QJsonObject json{{"id", id}, {"loaded", false}, {"is_loading", false}, {"estimated_size", 0}};
+    if (ownName)
+        json.insert("display_name", ownName);
+    if (favourite)
+        json.insert("is_favorite", *favourite);
+    if (settingsName)
+        json.insert("settings", *settingsName ? QJsonObject{{"display_name", *settingsName}} : QJsonObject{});
+    return RecordCoder::decode<ModelDTO>(QJsonValue(json));
+}
 
-struct TestModel {
-    QString id;
-    std::optional<QString> displayName;
-    std::optional<bool> isFavorite;
-    std::optional<TestModelSettings> settings;
-};
-
-QStringList titles(const QList<TestModel>& models)
+QStringList ids(const QList<ModelDTO>& models)
 {
     QStringList result;
-    for (const TestModel& model : models)
-        result.append(model.id);
+    for (const ModelDTO& m : models)
+        result.append(m.id);
     return result;
 }
 
@@ -153,38 +170,33 @@ TEST(ModelOrdering, FavouritesFirstThenTitleThenInputOrder)
 {
     const struct {
         const char* name;
-        QList<TestModel> input;
+        QList<ModelDTO> input;
         QStringList expected;
     } cases[] = {
         {"favourites first, equal titles keep their order",
-         {{"beta", QStringLiteral("beta"), true, {}},
-          {"Alpha", QStringLiteral("Alpha"), std::nullopt, {}},
-          {"alpha", QStringLiteral("alpha"), false, {}},
-          {"Gamma", QStringLiteral("Gamma"), true, {}}},
-         {"beta", "Gamma", "Alpha", "alpha"}},
+         {model("b", "beta", true, {}), model("A1", "Alpha", std::nullopt, {}), model("a2", "alpha", false, {}),
+          model("g", "Gamma", true, {})},
+         {"b", "g", "A1", "a2"}},
         {"settings display name before the id",
-         {{"a-id", std::nullopt, {}, TestModelSettings{QStringLiteral("Zeta")}},
-          {"m-id", std::nullopt, {}, TestModelSettings{std::nullopt}},
-          {"z-id", std::nullopt, {}, TestModelSettings{QStringLiteral("Beta")}}},
+         {model("a-id", nullptr, {}, "Zeta"), model("m-id", nullptr, {}, nullptr), model("z-id", nullptr, {}, "Beta")},
          {"z-id", "m-id", "a-id"}},
         {"own display name before the settings one",
-         {{"x", QStringLiteral("B"), {}, TestModelSettings{QStringLiteral("A")}},
-          {"y", QStringLiteral("A"), {}, TestModelSettings{QStringLiteral("Z")}}},
+         {model("x", "B", {}, "A"), model("y", "A", {}, "Z")},
          {"y", "x"}},
         {"empty", {}, {}},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(titles(sortModelsByName(c.input)), c.expected) << c.name;
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(ids(sortModelsByName(c.input)), c.expected) << c.name;
 }
 
-TEST(ModelOrdering, InputIsUnchanged)
+TEST(ModelOrdering, TitleAndUnchangedInput)
 {
-    const QList<TestModel> input{{"b", {}, {}, {}}, {"a", {}, {}, {}}};
-    const QList<TestModel> copy = input;
-    const QList<TestModel> sorted = sortModelsByName(input);
-    EXPECT_EQ(titles(input), titles(copy));
-    EXPECT_EQ(titles(sorted), (QStringList{"a", "b"}));
+    EXPECT_EQ(modelTitle(model("id-1", nullptr, {}, "From settings")), QStringLiteral("From settings"));
+    EXPECT_EQ(modelTitle(model("id-1", nullptr, {}, nullptr)), QStringLiteral("id-1"));
+    const QList<ModelDTO> input{model("b", nullptr, {}, {}), model("a", nullptr, {}, {})};
+    const QList<ModelDTO> sorted = sortModelsByName(input);
+    EXPECT_EQ(ids(input), (QStringList{"b", "a"}));
+    EXPECT_EQ(ids(sorted), (QStringList{"a", "b"}));
 }
 
 TEST(StepperNumber, ReadsOnlyWholeCLocaleNumbers)

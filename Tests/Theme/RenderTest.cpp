@@ -23,6 +23,7 @@
 #include "Theme/Components/StatusPill.h"
 #include "Theme/Components/TextInput.h"
 #include "Theme/Components/VORNButton.h"
+#include "Theme/SymbolIcon.h"
 #include "Theme/SymbolView.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
@@ -248,6 +249,16 @@ QImage render(QWidget* widget)
     return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+// The same sheet painted for a HiDPI screen (device pixel ratio 2).
+QImage renderHiDpi(QWidget* widget)
+{
+    QPixmap pixmap(widget->size() * 2);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    widget->render(&pixmap);
+    return pixmap.toImage().convertToFormat(QImage::Format_RGB32);
+}
+
 QString renderDir()
 {
     const QString dir = QStringLiteral(VORN_THEME_RENDER_DIR);
@@ -294,6 +305,9 @@ TEST_P(RenderTest, EverySheetRendersToAFile)
         EXPECT_GT(image.width(), 100) << name;
         EXPECT_GT(image.height(), 40) << name;
         EXPECT_GT(distinctColours(image), 20) << name << " looks blank";
+        const QImage hiDpi = renderHiDpi(sheet.get());
+        ASSERT_TRUE(hiDpi.save(QStringLiteral("%1/%2-%3@2x.png").arg(renderDir(), QString::fromLatin1(name), QString::fromLatin1(look.name))));
+        EXPECT_EQ(hiDpi.size(), image.size() * 2) << name;
     }
 }
 
@@ -342,6 +356,23 @@ TEST_P(RenderTest, KnownPixelsHaveTheThemeColours)
     EXPECT_NE(rowImage.pixelColor(150, bottom), rowImage.pixelColor(150, bottom - 3)) << "separator drawn";
     EXPECT_EQ(rowImage.pixelColor(5, bottom), rowImage.pixelColor(5, bottom - 3)) << "separator inset";
     EXPECT_EQ(rowImage.height(), 36);
+}
+
+TEST(HiDpiRender, SymbolsAreRenderedForThePixelRatio)
+{
+    // Painted for ratio 2, a 16-point symbol is the 32-pixel rendering itself,
+    // not the 16-pixel one scaled up (which would look blurred).
+    SymbolView view(QStringLiteral("checkmark"), 16, fixedColor(Qt::white));
+    view.resize(16, 16);
+    QPixmap painted(32, 32);
+    painted.setDevicePixelRatio(2);
+    painted.fill(Qt::black);
+    view.render(&painted, QPoint(), QRegion(), QWidget::DrawChildren);
+    QPixmap expected(32, 32);
+    expected.setDevicePixelRatio(2);
+    expected.fill(Qt::black);
+    QPainter(&expected).drawPixmap(QPointF(0, 0), SymbolIcon::pixmap(QStringLiteral("checkmark"), 16, Qt::white, 2));
+    EXPECT_EQ(painted.toImage(), expected.toImage());
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, RenderTest, ::testing::ValuesIn(looks),

@@ -82,9 +82,8 @@ void CodeChip::paintEvent(QPaintEvent*)
     const QString shown = shownText();
     const int shownWidth = QFontMetrics(font()).horizontalAdvance(shown);
     painter.drawText(QRect(horizontalPadding, 0, textWidth(), height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
-    const QPixmap icon = flag.symbol(symbolSize, devicePixelRatioF());
     const qreal x = horizontalPadding + std::min(shownWidth, textWidth()) + spacing;
-    painter.drawPixmap(QRectF(x, (height() - symbolSize) / 2, symbolSize, symbolSize), icon, QRectF(icon.rect()));
+    flag.paintSymbol(painter, QRectF(x, 0, symbolSize, height()), symbolSize);
 }
 
 void CodeChip::mouseReleaseEvent(QMouseEvent* event)

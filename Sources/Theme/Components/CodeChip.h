@@ -16,6 +16,7 @@ public:
     void setValue(const QString& value);
     QString value() const { return text; }
     bool isCopied() const { return flag.isCopied(); }
+    const CopiedFlag& confirmation() const { return flag; }
     // The value as drawn at the current width.
     QString shownText() const;
 

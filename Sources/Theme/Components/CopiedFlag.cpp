@@ -5,24 +5,74 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QTimer>
 #include <QWidget>
+
+namespace {
+
+constexpr int confirmMilliseconds = 1400;
+constexpr int fadeMilliseconds = 120;
+
+QString symbolFor(bool copied)
+{
+    return copied ? QStringLiteral("checkmark") : QStringLiteral("document.on.document");
+}
+
+QColor colorFor(bool copied)
+{
+    return copied ? vornTheme().successText : vornTheme().textSecondary;
+}
+
+}
+
+CopiedFlag::CopiedFlag(QWidget* owner) : owner(owner)
+{
+    fade.setStartValue(0.0);
+    fade.setEndValue(1.0);
+    fade.setDuration(fadeMilliseconds);
+    fade.setEasingCurve(QEasingCurve::OutCubic);
+    QObject::connect(&fade, &QVariantAnimation::valueChanged, owner, [owner] { owner->update(); });
+}
 
 void CopiedFlag::pasteAndConfirm(const QString& text)
 {
     // Replaces whatever the clipboard held with the plain text.
     QGuiApplication::clipboard()->setText(text);
-    copied = true;
-    owner->update();
-    QTimer::singleShot(1400, owner, [this] {
-        copied = false;
-        owner->update();
-    });
+    setCopied(true);
+    QTimer::singleShot(confirmMilliseconds, owner, [this] { setCopied(false); });
 }
 
-QPixmap CopiedFlag::symbol(qreal points, qreal devicePixelRatio) const
+void CopiedFlag::setCopied(bool on)
 {
-    const VORNTheme& theme = vornTheme();
-    return SymbolIcon::pixmap(copied ? QStringLiteral("checkmark") : QStringLiteral("document.on.document"), points,
-                              copied ? theme.successText : theme.textSecondary, devicePixelRatio);
+    if (on == copied)
+        return;
+    copied = on;
+    fade.stop();
+    fade.start();
+    owner->update();
+}
+
+QString CopiedFlag::symbolName() const
+{
+    return symbolFor(copied);
+}
+
+qreal CopiedFlag::fadeProgress() const
+{
+    return fade.state() == QAbstractAnimation::Running ? fade.currentValue().toReal() : 1.0;
+}
+
+void CopiedFlag::paintSymbol(QPainter& painter, const QRectF& box, qreal points) const
+{
+    const QRectF square(box.center() - QPointF(points / 2, points / 2), QSizeF(points, points));
+    const qreal shown = fadeProgress();
+    const qreal base = painter.opacity();
+    if (shown < 1) {
+        painter.setOpacity(base * (1 - shown));
+        SymbolIcon::paint(painter, symbolFor(!copied), square, colorFor(!copied));
+    }
+    painter.setOpacity(base * shown);
+    SymbolIcon::paint(painter, symbolFor(copied), square, colorFor(copied));
+    painter.setOpacity(base);
 }

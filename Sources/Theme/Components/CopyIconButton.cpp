@@ -1,6 +1,5 @@
 #include "Theme/Components/CopyIconButton.h"
 
-
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -63,9 +62,7 @@ void CopyIconButton::paste(const QString& text)
 void CopyIconButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const QPixmap icon = flag.symbol(symbolSize, devicePixelRatioF());
-    painter.drawPixmap(QRectF((side - symbolSize) / 2, (side - symbolSize) / 2, symbolSize, symbolSize), icon,
-                       QRectF(icon.rect()));
+    flag.paintSymbol(painter, QRectF(rect()), symbolSize);
 }
 
 void CopyIconButton::mouseReleaseEvent(QMouseEvent* event)

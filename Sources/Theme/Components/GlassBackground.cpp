@@ -25,10 +25,9 @@ void GlassBackground::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QPainterPath shape = continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius);
+    // Back to front: the tint, then the material, both in the panel's shape; no edge.
+    const QPainterPath shape = continuousRoundedRect(QRectF(rect()), radius);
     if (tint)
         painter.fillPath(shape, *tint);
     painter.fillPath(shape, materialColor());
-    painter.setPen(QPen(vornTheme().separator, 0.5));
-    painter.drawPath(shape);
 }

@@ -1,6 +1,7 @@
 #include "Theme/Components/MessageBanner.h"
 
 #include "Theme/ContinuousShape.h"
+#include "Theme/FirstBaseline.h"
 #include "Theme/SymbolView.h"
 #include "Theme/OptionalText.h"
 #include "Theme/ThemeFont.h"
@@ -13,6 +14,8 @@
 
 namespace {
 
+constexpr qreal symbolSize = 11;
+
 // One message: symbol and wrapping text on the message colour at 8%.
 class MessageBox : public QWidget {
 public:
@@ -22,10 +25,11 @@ public:
         auto* line = new QHBoxLayout(this);
         line->setContentsMargins(10, 10, 10, 10);
         line->setSpacing(8);
-        auto* symbol = new SymbolView(icon, 11, color);
-        symbol->setContentsMargins(0, 1, 0, 0);
-        line->addWidget(symbol, 0, Qt::AlignTop);
-        line->addWidget(new ThemeText(text, themeFont(11.5), themeColor(&VORNTheme::text)), 1, Qt::AlignTop);
+        auto* message = new ThemeText(text, themeFont(11.5), themeColor(&VORNTheme::text));
+        // The symbol stays level with the first line of a text of several lines.
+        const int symbolTop = symbolTopOnFirstLine(message->font(), symbolSize);
+        addLowered(line, new SymbolView(icon, symbolSize, color), symbolTop, 0, Qt::AlignLeft);
+        addLowered(line, message, -symbolTop, 1, Qt::AlignLeft);
         setObjectName(QStringLiteral("messageBox"));
     }
 

@@ -1,5 +1,6 @@
 #include "Theme/Components/SectionHeader.h"
 
+#include "Theme/FirstBaseline.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
 
@@ -22,8 +23,14 @@ SectionHeader::SectionHeader(const QString& titleText, const std::optional<QStri
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(28, 14, 28, 6);
     line->setSpacing(8);
-    line->addLayout(texts, 1);
+    // The trailing view stands on the title's first baseline; whichever of the two
+    // reaches higher above it sets the top.
+    const int titleBaseline = firstBaseline(title);
+    const int trailingBaseline = trailing ? firstBaseline(trailing) : titleBaseline;
+    auto* textBlock = new QWidget;
+    textBlock->setLayout(texts);
+    addLowered(line, textBlock, trailingBaseline - titleBaseline, 1, Qt::AlignLeft);
     if (trailing)
-        line->addWidget(trailing, 0, Qt::AlignRight | Qt::AlignVCenter);
+        addLowered(line, trailing, titleBaseline - trailingBaseline, 0, Qt::AlignRight);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }

@@ -24,6 +24,7 @@ Segmented::Segmented(const QVariant& selection, const QString& titleKey, const Q
 {
     setAccessibleName(titleKey);
     setFont(themeFont(12));
+    chosenFont = themeFont(12, QFont::Medium);
     setFixedHeight(controlHeight);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
@@ -95,12 +96,11 @@ void Segmented::paintEvent(QPaintEvent*)
         const int content = std::min(contentWidth(i), segment.width() - 4);
         int x = segment.left() + (segment.width() - content) / 2;
         if (const QString icon = iconAt(i); !icon.isEmpty()) {
-            const QPixmap pixmap = SymbolIcon::pixmap(icon, iconSize, theme.text, devicePixelRatioF());
-            painter.drawPixmap(QRectF(x, segment.center().y() - iconSize / 2 + 0.5, iconSize, iconSize), pixmap, QRectF(pixmap.rect()));
+            SymbolIcon::paint(painter, icon, QRectF(x, segment.center().y() - iconSize / 2 + 0.5, iconSize, iconSize), theme.text);
             x += static_cast<int>(iconSize) + iconGap;
         }
         painter.setPen(theme.text);
-        painter.setFont(i == chosen ? themeFont(12, QFont::Medium) : font());
+        painter.setFont(i == chosen ? chosenFont : font());
         const QRect textArea(x, segment.top(), segment.right() - x, segment.height());
         painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter,
                          QFontMetrics(painter.font()).elidedText(options[i].label, Qt::ElideRight, textArea.width()));

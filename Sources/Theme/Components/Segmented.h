@@ -40,4 +40,5 @@ private:
     QList<PopupOption> options;
     std::function<void(const QVariant&)> onSelect;
     QStringList icons;
+    QFont chosenFont;
 };

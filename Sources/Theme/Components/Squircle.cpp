@@ -50,6 +50,5 @@ void Squircle::paintEvent(QPaintEvent*)
     if (symbol.isEmpty())
         return;
     const qreal glyph = symbolSize();
-    const QPixmap icon = SymbolIcon::pixmap(symbol, glyph, Qt::white, devicePixelRatioF());
-    painter.drawPixmap(QRectF((side - glyph) / 2, (side - glyph) / 2, glyph, glyph), icon, QRectF(icon.rect()));
+    SymbolIcon::paint(painter, symbol, QRectF((side - glyph) / 2, (side - glyph) / 2, glyph, glyph), Qt::white);
 }

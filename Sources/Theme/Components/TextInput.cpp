@@ -101,6 +101,19 @@ TextInput::TextInput(const QString& text, Options options, std::function<void(co
     else
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFocusProxy(edit);
+    followTheme();
+    connect(&VORNThemeBinder::instance(), &VORNThemeBinder::themeChanged, this, &TextInput::followTheme);
+}
+
+void TextInput::followTheme()
+{
+    // The field draws its text and placeholder in the theme's colours on our background.
+    const VORNTheme& theme = vornTheme();
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Text, theme.text);
+    palette.setColor(QPalette::PlaceholderText, theme.textTertiary);
+    palette.setColor(QPalette::Base, Qt::transparent);
+    edit->setPalette(palette);
 }
 
 void TextInput::setText(const QString& text)
@@ -163,14 +176,6 @@ bool TextInput::eventFilter(QObject* watched, QEvent* event)
 void TextInput::paintEvent(QPaintEvent*)
 {
     const VORNTheme& theme = vornTheme();
-    // The field follows the theme's text and placeholder colours.
-    QPalette palette = edit->palette();
-    if (palette.color(QPalette::Text) != theme.text) {
-        palette.setColor(QPalette::Text, theme.text);
-        palette.setColor(QPalette::PlaceholderText, theme.textTertiary);
-        palette.setColor(QPalette::Base, Qt::transparent);
-        edit->setPalette(palette);
-    }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);

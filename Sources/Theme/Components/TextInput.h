@@ -48,6 +48,7 @@ protected:
 
 private:
     void placeOverlay();
+    void followTheme();
 
     Options options;
     std::function<void(const QString&)> onTextChanged;
