@@ -1,3 +1,4 @@
+#include "App/CLIPathPromptAlert.h"
 #include "App/StartupNoticeAlert.h"
 #include "Server/ServerBootstrap.h"
 
@@ -12,8 +13,10 @@ int main(int argc, char* argv[])
     QApplication::setQuitOnLastWindowClosed(false);
 
     StartupNoticeAlert startupNotice;
-    ServerBootstrap bootstrap(&startupNotice);
-    bootstrap.launch();
+    CLIPathPromptAlert cliPathPrompt;
+    ServerBootstrap bootstrap(&startupNotice, &cliPathPrompt);
+    // Runs on in the event loop while a path prompt waits for its answer.
+    QCoro::Task<> launching = bootstrap.launch();
     const int status = app.exec();
     bootstrap.shutdown();
     return status;

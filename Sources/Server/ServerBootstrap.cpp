@@ -1,10 +1,14 @@
 #include "Server/ServerBootstrap.h"
 
 #include "Config/AppConfig.h"
+#include "Config/CLIPathPromptPresenting.h"
+#include "Config/ShellEnvWriter.h"
 #include "Server/AppControlServer.h"
+#include "Server/PythonRuntime.h"
 #include "Server/ServerProcess.h"
 #include "Server/SignalHandlers.h"
 #include "Shared/Log.h"
+#include "Shared/TestHarness.h"
 
 #include <QDir>
 
@@ -15,22 +19,45 @@ constexpr auto kQuitReapLimit = std::chrono::seconds(8);
 
 }
 
-ServerBootstrap::ServerBootstrap(StartupNoticePresenting* presenter, QObject* parent)
+ServerBootstrap::ServerBootstrap(StartupNoticePresenting* presenter, CLIPathPromptPresenting* cliPathPrompt,
+                                 QObject* parent)
     : QObject(parent)
     , m_presenter(presenter)
+    , m_cliPathPrompt(cliPathPrompt)
 {
 }
 
 ServerBootstrap::~ServerBootstrap() = default;
 
-void ServerBootstrap::launch()
+QCoro::Task<> ServerBootstrap::launch()
 {
-    startControlServer();
+    // Processes the test harness starts leave the user's shell files and
+    // control socket alone.
+    if (!TestHarness::isActive()) {
+        auto shim = setUpCLIShim();
+        co_await std::move(shim);
+        startControlServer();
+    }
     const AppConfig config = AppConfig::load();
     if (!AppConfig::hasExistingConfig())
         qCInfo(lcApp).noquote() << "Vorn: no settings.json under" << config.basePath
                                 << "yet; the server starts with the default configuration";
     bootstrapServer(config);
+}
+
+QCoro::Task<> ServerBootstrap::setUpCLIShim()
+{
+    CLISetupResult result;
+    try {
+        result = ShellEnvWriter::ensureCLIShim(PythonRuntime::bundlePath());
+    } catch (const VornError& error) {
+        qCWarning(lcApp).noquote() << "Vorn: CLI shim setup failed —" << error.description();
+        co_return;
+    }
+    if (!m_cliPathPrompt)
+        co_return;
+    auto handling = CLISetupPrompt::handleCLISetupResult(result, *m_cliPathPrompt);
+    co_await std::move(handling);
 }
 
 void ServerBootstrap::startControlServer()

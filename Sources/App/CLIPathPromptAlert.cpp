@@ -1,0 +1,31 @@
+#include "App/CLIPathPromptAlert.h"
+
+#include <QCoroSignal>
+#include <QMessageBox>
+#include <QPushButton>
+
+QCoro::Task<CLISetupPrompt::Choice> CLIPathPromptAlert::promptForCLIPathChange(QString title, QString message,
+                                                                               QString confirmTitle)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Vorn"), title, QMessageBox::NoButton);
+    box.setInformativeText(message);
+    // One role for all three keeps them in this order on every desktop's layout.
+    QPushButton* confirm = box.addButton(confirmTitle, QMessageBox::ActionRole);
+    QPushButton* dismiss = box.addButton(QStringLiteral("Dismiss Now"), QMessageBox::ActionRole);
+    QPushButton* never = box.addButton(QStringLiteral("Don't Ask Again"), QMessageBox::ActionRole);
+    box.setDefaultButton(confirm);
+    box.setEscapeButton(dismiss);
+    // Shown rather than opened: open() would make it only window-modal.
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.show();
+    box.raise();
+    box.activateWindow();
+    // Modal for the user, but the main loop keeps running while it is shown.
+    co_await qCoro(&box, &QMessageBox::finished);
+    if (box.clickedButton() == confirm)
+        co_return CLISetupPrompt::Choice::confirm;
+    if (box.clickedButton() == never)
+        co_return CLISetupPrompt::Choice::dontAskAgain;
+    co_return CLISetupPrompt::Choice::dismissNow;
+}

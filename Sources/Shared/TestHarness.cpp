@@ -1,0 +1,8 @@
+#include "Shared/TestHarness.h"
+
+#include <QtGlobal>
+
+bool TestHarness::isActive()
+{
+    return qEnvironmentVariableIsSet(variable);
+}
