@@ -1,13 +1,19 @@
 // The built application and its command-line tool as real processes: the
-// control socket answers vorn-cli, and a termination signal reaps the server.
+// launch writes the shim, the control socket answers vorn-cli (also through
+// that shim), and a termination signal reaps the server.
 #include "ServerTestSupport.h"
 
 #include "Support/RunTask.h"
 #include "Support/TempHome.h"
 
+#include "Shared/TestHarness.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -24,12 +30,30 @@ struct CliResult {
     QByteArray output;
 };
 
-CliResult runCli(const QStringList& arguments)
+CliResult runCli(const QStringList& arguments, const QString& program = kBin + QStringLiteral("vorn-cli"))
 {
     QProcess cli;
-    cli.start(kBin + QStringLiteral("vorn-cli"), arguments);
+    cli.start(program, arguments);
     cli.waitForFinished(40000);
     return {cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1, cli.readAllStandardOutput()};
+}
+
+// A fresh home has no PATH block, so the launch would stop at the shell-path
+// question; these children run unattended, so they have already answered it.
+void suppressShellPathPrompt(const TempHome& home)
+{
+    const QString folder = QDir(home.dataHome()).filePath(QStringLiteral("Vorn"));
+    QDir().mkpath(folder);
+    QFile prefs(QDir(folder).filePath(QStringLiteral("cli-path-prefs.json")));
+    ASSERT_TRUE(prefs.open(QIODevice::WriteOnly));
+    prefs.write(R"({"suppressShellPathPrompt":true})");
+}
+
+bool listening(int port)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(port));
+    return socket.waitForConnected(500);
 }
 
 class VornProcess : public ::testing::TestWithParam<bool> {};
@@ -44,6 +68,7 @@ TEST_P(VornProcess, CliStatusThenTermReapsTheServer)
     writeServerSettings(base, port);
     home.setEnv("VORN_BASE_PATH", QFile::encodeName(base));
     home.setEnv("VORN_DEV_IGNORE_SIGTERM", GetParam() ? std::optional<QByteArray>("1") : std::nullopt);
+    suppressShellPathPrompt(home);
 
     EXPECT_EQ(runCli({QStringLiteral("status")}).exitCode, 1) << "no Vorn is running yet";
 
@@ -69,6 +94,10 @@ TEST_P(VornProcess, CliStatusThenTermReapsTheServer)
     const qint64 serverPid = reply.value(QStringLiteral("pid")).toInteger();
     ASSERT_TRUE(processAlive(serverPid));
     EXPECT_EQ(runCli({QStringLiteral("START")}).exitCode, 1);
+    // The shim the launch wrote into this home reaches the same application.
+    const CliResult viaShim = runCli({QStringLiteral("status")}, home.file(QStringLiteral(".vorn/bin/vorn")));
+    EXPECT_EQ(viaShim.exitCode, 0);
+    EXPECT_EQ(QJsonDocument::fromJson(viaShim.output).object().value(QStringLiteral("pid")).toInteger(), serverPid);
 
     const auto signalled = std::chrono::steady_clock::now();
     ::kill(static_cast<pid_t>(vorn.processId()), SIGTERM);
@@ -81,3 +110,25 @@ TEST_P(VornProcess, CliStatusThenTermReapsTheServer)
 
 INSTANTIATE_TEST_SUITE_P(Children, VornProcess, ::testing::Values(false, true),
                          [](const auto& info) { return std::string(info.param ? "ignoring_term" : "plain"); });
+
+TEST(VornProcessUnderHarness, BootstrapsTheServerButWritesNoShimAndOpensNoSocket)
+{
+    TempHome home;
+    const QString base = home.file(QStringLiteral("base"));
+    const int port = freeLoopbackPort();
+    writeServerSettings(base, port);
+    home.setEnv("VORN_BASE_PATH", QFile::encodeName(base));
+    home.setEnv(TestHarness::variable, QByteArray("1"));
+
+    QProcess vorn;
+    vorn.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    vorn.start(kBin + QStringLiteral("vorn"));
+    ASSERT_TRUE(vorn.waitForStarted());
+    EXPECT_TRUE(waitUntil([&] { return listening(port); }, 30s)) << "the server was not started";
+    EXPECT_FALSE(QFileInfo::exists(home.file(QStringLiteral(".vorn/bin/vorn"))));
+    EXPECT_FALSE(QFileInfo::exists(QDir(home.dataHome()).filePath(QStringLiteral("Vorn/control.sock"))));
+    EXPECT_EQ(runCli({QStringLiteral("status")}).exitCode, 1);
+
+    ::kill(static_cast<pid_t>(vorn.processId()), SIGTERM);
+    ASSERT_TRUE(vorn.waitForFinished(10000));
+}
