@@ -56,6 +56,22 @@ bool listening(int port)
     return socket.waitForConnected(500);
 }
 
+// A settings file for a free loopback port under a base path in `home`.
+int configureServer(TempHome& home)
+{
+    const QString base = home.file(QStringLiteral("base"));
+    const int port = freeLoopbackPort();
+    writeServerSettings(base, port);
+    home.setEnv("VORN_BASE_PATH", QFile::encodeName(base));
+    return port;
+}
+
+void startVorn(QProcess& vorn)
+{
+    vorn.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    vorn.start(kBin + QStringLiteral("vorn"));
+}
+
 class VornProcess : public ::testing::TestWithParam<bool> {};
 
 }
@@ -63,18 +79,14 @@ class VornProcess : public ::testing::TestWithParam<bool> {};
 TEST_P(VornProcess, CliStatusThenTermReapsTheServer)
 {
     TempHome home;
-    const QString base = home.file(QStringLiteral("base"));
-    const int port = freeLoopbackPort();
-    writeServerSettings(base, port);
-    home.setEnv("VORN_BASE_PATH", QFile::encodeName(base));
+    const int port = configureServer(home);
     home.setEnv("VORN_DEV_IGNORE_SIGTERM", GetParam() ? std::optional<QByteArray>("1") : std::nullopt);
     suppressShellPathPrompt(home);
 
     EXPECT_EQ(runCli({QStringLiteral("status")}).exitCode, 1) << "no Vorn is running yet";
 
     QProcess vorn;
-    vorn.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    vorn.start(kBin + QStringLiteral("vorn"));
+    startVorn(vorn);
     ASSERT_TRUE(vorn.waitForStarted());
 
     QJsonObject reply;
@@ -114,15 +126,11 @@ INSTANTIATE_TEST_SUITE_P(Children, VornProcess, ::testing::Values(false, true),
 TEST(VornProcessUnderHarness, BootstrapsTheServerButWritesNoShimAndOpensNoSocket)
 {
     TempHome home;
-    const QString base = home.file(QStringLiteral("base"));
-    const int port = freeLoopbackPort();
-    writeServerSettings(base, port);
-    home.setEnv("VORN_BASE_PATH", QFile::encodeName(base));
+    const int port = configureServer(home);
     home.setEnv(TestHarness::variable, QByteArray("1"));
 
     QProcess vorn;
-    vorn.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    vorn.start(kBin + QStringLiteral("vorn"));
+    startVorn(vorn);
     ASSERT_TRUE(vorn.waitForStarted());
     EXPECT_TRUE(waitUntil([&] { return listening(port); }, 30s)) << "the server was not started";
     EXPECT_FALSE(QFileInfo::exists(home.file(QStringLiteral(".vorn/bin/vorn"))));
