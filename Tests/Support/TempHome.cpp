@@ -25,7 +25,7 @@ void applyValue(const char* name, const std::optional<QByteArray>& value)
 // or a real server.
 constexpr const char* kClearedVariables[] = {
     "VORN_BASE_PATH", "VORN_HOST", "VORN_PORT", "VORN_API_KEY",
-    "VORN_PYTHON_OVERRIDE", "VORN_DEV_SERVER_SCRIPT", "VORN_STARTUP_NOTICE_PATH",
+    "VORN_PYTHON_OVERRIDE", "VORN_DEV_SERVER_SCRIPT", "VORN_STARTUP_NOTICE_PATH", "VORN_TEST_HARNESS",
 };
 
 void pointHomeAt(const QString& root, const std::function<void(const char*, std::optional<QByteArray>)>& set)
