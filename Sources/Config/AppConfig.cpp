@@ -2,10 +2,10 @@
 
 #include "Config/JsonText.h"
 #include "Config/PrivateFolder.h"
-#include "Config/Utf8Text.h"
 #include "Shared/AtomicFile.h"
 #include "Shared/DecimalText.h"
 #include "Shared/Log.h"
+#include "Shared/Utf8Text.h"
 #include "Shared/VornError.h"
 
 #include <QCborArray>

@@ -1,7 +1,7 @@
 #include "Config/Keychain.h"
 
-#include "Config/Utf8Text.h"
 #include "Shared/Log.h"
+#include "Shared/Utf8Text.h"
 
 #include <QCoroSignal>
 #include <qt6keychain/keychain.h>

@@ -2,6 +2,7 @@
 
 #include "Net/VORNClientError.h"
 #include "Net/VORNTransportError.h"
+#include "Shared/Utf8Text.h"
 
 #include <QCoroNetworkReply>
 #include <QJsonObject>
@@ -9,7 +10,6 @@
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QStringDecoder>
 #include <QStringList>
 #include <QUrl>
 
@@ -27,16 +27,6 @@ struct ReplyDeleter {
 bool isSuccess(int status)
 {
     return status >= 200 && status <= 299;
-}
-
-// The reply text, or none when the bytes are not valid UTF-8.
-std::optional<QString> utf8Text(const QByteArray& bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
 }
 
 // Identifiers are inserted by AdminAPI as encoded segments; a segment that is
@@ -153,7 +143,7 @@ QCoro::Task<QJsonValue> VORNClient::send(Exchange exchange, bool isRetry)
         co_return co_await std::move(repeating);
     }
     if (!isSuccess(reply.status))
-        throw VORNClientError::http(reply.status, utf8Text(reply.body));
+        throw VORNClientError::http(reply.status, Utf8Text::decode(reply.body));
     const QJsonValue json = RecordCoder::parse(reply.body);
     throwIfRejected(json);
     co_return json;
@@ -171,5 +161,5 @@ QCoro::Task<> VORNClient::login(QString apiKey)
     auto performing = perform(request, method, body);
     const Finished reply = co_await std::move(performing);
     if (!isSuccess(reply.status))
-        throw VORNClientError::http(reply.status, utf8Text(reply.body));
+        throw VORNClientError::http(reply.status, Utf8Text::decode(reply.body));
 }
