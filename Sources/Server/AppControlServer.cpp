@@ -1,12 +1,12 @@
 #include "Server/AppControlServer.h"
 
+#include "Config/PrivateFolder.h"
 #include "Server/AppControlHandling.h"
 #include "Server/PosixError.h"
 #include "Shared/Log.h"
 #include "Shared/VornError.h"
 
 #include <QCoroTask>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -213,8 +213,8 @@ void AppControlServer::removeOwnSocketFile()
 void AppControlServer::prepareFolder() const
 {
     const QString folder = QFileInfo(m_socketPath).absolutePath();
-    if (!QDir().mkpath(folder))
-        throw VornError(QStringLiteral("Could not create the folder %1").arg(folder));
+    PrivateFolder::createOrThrow(folder);
+    // A folder that was already there is made private too.
     const QByteArray path = QFile::encodeName(folder);
     (void)::chmod(path.constData(), 0700);
     // The socket's only guard besides the peer check: a folder no one else may enter.
