@@ -364,7 +364,8 @@ AppControlServer::Response AppControlServer::runOnMainThread(Command command)
                 self->deliver(slot, ownReply(QStringLiteral("error"), QStringLiteral("App control handler unavailable")));
                 co_return;
             }
-            Response reply = co_await self->m_handler->handleAppControl(command);
+            auto handling = self->m_handler->handleAppControl(command);
+            Response reply = co_await std::move(handling);
             if (self)
                 self->deliver(slot, std::move(reply));
         }(this, command, slot);

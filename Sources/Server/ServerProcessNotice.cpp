@@ -63,7 +63,8 @@ QCoro::Task<> ServerProcess::presentStartupNotice()
         qCWarning(lcServer).noquote() << "Vorn: Server access is now limited to this Mac —" << *text;
         co_return;
     }
-    co_await m_presenter->presentStartupNotice(*text);
+    auto presenting = m_presenter->presentStartupNotice(*text);
+    co_await std::move(presenting);
 }
 
 void ServerProcess::removeLeftoverGPUPowerCap(qint32 serverPID) const
