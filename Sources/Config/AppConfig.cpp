@@ -368,8 +368,8 @@ void AppConfig::setModelDirs(const QStringList& dirs)
 
 QString AppConfig::primaryBindHost(const QString& bindAddress)
 {
-    for (const QString& piece : bindAddress.split(QLatin1Char(','))) {
-        const QString host = piece.trimmed();
+    for (const QString& entry : bindAddress.split(QLatin1Char(','))) {
+        const QString host = entry.trimmed();
         if (!host.isEmpty())
             return host;
     }

@@ -331,12 +331,12 @@ std::optional<QByteArray> AppControlServer::readRequest(int fd) const
             continue;
         if (count <= 0)
             return gathered;
-        const QByteArrayView piece(chunk, count);
-        if (const qsizetype newline = piece.indexOf('\n'); newline >= 0) {
-            gathered.append(piece.first(newline));
+        const QByteArrayView received(chunk, count);
+        if (const qsizetype newline = received.indexOf('\n'); newline >= 0) {
+            gathered.append(received.first(newline));
             return gathered;
         }
-        gathered.append(piece);
+        gathered.append(received);
         if (gathered.size() > kRequestLimit)
             return gathered;
     }
