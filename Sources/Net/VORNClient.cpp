@@ -10,6 +10,7 @@
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QScopedPointer>
 #include <QStringList>
 #include <QUrl>
 
@@ -19,10 +20,6 @@ constexpr double kDefaultTimeoutSeconds = 60;
 constexpr int kSessionTimeoutMs = 15000;
 const QString kLoginPath = QStringLiteral("/admin/api/login");
 const QByteArray kJson = QByteArrayLiteral("application/json");
-
-struct ReplyDeleter {
-    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
-};
 
 bool isSuccess(int status)
 {
@@ -111,7 +108,8 @@ int VORNClient::timeoutMs(std::optional<double> seconds) const
 QCoro::Task<VORNClient::Finished> VORNClient::perform(const QNetworkRequest& request, const QByteArray& method,
                                                      const std::optional<QByteArray>& body)
 {
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
+    // The coroutine resumes inside the reply's finished signal: delete it later, not here.
+    const QScopedPointer<QNetworkReply, QScopedPointerDeleteLater> reply(
         body ? m_session->sendCustomRequest(request, method, *body) : m_session->sendCustomRequest(request, method));
     co_await reply.get();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
