@@ -2,10 +2,10 @@
 
 #include "Config/JsonText.h"
 #include "Config/PrivateFolder.h"
-#include "Config/Utf8Text.h"
 #include "Shared/AtomicFile.h"
 #include "Shared/DecimalText.h"
 #include "Shared/Log.h"
+#include "Shared/Utf8Text.h"
 #include "Shared/VornError.h"
 
 #include <QCborArray>
@@ -368,8 +368,8 @@ void AppConfig::setModelDirs(const QStringList& dirs)
 
 QString AppConfig::primaryBindHost(const QString& bindAddress)
 {
-    for (const QString& piece : bindAddress.split(QLatin1Char(','))) {
-        const QString host = piece.trimmed();
+    for (const QString& entry : bindAddress.split(QLatin1Char(','))) {
+        const QString host = entry.trimmed();
         if (!host.isEmpty())
             return host;
     }

@@ -1,6 +1,6 @@
 #include "Config/JsonText.h"
 
-#include "Config/Utf8Text.h"
+#include "Shared/Utf8Text.h"
 #include "Shared/VornError.h"
 
 #include <QCborArray>

@@ -1,7 +1,7 @@
 #include "Config/Keychain.h"
 
-#include "Config/Utf8Text.h"
 #include "Shared/Log.h"
+#include "Shared/Utf8Text.h"
 
 #include <QCoroSignal>
 #include <qt6keychain/keychain.h>
@@ -41,7 +41,9 @@ QCoro::Task<QKeychain::Error> run(QKeychain::Job* job)
 QCoro::Task<std::optional<QString>> Keychain::read(Item item)
 {
     auto job = makeJob<QKeychain::ReadPasswordJob>(item);
-    if (co_await run(job.get()) != QKeychain::NoError)
+    auto running = run(job.get());
+    const QKeychain::Error error = co_await std::move(running);
+    if (error != QKeychain::NoError)
         co_return std::nullopt;
     co_return Utf8Text::decode(job->binaryData());
 }
@@ -53,12 +55,15 @@ QCoro::Task<bool> Keychain::write(QString value, Item item)
         co_return false;
     auto job = makeJob<QKeychain::WritePasswordJob>(item);
     job->setTextData(value);
-    co_return co_await run(job.get()) == QKeychain::NoError;
+    auto running = run(job.get());
+    const QKeychain::Error error = co_await std::move(running);
+    co_return error == QKeychain::NoError;
 }
 
 QCoro::Task<bool> Keychain::deleteItem(Item item)
 {
     auto job = makeJob<QKeychain::DeletePasswordJob>(item);
-    const QKeychain::Error error = co_await run(job.get());
+    auto running = run(job.get());
+    const QKeychain::Error error = co_await std::move(running);
     co_return error == QKeychain::NoError || error == QKeychain::EntryNotFound;
 }

@@ -2,6 +2,7 @@
 
 #include "Net/VORNClientError.h"
 #include "Net/VORNTransportError.h"
+#include "Shared/Utf8Text.h"
 
 #include <QCoroNetworkReply>
 #include <QJsonObject>
@@ -9,7 +10,7 @@
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QStringDecoder>
+#include <QScopedPointer>
 #include <QStringList>
 #include <QUrl>
 
@@ -20,23 +21,9 @@ constexpr int kSessionTimeoutMs = 15000;
 const QString kLoginPath = QStringLiteral("/admin/api/login");
 const QByteArray kJson = QByteArrayLiteral("application/json");
 
-struct ReplyDeleter {
-    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
-};
-
 bool isSuccess(int status)
 {
     return status >= 200 && status <= 299;
-}
-
-// The reply text, or none when the bytes are not valid UTF-8.
-std::optional<QString> utf8Text(const QByteArray& bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
 }
 
 // Identifiers are inserted by AdminAPI as encoded segments; a segment that is
@@ -121,7 +108,8 @@ int VORNClient::timeoutMs(std::optional<double> seconds) const
 QCoro::Task<VORNClient::Finished> VORNClient::perform(const QNetworkRequest& request, const QByteArray& method,
                                                      const std::optional<QByteArray>& body)
 {
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
+    // The coroutine resumes inside the reply's finished signal: delete it later, not here.
+    const QScopedPointer<QNetworkReply, QScopedPointerDeleteLater> reply(
         body ? m_session->sendCustomRequest(request, method, *body) : m_session->sendCustomRequest(request, method));
     co_await reply.get();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -153,7 +141,7 @@ QCoro::Task<QJsonValue> VORNClient::send(Exchange exchange, bool isRetry)
         co_return co_await std::move(repeating);
     }
     if (!isSuccess(reply.status))
-        throw VORNClientError::http(reply.status, utf8Text(reply.body));
+        throw VORNClientError::http(reply.status, Utf8Text::decode(reply.body));
     const QJsonValue json = RecordCoder::parse(reply.body);
     throwIfRejected(json);
     co_return json;
@@ -171,5 +159,5 @@ QCoro::Task<> VORNClient::login(QString apiKey)
     auto performing = perform(request, method, body);
     const Finished reply = co_await std::move(performing);
     if (!isSuccess(reply.status))
-        throw VORNClientError::http(reply.status, utf8Text(reply.body));
+        throw VORNClientError::http(reply.status, Utf8Text::decode(reply.body));
 }

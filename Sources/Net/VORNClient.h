@@ -53,7 +53,7 @@ struct UsageHistoryDTO;
 struct WebSearchTestRequest;
 struct WebSearchTestResponse;
 
-// ---- Records of the hub, quantization, upload, benchmark and device operations ----
+// Records of the hub, quantization, upload, benchmark and device operations.
 enum class HFModelFormat;
 struct ANETuningCancelResponse;
 struct ANETuningStartRequest;
@@ -91,7 +91,6 @@ struct ZQModelsResponse;
 struct ZQStartRequest;
 struct ZQStartResponse;
 struct ZQTasksResponse;
-// ---- end of those records ----
 
 // The one client of the server's administrative API. Every operation is one
 // exchange through a single private pipeline: JSON bodies through the record
@@ -170,8 +169,7 @@ public:
     QCoro::Task<PrefillLendingDTO> stopPrefillLending();
     QCoro::Task<WebSearchTestResponse> testWebSearch(WebSearchTestRequest request);
 
-    // ---- Hub downloads and model cards, quantization and upload, benchmarks and device ----
-    // Hugging Face (hf) and ModelScope (ms).
+    // Hub downloads and model cards: Hugging Face (hf) and ModelScope (ms).
     QCoro::Task<MSStatusResponse> getMSStatus();
     QCoro::Task<HFTaskListResponse> listHFTasks();
     QCoro::Task<HFTaskListResponse> listMSTasks();
@@ -234,7 +232,6 @@ public:
     QCoro::Task<ANETuningStartResponse> startANETuning(ANETuningStartRequest body);
     QCoro::Task<ANETuningStatusResponse> getANETuningResults(QString tuningId);
     QCoro::Task<ANETuningCancelResponse> cancelANETuning(QString tuningId);
-    // ---- end of hub, quantization, upload, benchmark and device operations ----
 
 private:
     using Query = QList<QPair<QString, QString>>;

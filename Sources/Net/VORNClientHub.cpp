@@ -77,14 +77,12 @@ QCoro::Task<SimpleStatusResponse> VORNClient::cancelMSDownload(QString taskId)
 
 QCoro::Task<StartHFDownloadResponse> VORNClient::retryHFDownload(QString taskId)
 {
-    return request<StartHFDownloadResponse>("POST",
-                                                        idPath(kHF + QStringLiteral("retry/"), taskId));
+    return request<StartHFDownloadResponse>("POST", idPath(kHF + QStringLiteral("retry/"), taskId));
 }
 
 QCoro::Task<StartMSDownloadResponse> VORNClient::retryMSDownload(QString taskId)
 {
-    return request<StartMSDownloadResponse>("POST",
-                                                        idPath(kMS + QStringLiteral("retry/"), taskId));
+    return request<StartMSDownloadResponse>("POST", idPath(kMS + QStringLiteral("retry/"), taskId));
 }
 
 QCoro::Task<SimpleStatusResponse> VORNClient::removeHFTask(QString taskId)
@@ -107,7 +105,7 @@ QCoro::Task<HFSearchResponse> VORNClient::searchHF(QString query, HFModelFormat 
 QCoro::Task<HFSearchResponse> VORNClient::searchMS(QString query)
 {
     return request<HFSearchResponse>("GET", kMS + QStringLiteral("search"),
-                                                 searchQuery(query, QStringLiteral("mlx_only"), flagText(true)));
+                                     searchQuery(query, QStringLiteral("mlx_only"), flagText(true)));
 }
 
 QCoro::Task<HFRecommendedResponse> VORNClient::getHFRecommended(HFModelFormat modelFormat)

@@ -35,8 +35,7 @@ QCoro::Task<SimpleStatusResponse> VORNClient::updateModelSettings(QString id, Mo
 
 QCoro::Task<SimpleStatusResponse> VORNClient::updateModelSettings(QString id, QMap<QString, AnyCodable> settings)
 {
-    return put<SimpleStatusResponse>(AdminAPI::model(id, QStringLiteral("/settings")),
-                                                 std::move(settings));
+    return put<SimpleStatusResponse>(AdminAPI::model(id, QStringLiteral("/settings")), std::move(settings));
 }
 
 QCoro::Task<SettingsApplyResultDTO> VORNClient::resetModelSettings(QString id)
@@ -52,13 +51,13 @@ QCoro::Task<OptimalCandidatesDTO> VORNClient::listOptimalCandidates(QString id)
 QCoro::Task<SettingsApplyResultDTO> VORNClient::applyOptimalCandidate(QString id, QString benchmarkId)
 {
     return post<SettingsApplyResultDTO>(AdminAPI::model(id, QStringLiteral("/settings/optimal")),
-                                                    ApplyOptimalRequest{std::move(benchmarkId)});
+                                        ApplyOptimalRequest{std::move(benchmarkId)});
 }
 
 QCoro::Task<SettingsApplyResultDTO> VORNClient::applyRecipe(QString id, QString recipe)
 {
     return post<SettingsApplyResultDTO>(AdminAPI::model(id, QStringLiteral("/settings/recipe")),
-                                                    ApplyRecipeRequest{std::move(recipe)});
+                                        ApplyRecipeRequest{std::move(recipe)});
 }
 
 QCoro::Task<GenerationConfigDTO> VORNClient::getGenerationConfig(QString id)

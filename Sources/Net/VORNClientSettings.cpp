@@ -48,7 +48,7 @@ QCoro::Task<UpdateGlobalSettingsResponse> VORNClient::updateGlobalSettings(Globa
 QCoro::Task<SimpleStatusResponse> VORNClient::setupApiKey(QString key, QString confirm)
 {
     return post<SimpleStatusResponse>(QStringLiteral("/admin/api/setup-api-key"),
-                                                  SetupApiKeyRequest{std::move(key), std::move(confirm)});
+                                      SetupApiKeyRequest{std::move(key), std::move(confirm)});
 }
 
 QCoro::Task<CreateSubKeyResponse> VORNClient::createSubKey(QString key, QString name)
@@ -111,8 +111,7 @@ QCoro::Task<LogsDTO> VORNClient::getLogs(qint64 lines, std::optional<QString> fi
 QCoro::Task<PrefillHelperCandidatesDTO> VORNClient::prefillHelperCandidates(QString id)
 {
     Query query{{QStringLiteral("model_id"), id}};
-    return request<PrefillHelperCandidatesDTO>("GET", AdminAPI::prefillHelperCandidates(),
-                                                           std::move(query));
+    return request<PrefillHelperCandidatesDTO>("GET", AdminAPI::prefillHelperCandidates(), std::move(query));
 }
 
 QCoro::Task<PrefillHelperStatusDTO> VORNClient::prefillHelperStatus(QString id)
@@ -139,5 +138,5 @@ QCoro::Task<PrefillLendingDTO> VORNClient::stopPrefillLending()
 QCoro::Task<WebSearchTestResponse> VORNClient::testWebSearch(WebSearchTestRequest request)
 {
     return post<WebSearchTestResponse>(QStringLiteral("/admin/api/web-search/test"), std::move(request),
-                                                   kWebSearchTimeoutSeconds);
+                                       kWebSearchTimeoutSeconds);
 }

@@ -39,12 +39,10 @@ QCoro::Task<HFUploadStartResponse> VORNClient::startHFUpload(HFUploadStartReques
 
 QCoro::Task<SimpleStatusResponse> VORNClient::cancelHFUploadTask(QString taskId)
 {
-    return request<SimpleStatusResponse>("POST",
-                                                     idPath(kUpload + QStringLiteral("cancel/"), taskId));
+    return request<SimpleStatusResponse>("POST", idPath(kUpload + QStringLiteral("cancel/"), taskId));
 }
 
 QCoro::Task<SimpleStatusResponse> VORNClient::removeHFUploadTask(QString taskId)
 {
-    return request<SimpleStatusResponse>("DELETE",
-                                                     idPath(kUpload + QStringLiteral("task/"), taskId));
+    return request<SimpleStatusResponse>("DELETE", idPath(kUpload + QStringLiteral("task/"), taskId));
 }

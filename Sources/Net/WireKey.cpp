@@ -38,9 +38,9 @@ qsizetype trailingUnderscores(const QString& text)
     return count;
 }
 
-QString capitalized(const QString& piece)
+QString capitalized(const QString& word)
 {
-    return piece.left(1).toUpper() + piece.mid(1).toLower();
+    return word.left(1).toUpper() + word.mid(1).toLower();
 }
 
 } // namespace
@@ -85,11 +85,11 @@ QString WireKey::toFieldName(const QString& key)
         return key;
     const qsizetype trailing = trailingUnderscores(key);
     const QString core = key.mid(leading, key.size() - leading - trailing);
-    const QStringList pieces = core.split(u'_', Qt::SkipEmptyParts);
-    if (pieces.size() == 1)
+    const QStringList words = core.split(u'_', Qt::SkipEmptyParts);
+    if (words.size() == 1)
         return key;
-    QString joined = pieces.first().toLower();
-    for (qsizetype i = 1; i < pieces.size(); ++i)
-        joined += capitalized(pieces.at(i));
+    QString joined = words.first().toLower();
+    for (qsizetype i = 1; i < words.size(); ++i)
+        joined += capitalized(words.at(i));
     return key.left(leading) + joined + key.right(trailing);
 }

@@ -1,12 +1,12 @@
 #include "Server/AppControlServer.h"
 
+#include "Config/PrivateFolder.h"
 #include "Server/AppControlHandling.h"
 #include "Server/PosixError.h"
 #include "Shared/Log.h"
 #include "Shared/VornError.h"
 
 #include <QCoroTask>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -213,8 +213,8 @@ void AppControlServer::removeOwnSocketFile()
 void AppControlServer::prepareFolder() const
 {
     const QString folder = QFileInfo(m_socketPath).absolutePath();
-    if (!QDir().mkpath(folder))
-        throw VornError(QStringLiteral("Could not create the folder %1").arg(folder));
+    PrivateFolder::createOrThrow(folder);
+    // A folder that was already there is made private too.
     const QByteArray path = QFile::encodeName(folder);
     (void)::chmod(path.constData(), 0700);
     // The socket's only guard besides the peer check: a folder no one else may enter.
@@ -331,12 +331,12 @@ std::optional<QByteArray> AppControlServer::readRequest(int fd) const
             continue;
         if (count <= 0)
             return gathered;
-        const QByteArrayView piece(chunk, count);
-        if (const qsizetype newline = piece.indexOf('\n'); newline >= 0) {
-            gathered.append(piece.first(newline));
+        const QByteArrayView received(chunk, count);
+        if (const qsizetype newline = received.indexOf('\n'); newline >= 0) {
+            gathered.append(received.first(newline));
             return gathered;
         }
-        gathered.append(piece);
+        gathered.append(received);
         if (gathered.size() > kRequestLimit)
             return gathered;
     }
@@ -364,7 +364,8 @@ AppControlServer::Response AppControlServer::runOnMainThread(Command command)
                 self->deliver(slot, ownReply(QStringLiteral("error"), QStringLiteral("App control handler unavailable")));
                 co_return;
             }
-            Response reply = co_await self->m_handler->handleAppControl(command);
+            auto handling = self->m_handler->handleAppControl(command);
+            Response reply = co_await std::move(handling);
             if (self)
                 self->deliver(slot, std::move(reply));
         }(this, command, slot);

@@ -9,6 +9,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QProcess>
+#include <QScopedPointer>
 #include <QStandardPaths>
 #include <QTcpSocket>
 
@@ -20,7 +21,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <memory>
 
 namespace {
 
@@ -143,8 +143,7 @@ QCoro::Task<HealthProbeResult> PortConflictResolver::probeHealth() const
     request.setTransferTimeout(timeoutMs(healthTimeout));
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     // The coroutine resumes inside the reply's finished signal: delete it later, not here.
-    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
-        sharedHttpClient().get(request), [](QNetworkReply* r) { r->deleteLater(); });
+    const QScopedPointer<QNetworkReply, QScopedPointerDeleteLater> reply(sharedHttpClient().get(request));
     co_await reply.get();
     result.latencyMs = std::max<qint64>(0, clock.elapsed());
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

@@ -31,16 +31,20 @@ QCoro::Task<Response> ServerControlHandler::handleAppControl(AppControlServer::C
         co_return reply(true, QStringLiteral("ok"));
     case Command::start:
         co_return startReply();
-    case Command::stop:
-        co_await m_server->stop();
+    case Command::stop: {
+        auto stopping = m_server->stop();
+        co_await std::move(stopping);
         if (!m_server)
             co_return unavailable();
         co_return reply(true, QStringLiteral("stopped"), QStringLiteral("Vorn stopped"));
-    case Command::restart:
-        co_await m_server->stop();
+    }
+    case Command::restart: {
+        auto stopping = m_server->stop();
+        co_await std::move(stopping);
         if (!m_server)
             co_return unavailable();
         co_return startReply();
+    }
     }
     co_return unavailable();
 }

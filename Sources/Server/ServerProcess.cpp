@@ -264,11 +264,14 @@ QCoro::Task<> ServerProcess::stop(std::optional<std::chrono::milliseconds> timeo
     if (child && child->state() != QProcess::NotRunning) {
         child->terminate();
         const auto deadline = std::chrono::steady_clock::now() + timeout.value_or(m_timing.stopGrace);
-        while (child && child->state() != QProcess::NotRunning && std::chrono::steady_clock::now() < deadline)
-            co_await QCoro::sleepFor(kStopPoll);
+        while (child && child->state() != QProcess::NotRunning && std::chrono::steady_clock::now() < deadline) {
+            auto pause = QCoro::sleepFor(kStopPoll);
+            co_await std::move(pause);
+        }
         if (child && child->state() != QProcess::NotRunning) {
             child->kill();
-            co_await QCoro::sleepFor(kAfterKill);
+            auto pause = QCoro::sleepFor(kAfterKill);
+            co_await std::move(pause);
         }
     }
     // A forced restart during the wait launched a newer child: it is not ours to end or forget.
@@ -291,8 +294,10 @@ QCoro::Task<ServerProcess::StartResult> ServerProcess::forceRestart()
     if (child && child->state() != QProcess::NotRunning) {
         child->kill();
         const auto deadline = std::chrono::steady_clock::now() + kForceKillWait;
-        while (child && child->state() != QProcess::NotRunning && std::chrono::steady_clock::now() < deadline)
-            co_await QCoro::sleepFor(kForcePoll);
+        while (child && child->state() != QProcess::NotRunning && std::chrono::steady_clock::now() < deadline) {
+            auto pause = QCoro::sleepFor(kForcePoll);
+            co_await std::move(pause);
+        }
     }
     if (!self)
         co_return StartResult {StartResult::Kind::alreadyRunning, std::nullopt};

@@ -29,12 +29,15 @@ QCoro::Task<> ServerProcess::runHealthLoop(quint64 generation)
 {
     QPointer<ServerProcess> self = this;
     // The first tick waits only until the main thread is free after the launch.
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    auto firstPause = QCoro::sleepFor(std::chrono::milliseconds(0));
+    co_await std::move(firstPause);
     while (self && generation == m_healthGeneration) {
-        co_await tickHealth(generation);
+        auto ticking = tickHealth(generation);
+        co_await std::move(ticking);
         if (!self || generation != m_healthGeneration)
             co_return;
-        co_await QCoro::sleepFor(m_timing.healthCheckInterval);
+        auto pause = QCoro::sleepFor(m_timing.healthCheckInterval);
+        co_await std::move(pause);
     }
 }
 
@@ -44,12 +47,14 @@ QCoro::Task<> ServerProcess::tickHealth(quint64 generation)
     QPointer<ServerProcess> self = this;
     if (m_state.kind != Kind::running && m_state.kind != Kind::unresponsive && m_state.kind != Kind::starting)
         co_return;
-    co_await presentStartupNotice();
+    auto presenting = presentStartupNotice();
+    co_await std::move(presenting);
     if (!self || !childRuns())
         co_return;
 
     const QPointer<QProcess> probed = m_process;
-    const HealthProbeResult result = co_await m_resolver.probeHealth();
+    auto probing = m_resolver.probeHealth();
+    const HealthProbeResult result = co_await std::move(probing);
     if (!self || generation != m_healthGeneration || !probed || m_process != probed || !childRuns())
         co_return;
 
@@ -137,7 +142,8 @@ void ServerProcess::tryAutoRestart(const QString& reason)
 QCoro::Task<> ServerProcess::runAutoRestart(std::chrono::milliseconds delay, quint64 token)
 {
     QPointer<ServerProcess> self = this;
-    co_await QCoro::sleepFor(delay);
+    auto waiting = QCoro::sleepFor(delay);
+    co_await std::move(waiting);
     // A stop, a forced restart or a launch since then means this restart is no longer wanted.
     if (!self || m_state.kind != State::Kind::starting || token != m_restartToken || m_process)
         co_return;

@@ -6,10 +6,10 @@
 #include "Server/GPUPowerCap.h"
 #include "Server/StartupNoticePresenting.h"
 #include "Shared/Log.h"
+#include "Shared/Utf8Text.h"
 
 #include <QDir>
 #include <QFile>
-#include <QStringDecoder>
 #include <QUuid>
 
 namespace {
@@ -22,11 +22,7 @@ std::optional<QString> readUTF8(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder(file.readAll());
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
+    return Utf8Text::decode(file.readAll());
 }
 
 }
@@ -67,7 +63,8 @@ QCoro::Task<> ServerProcess::presentStartupNotice()
         qCWarning(lcServer).noquote() << "Vorn: Server access is now limited to this Mac —" << *text;
         co_return;
     }
-    co_await m_presenter->presentStartupNotice(*text);
+    auto presenting = m_presenter->presentStartupNotice(*text);
+    co_await std::move(presenting);
 }
 
 void ServerProcess::removeLeftoverGPUPowerCap(qint32 serverPID) const

@@ -1,6 +1,6 @@
 #include "Theme/CountFormat.h"
 
-#include "Theme/CLocaleNumber.h"
+#include "Shared/CLocaleNumber.h"
 #include "Theme/NumberScale.h"
 
 #include <array>

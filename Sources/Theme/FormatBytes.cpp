@@ -1,6 +1,6 @@
 #include "Theme/FormatBytes.h"
 
-#include "Theme/CLocaleNumber.h"
+#include "Shared/CLocaleNumber.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #include "Theme/StepperNumber.h"
 
-#include "Theme/CLocaleNumber.h"
+#include "Shared/CLocaleNumber.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-// Which colour of the current theme a piece of a component paints with; looked
+// Which colour of the current theme an element of a component paints with; looked
 // up at paint time, so a theme change shows at the next repaint.
 using ThemeColor = std::function<QColor(const VORNTheme&)>;
 

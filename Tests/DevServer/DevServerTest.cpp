@@ -2,6 +2,7 @@
 // settings.json handling, the server log, and every fault the tests rely on.
 #include "Support/DevServer.h"
 #include "Support/SyncReply.h"
+#include "Support/TestFiles.h"
 
 #include "Shared/AtomicFile.h"
 
@@ -44,23 +45,6 @@ QByteArray loginBody(const QString& key, bool remember = true)
     if (remember)
         body.insert(QStringLiteral("remember"), true);
     return QJsonDocument(body).toJson(QJsonDocument::Compact);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QJsonObject readJson(const QString& path)
-{
-    return QJsonDocument::fromJson(readFile(path)).object();
-}
-
-unsigned unixMode(const QString& path)
-{
-    struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
 QJsonObject object(const char* json)
@@ -114,8 +98,8 @@ TEST(DevServer, CreatesPrivateSettingsWithDefaultsAndLogsEachRequest)
     DevServer server;
     ASSERT_EQ(get(nam, server.url(QStringLiteral("/health?probe=1"))).status, 200);
 
-    const QJsonObject settings = readJson(server.settingsPath());
-    EXPECT_EQ(unixMode(server.settingsPath()), 0600u);
+    const QJsonObject settings = TestFiles::readJsonObject(server.settingsPath());
+    EXPECT_EQ(TestFiles::mode(server.settingsPath()), 0600u);
     EXPECT_EQ(settings[QStringLiteral("server")][QStringLiteral("host")].toString(), QStringLiteral("127.0.0.1"));
     EXPECT_EQ(settings[QStringLiteral("server")][QStringLiteral("port")].toInt(), server.port());
     EXPECT_EQ(settings[QStringLiteral("auth")][QStringLiteral("api_key")].toString(), QString());
@@ -125,7 +109,7 @@ TEST(DevServer, CreatesPrivateSettingsWithDefaultsAndLogsEachRequest)
     const QRegularExpression line(QStringLiteral(
         R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d,\d{3} - vorn\.http - INFO - "GET /health" 200 \d+ms$)"),
         QRegularExpression::MultilineOption);
-    const QString logFile = QString::fromUtf8(readFile(server.basePath() + QStringLiteral("/logs/server.log")));
+    const QString logFile = QString::fromUtf8(TestFiles::readText(server.basePath() + QStringLiteral("/logs/server.log")));
     EXPECT_TRUE(line.match(server.output()).hasMatch()) << server.output().toStdString();
     EXPECT_TRUE(line.match(logFile).hasMatch()) << logFile.toStdString();
     EXPECT_FALSE(server.output().contains(QStringLiteral("probe=1")));
@@ -143,7 +127,7 @@ TEST(DevServer, RewritesSettingsByMergingAndKeepsUnknownKeysAndMode)
     const mode_t mask = ::umask(0);
     ::umask(mask);
 
-    const QJsonObject now = readJson(server.settingsPath());
+    const QJsonObject now = TestFiles::readJsonObject(server.settingsPath());
     // Rewritten: the server added its own missing keys...
     EXPECT_TRUE(now[QStringLiteral("cache")][QStringLiteral("ssd_cache_dir")].isString());
     EXPECT_TRUE(now[QStringLiteral("logging")][QStringLiteral("log_dir")].isString());
@@ -153,7 +137,7 @@ TEST(DevServer, RewritesSettingsByMergingAndKeepsUnknownKeysAndMode)
     EXPECT_EQ(now[QStringLiteral("auth")], written[QStringLiteral("auth")]);
     EXPECT_EQ(now[QStringLiteral("logging")][QStringLiteral("format")].toString(), QStringLiteral("custom"));
     EXPECT_EQ(now[QStringLiteral("version")].toInt(), 2);
-    EXPECT_EQ(unixMode(server.settingsPath()), 0666u & ~mask);
+    EXPECT_EQ(TestFiles::mode(server.settingsPath()), 0666u & ~mask);
 }
 
 TEST(DevServer, RefusesToStartOnSettingsThatAreNotJsonAndLeavesThem)
@@ -170,7 +154,7 @@ TEST(DevServer, RefusesToStartOnSettingsThatAreNotJsonAndLeavesThem)
         EXPECT_NE(message.find("exited during startup (status 2)"), std::string::npos) << message;
         EXPECT_NE(message.find("is not valid JSON"), std::string::npos) << message;
     }
-    EXPECT_EQ(readFile(settings), broken);
+    EXPECT_EQ(TestFiles::readText(settings), broken);
 }
 
 struct LoginCase {
@@ -343,8 +327,8 @@ TEST(DevServer, WritesStartupNoticeAndPowerCapMarkerAndBindsLoopback)
                                   {QStringLiteral("VORN_DEV_STARTUP_NOTICE"), QStringLiteral("Only this computer.\n")},
                                   {QStringLiteral("VORN_DEV_POWER_CAP"), QStringLiteral("1")}}});
         const QString marker = server.basePath() + QStringLiteral("/gpu_power_cap.active");
-        EXPECT_EQ(readFile(notice), QByteArray("Only this computer.\n"));
-        EXPECT_EQ(readFile(marker), QByteArray::number(server.pid()) + '\n');
+        EXPECT_EQ(TestFiles::readText(notice), QByteArray("Only this computer.\n"));
+        EXPECT_EQ(TestFiles::readText(marker), QByteArray::number(server.pid()) + '\n');
         EXPECT_TRUE(server.output().contains(QStringLiteral("listening on 127.0.0.1 port"))) << server.output().toStdString();
 
         server.sendSignal(signal);
@@ -392,7 +376,7 @@ TEST(DevServer, ScriptFormTakesBasePathFromEnvironment)
     DevServer server({.apiKey = kKey, .form = DevServer::Form::Script});
     EXPECT_EQ(get(nam, server.url(QStringLiteral("/health"))).status, 200);
     EXPECT_EQ(postJson(nam, server.url(QStringLiteral("/admin/api/login")), loginBody(kKey)).status, 200);
-    EXPECT_TRUE(readJson(server.settingsPath())[QStringLiteral("logging")].isObject());
+    EXPECT_TRUE(TestFiles::readJsonObject(server.settingsPath())[QStringLiteral("logging")].isObject());
 }
 
 TEST(DevServer, BadFaultVariableFailsStartWithServersMessage)

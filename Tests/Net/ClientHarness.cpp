@@ -1,7 +1,7 @@
 #include "ClientHarness.h"
 
-#include <QDir>
-#include <QFile>
+#include "Support/TestFiles.h"
+
 #include <QJsonDocument>
 
 namespace {
@@ -30,10 +30,7 @@ QString ClientHarness::file(const QString& relative) const
 QString ClientHarness::addModel(const QString& id, const QByteArray& config) const
 {
     const QString folder = file(QStringLiteral("models/") + id);
-    QDir().mkpath(folder);
-    QFile out(folder + QStringLiteral("/config.json"));
-    if (out.open(QIODevice::WriteOnly))
-        out.write(config);
+    TestFiles::writeText(folder + QStringLiteral("/config.json"), config);
     return folder;
 }
 

@@ -27,13 +27,19 @@ struct ErrorCase {
 template<class Reply>
 std::function<QCoro::Task<>(VORNClient&)> calling(QCoro::Task<Reply> (VORNClient::*operation)(QString), QString id)
 {
-    return [operation, id](VORNClient& client) -> QCoro::Task<> { co_await (client.*operation)(id); };
+    return [operation, id](VORNClient& client) -> QCoro::Task<> {
+        auto calling = (client.*operation)(id);
+        co_await std::move(calling);
+    };
 }
 
 template<class Reply>
 std::function<QCoro::Task<>(VORNClient&)> calling(QCoro::Task<Reply> (VORNClient::*operation)())
 {
-    return [operation](VORNClient& client) -> QCoro::Task<> { co_await (client.*operation)(); };
+    return [operation](VORNClient& client) -> QCoro::Task<> {
+        auto calling = (client.*operation)();
+        co_await std::move(calling);
+    };
 }
 
 QString text(const char* literal)

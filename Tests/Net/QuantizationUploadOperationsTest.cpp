@@ -2,6 +2,8 @@
 // server: a quantization writes a new model folder, an upload only pretends.
 #include "LongWork.h"
 
+#include "Support/TestFiles.h"
+
 #include "Net/DTO/HFUploadModelsResponse.h"
 #include "Net/DTO/HFUploadStartRequest.h"
 #include "Net/DTO/HFUploadStartResponse.h"
@@ -14,7 +16,6 @@
 #include "Net/DTO/ZQStartResponse.h"
 #include "Net/DTO/ZQTasksResponse.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -94,9 +95,9 @@ TEST(QuantizationOperations, ModelsEstimateAndATaskThatProducesAModel)
     EXPECT_EQ(task.outputName, QStringLiteral("Base-0.6B-Zq4e"));
     EXPECT_EQ(task.outputSize, estimate.outputSizeBytes);
 
-    QFile config(task.outputPath + QStringLiteral("/config.json"));
-    ASSERT_TRUE(config.open(QIODevice::ReadOnly));
-    const QJsonObject quantization = QJsonDocument::fromJson(config.readAll())[QStringLiteral("quantization")].toObject();
+    const QJsonObject config = TestFiles::readJsonObject(task.outputPath + QStringLiteral("/config.json"));
+    ASSERT_TRUE(config.contains(QStringLiteral("quantization")));
+    const QJsonObject quantization = config[QStringLiteral("quantization")].toObject();
     EXPECT_EQ(quantization[QStringLiteral("method")].toString(), QStringLiteral("zq"));
     EXPECT_EQ(quantization[QStringLiteral("bits")].toDouble(), 4.0);
     const auto after = runTask(client.listZQModels());

@@ -96,7 +96,7 @@ TEST_P(KeyToNameTest, ReadsKeysAsTheRuleSays)
 
 INSTANTIATE_TEST_SUITE_P(Rule, KeyToNameTest, testing::Values(
     ReadCase{"_", "_"}, ReadCase{"___", "___"},
-    ReadCase{"camelCase", "camelCase"},    // one piece: left as it stands
+    ReadCase{"camelCase", "camelCase"},    // one word: left as it stands
     ReadCase{"MAX_TOKENS", "maxTokens"},
     ReadCase{"__two_words__", "__twoWords__"},
     ReadCase{"a__b", "aB"},

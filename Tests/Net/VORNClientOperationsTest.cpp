@@ -38,8 +38,8 @@
 #include "Net/DTO/WebSearchTestRequest.h"
 #include "Net/DTO/WebSearchTestResponse.h"
 #include "Net/VORNClientError.h"
+#include "Support/TestFiles.h"
 
-#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -51,20 +51,6 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString kModel = QStringLiteral("org/llama-mini");
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QJsonObject readJson(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
-}
 
 QString lastLine(ClientHarness& harness)
 {
@@ -101,7 +87,7 @@ protected:
 
 TEST_F(VORNClientOperations, ListLoadAndUnloadModels)
 {
-    writeFile(folder + "/weights.bin", QByteArray(1000, 'x'));
+    TestFiles::writeText(folder + "/weights.bin", QByteArray(1000, 'x'));
     const ListModelsResponse list = runTask(harness.client.listModels());
     const ModelDTO* model = findModel(list, kModel);
     ASSERT_TRUE(model);
@@ -169,8 +155,8 @@ TEST_F(VORNClientOperations, ModelSettingsMergeAndApply)
 
 TEST_F(VORNClientOperations, ModelFilesGenerationConfigAdaptersAndSidecar)
 {
-    writeFile(folder + "/generation_config.json", R"({"temperature": 0.6, "top_k": 20})");
-    writeFile(folder + "/adapter-a/adapter_config.json", R"({"r": 16, "target_modules": ["q_proj", "v_proj"]})");
+    TestFiles::writeText(folder + "/generation_config.json", R"({"temperature": 0.6, "top_k": 20})");
+    TestFiles::writeText(folder + "/adapter-a/adapter_config.json", R"({"r": 16, "target_modules": ["q_proj", "v_proj"]})");
 
     const GenerationConfigDTO generation = runTask(harness.client.getGenerationConfig(kModel));
     EXPECT_EQ(lastLine(harness), "GET /admin/api/models/org/llama-mini/generation_config");
@@ -185,7 +171,7 @@ TEST_F(VORNClientOperations, ModelFilesGenerationConfigAdaptersAndSidecar)
     EXPECT_EQ(adapters.adapters.first().targets, (QStringList{"q_proj", "v_proj"}));
 
     EXPECT_TRUE(failureOf(harness.client.importPellixSidecar(kModel)));
-    writeFile(folder + "/pellix.json", R"({"top_p": 0.5})");
+    TestFiles::writeText(folder + "/pellix.json", R"({"top_p": 0.5})");
     EXPECT_EQ(runTask(harness.client.importPellixSidecar(kModel)).success, true);
     EXPECT_EQ(lastLine(harness), "POST /admin/api/models/org/llama-mini/import-pellix");
     EXPECT_EQ(findModel(runTask(harness.client.listModels()), kModel)->settings->topP, 0.5);
@@ -265,7 +251,7 @@ TEST_F(VORNClientOperations, GlobalSettingsPatchIsMergedIntoTheFile)
                                               {"model_dirs", QJsonArray{harness.file("more-models")}},
                                               {"idle_timeout_seconds", 600}}));
 
-    const QJsonObject file = readJson(harness.server->settingsPath());
+    const QJsonObject file = TestFiles::readJsonObject(harness.server->settingsPath());
     EXPECT_EQ(file.value("auth").toObject().value("api_key").toString(), ClientHarness::kKey) << "other keys kept";
     EXPECT_EQ(file.value("sampling").toObject().value("temperature").toDouble(), 0.3);
 
@@ -297,7 +283,7 @@ TEST_F(VORNClientOperations, KeysAreSetUpRevealedAndSubKeysManaged)
 
     EXPECT_EQ(runTask(harness.client.setupApiKey("new-key-1", "new-key-1")).success, true);
     EXPECT_EQ(lastBody(harness), (QJsonObject{{"api_key", "new-key-1"}, {"api_key_confirm", "new-key-1"}}));
-    EXPECT_EQ(readJson(harness.server->settingsPath()).value("auth").toObject().value("api_key"), "new-key-1");
+    EXPECT_EQ(TestFiles::readJsonObject(harness.server->settingsPath()).value("auth").toObject().value("api_key"), "new-key-1");
     EXPECT_EQ(runTask(harness.client.revealApiKey()), "new-key-1");
     EXPECT_EQ(lastLine(harness), "POST /admin/api/auth/api-key");
 
@@ -347,8 +333,8 @@ TEST_F(VORNClientOperations, LogsAndCaches)
     EXPECT_EQ(vornDescription(failureOf(harness.client.getLogs(2, QStringLiteral("../settings.json")))),
               "HTTP 404: {\"detail\": \"Log file not found: ../settings.json\"}");
 
-    writeFile(harness.file("cache/block-1"), "a");
-    writeFile(harness.file("cache/sub/block-2"), "b");
+    TestFiles::writeText(harness.file("cache/block-1"), "a");
+    TestFiles::writeText(harness.file("cache/sub/block-2"), "b");
     EXPECT_EQ(runTask(harness.client.clearSsdCache()).totalDeleted, 2);
     EXPECT_FALSE(QFile::exists(harness.file("cache/sub/block-2")));
     EXPECT_EQ(runTask(harness.client.clearHotCache()).status, "ok");

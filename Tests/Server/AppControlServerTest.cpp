@@ -35,8 +35,10 @@ public:
     QCoro::Task<AppControlServer::Response> handleAppControl(Command command) override
     {
         seen.append(command);
-        if (delay.count() > 0)
-            co_await QCoro::sleepFor(delay);
+        if (delay.count() > 0) {
+            auto pause = QCoro::sleepFor(delay);
+            co_await std::move(pause);
+        }
         co_return AppControlServer::Response {true, AppControlServer::wireName(command), QStringLiteral("running"),
                                               4242, QStringLiteral("127.0.0.1"), 9000, std::nullopt};
     }

@@ -3,6 +3,7 @@
 #include "Support/DevServer.h"
 #include "Support/RunTask.h"
 #include "Support/TempHome.h"
+#include "Support/TestFiles.h"
 
 #include "Server/PortConflictResolver.h"
 
@@ -37,11 +38,7 @@ PortConflictResolver resolverFor(const QString& host, int port)
 QString fakeTool(const QTemporaryDir& dir, const QByteArray& body)
 {
     const QString path = dir.filePath(QStringLiteral("lsof"));
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write("#!/bin/sh\n" + body + "\n");
-    file.close();
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    TestFiles::writeText(path, "#!/bin/sh\n" + body + "\n", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return path;
 }
 

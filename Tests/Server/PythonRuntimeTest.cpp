@@ -1,6 +1,7 @@
 #include "Server/PythonRuntime.h"
 
 #include "Support/TempHome.h"
+#include "Support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,12 +25,8 @@ public:
     void addInterpreter(int root, bool executable)
     {
         const QString file = interpreter(root);
-        QDir().mkpath(QFileInfo(file).path());
-        QFile out(file);
-        out.open(QIODevice::WriteOnly);
-        out.write("#!/bin/sh\n");
-        out.close();
-        QFile::setPermissions(file, executable ? QFileDevice::Permissions(0x7555) : QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        TestFiles::writeText(file, "#!/bin/sh\n",
+                             executable ? QFileDevice::Permissions(0x7555) : QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 
 private:

@@ -4,6 +4,7 @@
 #include "Support/RunTask.h"
 #include "Support/SyncReply.h"
 #include "Support/TempHome.h"
+#include "Support/TestFiles.h"
 
 #include "Config/AppConfig.h"
 #include "Server/ServerProcess.h"
@@ -98,13 +99,6 @@ QString linkTarget(const QString& link)
     return size < 0 ? QString() : QFile::decodeName(QByteArray(target, size));
 }
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
-}
-
 }
 
 class StartForms : public Supervised, public ::testing::WithParamInterface<bool> {};
@@ -128,12 +122,12 @@ TEST_P(StartForms, StartsToRunningAndStops)
     EXPECT_TRUE(waitUntil([&] { return !processAlive(pid); }, 2s));
 
     // The log accumulates over launches.
-    const QByteArray firstRun = fileBytes(server->logURL());
+    const QByteArray firstRun = TestFiles::readText(server->logURL());
     EXPECT_FALSE(firstRun.isEmpty());
     server->start();
     ASSERT_TRUE(waitFor(Kind::running));
     runTask(server->stop());
-    const QByteArray bothRuns = fileBytes(server->logURL());
+    const QByteArray bothRuns = TestFiles::readText(server->logURL());
     EXPECT_TRUE(bothRuns.startsWith(firstRun));
     EXPECT_GT(bothRuns.size(), firstRun.size());
 }
@@ -202,10 +196,7 @@ TEST_F(Supervised, ReapSyncEndsTheChildAndItsPowerCap)
         const qint32 pid = server->state().pid;
         const QString marker = QDir(base).filePath(QStringLiteral("gpu_power_cap.active"));
         const qint32 owner = c.ownMarker ? pid : pid + 100000;
-        QFile file(marker);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray::number(owner) + "\n");
-        file.close();
+        TestFiles::writeText(marker, QByteArray::number(owner) + "\n");
 
         const auto started = std::chrono::steady_clock::now();
         server->reapSync(800ms);
@@ -477,11 +468,8 @@ TEST_F(Supervised, StartupNoticeIsConsumedOnlyWhenReadable)
     for (const Case& c : cases) {
         server->reconfigure(QStringLiteral("0.0.0.0"), std::nullopt, std::nullopt);
         const QString path = server->prepareStartupNotice();
-        if (c.content) {
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(*c.content);
-        }
+        if (c.content)
+            TestFiles::writeText(path, *c.content);
         int notifications = 0;
         const auto connection = QObject::connect(server.get(), &ServerProcess::stateDidChange, [&] { ++notifications; });
         EXPECT_EQ(server->consumeStartupNotice(), c.text) << c.name;
@@ -495,9 +483,7 @@ TEST_F(Supervised, StartupNoticeIsConsumedOnlyWhenReadable)
     }
     // The next launch names a new path and deletes the unread file of the old one.
     const QString old = server->prepareStartupNotice();
-    QFile unread(old);
-    ASSERT_TRUE(unread.open(QIODevice::WriteOnly));
-    unread.close();
+    TestFiles::writeText(old, QByteArray());
     const QString fresh = server->prepareStartupNotice();
     EXPECT_NE(fresh, old);
     EXPECT_FALSE(QFileInfo::exists(old));

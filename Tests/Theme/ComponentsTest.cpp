@@ -184,7 +184,8 @@ TEST(CodeChip, MaxWidthCutsTheValueInTheMiddle)
 
 QCoro::Task<QString> afterDelay(QString text, std::chrono::milliseconds delay)
 {
-    co_await QCoro::sleepFor(delay);
+    auto pause = QCoro::sleepFor(delay);
+    co_await std::move(pause);
     co_return text;
 }
 
@@ -213,7 +214,8 @@ TEST(CopyIconButton, FailingLoaderChangesNothing)
     bool called = false;
     CopyIconButton button(QString(), [&]() -> QCoro::Task<QString> {
         called = true;
-        co_await QCoro::sleepFor(5ms);
+        auto pause = QCoro::sleepFor(5ms);
+        co_await std::move(pause);
         throw std::runtime_error("no key");
     }, QStringLiteral("Copy"));
     button.show();

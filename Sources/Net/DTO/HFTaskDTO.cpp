@@ -1,26 +1,20 @@
 #include "Net/DTO/HFTaskDTO.h"
 
 #include "Net/EnumRawValue.h"
+#include "Shared/CLocaleNumber.h"
 
 #include <QStringList>
-
-#include <array>
-#include <charconv>
 
 namespace {
 
 const QStringList speedUnits{QStringLiteral("KB/s"), QStringLiteral("MB/s"), QStringLiteral("GB/s"),
                              QStringLiteral("TB/s")};
 
-// printf's "%.0f" / "%.1f", rounding the exact binary value (512.5 gives 512,
-// 1.25 gives 1.2), with a full stop whatever the locale. QString::asprintf
-// would round such ties upwards, and snprintf follows LC_NUMERIC.
+// Rounds the exact binary value (512.5 gives 512, 1.25 gives 1.2); QString::asprintf
+// would round such ties upwards.
 QString formatRate(double value, const QString& unit, bool wholeNumber)
 {
-    std::array<char, 512> digits{}; // room for the largest double written out in full
-    const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), value,
-                                       std::chars_format::fixed, wholeNumber ? 0 : 1);
-    return QString::fromLatin1(digits.data(), qsizetype(written.ptr - digits.data())) + u' ' + unit;
+    return cLocaleFixed(value, wholeNumber ? 0 : 1) + u' ' + unit;
 }
 
 } // namespace

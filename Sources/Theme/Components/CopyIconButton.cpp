@@ -18,7 +18,8 @@ QCoro::Task<> loadAndPaste(CopyIconButton::ValueLoader loader, QPointer<CopyIcon
 {
     QString text;
     try {
-        text = co_await loader();
+        auto loading = loader();
+        text = co_await std::move(loading);
     } catch (...) {
         co_return;
     }

@@ -45,13 +45,15 @@ TEST(TempHome, RedirectsHomeAndDataFoldersAndRestoresThem)
 
 QCoro::Task<int> answerAfter(std::chrono::milliseconds delay, int value)
 {
-    co_await QCoro::sleepFor(delay);
+    auto pause = QCoro::sleepFor(delay);
+    co_await std::move(pause);
     co_return value;
 }
 
 QCoro::Task<int> failAfterSleep()
 {
-    co_await QCoro::sleepFor(5ms);
+    auto pause = QCoro::sleepFor(5ms);
+    co_await std::move(pause);
     throw VornError(QStringLiteral("boom"));
 }
 

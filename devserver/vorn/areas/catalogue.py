@@ -13,11 +13,11 @@ _PATTERN_SIZE = 4096
 
 
 class CatalogueFile:
-    def __init__(self, repo_id, spec, text=None):
-        self.name = spec["name"]
+    def __init__(self, repo_id, record, text=None):
+        self.name = record["name"]
         self.text = text.encode("utf-8") if text is not None else None
-        self.size = len(self.text) if self.text is not None else int(spec["size"])
-        self.spec = spec
+        self.size = len(self.text) if self.text is not None else int(record["size"])
+        self.record = record
         seed = hashlib.sha256(f"{repo_id}/{self.name}".encode("utf-8")).digest()
         self._pattern = (seed * (_PATTERN_SIZE // len(seed)))
 
@@ -32,31 +32,31 @@ class CatalogueFile:
     def card_entry(self):
         entry = {"name": self.name, "size": self.size, "size_formatted": modelfolders.format_size(self.size)}
         for key in ("kind", "group", "mmproj", "required", "preselected"):
-            if key in self.spec:
-                entry[key] = self.spec[key]
+            if key in self.record:
+                entry[key] = self.record[key]
         return entry
 
 
 class CatalogueModel:
-    def __init__(self, spec):
-        self.spec = spec
-        self.repo_id = spec["repo_id"]
-        config = json.dumps(spec.get("config", {}), indent=2) + "\n"
+    def __init__(self, record):
+        self.record = record
+        self.repo_id = record["repo_id"]
+        config = json.dumps(record.get("config", {}), indent=2) + "\n"
         self.files = [CatalogueFile(self.repo_id, {"name": "config.json", "kind": "config", "required": True}, config)]
-        if spec.get("readme"):
+        if record.get("readme"):
             self.files.append(CatalogueFile(self.repo_id, {"name": "README.md", "kind": "readme", "required": True},
-                                            spec["readme"]))
-        self.files += [CatalogueFile(self.repo_id, f) for f in spec["files"]]
+                                            record["readme"]))
+        self.files += [CatalogueFile(self.repo_id, f) for f in record["files"]]
 
     @property
     def size(self):
         return sum(f.size for f in self.files)
 
     def on(self, hub):
-        return hub in self.spec["hubs"]
+        return hub in self.record["hubs"]
 
     def fits(self, model_format):
-        return model_format in (None, "all") or self.spec["format"] in (model_format, "all")
+        return model_format in (None, "all") or self.record["format"] in (model_format, "all")
 
     def file(self, name):
         return next((f for f in self.files if f.name == name), None)
@@ -66,20 +66,20 @@ class CatalogueModel:
         if names is None:
             return list(self.files)
         wanted = set(names)
-        return [f for f in self.files if f.name in wanted or f.spec.get("required")]
+        return [f for f in self.files if f.name in wanted or f.record.get("required")]
 
     def info(self):
-        spec = self.spec
-        info = {"repo_id": self.repo_id, "name": spec["name"], "downloads": spec["downloads"], "likes": spec["likes"],
-                "trending_score": spec["trending_score"], "size": self.size,
-                "size_formatted": modelfolders.format_size(self.size), "params": spec["params"],
-                "params_formatted": spec["params_formatted"]}
-        if "architecture" in spec:
-            info["architecture"] = spec["architecture"]
+        record = self.record
+        info = {"repo_id": self.repo_id, "name": record["name"], "downloads": record["downloads"], "likes": record["likes"],
+                "trending_score": record["trending_score"], "size": self.size,
+                "size_formatted": modelfolders.format_size(self.size), "params": record["params"],
+                "params_formatted": record["params_formatted"]}
+        if "architecture" in record:
+            info["architecture"] = record["architecture"]
         return info
 
 
-MODELS = [CatalogueModel(spec) for spec in json.load(open(_PATH, encoding="utf-8"))["models"]]
+MODELS = [CatalogueModel(record) for record in json.load(open(_PATH, encoding="utf-8"))["models"]]
 
 
 def find(hub, repo_id):
@@ -114,16 +114,16 @@ def _format(request, hub):
 
 
 def _trending(models):
-    return sorted(models, key=lambda m: -m.spec["trending_score"])
+    return sorted(models, key=lambda m: -m.record["trending_score"])
 
 
 def search(request, hub):
     text = _query(request, "q", "").strip().lower()
     model_format = _format(request, hub)
     matches = [m for m in MODELS if m.on(hub) and m.fits(model_format)
-               and (text in m.repo_id.lower() or text in m.spec["name"].lower())]
+               and (text in m.repo_id.lower() or text in m.record["name"].lower())]
     if _query(request, "sort", "trending") == "downloads":
-        matches.sort(key=lambda m: -m.spec["downloads"])
+        matches.sort(key=lambda m: -m.record["downloads"])
     else:
         matches = _trending(matches)
     return json_reply({"models": [m.info() for m in matches[:_limit(request)]], "total": len(matches)})
@@ -131,7 +131,7 @@ def search(request, hub):
 
 def recommended(request, hub):
     models = [m for m in MODELS if m.on(hub) and m.fits(_format(request, hub))]
-    popular = sorted(models, key=lambda m: -m.spec["downloads"])
+    popular = sorted(models, key=lambda m: -m.record["downloads"])
     return json_reply({"trending": [m.info() for m in _trending(models)[:5]],
                        "popular": [m.info() for m in popular[:5]]})
 
@@ -153,14 +153,14 @@ def card(request, hub):
                 entry["outdated"] = True
                 outdated.append(catalogue_file.name)
         files.append(entry)
-    spec = model.spec
-    reply = {"model_card": spec.get("readme", ""), "pipeline_tag": spec["pipeline_tag"],
-             "params_formatted": spec["params_formatted"], "size_formatted": modelfolders.format_size(model.size),
-             "downloads": spec["downloads"], "likes": spec["likes"], "is_adapter": spec.get("is_adapter", False),
-             "files": files, "tags": spec["tags"], "layout": spec["layout"], "download_all_size": model.size,
+    record = model.record
+    reply = {"model_card": record.get("readme", ""), "pipeline_tag": record["pipeline_tag"],
+             "params_formatted": record["params_formatted"], "size_formatted": modelfolders.format_size(model.size),
+             "downloads": record["downloads"], "likes": record["likes"], "is_adapter": record.get("is_adapter", False),
+             "files": files, "tags": record["tags"], "layout": record["layout"], "download_all_size": model.size,
              "update_files": outdated, "disk_free": modelfolders.disk_free(request.app)}
-    if spec.get("unsupported_reason"):
-        reply["unsupported_reason"] = spec["unsupported_reason"]
+    if record.get("unsupported_reason"):
+        reply["unsupported_reason"] = record["unsupported_reason"]
     return json_reply(reply)
 
 

@@ -1,4 +1,4 @@
-#include "Config/Utf8Text.h"
+#include "Shared/Utf8Text.h"
 
 #include <QStringDecoder>
 

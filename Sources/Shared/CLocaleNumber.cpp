@@ -1,10 +1,11 @@
-#include "Theme/CLocaleNumber.h"
+#include "Shared/CLocaleNumber.h"
 
 #include <QByteArray>
 #include <QLocale>
 
+#include <array>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <locale.h>
 
@@ -33,12 +34,11 @@ void incrementDigits(QByteArray& digits)
 
 QString cLocaleFixed(double value, int fractionDigits)
 {
-    // The process locale may use "," as its decimal separator; format in "C".
-    const locale_t previous = uselocale(cLocale());
-    char buffer[512];
-    std::snprintf(buffer, sizeof buffer, "%.*f", fractionDigits, value);
-    uselocale(previous);
-    return QString::fromLatin1(buffer);
+    // to_chars ignores the process locale, which may use "," as its decimal separator.
+    std::array<char, 512> digits {}; // room for the largest double written out in full
+    const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), value,
+                                       std::chars_format::fixed, fractionDigits);
+    return QString::fromLatin1(digits.data(), qsizetype(written.ptr - digits.data()));
 }
 
 std::optional<double> cLocaleParse(const QByteArray& text)
