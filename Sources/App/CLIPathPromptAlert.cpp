@@ -22,7 +22,8 @@ QCoro::Task<CLISetupPrompt::Choice> CLIPathPromptAlert::promptForCLIPathChange(Q
     box.raise();
     box.activateWindow();
     // Modal for the user, but the main loop keeps running while it is shown.
-    co_await qCoro(&box, &QMessageBox::finished);
+    auto finished = qCoro(&box, &QMessageBox::finished);
+    co_await finished;
     if (box.clickedButton() == confirm)
         co_return CLISetupPrompt::Choice::confirm;
     if (box.clickedButton() == never)

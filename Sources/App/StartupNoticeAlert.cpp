@@ -13,5 +13,6 @@ QCoro::Task<> StartupNoticeAlert::presentStartupNotice(const QString& text)
     box.raise();
     box.activateWindow();
     // Modal for the user, but the main loop keeps running while it is shown.
-    co_await qCoro(&box, &QMessageBox::finished);
+    auto finished = qCoro(&box, &QMessageBox::finished);
+    co_await finished;
 }
