@@ -24,6 +24,12 @@ struct ReplyDeleter {
     void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
 };
 
+// Connection and proxy failures; the codes from 200 up mirror a reply's status.
+bool isTransportFailure(QNetworkReply::NetworkError error)
+{
+    return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+}
+
 bool isSuccess(int status)
 {
     return status >= 200 && status <= 299;
@@ -124,6 +130,10 @@ QCoro::Task<VORNClient::Finished> VORNClient::perform(const QNetworkRequest& req
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
         body ? m_session->sendCustomRequest(request, method, *body) : m_session->sendCustomRequest(request, method));
     co_await reply.get();
+    // Checked before the status: a time-out or a dropped connection after the
+    // headers leaves a status but only part of the body.
+    if (isTransportFailure(reply->error()))
+        throw VORNTransportError(reply->error(), reply->errorString());
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid())
         co_return Finished{status.toInt(), reply->readAll()};

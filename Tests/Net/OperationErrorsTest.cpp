@@ -27,13 +27,19 @@ struct ErrorCase {
 template<class Reply>
 std::function<QCoro::Task<>(VORNClient&)> calling(QCoro::Task<Reply> (VORNClient::*operation)(QString), QString id)
 {
-    return [operation, id](VORNClient& client) -> QCoro::Task<> { co_await (client.*operation)(id); };
+    return [operation, id](VORNClient& client) -> QCoro::Task<> {
+        auto calling = (client.*operation)(id);  // awaited by name: see the compiler note in VORNClient.h
+        co_await std::move(calling);
+    };
 }
 
 template<class Reply>
 std::function<QCoro::Task<>(VORNClient&)> calling(QCoro::Task<Reply> (VORNClient::*operation)())
 {
-    return [operation](VORNClient& client) -> QCoro::Task<> { co_await (client.*operation)(); };
+    return [operation](VORNClient& client) -> QCoro::Task<> {
+        auto calling = (client.*operation)();
+        co_await std::move(calling);
+    };
 }
 
 QString text(const char* literal)
@@ -79,6 +85,8 @@ TEST_P(OperationErrors, GiveTheUsersText)
 INSTANTIATE_TEST_SUITE_P(Operations, OperationErrors, testing::Values(
     ErrorCase{"UnknownDownload", {}, calling(&VORNClient::cancelHFDownload, "nope"),
               [] { return text(R"(HTTP 404: {"detail": "Task not found: nope"})"); }},
+    ErrorCase{"IdWithSlashStaysOneSegment", {}, calling(&VORNClient::cancelMSDownload, "a/b c"),
+              [] { return text(R"(HTTP 404: {"detail": "Task not found: a/b c"})"); }},
     ErrorCase{"UnknownQuantization", {}, calling(&VORNClient::removeZQTask, "zq-0"),
               [] { return text(R"(HTTP 404: {"detail": "Task not found: zq-0"})"); }},
     ErrorCase{"UnknownUpload", {}, calling(&VORNClient::cancelHFUploadTask, "up-0"),
