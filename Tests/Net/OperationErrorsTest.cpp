@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Operations, OperationErrors, testing::Values(
               calling(&VORNClient::listHFTasks), decodingText},
     ErrorCase{"ServerError", fault("/admin/api/zq/tasks", 500), calling(&VORNClient::listZQTasks),
               [] { return text(R"(HTTP 500: {"detail": "Injected fault"})"); }},
-    ErrorCase{"ServerErrorWithoutBody", fault("POST /admin/api/bench/accuracy/cancel", 503, "{}"),
+    ErrorCase{"ServerErrorWithEmptyRecord", fault("POST /admin/api/bench/accuracy/cancel", 503, "{}"),
               calling(&VORNClient::cancelAccuracyBench), [] { return text("HTTP 503: {}"); }}),
     [](const testing::TestParamInfo<ErrorCase>& info) { return info.param.name; });
 

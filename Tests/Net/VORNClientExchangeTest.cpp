@@ -40,7 +40,7 @@ QString failureText(QCoro::Task<T> task)
 // the connection open: for replies the development server cannot send.
 class CannedServer {
 public:
-    explicit CannedServer(QByteArray reply)
+    explicit CannedServer(QByteArray reply, const QHostAddress& address = QHostAddress::LocalHost)
         : m_reply(std::move(reply))
     {
         QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
@@ -52,10 +52,10 @@ public:
                 });
             }
         });
-        if (!m_server.listen(QHostAddress::LocalHost))
-            throw std::runtime_error("cannot listen on loopback");
+        m_server.listen(address);
     }
 
+    bool isListening() const { return m_server.isListening(); }
     quint16 port() const { return m_server.serverPort(); }
 
 private:
@@ -100,6 +100,7 @@ TEST(VORNClientExchange, RepliesCutShortOrUnreadableReachTheUserAsText)
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         CannedServer server(test.reply);
+        ASSERT_TRUE(server.isListening());
         VORNClient client(QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("k"));
         client.setTimeoutScale(1.0 / 60);
         const std::exception_ptr failure = failureOf(client.listModels());
@@ -111,6 +112,15 @@ TEST(VORNClientExchange, RepliesCutShortOrUnreadableReachTheUserAsText)
             EXPECT_EQ(vornErrorCategory(error), test.category);
         }
     }
+}
+
+TEST(VORNClientExchange, AnIPv6HostIsReachedInBrackets)
+{
+    CannedServer server("HTTP/1.1 200 OK\r\nContent-Length: 13\r\n\r\n{\"models\":[]}", QHostAddress::LocalHostIPv6);
+    if (!server.isListening())
+        GTEST_SKIP() << "no IPv6 loopback here";
+    VORNClient client(QStringLiteral("::1"), server.port());
+    EXPECT_TRUE(runTask(client.listModels()).models.isEmpty());
 }
 
 TEST(VORNClientExchange, OverlappingCallsFinishIndependentlyAndNoneBlocksTheCaller)
