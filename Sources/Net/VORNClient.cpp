@@ -21,6 +21,12 @@ constexpr int kSessionTimeoutMs = 15000;
 const QString kLoginPath = QStringLiteral("/admin/api/login");
 const QByteArray kJson = QByteArrayLiteral("application/json");
 
+// Connection and proxy failures; the codes from 200 up mirror a reply's status.
+bool isTransportFailure(QNetworkReply::NetworkError error)
+{
+    return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+}
+
 bool isSuccess(int status)
 {
     return status >= 200 && status <= 299;
@@ -112,6 +118,10 @@ QCoro::Task<VORNClient::Finished> VORNClient::perform(const QNetworkRequest& req
     const QScopedPointer<QNetworkReply, QScopedPointerDeleteLater> reply(
         body ? m_session->sendCustomRequest(request, method, *body) : m_session->sendCustomRequest(request, method));
     co_await reply.get();
+    // Checked before the status: a time-out or a dropped connection after the
+    // headers leaves a status but only part of the body.
+    if (isTransportFailure(reply->error()))
+        throw VORNTransportError(reply->error(), reply->errorString());
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid())
         co_return Finished{status.toInt(), reply->readAll()};

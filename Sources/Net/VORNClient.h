@@ -272,26 +272,30 @@ private:
     template<class Reply, class Body>
     QCoro::Task<Reply> post(QString path, Body body, std::optional<double> timeoutSeconds = {})
     {
-        return withBody<Reply>("POST", std::move(path), body, timeoutSeconds);
+        return withBody<Reply>("POST", std::move(path), std::move(body), timeoutSeconds);
     }
 
     template<class Reply, class Body>
     QCoro::Task<Reply> put(QString path, Body body)
     {
-        return withBody<Reply>("PUT", std::move(path), body, std::nullopt);
+        return withBody<Reply>("PUT", std::move(path), std::move(body), std::nullopt);
     }
 
     template<class Reply, class Body>
     QCoro::Task<Reply> deleteWithBody(QString path, Body body)
     {
-        return withBody<Reply>("DELETE", std::move(path), body, std::nullopt);
+        return withBody<Reply>("DELETE", std::move(path), std::move(body), std::nullopt);
     }
 
-    // Encodes before anything is sent; an encoding failure ends the call.
+    // Encodes before anything is sent. A coroutine, so that an encoding failure
+    // is the task's error like every other failure, not a throw out of the call.
     template<class Reply, class Body>
-    QCoro::Task<Reply> withBody(QByteArray method, QString path, const Body& body, std::optional<double> timeoutSeconds)
+    QCoro::Task<Reply> withBody(QByteArray method, QString path, Body body, std::optional<double> timeoutSeconds)
     {
-        return request<Reply>(std::move(method), std::move(path), Query(), RecordCoder::encode(body), timeoutSeconds);
+        std::optional<QByteArray> encoded = RecordCoder::encode(body);
+        auto requesting = request<Reply>(std::move(method), std::move(path), Query(), std::move(encoded), timeoutSeconds);
+        Reply reply = co_await std::move(requesting);
+        co_return reply;
     }
 
     // The pipeline up to the parsed JSON of a 2xx reply.

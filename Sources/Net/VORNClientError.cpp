@@ -74,6 +74,8 @@ QString vornDescription(const std::exception& error)
 
 QString vornDescription(const std::exception_ptr& error)
 {
+    if (!error)
+        return {};  // no error: nothing to show (rethrowing a null pointer is undefined)
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& caught) {

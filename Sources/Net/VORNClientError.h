@@ -47,7 +47,7 @@ enum class VORNErrorCategory {
     other,
 };
 
-// The one line a user sees for any error.
+// The one line a user sees for any error (empty for a null exception_ptr).
 QString vornDescription(const std::exception& error);
 QString vornDescription(const std::exception_ptr& error);
 VORNErrorCategory vornErrorCategory(const std::exception& error);

@@ -28,7 +28,7 @@ template<class Reply>
 std::function<QCoro::Task<>(VORNClient&)> calling(QCoro::Task<Reply> (VORNClient::*operation)(QString), QString id)
 {
     return [operation, id](VORNClient& client) -> QCoro::Task<> {
-        auto calling = (client.*operation)(id);
+        auto calling = (client.*operation)(id);  // awaited by name: see the compiler note in VORNClient.h
         co_await std::move(calling);
     };
 }
@@ -85,6 +85,8 @@ TEST_P(OperationErrors, GiveTheUsersText)
 INSTANTIATE_TEST_SUITE_P(Operations, OperationErrors, testing::Values(
     ErrorCase{"UnknownDownload", {}, calling(&VORNClient::cancelHFDownload, "nope"),
               [] { return text(R"(HTTP 404: {"detail": "Task not found: nope"})"); }},
+    ErrorCase{"IdWithSlashStaysOneSegment", {}, calling(&VORNClient::cancelMSDownload, "a/b c"),
+              [] { return text(R"(HTTP 404: {"detail": "Task not found: a/b c"})"); }},
     ErrorCase{"UnknownQuantization", {}, calling(&VORNClient::removeZQTask, "zq-0"),
               [] { return text(R"(HTTP 404: {"detail": "Task not found: zq-0"})"); }},
     ErrorCase{"UnknownUpload", {}, calling(&VORNClient::cancelHFUploadTask, "up-0"),
@@ -97,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Operations, OperationErrors, testing::Values(
               calling(&VORNClient::listHFTasks), decodingText},
     ErrorCase{"ServerError", fault("/admin/api/zq/tasks", 500), calling(&VORNClient::listZQTasks),
               [] { return text(R"(HTTP 500: {"detail": "Injected fault"})"); }},
-    ErrorCase{"ServerErrorWithoutBody", fault("POST /admin/api/bench/accuracy/cancel", 503, "{}"),
+    ErrorCase{"ServerErrorWithEmptyRecord", fault("POST /admin/api/bench/accuracy/cancel", 503, "{}"),
               calling(&VORNClient::cancelAccuracyBench), [] { return text("HTTP 503: {}"); }}),
     [](const testing::TestParamInfo<ErrorCase>& info) { return info.param.name; });
 

@@ -15,6 +15,7 @@
 #include "Net/DTO/ZQStartRequest.h"
 #include "Net/DTO/ZQStartResponse.h"
 #include "Net/DTO/ZQTasksResponse.h"
+#include "Net/VORNClientError.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -104,6 +105,9 @@ TEST(QuantizationOperations, ModelsEstimateAndATaskThatProducesAModel)
     EXPECT_EQ(after.models.size(), 1); // the output is quantized: not a source
     ASSERT_EQ(after.allModels.size(), 2);
     EXPECT_TRUE(after.allModels[1].isQuantized);
+    EXPECT_EQ(vornDescription(failureOf(client.startZQQuantization(quantize(source, 4.0)))),
+              QStringLiteral("Base-0.6B-Zq4e already exists"))
+        << "a refused start is a failure with the server's reason";
 
     runTask(client.removeZQTask(task.taskId));
     EXPECT_TRUE(runTask(client.listZQTasks()).tasks.isEmpty());

@@ -4,11 +4,14 @@
 #include "ClientHarness.h"
 
 #include "Net/AdminAPI.h"
+#include "Net/DTO/GlobalSettingsPatch.h"
 #include "Net/DTO/ListModelsResponse.h"
+#include "Net/DTO/UpdateGlobalSettingsResponse.h"
 #include "Net/DTO/LogsDTO.h"
 #include "Net/DTO/SettingsApplyResultDTO.h"
 #include "Net/DTO/SimpleStatusResponse.h"
 #include "Net/DecodingError.h"
+#include "Net/EncodingError.h"
 #include "Net/VORNClientError.h"
 #include "Net/VORNTransportError.h"
 
@@ -16,6 +19,8 @@
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace {
 
@@ -156,7 +161,10 @@ TEST(VORNClientPipeline, EveryFailureReachesTheUserAsText)
         {"success false", {{"status", 200}, {"body", QJsonObject{{"models", QJsonArray()}, {"success", false},
                                                                  {"message", "The model folder is busy"}}}},
          QStringLiteral("The model folder is busy"), VORNErrorCategory::request},
+        {"redirect status, no login", {{"status", 300}, {"text", "choose"}}, QStringLiteral("HTTP 300: choose"),
+         VORNErrorCategory::request},
         {"time-out", {{"delay", 3}}, QStringLiteral("The request timed out."), VORNErrorCategory::connection},
+        {"stalled server", {{"stall", true}}, QStringLiteral("The request timed out."), VORNErrorCategory::connection},
     };
     ClientHarness harness;
     harness.client.setTimeoutScale(1.0 / 60); // the 60-second limit becomes one second
@@ -175,6 +183,26 @@ TEST(VORNClientPipeline, EveryFailureReachesTheUserAsText)
         }
         EXPECT_EQ(harness.countSent("POST", kLogin), 0);
     }
+}
+
+TEST(VORNClientPipeline, AnyStatusFrom200To299IsASuccess)
+{
+    ClientHarness harness;
+    harness.server->setFaults({{"GET " + kModels, QJsonObject{{"status", 299}, {"body", QJsonObject{{"models", QJsonArray()}}}}}});
+    EXPECT_TRUE(runTask(harness.client.listModels()).models.isEmpty());
+}
+
+TEST(VORNClientPipeline, ABodyThatCannotBeEncodedFailsTheTaskAndSendsNothing)
+{
+    ClientHarness harness;
+    GlobalSettingsPatch patch;
+    patch.samplingTopP = std::numeric_limits<double>::quiet_NaN();
+    auto updating = harness.client.updateGlobalSettings(patch); // must not throw here: the task carries the error
+    const std::exception_ptr failure = failureOf(std::move(updating));
+    ASSERT_TRUE(failure);
+    EXPECT_THROW(std::rethrow_exception(failure), EncodingError);
+    EXPECT_TRUE(vornDescription(failure).startsWith("The request could not be prepared ("));
+    EXPECT_TRUE(harness.sent().isEmpty());
 }
 
 TEST(VORNClientPipeline, ARefusedConnectionIsAConnectionError)

@@ -129,7 +129,7 @@ class Downloads(longwork.TaskList):
                     raise HttpError(400, f"Unknown file in {repo_id}: {name}")
             now = time.time()
             if any(t.model is model and t.status in ACTIVE for t in self.tasks):
-                return json_reply({"success": False})
+                return json_reply({"success": False, "message": f"{repo_id} is already being downloaded"})
             return self.add(Download(self.hub, model, names, now, longwork.work_speed()))
 
     def retry(self, request, task_id):

@@ -162,7 +162,8 @@ class Quantizations(longwork.TaskList):
             self.board.advance()
             busy = any(t.output_path == output_path and t.status in RUNNING for t in self.tasks)
             if busy or os.path.exists(output_path):
-                return json_reply({"success": False})
+                reason = "is already being made" if busy else "already exists"
+                return json_reply({"success": False, "message": f"{name} {reason}"})
             return self.add(Quantization(source, fields, output_path, time.time(), longwork.work_speed()))
 
 

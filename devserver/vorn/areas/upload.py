@@ -80,7 +80,7 @@ class Uploads(longwork.TaskList):
         with self.board.lock:
             self.board.advance()
             if any(t.repo_id == fields["repo_id"] and t.status in RUNNING for t in self.tasks):
-                return json_reply({"success": False})
+                return json_reply({"success": False, "message": f"An upload to {fields['repo_id']} is already running"})
             return self.add(Upload(model, fields["repo_id"], time.time(), longwork.work_speed()))
 
 
