@@ -1,5 +1,6 @@
 #include "Support/DevServer.h"
 
+#include "Support/FreePort.h"
 #include "Support/SyncReply.h"
 #include "Support/TestTiming.h"
 
@@ -32,14 +33,6 @@ QString pythonExecutable()
     if (QFileInfo(system).isExecutable())
         return system;
     return QStandardPaths::findExecutable(QStringLiteral("python3"));
-}
-
-int freeLoopbackPort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        throw std::runtime_error("DevServer: no free loopback port: " + probe.errorString().toStdString());
-    return probe.serverPort();
 }
 
 }
