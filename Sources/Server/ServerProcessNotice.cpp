@@ -42,8 +42,10 @@ std::optional<QString> ServerProcess::consumeStartupNotice()
     if (!m_startupNoticeURL)
         return std::nullopt;
     // Unreadable (not written yet, or not UTF-8): the path stays for the next try.
+    // The server creates the file before it writes the text, so an empty file
+    // is one it has not written yet.
     const std::optional<QString> text = readUTF8(*m_startupNoticeURL);
-    if (!text)
+    if (!text || text->isEmpty())
         return std::nullopt;
     QFile::remove(*m_startupNoticeURL);
     m_startupNoticeURL.reset();

@@ -67,7 +67,10 @@ TEST(PortConflictResolver, BusyPortAndItsOwner)
     EXPECT_FALSE(resolverFor(QStringLiteral("::1"), busy).isPortInUseSync());
 
     EXPECT_EQ(resolverFor(QStringLiteral("127.0.0.1"), busy).findOwnerPIDSync(), static_cast<qint32>(::getpid()));
-    EXPECT_FALSE(resolverFor(QStringLiteral("127.0.0.1"), busy).isVORNOnPortSync());
+    // The listener never answers, so the probe ends at its limit; a short one keeps the test quick.
+    PortConflictResolver silent = resolverFor(QStringLiteral("127.0.0.1"), busy);
+    silent.healthTimeout = 0.2;
+    EXPECT_FALSE(silent.isVORNOnPortSync());
 }
 
 TEST(PortConflictResolver, OwnerLookupReadsOnlyTheFirstNumber)

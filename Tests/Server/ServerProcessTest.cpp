@@ -461,7 +461,7 @@ TEST_F(Supervised, StartupNoticeIsConsumedOnlyWhenReadable)
     const Case cases[] = {
         {"nothing_written", std::nullopt, std::nullopt},
         {"not_utf8", QByteArray("\xff\xfe limited"), std::nullopt},
-        {"empty", QByteArray(""), QString()},
+        {"created_not_yet_written", QByteArray(""), std::nullopt},
         {"text_untrimmed", QByteArray(" Only this computer.\n"), QStringLiteral(" Only this computer.\n")},
     };
     make();

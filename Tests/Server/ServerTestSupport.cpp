@@ -25,14 +25,6 @@ LogCapture* g_capture = nullptr;
 
 }
 
-int freeLoopbackPort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        throw std::runtime_error("no free loopback port");
-    return probe.serverPort();
-}
-
 void writeServerSettings(const QString& basePath, int port, const QString& host)
 {
     QDir().mkpath(basePath);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Support/FreePort.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -9,9 +11,6 @@
 #include <vector>
 
 // Small helpers shared by the supervision tests.
-
-// A loopback port nothing listens on right now.
-int freeLoopbackPort();
 
 // Writes <basePath>/settings.json with the server's host and port.
 void writeServerSettings(const QString& basePath, int port, const QString& host = QStringLiteral("127.0.0.1"));

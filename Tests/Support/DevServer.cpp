@@ -1,5 +1,6 @@
 #include "Support/DevServer.h"
 
+#include "Support/FreePort.h"
 #include "Support/SyncReply.h"
 #include "Support/TestTiming.h"
 
@@ -9,9 +10,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTcpServer>
-#include <QTcpSocket>
 
 #include <csignal>
 #include <stdexcept>
@@ -32,14 +33,6 @@ QString pythonExecutable()
     if (QFileInfo(system).isExecutable())
         return system;
     return QStandardPaths::findExecutable(QStringLiteral("python3"));
-}
-
-int freeLoopbackPort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        throw std::runtime_error("DevServer: no free loopback port: " + probe.errorString().toStdString());
-    return probe.serverPort();
 }
 
 }
@@ -81,6 +74,8 @@ QUrl DevServer::url(const QString& pathAndQuery) const
 
 QString DevServer::output()
 {
+    // QProcess only buffers what its event loop has read; take what the pipe holds now.
+    while (isRunning() && m_process.waitForReadyRead(0)) {}
     m_output += QString::fromUtf8(m_process.readAllStandardOutput());
     return m_output;
 }
@@ -147,11 +142,14 @@ bool DevServer::launch()
 
 bool DevServer::probe()
 {
-    if (m_options.ready == Ready::Listening) {
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(m_port));
-        return socket.waitForConnected(200);
-    }
+    // The port was free when chosen, but another test's server may have taken it
+    // since; until our child gives up on it, that one would answer the probes.
+    // Only our child's own line says the port is ours.
+    const QRegularExpression bound(QStringLiteral("listening on \\S+ port %1\\b").arg(m_port));
+    if (!output().contains(bound))
+        return false;
+    if (m_options.ready == Ready::Listening)
+        return true;
     return awaitReply(m_nam.get(QNetworkRequest(url(QStringLiteral("/health")))), 1s).status == 200;
 }
 

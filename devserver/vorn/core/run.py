@@ -84,9 +84,11 @@ def serve(app, host):
         return ADDRESS_IN_USE_EXIT if error.errno == errno.EADDRINUSE else 1
     _write_startup_files(app)
     _schedule_exit(app)
+    # The socket already listens, so the line comes first: once a request is
+    # answered, whoever reads the output finds it there.
+    log.info("Vorn development server listening on %s port %d (base path %s)", host, app.port, app.base_path)
     thread = threading.Thread(target=server.serve_forever, kwargs={"poll_interval": 0.1}, name="http", daemon=True)
     thread.start()
-    log.info("Vorn development server listening on %s port %d (base path %s)", host, app.port, app.base_path)
     while not app.stopping.wait(0.5):
         pass
     server.shutdown()
