@@ -32,10 +32,10 @@ def fill_missing(target, defaults):
 
 def primary_host(text):
     """First non-blank entry of a comma-separated host list, without brackets."""
-    for piece in text.split(","):
-        piece = piece.strip()
-        if piece:
-            return piece[1:-1] if piece.startswith("[") and piece.endswith("]") else piece
+    for entry in text.split(","):
+        entry = entry.strip()
+        if entry:
+            return entry[1:-1] if entry.startswith("[") and entry.endswith("]") else entry
     return ""
 
 
