@@ -24,7 +24,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QAbstractItemView>
 #include <QLineEdit>
+#include <QWheelEvent>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -89,20 +91,61 @@ TEST(Segmented, ReportsTheClickedSegmentAndShowsIconsByPosition)
     EXPECT_EQ(chosen, QVariant(QStringLiteral("other")));
 }
 
-TEST(Popup, KeepsTheOrderAndWritesTheChosenValue)
+QList<PopupOption> numberOptions()
+{
+    return {{QVariant(8), QStringLiteral("Eight")}, {QVariant(2), QStringLiteral("Two")}, {QVariant(5), QStringLiteral("Five")}};
+}
+
+TEST(Popup, KeepsTheOrderAndWritesTheValueChosenInItsMenu)
 {
     QVariant chosen;
-    Popup popup(QVariant(8), QStringLiteral("server.row.port"),
-                {{QVariant(8), QStringLiteral("Eight")}, {QVariant(2), QStringLiteral("Two")}, {QVariant(5), QStringLiteral("Five")}},
-                [&](const QVariant& v) { chosen = v; }, 90);
+    Popup popup(QVariant(8), QStringLiteral("server.row.port"), numberOptions(), [&](const QVariant& v) { chosen = v; }, 90);
     popup.show();
     EXPECT_EQ(popup.itemText(1), QStringLiteral("Two"));
     EXPECT_EQ(popup.currentText(), QStringLiteral("Eight"));
     EXPECT_LE(popup.sizeHint().width(), 90);
-    QTest::keyClick(&popup, Qt::Key_Down);
-    EXPECT_EQ(chosen, QVariant(2));
+    popup.showPopup();
+    QAbstractItemView* menu = popup.view();
+    ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
+    menu->setCurrentIndex(menu->model()->index(2, 0));
+    QTest::keyClick(menu, Qt::Key_Return);
+    EXPECT_EQ(chosen, QVariant(5));
     popup.setSelection(QVariant(99));
     EXPECT_EQ(popup.currentIndex(), -1);
+}
+
+// A pop-up changes its value only through its menu: the wheel is left to the
+// scroll area around it (an ignored wheel event goes on to the parent), and keys
+// open the menu instead of stepping through the entries.
+TEST(Popup, WheelAndKeysOverAClosedPopupWriteNothing)
+{
+    int writes = 0;
+    auto popup = std::make_unique<Popup>(QVariant(2), QStringLiteral("server.row.port"), numberOptions(),
+                                         [&](const QVariant&) { ++writes; });
+    popup->show();
+    for (const int delta : {-120, 120}) {
+        const QPointF inside(popup->width() / 2.0, popup->height() / 2.0);
+        QWheelEvent notch(inside, popup->mapToGlobal(inside), {}, QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(popup.get(), &notch);
+        EXPECT_FALSE(notch.isAccepted()) << "the wheel passes on to the scroll area";
+        EXPECT_EQ(popup->selection(), QVariant(2));
+    }
+
+    for (const auto key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Home, Qt::Key_End, Qt::Key_F}) {
+        QTest::keyClick(popup.get(), key);
+        EXPECT_EQ(popup->selection(), QVariant(2)) << key;
+        popup->hidePopup();
+    }
+    EXPECT_EQ(writes, 0);
+
+    for (const auto key : {Qt::Key_Down, Qt::Key_Space, Qt::Key_Return}) {
+        QTest::keyClick(popup.get(), key);
+        EXPECT_TRUE(waitUntil([&] { return popup->view()->isVisible(); })) << key << " opens the menu";
+        popup->hidePopup();
+        EXPECT_TRUE(waitUntil([&] { return !popup->view()->isVisible(); }));
+    }
+    EXPECT_EQ(writes, 0);
 }
 
 TEST(TextInput, StepperWritesTheSteppedTextAndCallsOnStepOnce)
