@@ -1,3 +1,5 @@
+#include "Appearance.h"
+
 #include "Support/RunTask.h"
 #include "Theme/Components/CodeChip.h"
 #include "Theme/Components/CopyIconButton.h"
@@ -176,6 +178,79 @@ TEST(TextInput, StepperWritesTheSteppedTextAndCallsOnStepOnce)
     QTest::keyClicks(input.field(), QStringLiteral("5"));
     EXPECT_EQ(bound, QStringLiteral("15"));
     EXPECT_EQ(steps, 2);
+}
+
+TEST(TextInput, StepperRepeatsWhileHeldAndStopsOnRelease)
+{
+    QString bound = QStringLiteral("1");
+    int steps = 0;
+    TextInput::Options options;
+    options.isNumeric = true;
+    options.range = StepperNumber::Range{1, 262144};
+    options.step = 64;
+    options.onStep = [&] { ++steps; };
+    TextInput input(bound, options, [&](const QString& text) { bound = text; });
+    input.show();
+    auto* stepper = input.findChild<QWidget*>(QStringLiteral("stepper"));
+    ASSERT_NE(stepper, nullptr);
+    QTest::mousePress(stepper, Qt::LeftButton, {}, QPoint(stepper->width() / 2, 3));
+    EXPECT_TRUE(waitUntil([&] { return steps >= 4; }, 5s)) << "held, the stepper keeps stepping";
+    QTest::mouseRelease(stepper, Qt::LeftButton, {}, QPoint(stepper->width() / 2, 3));
+    const int held = steps;
+    EXPECT_EQ(bound, QString::number(1 + 64 * held));
+    QTest::qWait(400);
+    EXPECT_EQ(steps, held) << "released, it stops";
+
+    // The keyboard steps a focused numeric field too.
+    input.field()->setFocus();
+    QTest::keyClick(input.field(), Qt::Key_Down);
+    EXPECT_EQ(bound, QString::number(1 + 64 * (held - 1)));
+}
+
+// The darkest pixel of a region: the ink of its text or symbol on a light field.
+int darkestIn(const QImage& image, const QRect& region)
+{
+    int darkest = 255;
+    for (int y = region.top(); y <= region.bottom(); ++y)
+        for (int x = region.left(); x <= region.right(); ++x)
+            darkest = std::min(darkest, qGray(image.pixel(x, y)));
+    return darkest;
+}
+
+TEST(TextInput, DisabledFieldDimsItsTextSuffixBorderAndStepper)
+{
+    Appearance light(Appearance::Scheme::light, false);
+    TextInput::Options options;
+    options.isNumeric = true;
+    options.suffix = QStringLiteral("tk");
+    options.width = 130;
+    TextInput input(QStringLiteral("8192"), options, {});
+    input.show();
+    QCoreApplication::processEvents();
+    auto* stepper = input.findChild<QWidget*>(QStringLiteral("stepper"));
+    const QRect text(8, 2, 40, input.height() - 4);
+    const QRect suffix(stepper->x() - 30, 2, 28, input.height() - 4);
+    const QRect arrows = stepper->geometry().adjusted(2, 2, -2, -2);
+    const QRect border(20, 0, 40, 1);
+    const auto grab = [&] { return input.grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    const QImage enabled = grab();
+    input.setEnabled(false);
+    const QImage disabled = grab();
+    for (const auto& [region, what] : {std::pair{text, "text"}, {suffix, "suffix"}, {arrows, "stepper"}, {border, "border"}})
+        EXPECT_GT(darkestIn(disabled, region), darkestIn(enabled, region) + 10) << what << " dims";
+}
+
+TEST(TextInput, PlaceholderKeepsItsOwnShadeUnderEnhancedReadability)
+{
+    for (const auto scheme : {Appearance::Scheme::light, Appearance::Scheme::dark}) {
+        Appearance enhanced(scheme, true);
+        TextInput::Options options;
+        options.placeholder = QStringLiteral("127.0.0.1");
+        TextInput input(QString(), options, {});
+        const QColor shade = input.field()->palette().color(QPalette::Active, QPalette::PlaceholderText);
+        EXPECT_EQ(shade, vornTheme().placeholder);
+        EXPECT_NE(shade, vornTheme().text) << "a prompt never reads as a value";
+    }
 }
 
 TEST(TextInput, SecureFieldMasksAndKeepsItsPlaceholder)
