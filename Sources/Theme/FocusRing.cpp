@@ -3,6 +3,7 @@
 #include "Theme/ContinuousShape.h"
 #include "Theme/VORNThemeBinder.h"
 
+#include <QAbstractButton>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -30,4 +31,20 @@ bool isActivationKey(const QKeyEvent* event)
     if (event->modifiers() & ~Qt::KeypadModifier)
         return false;
     return event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
+bool activateOnKey(const QKeyEvent* event, const std::function<void()>& activate)
+{
+    if (!isActivationKey(event))
+        return false;
+    if (!event->isAutoRepeat())
+        activate();
+    return true;
+}
+
+bool clickOnEnter(QAbstractButton& button, const QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Space)
+        return false;
+    return activateOnKey(event, [&button] { button.click(); });
 }

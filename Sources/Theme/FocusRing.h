@@ -2,6 +2,9 @@
 
 #include <QRectF>
 
+#include <functional>
+
+class QAbstractButton;
 class QKeyEvent;
 class QPainter;
 
@@ -12,3 +15,8 @@ void paintFocusRing(QPainter& painter, const QRectF& shape, qreal radius);
 
 // The keys that activate a focused button, row, chip or switch: Space and Enter.
 bool isActivationKey(const QKeyEvent* event);
+// Runs `activate` for Space or Enter, once per press (not on key repeat); true
+// when the key was one of them.
+bool activateOnKey(const QKeyEvent* event, const std::function<void()>& activate);
+// Enter clicks a focused button (Space is the button's own key); true when handled.
+bool clickOnEnter(QAbstractButton& button, const QKeyEvent* event);

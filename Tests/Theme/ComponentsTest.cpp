@@ -4,6 +4,7 @@
 #include "Theme/Components/CodeChip.h"
 #include "Theme/Components/CopyIconButton.h"
 #include "Theme/Components/FooterBar.h"
+#include "Theme/Components/LinkRow.h"
 #include "Theme/Components/HintLine.h"
 #include "Theme/Components/ListGroup.h"
 #include "Theme/Components/MessageBanner.h"
@@ -26,6 +27,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QAbstractItemView>
 #include <QLineEdit>
 #include <QWheelEvent>
@@ -59,6 +61,23 @@ TEST(VORNButton, RunsItsActionOnlyWhenEnabled)
         button.setEnabled(false);
         QTest::mouseClick(&button, Qt::LeftButton);
         EXPECT_EQ(runs, 1);
+    }
+}
+
+TEST(VORNButton, PressedButtonsChangeVisiblyInBothAppearances)
+{
+    for (const auto scheme : {Appearance::Scheme::light, Appearance::Scheme::dark}) {
+        Appearance appearance(scheme, false);
+        for (const auto kind : {VORNButtonStyle::Kind::primary, VORNButtonStyle::Kind::destructive,
+                                VORNButtonStyle::Kind::normal, VORNButtonStyle::Kind::plain}) {
+            VORNButton button(QStringLiteral("Restart Server"), {kind, VORNButtonStyle::Size::regular}, {});
+            button.resize(button.sizeHint());
+            const QPoint beside(4, button.height() / 2); // inside the shape, clear of the label
+            const int resting = qGray(button.grab().toImage().pixel(beside));
+            button.setDown(true);
+            const int pressed = qGray(button.grab().toImage().pixel(beside));
+            EXPECT_GE(std::abs(pressed - resting), 12) << static_cast<int>(kind) << " in scheme " << static_cast<int>(scheme);
+        }
     }
 }
 
@@ -362,6 +381,94 @@ TEST(CopyIconButton, SlowLoadsWriteInTheOrderTheyFinish)
     EXPECT_EQ(seen, (QStringList{QStringLiteral("fast"), QStringLiteral("slow")}));
 }
 
+// Takes the links a row opens, in place of the browser.
+class LinkCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened.append(url); }
+};
+
+// A settings screen is usable without a mouse: Tab reaches every focusable
+// component in order, each draws a focus ring, and Space or Enter (arrows for the
+// segmented control) acts on it.
+TEST(Keyboard, TabReachesEveryComponentAndTheKeysActOnIt)
+{
+    LinkCatcher links;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &links, "open");
+    int quietRuns = 0, normalRuns = 0, navRuns = 0;
+    bool switched = false;
+    QVariant segment = QStringLiteral("a");
+
+    QWidget screen;
+    auto* column = new QVBoxLayout(&screen);
+    auto* quiet = new VORNButton(QStringLiteral("Reset"), {VORNButtonStyle::Kind::plain, VORNButtonStyle::Size::small},
+                                 [&] { ++quietRuns; });
+    auto* normal = new VORNButton(QStringLiteral("Apply"), {}, [&] { ++normalRuns; });
+    auto* toggle = new RowSwitch(false, [&](bool on) { switched = on; });
+    auto* segmented = new Segmented(segment, QString(), {{QStringLiteral("a"), QStringLiteral("A")}, {QStringLiteral("b"), QStringLiteral("B")}},
+                                    [&](const QVariant& v) { segment = v; });
+    auto* popup = new Popup(QVariant(8), QString(), numberOptions(), {});
+    auto* input = new TextInput(QString(), {}, {});
+    auto* nav = new NavRow(QStringLiteral("Generation"), std::nullopt, false, false, [&] { ++navRuns; }, nullptr);
+    auto* link = new LinkRow(QStringLiteral("Docs"), QStringLiteral("Guides"), QUrl(QStringLiteral("https://example.invalid/docs")),
+                             true, nullptr);
+    auto* chip = new CodeChip(QStringLiteral("/v1/models"));
+    auto* copy = new CopyIconButton(QStringLiteral("sk-key"), {}, QStringLiteral("Copy"));
+    const QList<QWidget*> chain{quiet, normal, toggle, segmented, popup, input->field(), nav, link, chip, copy};
+    for (QWidget* w : QList<QWidget*>{quiet, normal, toggle, segmented, popup, input, nav, link, chip, copy})
+        column->addWidget(w);
+    screen.resize(400, 500);
+    screen.show();
+    QApplication::setActiveWindow(&screen);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+
+    quiet->setFocus(Qt::TabFocusReason);
+    for (qsizetype i = 0; i < chain.size(); ++i) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_EQ(focused, chain[i]) << "Tab stop " << i;
+        // The ring shows only while the component has the focus.
+        QWidget* drawn = focused == input->field() ? input : focused;
+        const QImage ringed = drawn->grab().toImage();
+        drawn->clearFocus();
+        EXPECT_NE(drawn->grab().toImage(), ringed) << "focus ring at Tab stop " << i;
+        focused->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+
+    const auto press = [](QWidget* w, Qt::Key key) {
+        w->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(w, key);
+    };
+    press(quiet, Qt::Key_Space);
+    press(normal, Qt::Key_Return);
+    EXPECT_EQ(quietRuns, 1);
+    EXPECT_EQ(normalRuns, 1);
+    press(toggle, Qt::Key_Space);
+    EXPECT_TRUE(switched);
+    press(toggle, Qt::Key_Enter);
+    EXPECT_FALSE(switched);
+    press(segmented, Qt::Key_Right);
+    EXPECT_EQ(segment, QVariant(QStringLiteral("b")));
+    press(segmented, Qt::Key_Right);
+    EXPECT_EQ(segment, QVariant(QStringLiteral("b"))) << "held at the last segment";
+    press(segmented, Qt::Key_Left);
+    EXPECT_EQ(segment, QVariant(QStringLiteral("a")));
+    press(nav, Qt::Key_Space);
+    press(nav, Qt::Key_Return);
+    EXPECT_EQ(navRuns, 2);
+    press(link, Qt::Key_Return);
+    EXPECT_EQ(links.opened, QList<QUrl>{QUrl(QStringLiteral("https://example.invalid/docs"))});
+    press(chip, Qt::Key_Space);
+    EXPECT_EQ(clipboardText(), QStringLiteral("/v1/models"));
+    EXPECT_TRUE(chip->isCopied());
+    press(copy, Qt::Key_Return);
+    EXPECT_EQ(clipboardText(), QStringLiteral("sk-key"));
+    EXPECT_TRUE(copy->isCopied());
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+}
+
 TEST(NavRow, ClickAnywhereRunsTheActionAlsoWhenDimmed)
 {
     int runs = 0;
@@ -556,3 +663,5 @@ TEST(SymbolIcon, EverySymbolOfTheTableHasAnIcon)
 }
 
 }
+
+#include "ComponentsTest.moc"
