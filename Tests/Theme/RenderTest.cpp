@@ -360,18 +360,18 @@ TEST_P(RenderTest, KnownPixelsHaveTheThemeColours)
 
 TEST(HiDpiRender, SymbolsAreRenderedForThePixelRatio)
 {
-    // Painted for ratio 2, a 16-point symbol is the 32-pixel rendering itself,
-    // not the 16-pixel one scaled up (which would look blurred).
-    SymbolView view(QStringLiteral("checkmark"), 16, fixedColor(Qt::white));
-    view.resize(16, 16);
-    QPixmap painted(32, 32);
+    // Painted for ratio 2, a 20-point symbol is the 40-pixel rendering itself,
+    // not the 20-pixel one scaled up (which would look blurred).
+    SymbolView view(QStringLiteral("checkmark"), 20, fixedColor(Qt::white));
+    view.resize(20, 20);
+    QPixmap painted(40, 40);
     painted.setDevicePixelRatio(2);
     painted.fill(Qt::black);
     view.render(&painted, QPoint(), QRegion(), QWidget::DrawChildren);
-    QPixmap expected(32, 32);
+    QPixmap expected(40, 40);
     expected.setDevicePixelRatio(2);
     expected.fill(Qt::black);
-    QPainter(&expected).drawPixmap(QPointF(0, 0), SymbolIcon::pixmap(QStringLiteral("checkmark"), 16, Qt::white, 2));
+    QPainter(&expected).drawPixmap(QPointF(0, 0), SymbolIcon::pixmap(QStringLiteral("checkmark"), 20, Qt::white, 2));
     EXPECT_EQ(painted.toImage(), expected.toImage());
 }
 
