@@ -1,4 +1,5 @@
 #include "Appearance.h"
+#include "Canvas.h"
 
 #include "Support/TempHome.h"
 #include "Theme/Components/CodeChip.h"
@@ -41,15 +42,6 @@
 
 namespace {
 
-// A window-coloured backdrop the way a screen places components.
-class Canvas : public QWidget {
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter(this).fillRect(rect(), vornTheme().windowBg);
-    }
-};
-
 // A colourful backdrop that shows what lies under a translucent panel.
 class Desktop : public QWidget {
 protected:
@@ -62,17 +54,6 @@ protected:
         painter.fillRect(rect(), wash);
     }
 };
-
-struct Look {
-    const char* name;
-    Appearance::Scheme scheme;
-    bool enhanced;
-};
-
-const Look looks[] = {{"light", Appearance::Scheme::light, false},
-                      {"dark", Appearance::Scheme::dark, false},
-                      {"enhanced-light", Appearance::Scheme::light, true},
-                      {"enhanced-dark", Appearance::Scheme::dark, true}};
 
 QHBoxLayout* line(QVBoxLayout* column)
 {
@@ -218,12 +199,14 @@ QWidget* glassPanel()
 
 using Builder = std::function<QWidget*()>;
 
-QWidget* onCanvas(const std::function<void(QVBoxLayout*)>& fill, int width)
+// A sheet of loose components, 12 points apart; `asScreen` stacks them the way a
+// screen does instead, touching, with only the spacing the components bring.
+QWidget* onCanvas(const std::function<void(QVBoxLayout*)>& fill, int width, bool asScreen = false)
 {
     auto* canvas = new Canvas;
     auto* column = new QVBoxLayout(canvas);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
+    column->setContentsMargins(asScreen ? QMargins(0, 0, 0, 16) : QMargins(16, 16, 16, 16));
+    column->setSpacing(asScreen ? 0 : 12);
     fill(column);
     canvas->setFixedWidth(width);
     return canvas;
@@ -234,7 +217,7 @@ const QList<std::pair<const char*, Builder>> sheets{
     {"inputs", [] { return onCanvas(inputs, 720); }},
     {"tiles-and-pills", [] { return onCanvas(tiles, 900); }},
     {"progress-and-chips", [] { return onCanvas(progress, 720); }},
-    {"settings-screen", [] { return onCanvas(settingsScreen, 560); }},
+    {"settings-screen", [] { return onCanvas(settingsScreen, 560, true); }},
     {"glass", [] { return glassPanel(); }},
 };
 
@@ -246,6 +229,9 @@ QImage render(QWidget* widget)
         widget->resize(widget->width(), widget->heightForWidth(widget->width()));
     widget->show();
     QCoreApplication::processEvents();
+    // Resting sheets: no component keeps the focus a shown window hands out.
+    if (QWidget* focused = QApplication::focusWidget(); focused && widget->isAncestorOf(focused))
+        focused->clearFocus();
     return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
@@ -257,13 +243,6 @@ QImage renderHiDpi(QWidget* widget)
     pixmap.fill(Qt::transparent);
     widget->render(&pixmap);
     return pixmap.toImage().convertToFormat(QImage::Format_RGB32);
-}
-
-QString renderDir()
-{
-    const QString dir = QStringLiteral(VORN_THEME_RENDER_DIR);
-    QDir().mkpath(dir);
-    return dir;
 }
 
 int distinctColours(const QImage& image)
@@ -375,10 +354,6 @@ TEST(HiDpiRender, SymbolsAreRenderedForThePixelRatio)
     EXPECT_EQ(painted.toImage(), expected.toImage());
 }
 
-INSTANTIATE_TEST_SUITE_P(Appearances, RenderTest, ::testing::ValuesIn(looks),
-                         [](const ::testing::TestParamInfo<Look>& info) {
-                             QString name = QString::fromLatin1(info.param.name);
-                             return name.remove(u'-').toStdString();
-                         });
+INSTANTIATE_TEST_SUITE_P(Appearances, RenderTest, ::testing::ValuesIn(looks), lookName);
 
 }

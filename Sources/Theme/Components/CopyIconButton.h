@@ -18,6 +18,7 @@ public:
     CopyIconButton(const QString& value, ValueLoader valueLoader, const QString& helpText, QWidget* parent = nullptr);
 
     bool isCopied() const { return flag.isCopied(); }
+    const CopiedFlag& confirmation() const { return flag; }
     QSize sizeHint() const override;
 
 protected:
