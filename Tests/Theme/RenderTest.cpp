@@ -298,17 +298,40 @@ TEST_P(RenderTest, KnownPixelsHaveTheThemeColours)
     const VORNTheme& theme = vornTheme();
     const QColor background = theme.windowBg;
 
-    // The dot of a pill is its status colour; with enhanced readability the error red is the fixed one.
+    // The dot of a pill is its status colour, close enough to tell the system red
+    // from the fixed red of enhanced readability (about 40 apart in red).
+    const auto scheme = look.scheme == Appearance::Scheme::dark ? ColorScheme::dark : ColorScheme::light;
+    const QColor systemRed = SystemColors::fromPalette(QApplication::palette()).systemRed;
+    const QColor fixedRed = VORNTheme::enhancedReadabilityRed(scheme);
     for (auto status : {StatusPill::Status::running(), StatusPill::Status::error()}) {
         StatusPill pill(status);
         const QImage image = render(&pill);
         const StatusPill::Look colours = StatusPill::lookFor(status, theme);
         const QColor dot = image.pixelColor(8 + 3, image.height() / 2);
-        expectNear(dot, composite(colours.dot, composite(colours.bg, background)), 40, "pill dot");
-        if (look.enhanced && status == StatusPill::Status::error()) {
-            const auto scheme = look.scheme == Appearance::Scheme::dark ? ColorScheme::dark : ColorScheme::light;
-            EXPECT_EQ(colours.dot, VORNTheme::enhancedReadabilityRed(scheme));
+        expectNear(dot, composite(colours.dot, composite(colours.bg, background)), 6, "pill dot");
+        if (status == StatusPill::Status::error()) {
+            const QColor other = look.enhanced ? systemRed : fixedRed;
+            EXPECT_GT(std::abs(dot.red() - other.red()) + std::abs(dot.green() - other.green()) + std::abs(dot.blue() - other.blue()), 18)
+                << "the error dot is the " << (look.enhanced ? "fixed" : "system") << " red, not the other one";
         }
+    }
+
+    // Without a blur the glass is the base colour nearly opaque, so a vivid
+    // desktop barely shows through; in the light appearance a hairline edges it.
+    QWidget desktop;
+    QPalette vivid;
+    vivid.setColor(QPalette::Window, QColor(255, 0, 0));
+    desktop.setPalette(vivid);
+    desktop.setAutoFillBackground(true);
+    desktop.setFixedSize(120, 80);
+    auto* glass = new GlassBackground(GlassStrength::regular, 16);
+    glass->setParent(&desktop);
+    glass->setGeometry(10, 10, 100, 60);
+    const QImage glassImage = render(&desktop);
+    const QColor inside = glassImage.pixelColor(60, 40);
+    expectNear(inside, composite(withOpacity(theme.desktopWashBase, 0.88), QColor(255, 0, 0)), 3, "glass material");
+    if (!theme.isDark) {
+        EXPECT_NE(glassImage.pixelColor(60, 10), inside) << "hairline edge";
     }
 
     // A half-full bar without colours: accent on the left half, the track on the right.
