@@ -220,6 +220,18 @@ TEST(TextInput, StepperRepeatsWhileHeldAndStopsOnRelease)
     QTest::qWait(400);
     EXPECT_EQ(steps, held) << "released, it stops";
 
+    // Held against a bound, it stops once the value no longer moves.
+    input.setText(QStringLiteral("262000"));
+    steps = 0;
+    QTest::mousePress(stepper, Qt::LeftButton, {}, QPoint(stepper->width() / 2, 3));
+    // 262064, 262128, 262144, then one step that finds it on the bound.
+    EXPECT_TRUE(waitUntil([&] { return steps == 4; }, 5s));
+    QTest::qWait(300);
+    EXPECT_EQ(steps, 4);
+    EXPECT_EQ(bound, QStringLiteral("262144"));
+    QTest::mouseRelease(stepper, Qt::LeftButton, {}, QPoint(stepper->width() / 2, 3));
+    input.setText(bound = QString::number(1 + 64 * held));
+
     // The keyboard steps a focused numeric field too.
     input.field()->setFocus();
     QTest::keyClick(input.field(), Qt::Key_Down);

@@ -32,10 +32,11 @@ QPainterPath fieldShape(const QRectF& bounds)
 
 // The stepper at the field's trailing end, drawn as part of the field: a hairline
 // divider and two arrows; the pressed half lights up inside the field's corners.
-// Held down, it keeps stepping until released.
+// Held down, it keeps stepping until released or held at a bound. `onStep` steps
+// once and tells whether the value moved.
 class Stepper : public QWidget {
 public:
-    Stepper(std::function<void(int)> onStep, QWidget* field) : QWidget(field), onStep(std::move(onStep))
+    Stepper(std::function<bool(int)> onStep, QWidget* field) : QWidget(field), onStep(std::move(onStep))
     {
         setObjectName(QStringLiteral("stepper"));
         setFixedSize(stepperWidth, fieldHeight - 2);
@@ -43,11 +44,10 @@ public:
         repeat.setSingleShot(false);
         QObject::connect(&repeat, &QTimer::timeout, this, [this] {
             repeat.setInterval(repeatIntervalMs);
-            this->onStep(pressedDirection);
+            if (!this->onStep(pressedDirection))
+                repeat.stop();
         });
     }
-
-    int direction() const { return pressedDirection; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override
@@ -102,7 +102,7 @@ private:
         }
     }
 
-    std::function<void(int)> onStep;
+    std::function<bool(int)> onStep;
     QTimer repeat;
     int pressedDirection = 0;
 };
@@ -129,7 +129,11 @@ TextInput::TextInput(const QString& text, Options options, std::function<void(co
         suffixText->setLines(ThemeText::Lines::single);
     }
     if (this->options.isNumeric)
-        stepper = new Stepper([this](int direction) { step(direction); }, this);
+        stepper = new Stepper([this](int direction) {
+            const QString before = edit->text();
+            step(direction);
+            return edit->text() != before;
+        }, this);
     setFixedHeight(fieldHeight);
     if (this->options.width)
         setFixedWidth(*this->options.width);
