@@ -6,6 +6,8 @@
 #include "Support/TempHome.h"
 
 #include "App/AppDelegate.h"
+#include "App/WelcomeFlow.h"
+#include "Server/PythonRuntime.h"
 #include "AppView/AskAIControlling.h"
 #include "Shared/AtomicFile.h"
 
@@ -140,4 +142,170 @@ TEST(AppDelegate, QuitClosesTheSocketThenTearsDownAskAIThenReapsTheServer)
     // Reaped already; its exit status is collected on the next turns of the loop.
     EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(child)); }, 2s))
         << "the server outlived the quit";
+}
+
+namespace {
+
+// A launch whose tray and first-run window are recorded instead of shown.
+struct RecordedSeams {
+    struct Menubar {
+        ServerProcess* server;
+        std::optional<QString> lastError;
+        MenubarCallbacks callbacks;
+    };
+    struct Welcome : WelcomeFlow {
+        void show() override { shown = true; }
+        bool shown = false;
+    };
+
+    AppSeams seams()
+    {
+        AppSeams seams = AppSeams::standard();
+        seams.makeMenubar = [this](const MenubarRequest& request) {
+            menubars.push_back({request.server, request.lastError, request.callbacks});
+            return std::make_unique<QObject>();
+        };
+        seams.makeWelcome = [this](const WelcomeRequest& request) -> std::unique_ptr<WelcomeFlow> {
+            auto made = std::make_unique<Welcome>();
+            welcome = made.get();
+            didFinish = request.didFinish;
+            return made;
+        };
+        return seams;
+    }
+
+    std::vector<Menubar> menubars;
+    Welcome* welcome = nullptr;
+    std::function<void(std::unique_ptr<ServerProcess>)> didFinish;
+};
+
+// Settings for a loopback port, the answered shell question, and the
+// development server's script as the server (the test is no application folder).
+void configure(TempHome& home, bool withSettings)
+{
+    const QString base = home.file(QStringLiteral("base"));
+    QDir().mkpath(base);
+    if (withSettings)
+        AtomicFile::write(QDir(base).filePath(QStringLiteral("settings.json")),
+                          QJsonDocument(QJsonObject {{QStringLiteral("server"),
+                                                      QJsonObject {{QStringLiteral("port"), freeLoopbackPort()}}}})
+                              .toJson());
+    home.setEnv("VORN_BASE_PATH", QFile::encodeName(base));
+    const QString support = QDir(home.dataHome()).filePath(QStringLiteral("Vorn"));
+    QDir().mkpath(support);
+    AtomicFile::write(QDir(support).filePath(QStringLiteral("cli-path-prefs.json")), R"({"suppressShellPathPrompt":true})");
+}
+
+void useDevelopmentScript(TempHome& home)
+{
+    home.setEnv("VORN_PYTHON_OVERRIDE", QByteArray("/usr/bin/python3"));
+    home.setEnv("VORN_DEV_SERVER_SCRIPT", QByteArray(VORN_DEVSERVER_DIR "/vorn_dev_server.py"));
+}
+
+}
+
+TEST(AppDelegateLaunch, AStartThatFailsKeepsTheServerInTheTrayBesideTheError)
+{
+    TempHome home;
+    configure(home, true);
+    useDevelopmentScript(home);
+    home.setEnv("VORN_PORT", QByteArray("70000"));
+    RecordedSeams recorded;
+    AppDelegate delegate(recorded.seams());
+    delegate.setExit([](int) {});
+    delegate.applicationWillFinishLaunching();
+    delegate.applicationDidFinishLaunching();
+
+    ASSERT_TRUE(waitUntil([&] { return recorded.menubars.size() == 2; }));
+    ASSERT_NE(delegate.server(), nullptr);
+    EXPECT_EQ(recorded.menubars[0].server, delegate.server());
+    EXPECT_FALSE(recorded.menubars[0].lastError.has_value());
+    EXPECT_EQ(recorded.menubars[1].server, delegate.server()) << "later starts must show in the tray";
+    EXPECT_EQ(recorded.menubars[1].lastError, QStringLiteral("Port must be a number between 1 and 65535."));
+    EXPECT_EQ(delegate.services().server(), delegate.server());
+
+    // The tray's actions lead to the main window's sections.
+    recorded.menubars[1].callbacks.openModelSettings(QStringLiteral("llama-3"));
+    EXPECT_EQ(delegate.services().modelDetailID(), QStringLiteral("llama-3"));
+    EXPECT_EQ(delegate.services().requestedSection(), AppSection::models);
+    ASSERT_NE(delegate.mainWindow(), nullptr);
+    EXPECT_TRUE(delegate.mainWindow()->isVisible());
+    recorded.menubars[1].callbacks.openAppearanceSettings();
+    EXPECT_EQ(delegate.services().requestedSection(), AppSection::appearance);
+    delegate.applicationWillTerminate(1s);
+}
+
+TEST(AppDelegateLaunch, WithoutARuntimeTheTrayShowsTheErrorAndTheSocketAnswersUnavailable)
+{
+    TempHome home;
+    configure(home, true);  // no override: this test's executable has no runtime beside it
+    RecordedSeams recorded;
+    AppDelegate delegate(recorded.seams());
+    delegate.setExit([](int) {});
+    delegate.applicationWillFinishLaunching();
+    delegate.applicationDidFinishLaunching();
+
+    ASSERT_TRUE(waitUntil([&] { return !recorded.menubars.empty(); }));
+    EXPECT_EQ(recorded.menubars[0].server, nullptr);
+    ASSERT_TRUE(recorded.menubars[0].lastError.has_value());
+    EXPECT_TRUE(recorded.menubars[0].lastError->startsWith(QStringLiteral("Python runtime not found. Tried: ")));
+    const auto reply = runTask(delegate.controlHandler().handleAppControl(AppControlServer::Command::start));
+    EXPECT_EQ(reply.status, QStringLiteral("unavailable"));
+    delegate.applicationWillTerminate(1s);
+}
+
+TEST(AppDelegateLaunch, AFirstRunShowsTheWelcomeAndQuitsWhenItClosesWithoutAServer)
+{
+    TempHome home;
+    configure(home, false);
+    RecordedSeams recorded;
+    std::optional<int> exited;
+    AppDelegate delegate(recorded.seams());
+    delegate.setExit([&](int status) { exited = status; });
+    delegate.applicationWillFinishLaunching();
+    delegate.applicationDidFinishLaunching();
+
+    ASSERT_TRUE(waitUntil([&] { return recorded.welcome && recorded.welcome->shown; }));
+    EXPECT_EQ(delegate.server(), nullptr) << "a first run starts no server";
+    EXPECT_TRUE(recorded.menubars.empty());
+    emit recorded.welcome->willClose();
+    ASSERT_TRUE(waitUntil([&] { return exited.has_value(); }));
+    EXPECT_EQ(exited, 0);
+    EXPECT_TRUE(delegate.explicitQuitRequested());
+}
+
+TEST(AppDelegateLaunch, AServerTheWelcomeStartedIsKeptShownInTheTrayAndReapedAtTheEnd)
+{
+    TempHome home;
+    configure(home, false);
+    useDevelopmentScript(home);
+    RecordedSeams recorded;
+    std::optional<int> exited;
+    AppDelegate delegate(recorded.seams());
+    delegate.setExit([&](int status) { exited = status; });
+    delegate.applicationWillFinishLaunching();
+    delegate.applicationDidFinishLaunching();
+    ASSERT_TRUE(waitUntil([&] { return recorded.welcome != nullptr; }));
+
+    // What the wizard does: a server of its own, bound and started.
+    const int port = freeLoopbackPort();
+    auto server = std::make_unique<ServerProcess>(PythonRuntime::resolve(), QStringLiteral("127.0.0.1"), port,
+                                                  home.file(QStringLiteral("base")));
+    ServerProcess* started = server.get();
+    delegate.services().bind(started);
+    started->start();
+    recorded.didFinish(std::move(server));
+    ASSERT_EQ(recorded.menubars.size(), 1u);
+    EXPECT_EQ(recorded.menubars[0].server, started);
+    ASSERT_TRUE(waitUntil([&] { return delegate.services().serverState().kind == ServerProcess::State::Kind::running; },
+                          30s));
+    const qint32 child = delegate.services().serverState().pid;
+
+    emit recorded.welcome->willClose();
+    ASSERT_TRUE(waitUntil([&] { return recorded.menubars.size() == 2; }));
+    EXPECT_FALSE(exited.has_value()) << "closing the welcome with a server keeps the application";
+
+    recorded.menubars[1].callbacks.requestQuit();
+    EXPECT_EQ(exited, 0);
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(child)); }, 2s));
 }
