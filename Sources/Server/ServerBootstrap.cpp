@@ -80,7 +80,7 @@ void ServerBootstrap::bootstrapServer(const AppConfig& config)
         m_server = std::make_unique<ServerProcess>(runtime, config.bindAddress, config.port, config.basePath);
         m_server->setStartupNoticePresenter(m_presenter);
         connect(m_server.get(), &ServerProcess::stateDidChange, this, &ServerBootstrap::logState);
-        m_handler.setServer(m_server.get());
+        m_lifecycle.setServer(m_server.get());
         QPointer<ServerProcess> server = m_server.get();
         SignalHandlers::shared().install([server] {
             if (server)

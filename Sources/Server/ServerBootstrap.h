@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppView/ServerLifecycle.h"
 #include "Server/ServerControlHandler.h"
 
 #include <QCoroTask>
@@ -40,7 +41,8 @@ private:
 
     StartupNoticePresenting* m_presenter;
     CLIPathPromptPresenting* m_cliPathPrompt;
-    ServerControlHandler m_handler;
+    ServerLifecycle m_lifecycle;
+    ServerControlHandler m_handler {m_lifecycle};
     std::unique_ptr<AppControlServer> m_controlServer;
     std::unique_ptr<ServerProcess> m_server;
 };
