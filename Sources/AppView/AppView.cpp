@@ -47,6 +47,15 @@ QString searchFieldStyle()
              theme.accentSoft.name(QColor::HexArgb), theme.inputBorderFocus.name(QColor::HexArgb));
 }
 
+// Sharp at 1x and 2x, in the theme's secondary text colour.
+QIcon searchFieldIcon()
+{
+    QIcon icon;
+    for (qreal ratio : {1.0, 2.0})
+        icon.addPixmap(SymbolIcon::pixmap(QStringLiteral("magnifyingglass"), 13, vornTheme().textSecondary, ratio));
+    return icon;
+}
+
 bool isReturn(const QEvent* event)
 {
     if (event->type() != QEvent::KeyPress)
@@ -86,11 +95,13 @@ AppView::AppView(AppServices& services, QWidget* parent) : QWidget(parent), vm(s
     });
     connect(&VORNThemeBinder::instance(), &VORNThemeBinder::themeChanged, this, [this] {
         search->setStyleSheet(searchFieldStyle());
+        searchIcon->setIcon(searchFieldIcon());
         update();
     });
     showScreen();
     showTitles();
     showSearch();
+    sections->setFocus();
 }
 
 QWidget* AppView::leftColumn()
@@ -108,9 +119,7 @@ QWidget* AppView::leftColumn()
     search->setClearButtonEnabled(true);
     search->setFont(themeFont(13));
     search->setStyleSheet(searchFieldStyle());
-    search->addAction(QIcon(SymbolIcon::pixmap(QStringLiteral("magnifyingglass"), 14, vornTheme().textSecondary,
-                                               devicePixelRatioF())),
-                      QLineEdit::LeadingPosition);
+    searchIcon = search->addAction(searchFieldIcon(), QLineEdit::LeadingPosition);
     search->installEventFilter(this);
     connect(search, &QLineEdit::textChanged, &vm, &AppViewVM::setQuery);
     auto* searchRow = new QHBoxLayout;

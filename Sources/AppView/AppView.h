@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class AppServices;
+class QAction;
 class ContentScaffold;
 class QLineEdit;
 class QStackedWidget;
@@ -44,6 +45,7 @@ private:
 
     AppViewVM vm;
     QLineEdit* search = nullptr;
+    QAction* searchIcon = nullptr;
     QStackedWidget* leftStack = nullptr;
     SettingsSidebar* sections = nullptr;
     SettingsSearchResults* results = nullptr;

@@ -1,5 +1,6 @@
 #include "AppView/ContentScaffold.h"
 
+#include "AppView/ThinScrollBars.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
 #include "Theme/VORNThemeBinder.h"
@@ -35,7 +36,7 @@ ContentScaffold::ContentScaffold(QWidget* parent)
 
     auto* header = new QWidget;
     auto* headerLines = new QVBoxLayout(header);
-    headerLines->setContentsMargins(28, 20, 28, 12);
+    headerLines->setContentsMargins(18, 20, 28, 12);
     headerLines->setSpacing(2);
     headerLines->addWidget(titleText);
     headerLines->addWidget(subtitleText);
@@ -46,6 +47,7 @@ ContentScaffold::ContentScaffold(QWidget* parent)
     scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroller->viewport()->setAutoFillBackground(false);
     scroller->setAutoFillBackground(false);
+    useThinScrollBars(scroller);
     new QVBoxLayout(plainHost);
     plainHost->layout()->setContentsMargins(0, 0, 0, 0);
     stack->addWidget(scroller);

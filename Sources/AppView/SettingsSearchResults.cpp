@@ -1,6 +1,7 @@
 #include "AppView/SettingsSearchResults.h"
 
 #include "AppView/SettingsSearchResultRow.h"
+#include "AppView/ThinScrollBars.h"
 #include "Shared/Localized.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
@@ -19,16 +20,22 @@ SettingsSearchResults::SettingsSearchResults(std::function<void(const SettingsSe
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(localized("settings.search.results", "Search Results", "Accessibility name of the settings search results"));
     viewport()->setAutoFillBackground(false);
+    useThinScrollBars(this);
     auto* content = new QWidget;
     column = new QVBoxLayout(content);
     column->setContentsMargins(0, 4, 0, 12);
     column->setSpacing(0);
     empty = new ThemeText(localized("settings.search.empty", "No settings found", "Empty state of the settings search"),
                           themeFont(12), themeColor(&VORNTheme::textSecondary));
-    empty->setContentsMargins(16, 24, 16, 16);
-    column->addWidget(empty);
+    emptyState = new QWidget;
+    auto* emptyRow = new QVBoxLayout(emptyState);
+    emptyRow->setContentsMargins(16, 24, 16, 16);
+    emptyRow->addWidget(empty, 0, Qt::AlignHCenter);
+    column->addWidget(emptyState);
     column->addStretch(1);
+    // setWidget() turns the content's background fill on; the column's surface shows through.
     setWidget(content);
+    widget()->setAutoFillBackground(false);
 }
 
 void SettingsSearchResults::setResults(const QList<SettingsSearchEntry>& results, const std::optional<QString>& highlighted)
@@ -46,7 +53,7 @@ void SettingsSearchResults::setResults(const QList<SettingsSearchEntry>& results
         }
         verticalScrollBar()->setValue(0);
     }
-    empty->setVisible(results.isEmpty());
+    emptyState->setVisible(results.isEmpty());
     for (SettingsSearchResultRow* row : shownRows) {
         const bool on = highlightedID && row->entry().id() == *highlightedID;
         row->setSelected(on);

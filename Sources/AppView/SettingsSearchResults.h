@@ -32,6 +32,7 @@ private:
     std::function<void(const QString&)> highlight;
     QVBoxLayout* column;
     ThemeText* empty;
+    QWidget* emptyState;
     QList<SettingsSearchResultRow*> shownRows;
     QList<SettingsSearchEntry> shownResults;
     std::optional<QString> highlightedID;

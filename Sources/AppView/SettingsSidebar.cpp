@@ -1,6 +1,7 @@
 #include "AppView/SettingsSidebar.h"
 
 #include "AppView/SidebarRow.h"
+#include "AppView/ThinScrollBars.h"
 #include "Shared/Localized.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
@@ -30,6 +31,7 @@ SettingsSidebar::SettingsSidebar(std::function<void(AppSection)> choose, QWidget
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(localized("sidebar.accessibility", "Sections", "Accessibility name of the main window's list of sections"));
     viewport()->setAutoFillBackground(false);
+    useThinScrollBars(this);
 
     auto* content = new QWidget;
     content->setAutoFillBackground(false);
@@ -41,8 +43,10 @@ SettingsSidebar::SettingsSidebar(std::function<void(AppSection)> choose, QWidget
         auto* header = new ThemeText(localized(group.headerKey, group.englishHeader, "Sidebar group header"),
                                      themeFont(11, QFont::DemiBold), themeColor(&VORNTheme::textTertiary));
         header->setLines(ThemeText::Lines::single);
-        header->setContentsMargins(18, firstGroup ? 6 : 14, 12, 4);
-        column->addWidget(header);
+        auto* headerRow = new QVBoxLayout;
+        headerRow->setContentsMargins(18, firstGroup ? 2 : 10, 12, 3);
+        headerRow->addWidget(header);
+        column->addLayout(headerRow);
         firstGroup = false;
         for (AppSection section : group.sections) {
             auto* sectionRow = new SidebarRow(section);
@@ -52,7 +56,9 @@ SettingsSidebar::SettingsSidebar(std::function<void(AppSection)> choose, QWidget
         }
     }
     column->addStretch(1);
+    // setWidget() turns the content's background fill on; the column's surface shows through.
     setWidget(content);
+    widget()->setAutoFillBackground(false);
     setSelection(selected);
 }
 

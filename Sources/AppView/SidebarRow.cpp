@@ -15,7 +15,7 @@ SidebarRow::SidebarRow(AppSection section, QWidget* parent) : SidebarItem(parent
 
 QSize SidebarRow::sizeHint() const
 {
-    return {180, 30};
+    return {180, 26};
 }
 
 void SidebarRow::paintContent(QPainter& painter)

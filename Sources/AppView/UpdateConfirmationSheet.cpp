@@ -3,6 +3,7 @@
 #include "AppView/MarkdownView.h"
 #include "AppView/ReleaseNotesHTML.h"
 #include "AppView/ReleaseNotesImageGroup.h"
+#include "AppView/ThinScrollBars.h"
 #include "AppView/UpdateControlling.h"
 #include "Shared/Localized.h"
 #include "Theme/Components/Squircle.h"
@@ -131,6 +132,7 @@ QWidget* UpdateConfirmationSheet::notesArea()
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroller->viewport()->setAutoFillBackground(false);
+    useThinScrollBars(scroller);
     auto* content = new QWidget;
     content->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(content);
@@ -146,7 +148,9 @@ QWidget* UpdateConfirmationSheet::notesArea()
         }
     }
     column->addStretch(1);
+    // setWidget() turns the content's background fill on; the column's surface shows through.
     scroller->setWidget(content);
+    scroller->widget()->setAutoFillBackground(false);
     return scroller;
 }
 

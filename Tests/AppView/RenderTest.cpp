@@ -1,6 +1,8 @@
+#include "AppViewFixture.h"
 #include "FakeUpdateController.h"
 #include "ImageServer.h"
 
+#include "AppView/AppView.h"
 #include "AppView/ReleaseNotesImageView.h"
 #include "AppView/UpdateConfirmationSheet.h"
 #include "Support/RunTask.h"
@@ -8,6 +10,7 @@
 #include "Theme/Appearance.h"
 
 #include <QDir>
+#include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QSet>
@@ -132,4 +135,27 @@ TEST(AppViewRender, UpdateSheetWithoutNotes)
     UpdateConfirmationSheet sheet(update, updates, [] {}, [] {});
     sheet.show();
     renderToFiles(&sheet, "update-sheet-empty-light");
+}
+
+TEST(AppViewRender, MainWindowWithSidebarPlaceholderAndSearch)
+{
+    for (const Look& look : looks) {
+        Appearance appearance(look.scheme, false);
+        AppViewFixture app;
+        AppView window(*app.services);
+        window.show();
+        const QImage sidebar = renderToFiles(&window, QStringLiteral("main-window-") + look.name);
+        EXPECT_EQ(sidebar.size(), QSize(920, 600));
+        EXPECT_GT(distinctColours(sidebar), 30);
+
+        window.searchField()->setText("memory");
+        renderToFiles(&window, QStringLiteral("main-window-search-") + look.name);
+
+        window.searchField()->setText("send enter");
+        window.viewModel().openHighlightedSetting();
+        renderToFiles(&window, QStringLiteral("main-window-askai-page-") + look.name);
+
+        window.searchField()->setText("xyzzy");
+        renderToFiles(&window, QStringLiteral("main-window-no-results-") + look.name);
+    }
 }
