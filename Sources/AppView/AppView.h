@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppView/AppViewVM.h"
+#include "AppView/UpdateConfirmationSheet.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -12,7 +13,6 @@ class QLineEdit;
 class QStackedWidget;
 class SettingsSearchResults;
 class SettingsSidebar;
-class UpdateConfirmationSheet;
 
 // The main window: the search field over the sidebar (or the search results) on
 // the left, the selected section's screen in the content scaffold on the right,
