@@ -116,14 +116,14 @@ void ReleaseNotesImageView::paintEvent(QPaintEvent*)
         break;
     }
     case Phase::loading: {
-        painter.fillRect(box, theme.controlBg);
+        painter.fillRect(box, theme.hoverBg);
         const QRectF ring(box.center() - QPointF(10, 10), QSizeF(20, 20));
         painter.setPen(QPen(theme.textTertiary, 2.2, Qt::SolidLine, Qt::RoundCap));
         painter.drawArc(ring, -spinnerAngle * 16, 270 * 16);
         break;
     }
     case Phase::failed: {
-        painter.fillRect(box, theme.controlBg);
+        painter.fillRect(box, theme.hoverBg);
         const QFont font = themeFont(11);
         const QFontMetrics metrics(font);
         const QRect textBox = rect().adjusted(12, 0, -12, 0);

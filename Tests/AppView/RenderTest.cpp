@@ -11,6 +11,8 @@
 
 #include <QDir>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QSet>
@@ -87,6 +89,20 @@ const char* releaseNotes = R"notes(## What's new
 
 <p><img src="%3" alt="Benchmark results (image missing)"></p>
 
+| Model | Before | After |
+|:------|-------:|------:|
+| 7B Q4 | 4.1 s | 1.9 s |
+| 70B Q4 | 38 s | 17 s |
+
+> Upgrading from 1.x? Your settings are kept.
+
+```sh
+vorn status --json | jq .state
+```
+
+- [x] Signed release
+- [ ] Intel builds
+
 See the [full changelog](https://releases.test/changelog) for details.)notes";
 
 }
@@ -123,6 +139,10 @@ TEST(AppViewRender, UpdateSheetWithNotesAndImages)
         updates.setState(UpdateCheckState::ready(update));
         updates.setLastError(QString("No installable DMG was attached to this release."));
         renderToFiles(&sheet, QStringLiteral("update-sheet-ready-error-") + look.name);
+        auto* notes = sheet.findChild<QScrollArea*>("release-notes");
+        ASSERT_NE(notes, nullptr);
+        notes->verticalScrollBar()->setValue(notes->verticalScrollBar()->maximum());
+        renderToFiles(&sheet, QStringLiteral("update-sheet-notes-end-") + look.name);
     }
 }
 
