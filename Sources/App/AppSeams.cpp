@@ -1,14 +1,14 @@
 #include "App/AppSeams.h"
 
-#include "App/NoConfigurationWindow.h"
 #include "App/PlaceholderMainWindow.h"
+#include "App/WelcomeWizard.h"
 
 AppSeams AppSeams::standard()
 {
     AppSeams seams;
     seams.makeMenubar = [](const MenubarRequest&) { return std::unique_ptr<QObject>(); };
     seams.makeWelcome = [](const WelcomeRequest& request) -> std::unique_ptr<WelcomeFlow> {
-        return std::make_unique<NoConfigurationWindow>(request.services);
+        return std::make_unique<WelcomeWizard>(request);
     };
     seams.makeMainWindow = [](AppServices& services) -> QWidget* { return new PlaceholderMainWindow(services); };
     return seams;
