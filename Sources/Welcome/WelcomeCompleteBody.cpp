@@ -1,8 +1,8 @@
 #include "Welcome/WelcomeCompleteBody.h"
 
 #include "Shared/Localized.h"
-#include "Theme/SymbolView.h"
 #include "Theme/ThemeFont.h"
+#include "Welcome/WelcomeCheckBadge.h"
 #include "Welcome/WelcomeIcon.h"
 #include "Welcome/WelcomeStyle.h"
 #include "Welcome/WelcomeText.h"
@@ -18,9 +18,7 @@ WelcomeCompleteBody::WelcomeCompleteBody(WelcomeViewModel& vm, QWidget* parent)
     page->setSpacing(24);
     page->addItem(new QSpacerItem(0, 34, QSizePolicy::Minimum, QSizePolicy::Expanding));
     page->addWidget(new WelcomeIcon(84), 0, Qt::AlignHCenter);
-    auto* check = new SymbolView(QStringLiteral("checkmark.circle.fill"), 42, WelcomeStyle::color(&WelcomeStyle::accent));
-    check->setFixedSize(42, 42);
-    page->addWidget(check, 0, Qt::AlignHCenter);
+    page->addWidget(new WelcomeCheckBadge(42), 0, Qt::AlignHCenter);
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(10);
