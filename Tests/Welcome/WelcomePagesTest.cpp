@@ -239,3 +239,24 @@ TEST_F(Pages, ClosingMidStartIsRefusedSoTheServerIsNotLeftBehind)
     ASSERT_EQ(services.servers.size(), 1u);
     EXPECT_EQ(services.servers.front()->state().kind, ServerProcess::State::Kind::running);
 }
+
+TEST(WelcomeCTA, ALongTitleShrinksBeforeItIsCutAndTheWidthStays)
+{
+    struct Case {
+        QString title;
+        bool shrinks;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Start Server"), false},
+        {QStringLiteral("Servidor iniciar ahora"), true},
+        {QStringLiteral("Den lokalen Server jetzt sofort starten"), true},
+    };
+    for (const Case& c : cases) {
+        WelcomeCTA button(c.title, QStringLiteral("arrow.right"), false, 160, {});
+        const qreal normal = button.font().pointSizeF();
+        const qreal fitted = button.fittedFont().pointSizeF();
+        EXPECT_EQ(button.width(), 160) << c.title.toStdString();
+        EXPECT_EQ(fitted < normal, c.shrinks) << c.title.toStdString();
+        EXPECT_GE(fitted, normal * 0.86 - 0.01) << c.title.toStdString();
+    }
+}
