@@ -23,6 +23,7 @@ QStringList argumentList(int argc, char* argv[])
 
 int main(int argc, char* argv[])
 {
+    installLogFormat();
     const QStringList arguments = argumentList(argc, argv);
     // The updater's worker runs before, and instead of, anything of the application.
     try {
