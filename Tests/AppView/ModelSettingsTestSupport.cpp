@@ -98,7 +98,7 @@ ModelSettingsServer::ModelSettingsServer()
         {embedder, R"({"model_type": "bert"})",
          R"({"model_type": "embedding", "embedding_audio_supported": true})"},
         {deepseek, R"({"model_type": "deepseek_v41"})",
-         R"({"deepseek_v41_engram_ssd_offload_supported": true})"},
+         R"({"deepseek_v41_engram_ssd_offload_supported": true, "prefill_helper_supported": true})"},
     };
     for (const FixtureModel& model : models) {
         const QString folder = server.basePath() + QStringLiteral("/models/") + model.id;

@@ -323,6 +323,14 @@ void ModelSettingsScreenVM::editProfile(ModelSettingsProperty property, const Mo
     if (!m_loadedSettings)
         m_editsBeforeBaseline.append({property, newValue});
     refreshProfileDirty();
+    // A text that does not read leaves the map as it was, so no save runs to
+    // say so; the check says it at once.
+    if (!m_profileDirty) {
+        if (const std::optional<QString> samplingError = samplingValidationError())
+            setLastError(*samplingError);
+        else
+            validateWorkingSettings();
+    }
 }
 
 void ModelSettingsScreenVM::addKwarg(ChatTemplateKwargEntryKind kind)
