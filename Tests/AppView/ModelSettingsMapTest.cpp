@@ -274,6 +274,24 @@ TEST(ModelSettingsScreenVM, StartsAtTheInitialValuesAndNotifiesRealChangesOnly)
     EXPECT_EQ(title(ModelSettingsPage::memory), "Memory Saving");
 }
 
+TEST(ModelSettingsScreenVM, KeywordRowsThatTheModelRefusesAreNotAdded)
+{
+    ModelSettingsScreenVM vm;
+    vm.setModel(modelFromJson(R"({"id": "t", "thinking_forced": true, "reasoning_effort_default": "high"})"));
+    vm.addKwarg(ChatTemplateKwargEntryKind::enableThinking);
+    EXPECT_TRUE(vm.chatTemplateEntries().isEmpty());
+    vm.addKwarg(ChatTemplateKwargEntryKind::reasoningEffort);
+    ASSERT_EQ(vm.chatTemplateEntries().size(), 1);
+    EXPECT_EQ(vm.chatTemplateEntries()[0].value, "high");
+    vm.setModel(modelFromJson(R"({"id": "d", "config_model_type": "DIFFUSION-gemma"})"));
+    vm.addKwarg(ChatTemplateKwargEntryKind::reasoningEffort);
+    vm.addKwarg(ChatTemplateKwargEntryKind::custom);
+    ASSERT_EQ(vm.chatTemplateEntries().size(), 2);
+    vm.removeKwarg(vm.chatTemplateEntries()[0].id);
+    ASSERT_EQ(vm.chatTemplateEntries().size(), 1);
+    EXPECT_EQ(vm.chatTemplateEntries()[0].kind, ChatTemplateKwargEntryKind::custom);
+}
+
 TEST(ModelSettingsScreenVM, BindingsRunTheirActionOnlyOnAChange)
 {
     ModelSettingsScreenVM vm;

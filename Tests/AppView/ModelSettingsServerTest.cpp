@@ -145,6 +145,18 @@ TEST_F(ModelSettingsServerTest, AnEditJustBeforeSwitchingModelsGoesToItsOwnModel
     EXPECT_EQ(vm.temperature(), "");
 }
 
+TEST_F(ModelSettingsServerTest, InvalidEditsLeftBehindBySwitchingModelsAreReported)
+{
+    fixture.storeSettings(Fixture::plain, R"({"temperature": 0.9})");
+    loaded(Fixture::plain);
+    vm.editProfile(P::temperature, QStringLiteral("0,9"));
+    loaded(Fixture::qwenAne);
+    spin(1000);
+    EXPECT_TRUE(fixture.settingsPuts(Fixture::plain).isEmpty());
+    EXPECT_TRUE(fixture.settingsPuts(Fixture::qwenAne).isEmpty());
+    EXPECT_EQ(vm.lastError(), QStringLiteral("Changes to org/plain were not saved: Temperature must be a number."));
+}
+
 TEST_F(ModelSettingsServerTest, RevertingBeforeTheDelayWritesNothing)
 {
     fixture.storeSettings(Fixture::plain, R"({"temperature": 0.9})");

@@ -200,7 +200,7 @@ private:
     void scheduleAutoSave();
     void autoSaveTimerFired();
     void startAutoSaveWrite();
-    void flushPendingAutoSave();
+    std::optional<QString> flushPendingAutoSave();
     std::optional<WorkingSave> prepareWorkingSave();
     QCoro::Task<> saveWorkingToModel(std::shared_ptr<VORNClient> client);
     QCoro::Task<> sendWorkingSave(WorkingSave save, std::shared_ptr<VORNClient> client);

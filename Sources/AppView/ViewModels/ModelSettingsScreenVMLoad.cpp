@@ -285,8 +285,9 @@ QCoro::Task<> ModelSettingsScreenVM::load(QString modelID, std::shared_ptr<VORNC
         co_return;
     // A pending autosave holds edits of the model shown so far: they go to that
     // model now, or, when the same model is loaded over them, nowhere.
+    std::optional<QString> unsavedEdits;
     if (modelID != m_modelID)
-        flushPendingAutoSave();
+        unsavedEdits = flushPendingAutoSave();
     else if (!preservingEdits)
         cancelPendingAutoSave();
     const qint64 ticket = m_loadSequence + 1;
@@ -321,6 +322,8 @@ QCoro::Task<> ModelSettingsScreenVM::load(QString modelID, std::shared_ptr<VORNC
         co_return;
     if (failure) {
         QString message = vornDescription(failure);
+        if (unsavedEdits)
+            message += QLatin1Char(' ') + *unsavedEdits;
         if (!m_editsBeforeBaseline.isEmpty()) {
             m_editsBeforeBaseline.clear();
             message += QLatin1Char(' ')
@@ -360,7 +363,7 @@ QCoro::Task<> ModelSettingsScreenVM::load(QString modelID, std::shared_ptr<VORNC
     setActiveProfileName(active ? std::optional(active->name) : std::nullopt);
     resetWorkingBaseline();
     if (modelFound) {
-        setLastError(std::nullopt);
+        setLastError(unsavedEdits);
         applyEditsMadeBeforeBaseline();
     } else {
         m_editsBeforeBaseline.clear();

@@ -256,14 +256,19 @@ void ModelSettingsScreenVM::startAutoSaveWrite()
     saveWorkingToModel(m_autoSaveClient);
 }
 
-void ModelSettingsScreenVM::flushPendingAutoSave()
+std::optional<QString> ModelSettingsScreenVM::flushPendingAutoSave()
 {
     if (!isAutoSavePending())
-        return;
+        return std::nullopt;
     cancelPendingAutoSave();
     std::optional<WorkingSave> pending = prepareWorkingSave();
-    if (pending && m_autoSaveClient)
+    if (pending && m_autoSaveClient) {
         sendWorkingSave(*pending, m_autoSaveClient);
+        return std::nullopt;
+    }
+    // The edits fail their checks and the next model replaces them: say which were lost.
+    return localized("settings.autosave.not_saved_for", "Changes to %1 were not saved: %2")
+        .arg(m_modelID, m_lastError.value_or(QString()));
 }
 
 std::optional<ModelSettingsScreenVM::WorkingSave> ModelSettingsScreenVM::prepareWorkingSave()

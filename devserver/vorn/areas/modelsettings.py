@@ -10,6 +10,7 @@ kind refuses the whole body with 400, and nothing is stored.
 import os
 
 from ..core.http import HttpError, json_reply
+from ..core.typecheck import ANY, BOOLEAN, INTEGER, NUMBER, STRING, check_fields, list_of, map_of
 from . import models
 
 _TEXT = ("model_alias", "model_type_override", "prefill_helper_node_id", "reasoning_parser", "active_profile_name",
@@ -35,34 +36,8 @@ _FLAG = ("force_sampling", "enable_thinking", "qwen4_ple_ssd_offload", "qwen4_gd
          "qwen35_ane_prefill_cpu_shared_resource", "a8_prefill_enabled", "specprefill_enabled", "dflash_enabled",
          "dflash_draft_quant_enabled", "mtp_enabled", "vlm_mtp_enabled")
 
-_KINDS = {**{k: "text" for k in _TEXT}, **{k: "whole" for k in _WHOLE}, **{k: "real" for k in _REAL},
-          **{k: "flag" for k in _FLAG}, "chat_template_kwargs": "object", "forced_ct_kwargs": "texts"}
-
-_WORDS = {"text": "text", "whole": "a whole number", "real": "a number", "flag": "true or false",
-          "object": "an object", "texts": "a list of text"}
-
-
-def _is_kind(value, kind):
-    number = isinstance(value, (int, float)) and not isinstance(value, bool)
-    return {
-        "text": isinstance(value, str),
-        "whole": number and (isinstance(value, int) or float(value).is_integer()),
-        "real": number,
-        "flag": isinstance(value, bool),
-        "object": isinstance(value, dict),
-        "texts": isinstance(value, list) and all(isinstance(v, str) for v in value),
-    }[kind]
-
-
-def checked_settings(body):
-    """The body when every known key holds null or a value of its kind; else 400."""
-    if not isinstance(body, dict):
-        raise HttpError(400, "settings must be an object")
-    for key, value in body.items():
-        kind = _KINDS.get(key)
-        if kind is not None and value is not None and not _is_kind(value, kind):
-            raise HttpError(400, f"{key} must be {_WORDS[kind]}")
-    return body
+SCHEMA = {**{k: STRING for k in _TEXT}, **{k: INTEGER for k in _WHOLE}, **{k: NUMBER for k in _REAL},
+          **{k: BOOLEAN for k in _FLAG}, "chat_template_kwargs": map_of(ANY), "forced_ct_kwargs": list_of(STRING)}
 
 
 def get_settings(request, model_id):
@@ -72,7 +47,10 @@ def get_settings(request, model_id):
 
 def put_settings(request, model_id):
     models.model_folder(request.app, model_id)
-    models.update_settings(request.app, model_id, checked_settings(request.json()))
+    body = request.json()
+    # Keys this schema does not name belong to the server and pass as they are.
+    check_fields(body, SCHEMA, nulls=True, unknown_ok=True)
+    models.update_settings(request.app, model_id, body)
     return json_reply({"status": "ok", "message": "Settings saved", "success": True})
 
 
