@@ -2,9 +2,9 @@
 use another's state come after it (profiles and prefill use models)."""
 
 from . import (accuracy, auth, benchmarks, caches, catalogue, control, device, globalsettings, health, hub, keys, logs,
-               models, prefill, presets, profiles, quantization, stats, upload)
+               models, modelsettings, prefill, presets, profiles, quantization, stats, upload)
 
-AREAS = [health, auth, control, globalsettings, keys, models, profiles, presets, stats, logs, caches, prefill,
+AREAS = [health, auth, control, globalsettings, keys, models, modelsettings, profiles, presets, stats, logs, caches, prefill,
          catalogue, hub, quantization, upload, benchmarks, accuracy, device]
 
 
