@@ -7,7 +7,7 @@
 #include "AskAI/ReplyActivity.h"
 #include "Net/VORNTransportError.h"
 
-#include <QCoroSignal>
+#include <QCoroTask>
 #include <QNetworkAccessManager>
 
 #include <chrono>
@@ -19,13 +19,6 @@ using namespace std::chrono_literals;
 
 constexpr auto kHeadLimit = 60s;
 constexpr qsizetype kErrorBodyLimit = 8192;
-
-// Resumes once the reply has news (head, body, end, or the head's time-out).
-QCoro::Task<> nextActivity(ReplyActivity& activity)
-{
-    auto signalled = qCoro(&activity, &ReplyActivity::changed);
-    co_await signalled;
-}
 
 bool hasStatus(const QNetworkReply& reply)
 {
@@ -50,8 +43,8 @@ QCoro::Task<int> awaitStatus(QNetworkReply& reply, ReplyActivity& activity)
     while (!hasStatus(reply) && !reply.isFinished()) {
         if (activity.headTimedOut())
             throw VORNTransportError(QNetworkReply::TimeoutError, QStringLiteral("no response within 60 seconds"));
-        auto waiting = nextActivity(activity);
-        co_await waiting;
+        auto news = activity.next();
+        co_await news;
     }
     if (!hasStatus(reply)) {
         throwIfTransportFailed(reply);
@@ -69,13 +62,32 @@ QCoro::Task<> throwHttpError(QNetworkReply& reply, ReplyActivity& activity, int 
         if (drained(reply))
             break;
         if (reply.bytesAvailable() == 0) {
-            auto waiting = nextActivity(activity);
-            co_await waiting;
+            auto news = activity.next();
+            co_await news;
         }
     }
     if (body.size() < kErrorBodyLimit)
         throwIfTransportFailed(reply);
     throw ChatStreamError::http(status, ChatStreamLine::errorMessage(body));
+}
+
+// Appends the events of every complete line buffered. Stops at the end marker
+// (true; nothing after it is read) or at an error line, whose error is kept
+// for after the events before it.
+bool readLines(EventStreamLines& lines, QList<ChatStreamEvent>& events, std::exception_ptr& failure)
+{
+    try {
+        while (const std::optional<QByteArrayView> line = lines.next()) {
+            const ChatStreamLine parsed = ChatStreamLine::parse(*line);
+            if (parsed.kind == ChatStreamLine::Kind::done)
+                return true;
+            events.append(parsed.events());
+        }
+    } catch (const ChatStreamError&) {
+        failure = std::current_exception();
+        return true;
+    }
+    return false;
 }
 
 QCoro::AsyncGenerator<ChatStreamEvent> failing(std::exception_ptr error)
@@ -96,28 +108,40 @@ QCoro::AsyncGenerator<ChatStreamEvent> exchange(QNetworkRequest request, QByteAr
         co_await failed;
     }
 
+    // Everything the loop keeps lives at this level and the generator suspends
+    // only here: g++ 12 mishandles frames destroyed while suspended inside
+    // nested scopes that hold objects.
     EventStreamLines lines;
+    QList<ChatStreamEvent> pending;
+    qsizetype given = 0;
+    std::exception_ptr failure;
+    bool ended = false;
+    bool done = false;
     while (true) {
-        lines.append(reply->readAll());
-        const bool ended = drained(*reply);
-        const bool cut = ended && ModelAPISession::isTransportFailure(reply->error());
-        if (ended && !cut)
-            lines.finish();  // a last line without its terminator still counts
-        while (const std::optional<QByteArrayView> line = lines.next()) {
-            const ChatStreamLine parsed = ChatStreamLine::parse(*line);
-            if (parsed.kind == ChatStreamLine::Kind::done)
-                co_return;  // nothing after the end marker is read
-            QList<ChatStreamEvent> events = parsed.events();
-            for (ChatStreamEvent& event : events)
-                co_yield event;
+        if (given < pending.size()) {
+            ChatStreamEvent& event = pending[given];
+            ++given;
+            co_yield event;
+            continue;
         }
+        if (failure)
+            std::rethrow_exception(failure);
+        if (done)
+            co_return;
         if (ended) {
             throwIfTransportFailed(*reply);
             co_return;  // the body ended without the end marker: a normal end
         }
-        if (reply->bytesAvailable() == 0) {
-            auto waiting = nextActivity(activity);
-            co_await waiting;
+        pending.clear();
+        given = 0;
+        lines.append(reply->readAll());
+        ended = drained(*reply);
+        if (ended && !ModelAPISession::isTransportFailure(reply->error()))
+            lines.finish();  // a last line without its terminator still counts
+        done = readLines(lines, pending, failure);
+        if (!ended && !done && pending.isEmpty() && reply->bytesAvailable() == 0) {
+            auto news = activity.next();
+            co_await news;
         }
     }
 }

@@ -40,8 +40,11 @@ void ReplyAborter::operator()(QNetworkReply* reply) const
     if (!reply)
         return;
     reply->disconnect();
-    if (reply->isRunning())
+    if (reply->isRunning()) {
         reply->abort();
+        if (reply->manager())
+            reply->manager()->clearConnectionCache();
+    }
     reply->deleteLater();
 }
 

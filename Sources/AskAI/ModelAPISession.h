@@ -21,8 +21,10 @@ QNetworkAccessManager& shared();
 // cache; "Authorization: Bearer <key>" when a non-empty key is given.
 QNetworkRequest request(const QUrl& url, const std::optional<QString>& apiKey);
 
-// Owns a reply: letting go of it aborts a transfer still running (the
-// connection is closed) and deletes the reply from the event loop.
+// Owns a reply: letting go of it aborts a transfer still running and deletes
+// the reply from the event loop. Qt would keep reading an aborted answer to
+// reuse its connection, so the session's idle connections are dropped too:
+// the server sees the client leave and stops generating.
 struct ReplyAborter {
     void operator()(QNetworkReply* reply) const;
 };
