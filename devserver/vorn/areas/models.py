@@ -60,20 +60,24 @@ def find_models(app):
     """{id: folder} of every model in the model folders, first folder wins."""
     found = {}
     for root in model_dirs(app):
-        try:
-            entries = sorted(os.scandir(root), key=lambda e: e.name)
-        except OSError:
-            continue
-        for entry in entries:
+        for entry in scanned(root):
             if not entry.is_dir() or entry.name.startswith("."):
                 continue
             if os.path.isfile(os.path.join(entry.path, "config.json")):
                 found.setdefault(entry.name, entry.path)
                 continue
-            for inner in sorted(os.scandir(entry.path), key=lambda e: e.name):
+            for inner in scanned(entry.path):
                 if inner.is_dir() and os.path.isfile(os.path.join(inner.path, "config.json")):
                     found.setdefault(f"{entry.name}/{inner.name}", inner.path)
     return found
+
+
+def scanned(folder):
+    """The entries of `folder` by name; none when it cannot be read."""
+    try:
+        return sorted(os.scandir(folder), key=lambda e: e.name)
+    except OSError:
+        return []
 
 
 def model_folder(app, model_id):

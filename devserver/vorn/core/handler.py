@@ -12,6 +12,12 @@ from .requestlog import log_request
 log = logging.getLogger("vorn.server")
 
 
+def content_length(text):
+    """The announced body length; 0 when absent, None when it is not a number."""
+    text = (text or "0").strip()
+    return int(text) if text.isascii() and text.isdigit() else None
+
+
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     server_version = "vorn-dev"
@@ -19,7 +25,11 @@ class Handler(BaseHTTPRequestHandler):
 
     def _dispatch(self):
         started = time.monotonic()
-        length = int(self.headers.get("Content-Length") or 0)
+        length = content_length(self.headers.get("Content-Length"))
+        if length is None:
+            self.close_connection = True  # the body's end is unknown: nothing more can be read
+            self._send(error_reply(400, "Content-Length must be a whole number"))
+            return
         body = self.rfile.read(length) if length > 0 else b""
         headers = {name.lower(): value for name, value in self.headers.items()}
         request = Request(self.command, self.path, headers, body, app=self.app)

@@ -1,0 +1,273 @@
+// The development server against the records the client decodes: what a patch
+// may store, what the statistics and usage show, what a cache clear removes,
+// and how it copes with bad requests and bad folders.
+#include "ClientHarness.h"
+
+#include "Net/DTO/ClearSsdCacheResponse.h"
+#include "Net/DTO/GlobalSettingsDTO.h"
+#include "Net/DTO/GlobalSettingsPatch.h"
+#include "Net/DTO/ListModelsResponse.h"
+#include "Net/DTO/SimpleStatusResponse.h"
+#include "Net/DTO/StatsDTO.h"
+#include "Net/DTO/UpdateGlobalSettingsResponse.h"
+#include "Net/DTO/UsageHistoryDTO.h"
+#include "Net/DTO/WebSearchTestRequest.h"
+#include "Net/DTO/WebSearchTestResponse.h"
+#include "Net/VORNClientError.h"
+#include "Support/TestFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A server without a key, so raw requests reach the admin paths too.
+DevServer::Options openServer()
+{
+    DevServer::Options options;
+    options.apiKey = QString();
+    return options;
+}
+
+class DevServerFidelity : public testing::Test {
+protected:
+    static void SetUpTestSuite() { s_admin = new ClientHarness(QString(), openServer()); }
+    static void TearDownTestSuite() { delete s_admin; }
+    static ClientHarness& admin() { return *s_admin; }
+    static inline ClientHarness* s_admin = nullptr;
+};
+
+// --- The global-settings patch stores only values of the record's types.
+
+struct BadPatch {
+    const char* name;
+    const char* body;
+    const char* message;
+};
+
+class GlobalPatchTypes : public DevServerFidelity, public testing::WithParamInterface<BadPatch> {};
+
+TEST_P(GlobalPatchTypes, RefusedWithAPlainMessageAndNothingStored)
+{
+    const QByteArray before = TestFiles::readText(admin().server->settingsPath());
+    const SyncReply reply = admin().call("POST", QStringLiteral("/admin/api/global-settings"), GetParam().body);
+    EXPECT_EQ(reply.status, 400);
+    EXPECT_EQ(reply.json().value("detail").toString(), QString::fromUtf8(GetParam().message));
+    EXPECT_EQ(TestFiles::readText(admin().server->settingsPath()), before);
+    EXPECT_NO_THROW(runTask(admin().client.getGlobalSettings()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, GlobalPatchTypes, testing::Values(
+    BadPatch{"NumberAsText", R"({"sampling_temperature": "hot"})", "sampling_temperature must be a number"},
+    BadPatch{"WholeNumberAsFraction", R"({"max_concurrent_requests": 2.5})",
+             "max_concurrent_requests must be a whole number"},
+    BadPatch{"FlagAsNumber", R"({"hot_cache_only": 1})", "hot_cache_only must be true or false"},
+    BadPatch{"TextAsList", R"({"ssd_cache_dir": ["a"]})", "ssd_cache_dir must be a text"},
+    BadPatch{"ListOfNumbers", R"({"server_aliases": [1]})", "server_aliases must be a list of which each item is a text"},
+    BadPatch{"UnknownProvider", R"({"web_search_provider": "altavista"})",
+             "web_search_provider must be one of ddgs, ddgs_custom, duckduckgo, brave, searxng"},
+    BadPatch{"UnknownPrefillPriority", R"({"prefill_priority": "balanced"})", "prefill_priority must be one of speed, context"},
+    BadPatch{"OneBadAmongGood", R"({"port": 9000, "concurrent_priority": "fair"})",
+             "concurrent_priority must be one of prefill, decode, balanced"}),
+    [](const testing::TestParamInfo<BadPatch>& info) { return info.param.name; });
+
+struct Vocabulary {
+    const char* key;
+    QStringList values;
+};
+
+TEST_F(DevServerFidelity, EveryValueTheRecordsAllowIsStoredAndReadBack)
+{
+    const QList<Vocabulary> vocabularies{
+        {"web_search_provider", {"ddgs", "ddgs_custom", "duckduckgo", "brave", "searxng"}},
+        {"prefill_priority", {"speed", "context"}},
+        {"concurrent_priority", {"prefill", "decode", "balanced"}},
+        {"memory_guard_tier", {"safe", "balanced", "aggressive", "custom"}},
+        {"sse_keepalive_mode", {"chunk", "comment", "off"}},
+    };
+    for (const Vocabulary& vocabulary : vocabularies) {
+        for (const QString& value : vocabulary.values) {
+            const QJsonObject patch{{QString::fromLatin1(vocabulary.key), value}};
+            const SyncReply reply = admin().call("POST", QStringLiteral("/admin/api/global-settings"),
+                                                 QJsonDocument(patch).toJson());
+            EXPECT_EQ(reply.status, 200) << vocabulary.key << " " << value.toStdString() << ": " << reply.body.toStdString();
+        }
+    }
+    const GlobalSettingsDTO settings = runTask(admin().client.getGlobalSettings());
+    EXPECT_EQ(settings.integrations->webSearchProvider, QStringLiteral("searxng"));
+    EXPECT_EQ(settings.scheduler->prefillPriority, QStringLiteral("context"));
+    EXPECT_EQ(settings.scheduler->concurrentPriority, QStringLiteral("balanced"));
+}
+
+TEST_F(DevServerFidelity, DefaultsUseTheRecordsVocabulary)
+{
+    const GlobalSettingsDTO defaults = runTask(admin().client.getGlobalSettingsDefaults());
+    EXPECT_EQ(defaults.integrations->webSearchProvider, QStringLiteral("ddgs"));
+    EXPECT_TRUE(QStringList({"speed", "context"}).contains(defaults.scheduler->prefillPriority.value_or("")));
+    EXPECT_TRUE(QStringList({"prefill", "decode", "balanced"}).contains(defaults.scheduler->concurrentPriority.value_or("")));
+}
+
+TEST_F(DevServerFidelity, SystemSectionCarriesTheMemoryLimitAndEveryTiersPreview)
+{
+    const GlobalSettingsDTO settings = runTask(admin().client.getGlobalSettings());
+    ASSERT_TRUE(settings.system.has_value());
+    ASSERT_GT(settings.system->totalMemoryBytes.value_or(0), 0);
+    EXPECT_GT(settings.system->iogpuWiredLimitBytes.value_or(0), 0);
+    EXPECT_LE(*settings.system->iogpuWiredLimitBytes, *settings.system->totalMemoryBytes);
+    const auto preview = settings.system->memoryGuardPreview.value_or(decltype(settings.system->memoryGuardPreview)::value_type());
+    for (const char* tier : {"safe", "balanced", "aggressive"}) {
+        ASSERT_TRUE(preview.contains(QString::fromLatin1(tier))) << tier;
+        EXPECT_GT(preview[QString::fromLatin1(tier)].ceilingBytes.value_or(0), 0) << tier;
+    }
+    EXPECT_GT(preview["safe"].reserveBytes.value_or(0), preview["aggressive"].reserveBytes.value_or(0));
+}
+
+// --- One case per value the screens send.
+
+TEST_F(DevServerFidelity, WebSearchTestAnswersEveryProvider)
+{
+    for (const char* provider : {"ddgs", "ddgs_custom", "duckduckgo", "brave", "searxng"}) {
+        WebSearchTestRequest request{QString::fromLatin1(provider), QStringLiteral("key"),
+                                     QStringLiteral("https://search.example"), QStringLiteral("bing,brave"), 2};
+        const WebSearchTestResponse reply = runTask(admin().client.testWebSearch(request));
+        EXPECT_TRUE(reply.ok) << provider;
+        EXPECT_EQ(reply.results.value_or(QList<WebSearchTestResponse::Result>()).size(), 2) << provider;
+    }
+    WebSearchTestRequest noEngines{QStringLiteral("ddgs_custom"), {}, {}, QString(), 2};
+    EXPECT_FALSE(runTask(admin().client.testWebSearch(noEngines)).ok);
+}
+
+TEST_F(DevServerFidelity, UsageAnswersEveryRangeWithDaysOfLocalTime)
+{
+    admin().recordCompletion(QStringLiteral("alpha"), 100, 20);
+    admin().recordCompletion(QStringLiteral("beta"), 7, 3);
+    const QList<QPair<QString, int>> ranges{{"today", 1}, {"yesterday", 1}, {"7d", 7}, {"30d", 30}, {"90d", 90},
+                                            {"month", QDate::currentDate().day()}};
+    for (const auto& [range, days] : ranges) {
+        const UsageHistoryDTO usage = runTask(admin().client.getUsage(range, QString()));
+        ASSERT_EQ(usage.heatmap.size(), days) << range.toStdString();
+        const bool holdsToday = range != QStringLiteral("yesterday");
+        EXPECT_EQ(usage.heatmap.last().date, QDate::currentDate().addDays(holdsToday ? 0 : -1).toString(Qt::ISODate));
+        EXPECT_EQ(usage.totals.totalTokens >= 130, holdsToday) << range.toStdString();
+        if (!holdsToday)
+            continue;
+        QStringList ids;  // "All Models" lists each model, so the model filter can fill
+        for (const UsageTotalsDTO& model : usage.models)
+            ids.append(model.modelId.value_or(QString()));
+        EXPECT_TRUE(ids.contains("alpha") && ids.contains("beta")) << range.toStdString();
+        EXPECT_EQ(usage.heatmap.last().tokens.size(), 24);
+    }
+    const UsageHistoryDTO alpha = runTask(admin().client.getUsage(QStringLiteral("today"), QStringLiteral("alpha")));
+    EXPECT_EQ(alpha.totals.modelId, QStringLiteral("alpha"));
+    EXPECT_GE(alpha.totals.promptTokens, 100);
+    EXPECT_EQ(alpha.models.size(), 1);
+    const auto refused = failureOf(admin().client.getUsage(QStringLiteral("365d"), QString()));
+    ASSERT_TRUE(refused);
+    EXPECT_THROW(std::rethrow_exception(refused), VORNClientError);
+}
+
+TEST_F(DevServerFidelity, CompletionsMoveTheCountersOfStatusActivityAndStats)
+{
+    admin().addModel(QStringLiteral("counted"), R"({"model_type": "qwen3"})");
+    TestFiles::writeText(admin().file(QStringLiteral("models/counted/weights.safetensors")), QByteArray(5000, 'w'));
+    runTask(admin().client.loadModel(QStringLiteral("counted")));
+    const StatsDTO before = runTask(admin().client.getStats(QStringLiteral("session"), QString()));
+    const qint64 statusBefore = admin().getJson(QStringLiteral("/api/status")).value("total_prompt_tokens").toInteger();
+
+    admin().recordCompletion(QStringLiteral("counted"), 40, 8);
+    for (const char* scope : {"session", "alltime"}) {
+        const StatsDTO after = runTask(admin().client.getStats(QString::fromLatin1(scope), QString()));
+        EXPECT_GE(after.totalPromptTokens, 40) << scope;
+        EXPECT_GE(after.totalCompletionTokens, 8) << scope;
+        EXPECT_EQ(after.cliPrefix, QStringLiteral("vorn"));
+        ASSERT_TRUE(after.runtimeCache.has_value());
+        EXPECT_GT(after.runtimeCache->totalNumFiles, 0);
+    }
+    const StatsDTO after = runTask(admin().client.getStats(QStringLiteral("session"), QString()));
+    EXPECT_EQ(after.totalPromptTokens - before.totalPromptTokens, 40);
+    const StatsDTO ofModel = runTask(admin().client.getStats(QStringLiteral("session"), QStringLiteral("counted")));
+    EXPECT_EQ(ofModel.totalPromptTokens, 40);
+
+    EXPECT_EQ(admin().getJson(QStringLiteral("/api/status")).value("total_prompt_tokens").toInteger() - statusBefore, 40);
+    const auto listsLoadedModel = [](const QJsonObject& reply) {
+        for (const QJsonValue& model : reply["active_models"].toObject()["models"].toArray())
+            if (model["id"].toString() == QStringLiteral("counted"))
+                return true;
+        return false;
+    };
+    // The load passes through a short loading phase first.
+    EXPECT_TRUE(waitUntil([&] { return listsLoadedModel(admin().getJson(QStringLiteral("/admin/api/activity"))); }));
+    EXPECT_TRUE(listsLoadedModel(admin().getJson(QStringLiteral("/api/status"))));
+    const StatsDTO loaded = runTask(admin().client.getStats(QStringLiteral("session"), QString()));
+    EXPECT_GE(loaded.activeModels.modelMemoryUsed.value_or(0), 5000);
+    EXPECT_GT(loaded.activeModels.modelMemoryMax.value_or(0), 0);
+    runTask(admin().client.unloadModel(QStringLiteral("counted")));
+}
+
+// --- Clearing the SSD cache removes only the server's own blocks.
+
+TEST_F(DevServerFidelity, SsdCacheClearLeavesForeignFilesInTheFolder)
+{
+    QTemporaryDir folder;
+    const QString foreign = folder.filePath(QStringLiteral("thesis.txt"));
+    const QString nested = folder.filePath(QStringLiteral("photos/vorn-kv-00000001.blk"));  // only the top is the cache's
+    const QString lookalike = folder.filePath(QStringLiteral("vorn-kv-notes.blk"));
+    for (const QString& path : {foreign, nested, lookalike})
+        TestFiles::writeText(path, "keep me");
+    GlobalSettingsPatch patch;
+    patch.ssdCacheDir = folder.path();
+    runTask(admin().client.updateGlobalSettings(patch));
+
+    admin().recordCompletion(QStringLiteral("alpha"), 5, 1);
+    const StatsDTO stats = runTask(admin().client.getStats(QStringLiteral("session"), QString()));
+    EXPECT_EQ(stats.runtimeCache->ssdCacheDir, folder.path());
+    EXPECT_EQ(stats.runtimeCache->totalNumFiles, 1);
+    EXPECT_EQ(runTask(admin().client.clearSsdCache()).totalDeleted, 1);
+    for (const QString& path : {foreign, nested, lookalike})
+        EXPECT_EQ(TestFiles::readText(path), "keep me") << path.toStdString();
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 2);
+
+    patch.ssdCacheDir = admin().file(QStringLiteral("cache"));
+    runTask(admin().client.updateGlobalSettings(patch));
+}
+
+// --- Robustness.
+
+TEST_F(DevServerFidelity, NonNumericContentLengthIsABadRequest)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(admin().server->port()));
+    ASSERT_TRUE(socket.waitForConnected(5000));
+    socket.write("POST /admin/api/global-settings HTTP/1.1\r\nHost: x\r\nContent-Length: twelve\r\n\r\n{}");
+    QByteArray answer;
+    while (!answer.contains("\r\n\r\n{") && socket.waitForReadyRead(5000))
+        answer += socket.readAll();
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 400")) << answer.toStdString();
+    EXPECT_NO_THROW(runTask(admin().client.getStats(QStringLiteral("session"), QString())));
+}
+
+TEST_F(DevServerFidelity, UnreadableFolderAmongTheModelFoldersIsSkipped)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind the superuser";
+    admin().addModel(QStringLiteral("visible"));
+    const QString locked = admin().file(QStringLiteral("models/locked-org"));
+    TestFiles::writeText(locked + QStringLiteral("/inner/config.json"), "{}");
+    ASSERT_EQ(::chmod(locked.toLocal8Bit().constData(), 0), 0);
+    const ListModelsResponse models = runTask(admin().client.listModels());
+    ::chmod(locked.toLocal8Bit().constData(), 0700);
+    QStringList ids;
+    for (const ModelDTO& model : models.models)
+        ids.append(model.id);
+    EXPECT_TRUE(ids.contains("visible"));
+    EXPECT_FALSE(ids.contains("locked-org/inner"));
+}
+
+} // namespace
