@@ -127,6 +127,8 @@ def responder(model, messages):
 
 
 def completion_stream(app, model, messages, mode):
+    """The answer's events; a finished answer is counted in the statistics
+    (about four characters of the request per prompt token, a chunk per completion token)."""
     sent = 0
     try:
         alive = keepalive(mode)
@@ -137,17 +139,10 @@ def completion_stream(app, model, messages, mode):
             yield piece
         if model != "no-done":
             yield b"data: [DONE]\n\n"
-        record_completion(app, model, prompt_tokens=len(json.dumps(messages)) // 4, completion_tokens=sent)
+        stats.record_completion(app, model, len(json.dumps(messages)) // 4, sent)
     except GeneratorExit:
         log.info("chat stream for %s: the client disconnected after %d chunks", model, sent)
         raise
-
-
-def record_completion(app, model, prompt_tokens, completion_tokens):
-    """The one place served tokens are counted, once the stats area can count them."""
-    record = getattr(stats, "record_completion", None)
-    if record:
-        record(app, model, prompt_tokens, completion_tokens)
 
 
 def chat_completions(request):
