@@ -34,10 +34,10 @@ std::unique_ptr<QtDockPolicyBackend> makeDockBackend()
 
 }
 
-AppDelegate::AppDelegate(AppSeams seams, QObject* parent)
+AppDelegate::AppDelegate(AppSeams seams, const AppServicesFactories& factories, QObject* parent)
     : QObject(parent)
     , m_seams(std::move(seams))
-    , m_services(AppConfig::defaults(), nullptr)
+    , m_services(AppConfig::defaults(), nullptr, factories)
     , m_controlHandler(m_services.lifecycle())
     , m_dockPolicy(makeDockBackend())
     , m_exit([](int status) { QCoreApplication::exit(status); })
@@ -64,6 +64,7 @@ AppDelegate::~AppDelegate()
 void AppDelegate::applicationWillFinishLaunching()
 {
     m_dockPolicy.applicationWillFinishLaunching();
+    watchQuitRequests();
 }
 
 void AppDelegate::applicationDidFinishLaunching()
@@ -74,7 +75,6 @@ void AppDelegate::applicationDidFinishLaunching()
 QCoro::Task<> AppDelegate::launch()
 {
     m_dockPolicy.applicationDidFinishLaunching();
-    watchQuitRequests();
     installSignalReaper();
     QPointer<AppDelegate> self = this;
     m_services.relaunchApp = [self] {
@@ -269,6 +269,7 @@ void AppDelegate::presentAppView()
         closeWindow->setShortcut(QKeySequence::Quit);
         connect(closeWindow, &QAction::triggered, this, &AppDelegate::hideWindowsAndDropDockIcon);
         m_mainWindow->addAction(closeWindow);
+        qCInfo(lcApp).noquote() << "Vorn: main window opened";
     }
     m_mainWindow->show();
     m_mainWindow->raise();

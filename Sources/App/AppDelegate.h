@@ -41,7 +41,9 @@ public:
     // How the process ends once terminated; tests replace it.
     using Exit = std::function<void(int status)>;
 
-    explicit AppDelegate(AppSeams seams = AppSeams::standard(), QObject* parent = nullptr);
+    explicit AppDelegate(AppSeams seams = AppSeams::standard(),
+                         const AppServicesFactories& factories = AppServicesFactories::standard(),
+                         QObject* parent = nullptr);
     ~AppDelegate() override;
 
     AppServices& services() { return m_services; }

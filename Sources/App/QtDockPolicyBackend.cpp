@@ -1,7 +1,5 @@
 #include "App/QtDockPolicyBackend.h"
 
-#include "Shared/Log.h"
-
 #include <QApplication>
 #include <QEvent>
 #include <QSettings>
@@ -29,8 +27,6 @@ QtDockPolicyBackend::~QtDockPolicyBackend()
 void QtDockPolicyBackend::setPolicy(Policy policy)
 {
     m_policy = policy;
-    qCDebug(lcApp).noquote() << "Vorn: task-bar presence"
-                             << (policy == Policy::regular ? "regular" : "accessory");
 }
 
 void QtDockPolicyBackend::activate()
@@ -94,15 +90,18 @@ bool QtDockPolicyBackend::isUserWindow(const QWidget* widget)
 
 bool QtDockPolicyBackend::eventFilter(QObject* watched, QEvent* event)
 {
+    // A window the application hides (a close that went through, not a
+    // minimise, which the window system reports as its own hide) is closing.
     const QEvent::Type type = event->type();
-    if (type != QEvent::WindowActivate && type != QEvent::Close)
+    const bool closing = type == QEvent::Hide && !event->spontaneous();
+    if (type != QEvent::WindowActivate && !closing)
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!isUserWindow(widget))
         return false;
-    if (type == QEvent::WindowActivate && userWindowBecameMain)
-        userWindowBecameMain();
-    else if (type == QEvent::Close && userWindowWillClose)
+    if (closing && userWindowWillClose)
         userWindowWillClose(widget);
+    else if (!closing && userWindowBecameMain)
+        userWindowBecameMain();
     return false;
 }

@@ -51,12 +51,19 @@ ShellMessageWindow::ShellMessageWindow(const QString& heading, const QString& me
     layout->setSpacing(20);
     layout->addLayout(top);
     layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    fitHeight();
 }
 
 void ShellMessageWindow::setMessage(const QString& message)
 {
     m_message->setText(message);
+    fitHeight();
+}
+
+// The width is fixed and the message wraps, so the height follows the text.
+void ShellMessageWindow::fitHeight()
+{
+    setFixedHeight(layout()->heightForWidth(kWidth));
 }
 
 QString ShellMessageWindow::message() const

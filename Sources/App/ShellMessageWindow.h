@@ -21,5 +21,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void fitHeight();
+
     ThemeText* m_message;
 };
