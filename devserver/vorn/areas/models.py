@@ -151,6 +151,8 @@ def model_record(app, model_id, folder):
         record["prefill_helper"] = {"state": app.prefill_helpers.get(model_id)}
     if isinstance(config.get("max_position_embeddings"), int):
         record["model_context_length"] = config["max_position_embeddings"]
+    # What a model is and supports, for models a test lays out itself.
+    record.update(read_json_file(os.path.join(folder, "capabilities.json")))
     return record
 
 
@@ -199,12 +201,6 @@ def update_settings(app, model_id, patch):
     return app.model_settings.update(change)
 
 
-def put_settings(request, model_id):
-    model_folder(request.app, model_id)
-    update_settings(request.app, model_id, request.json())
-    return json_reply({"status": "ok", "message": "Settings saved", "success": True})
-
-
 def apply_result(app, model_id, patch, **extra):
     changed, settings = update_settings(app, model_id, patch)
     return json_reply({"success": True, "changed": bool(changed),
@@ -251,17 +247,6 @@ def apply_recipe(request, model_id):
     return apply_result(request.app, model_id, settings, skipped=skipped)
 
 
-def generation_config(request, model_id):
-    folder = model_folder(request.app, model_id)
-    config = read_json_file(os.path.join(folder, "config.json"))
-    generation = read_json_file(os.path.join(folder, "generation_config.json"))
-    reply = {key: generation[key] for key in ("temperature", "top_p", "top_k", "repetition_penalty")
-             if key in generation}
-    if isinstance(config.get("max_position_embeddings"), int):
-        reply["max_context_window"] = config["max_position_embeddings"]
-    return json_reply(reply)
-
-
 def lora_adapters(request, model_id):
     folder = model_folder(request.app, model_id)
     adapters = []
@@ -294,11 +279,9 @@ def register(app):
     app.router.add("GET", base, list_models)
     app.router.add("POST", base + "/{model_id:path}/load", load)
     app.router.add("POST", base + "/{model_id:path}/unload", unload)
-    app.router.add("PUT", base + "/{model_id:path}/settings", put_settings)
     app.router.add("POST", base + "/{model_id:path}/settings/reset", reset_settings)
     app.router.add("GET", base + "/{model_id:path}/settings/optimal", optimal)
     app.router.add("POST", base + "/{model_id:path}/settings/optimal", apply_optimal)
     app.router.add("POST", base + "/{model_id:path}/settings/recipe", apply_recipe)
-    app.router.add("GET", base + "/{model_id:path}/generation_config", generation_config)
     app.router.add("GET", base + "/{model_id:path}/lora-adapters", lora_adapters)
     app.router.add("POST", base + "/{model_id:path}/import-pellix", import_pellix)
