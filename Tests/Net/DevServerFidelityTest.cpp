@@ -376,13 +376,13 @@ TEST(DevServerKeys, VerificationSwitchesGovernAdminAndModelPaths)
         SCOPED_TRACE(waiver.name);
         runTask(keyed.client.updateGlobalSettings(waiver.patch));
         const SyncReply admin = keyed.call("GET", QStringLiteral("/admin/api/models"));
-        const SyncReply model = keyed.call("GET", QStringLiteral("/v1/models"));
+        const SyncReply model = keyed.call("POST", QStringLiteral("/v1/chat/completions"), "{}");
         EXPECT_EQ(admin.status == 401, !waiver.adminOpen) << admin.status;
         EXPECT_EQ(model.status == 401, !waiver.modelApiOpen) << model.status;
     }
-    QNetworkRequest bearer(keyed.server->url(QStringLiteral("/v1/models")));
+    QNetworkRequest bearer(keyed.server->url(QStringLiteral("/v1/models/status")));
     bearer.setRawHeader("Authorization", "Bearer " + ClientHarness::kKey.toUtf8());
-    EXPECT_NE(awaitReply(keyed.plain.get(bearer)).status, 401) << "the key itself always opens the model API";
+    EXPECT_EQ(awaitReply(keyed.plain.get(bearer)).status, 200) << "the key itself always opens the model API";
 }
 
 // --- Robustness.

@@ -17,7 +17,8 @@ requested model id, writes the answer. Ids and what they do:
 
 Keep-alives follow server.sse_keepalive_mode of settings.json: "chunk" (an
 empty data line), "comment" (the default, a comment line) or "off".
-With an API key configured, every request needs "Authorization: Bearer <key>".
+With an API key configured, every request needs "Authorization: Bearer <key or
+sub-key>", unless key verification or, for inference, the key is waived.
 Nothing here contacts anything off this machine.
 """
 
@@ -41,8 +42,8 @@ KEEPALIVE_EVERY = 10  # chunks between keep-alives (and one before the first)
 
 
 def check_bearer(request):
-    key = request.app.settings.api_key()
-    if key is not None and request.header("authorization", "") != f"Bearer {key}":
+    """The model API's key rule, shared with every /v1/ path (App.model_api_allowed)."""
+    if not request.app.model_api_allowed(request):
         raise HttpError(401, "Invalid or missing API key")
 
 
