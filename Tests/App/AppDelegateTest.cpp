@@ -11,12 +11,15 @@
 #include "AppView/AskAIControlling.h"
 #include "Shared/AtomicFile.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 
 #include <csignal>
 
@@ -44,6 +47,11 @@ struct GateRow {
     bool sendQuitEvent;  // the request reaches the application object as a quit event
     bool terminates;
 };
+
+void PrintTo(const GateRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class QuitGateRows : public ::testing::TestWithParam<GateRow> {};
 
@@ -301,4 +309,38 @@ TEST(AppDelegateLaunch, AServerTheWelcomeStartedIsKeptShownInTheTrayAndReapedAtT
     recorded.menubars[1].callbacks.requestQuit();
     EXPECT_EQ(exited, 0);
     EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(child)); }, 2s));
+}
+
+TEST(AppDelegate, TheCloseWindowCommandHidesEveryWindowAndNeverQuits)
+{
+    TempHome home;
+    std::optional<int> exited;
+    AppDelegate delegate;
+    delegate.setExit([&](int status) { exited = status; });
+    delegate.applicationWillFinishLaunching();
+    QCoreApplication::processEvents();  // the launch's queued switch to regular
+    delegate.presentAppView();
+    QCoreApplication::processEvents();  // the window's activation
+    QWidget* window = delegate.mainWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->objectName(), QStringLiteral("main"));
+    EXPECT_EQ(delegate.dockPolicy().backend().policy(), DockPolicyBackend::Policy::regular);
+
+    QAction* closeWindow = nullptr;
+    for (QAction* action : window->actions())
+        if (action->shortcut() == QKeySequence(QKeySequence::Quit))
+            closeWindow = action;
+    ASSERT_NE(closeWindow, nullptr);
+    EXPECT_EQ(closeWindow->text(), QStringLiteral("Close Window"));
+    closeWindow->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(delegate.dockPolicy().backend().policy(), DockPolicyBackend::Policy::accessory);
+    EXPECT_FALSE(exited.has_value());
+
+    // Brought forward again, it is the same window.
+    delegate.presentAppView();
+    EXPECT_EQ(delegate.mainWindow(), window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(delegate.dockPolicy().backend().policy(), DockPolicyBackend::Policy::regular);
 }
