@@ -1,7 +1,7 @@
 #include "App/AppSeams.h"
 
 #include "App/NoConfigurationWindow.h"
-#include "App/PlaceholderMainWindow.h"
+#include "AppView/AppView.h"
 
 AppSeams AppSeams::standard()
 {
@@ -10,6 +10,6 @@ AppSeams AppSeams::standard()
     seams.makeWelcome = [](const WelcomeRequest& request) -> std::unique_ptr<WelcomeFlow> {
         return std::make_unique<NoConfigurationWindow>(request.services);
     };
-    seams.makeMainWindow = [](AppServices& services) -> QWidget* { return new PlaceholderMainWindow(services); };
+    seams.makeMainWindow = [](AppServices& services) -> QWidget* { return new AppView(services); };
     return seams;
 }

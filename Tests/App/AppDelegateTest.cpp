@@ -7,8 +7,9 @@
 
 #include "App/AppDelegate.h"
 #include "App/WelcomeFlow.h"
-#include "Server/PythonRuntime.h"
+#include "AppView/AppView.h"
 #include "AppView/AskAIControlling.h"
+#include "Server/PythonRuntime.h"
 #include "Shared/AtomicFile.h"
 
 #include <QAction>
@@ -233,13 +234,18 @@ TEST(AppDelegateLaunch, AStartThatFailsKeepsTheServerInTheTrayBesideTheError)
     EXPECT_EQ(delegate.services().server(), delegate.server());
 
     // The tray's actions lead to the main window's sections.
+    // The main window applies each request as it opens (or at once when open) and clears it.
     recorded.menubars[1].callbacks.openModelSettings(QStringLiteral("llama-3"));
+    auto* window = qobject_cast<AppView*>(delegate.mainWindow());
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(delegate.services().modelDetailID(), QStringLiteral("llama-3"));
-    EXPECT_EQ(delegate.services().requestedSection(), AppSection::models);
-    ASSERT_NE(delegate.mainWindow(), nullptr);
-    EXPECT_TRUE(delegate.mainWindow()->isVisible());
+    EXPECT_EQ(window->viewModel().selection(), AppSection::models);
+    EXPECT_EQ(delegate.services().requestedSection(), std::nullopt);
     recorded.menubars[1].callbacks.openAppearanceSettings();
-    EXPECT_EQ(delegate.services().requestedSection(), AppSection::appearance);
+    EXPECT_EQ(window->viewModel().selection(), AppSection::appearance);
+    EXPECT_EQ(delegate.services().requestedSection(), std::nullopt);
+    EXPECT_EQ(delegate.services().modelDetailID(), std::nullopt);
     delegate.applicationWillTerminate(1s);
 }
 
