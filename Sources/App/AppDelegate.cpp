@@ -81,8 +81,18 @@ QCoro::Task<> AppDelegate::launch()
         if (self)
             self->relaunch();
     };
-    // The update controller's terminateForUpdate and presentUpdateConfirmation
-    // are set here once it exists: quit(), and presentAppView().
+    if (UpdateControlling* updates = m_services.updates()) {
+        // An installed update replaces the application: an own quit.
+        updates->terminateForUpdate = [self] {
+            if (self)
+                self->quit();
+        };
+        // The main window shows the update sheet.
+        updates->presentUpdateConfirmation = [self] {
+            if (self)
+                self->presentAppView();
+        };
+    }
 
     if (!TestHarness::isActive()) {
         auto shim = setUpCLIShim();

@@ -9,6 +9,7 @@
 #include "App/WelcomeFlow.h"
 #include "AppView/AppView.h"
 #include "AppView/AskAIControlling.h"
+#include "AppView/FakeUpdateController.h"
 #include "Server/PythonRuntime.h"
 #include "Shared/AtomicFile.h"
 
@@ -349,4 +350,29 @@ TEST(AppDelegate, TheCloseWindowCommandHidesEveryWindowAndNeverQuits)
     EXPECT_EQ(delegate.mainWindow(), window);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(delegate.dockPolicy().backend().policy(), DockPolicyBackend::Policy::regular);
+}
+
+TEST(AppDelegate, TheUpdateControllerQuitsForAnUpdateAndBringsTheWindowForItsConfirmation)
+{
+    TempHome home;
+    configure(home, false);
+    FakeUpdateController* updates = nullptr;
+    AppServicesFactories factories;
+    factories.updates = [&]() -> std::unique_ptr<UpdateControlling> {
+        auto made = std::make_unique<FakeUpdateController>();
+        updates = made.get();
+        return made;
+    };
+    RecordedSeams recorded;
+    Launched launched(recorded.seams(), factories);
+    ASSERT_TRUE(waitUntil([&] { return recorded.welcome != nullptr; }));
+    ASSERT_TRUE(updates && updates->presentUpdateConfirmation && updates->terminateForUpdate);
+
+    updates->presentUpdateConfirmation();
+    ASSERT_NE(launched.delegate.mainWindow(), nullptr);
+    EXPECT_TRUE(launched.delegate.mainWindow()->isVisible());
+    EXPECT_FALSE(launched.exited.has_value());
+    updates->terminateForUpdate();
+    EXPECT_EQ(launched.exited, 0);
+    EXPECT_TRUE(launched.delegate.explicitQuitRequested());
 }
