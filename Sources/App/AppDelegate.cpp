@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QSessionManager>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -75,6 +76,9 @@ void AppDelegate::applicationDidFinishLaunching()
 QCoro::Task<> AppDelegate::launch()
 {
     m_dockPolicy.applicationDidFinishLaunching();
+    connect(&m_services, &AppServices::defaultsChanged, this, [this] {
+        QTimer::singleShot(0, this, [this] { m_dockPolicy.defaultsDidChange(); });
+    });
     installSignalReaper();
     QPointer<AppDelegate> self = this;
     m_services.relaunchApp = [self] {

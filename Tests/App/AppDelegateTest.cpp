@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSettings>
 
 #include <gtest/gtest.h>
 
@@ -375,4 +376,24 @@ TEST(AppDelegate, TheUpdateControllerQuitsForAnUpdateAndBringsTheWindowForItsCon
     updates->terminateForUpdate();
     EXPECT_EQ(launched.exited, 0);
     EXPECT_TRUE(launched.delegate.explicitQuitRequested());
+}
+
+TEST(AppDelegate, TurningTheDockIconPreferenceOnAndOffFollowsTheWindows)
+{
+    TempHome home;
+    configure(home, false);
+    RecordedSeams recorded;
+    Launched launched(recorded.seams());
+    ASSERT_TRUE(waitUntil([&] { return recorded.welcome != nullptr; }));
+    DockPolicyBackend& backend = launched.delegate.dockPolicy().backend();
+    QCoreApplication::processEvents();
+    backend.setPolicy(DockPolicyBackend::Policy::accessory);
+
+    QSettings().setValue(QStringLiteral("showDockIcon"), true);
+    launched.delegate.services().userDefaultsDidChange();
+    EXPECT_TRUE(waitUntil([&] { return backend.policy() == DockPolicyBackend::Policy::regular; }));
+    QSettings().setValue(QStringLiteral("showDockIcon"), false);
+    launched.delegate.services().userDefaultsDidChange();
+    EXPECT_TRUE(waitUntil([&] { return backend.policy() == DockPolicyBackend::Policy::accessory; }));
+    QSettings().remove(QStringLiteral("showDockIcon"));
 }
