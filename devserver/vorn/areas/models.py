@@ -12,14 +12,10 @@ import time
 
 from ..core.http import HttpError, json_reply
 from ..core.store import JsonStore, merge_patch
+from . import recipes
+from .modelkinds import capabilities
 
 LOAD_SECONDS = 0.3
-
-RECIPES = {
-    "balanced": {"temperature": 0.7, "top_p": 0.9},
-    "precise": {"temperature": 0.2, "top_p": 0.8},
-    "creative": {"temperature": 1.0, "top_p": 0.95},
-}
 
 OPTIMAL = {
     "bench-pp": {"benchmark_id": "bench-pp", "pp_tps": 812.5, "tg_tps": 41.0, "quantization": "4bit",
@@ -134,6 +130,7 @@ def model_record(app, model_id, folder):
     size = folder_size(folder)
     loaded, loading = app.loading.state(model_id)
     config = read_json_file(os.path.join(folder, "config.json"))
+    architecture = config.get("model_type") if isinstance(config.get("model_type"), str) else ""
     record = {
         "id": model_id,
         "display_name": settings.get("display_name") or model_id.split("/")[-1],
@@ -144,22 +141,40 @@ def model_record(app, model_id, folder):
         "estimated_size_formatted": format_size(size),
         "pinned": bool(settings.get("is_pinned", False)),
         "is_favorite": bool(settings.get("is_favorite", False)),
-        "model_type": "llm",
+        **capabilities(architecture),
         "source_type": "local",
         "settings": settings,
     }
-    if isinstance(config.get("model_type"), str):
-        record["config_model_type"] = config["model_type"]
+    if architecture:
+        record["config_model_type"] = architecture
+    if record.get("prefill_helper_supported"):
+        record["prefill_helper"] = {"state": app.prefill_helpers.get(model_id)}
     if isinstance(config.get("max_position_embeddings"), int):
         record["model_context_length"] = config["max_position_embeddings"]
-    # What a model is and supports, for models a test lays out itself.
-    record.update(read_json_file(os.path.join(folder, "capabilities.json")))
     return record
+
+
+def served_id(model_id, profile_name):
+    """The model id under which an exposed profile is served: its own, not the base model's."""
+    return f"{model_id}:{profile_name}"
+
+
+def exposed_profiles(app, record):
+    """Model entries of the base model's profiles that are served under their own id."""
+    table = app.profiles.read().get("models", {}).get(record["id"], {})
+    return [dict(record, id=served_id(record["id"], profile["name"]),
+                 display_name=profile.get("display_name") or profile["name"])
+            for profile in table.values() if profile.get("expose_as_model") is True]
 
 
 def list_models(request):
     app = request.app
-    return json_reply({"models": [model_record(app, mid, folder) for mid, folder in find_models(app).items()]})
+    records = []
+    for mid, folder in find_models(app).items():
+        record = model_record(app, mid, folder)
+        records.append(record)
+        records.extend(exposed_profiles(app, record))
+    return json_reply({"models": records})
 
 
 def load(request, model_id):
@@ -226,10 +241,8 @@ def apply_optimal(request, model_id):
 
 def apply_recipe(request, model_id):
     model_folder(request.app, model_id)
-    name = request.json().get("recipe")
-    if name not in RECIPES:
-        raise HttpError(400, f"Unknown recipe: {name}")
-    return apply_result(request.app, model_id, RECIPES[name])
+    settings, skipped = recipes.parse(request.json().get("recipe"))
+    return apply_result(request.app, model_id, settings, skipped=skipped)
 
 
 def lora_adapters(request, model_id):
