@@ -95,6 +95,42 @@ TEST_F(ModelSettingsServerTest, AModelWithoutSettingsGetsTheFallbacks)
     EXPECT_TRUE(vm.chatTemplateEntries().isEmpty());
 }
 
+TEST_F(ModelSettingsServerTest, AFailedLoadKeepsTheValuesAndShowsWhy)
+{
+    fixture.storeSettings(Fixture::plain, R"({"temperature": 0.9})");
+    loaded(Fixture::plain);
+    vm.setAneTuningID(QStringLiteral("run-1"));
+    fixture.server.clearRequests();
+    fixture.server.setFaults({{"GET /admin/api/profile-templates", QJsonObject{{"status", 500}}}});
+    loaded(Fixture::qwenAne);
+    ASSERT_TRUE(vm.lastError());
+    EXPECT_TRUE(vm.lastError()->contains("500"));
+    EXPECT_EQ(vm.aneTuningID(), std::nullopt);
+    EXPECT_EQ(vm.modelID(), Fixture::qwenAne);
+    EXPECT_EQ(vm.model()->id, Fixture::plain);
+    EXPECT_EQ(vm.temperature(), "0.9");
+    EXPECT_EQ(fixture.countRequests("GET", "/admin/api/global-settings"), 0);
+
+    // A failing adapter list is no error: the load applies with no adapters.
+    fixture.server.setFaults({{"GET /admin/api/models/org/qwen-ane/lora-adapters", QJsonObject{{"status", 500}}}});
+    loaded(Fixture::qwenAne);
+    EXPECT_EQ(vm.lastError(), std::nullopt);
+    EXPECT_EQ(vm.model()->id, Fixture::qwenAne);
+    EXPECT_TRUE(vm.loraAdapters().isEmpty());
+}
+
+TEST_F(ModelSettingsServerTest, ALoadThatKeepsEditsWaitsWhileThereAreAny)
+{
+    loaded(Fixture::plain);
+    fixture.server.clearRequests();
+    fixture.server.setFaults({{"PUT " + settingsPath(Fixture::plain), QJsonObject{{"delay", 2.0}, {"times", 1}}}});
+    vm.editProfile(P::maxTokens, QStringLiteral("64"));
+    loaded(Fixture::plain, true);
+    EXPECT_EQ(fixture.countRequests("GET", "/admin/api/models"), 0);
+    EXPECT_EQ(vm.maxTokens(), "64");
+    EXPECT_TRUE(vm.profileDirty());
+}
+
 TEST_F(ModelSettingsServerTest, EditsCloseTogetherMakeOneSaveAfterTheLast)
 {
     loaded(Fixture::plain);
