@@ -151,6 +151,8 @@ def model_record(app, model_id, folder):
         record["prefill_helper"] = {"state": app.prefill_helpers.get(model_id)}
     if isinstance(config.get("max_position_embeddings"), int):
         record["model_context_length"] = config["max_position_embeddings"]
+    # What a model is and supports, for models a test lays out itself.
+    record.update(read_json_file(os.path.join(folder, "capabilities.json")))
     return record
 
 

@@ -43,6 +43,9 @@ class Handler(BaseHTTPRequestHandler):
             log_request(request.method, request.path, reply.status, time.monotonic() - started)
 
     def _send(self, reply: Reply):
+        if reply.stream is not None:
+            self._send_stream(reply)
+            return
         try:
             self.send_response(reply.status)
             self.send_header("Content-Type", reply.content_type)
@@ -54,6 +57,28 @@ class Handler(BaseHTTPRequestHandler):
                 self.wfile.write(reply.body)
         except (BrokenPipeError, ConnectionResetError):
             pass  # the client gave up (a stalled request, a test's time-out)
+
+    def _send_stream(self, reply: Reply):
+        try:
+            self.send_response(reply.status)
+            self.send_header("Content-Type", reply.content_type)
+            self.send_header("Transfer-Encoding", "chunked")
+            self.send_header("Cache-Control", "no-cache")
+            for name, value in reply.headers:
+                self.send_header(name, value)
+            self.end_headers()
+            for piece in reply.stream:
+                if piece:
+                    self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
+                    self.wfile.flush()
+            self.wfile.write(b"0\r\n\r\n")
+            self.wfile.flush()
+        except (BrokenPipeError, ConnectionResetError):
+            self.close_connection = True
+        finally:
+            close = getattr(reply.stream, "close", None)
+            if close:
+                close()  # a generator learns that the client left (GeneratorExit)
 
     do_GET = do_POST = do_PUT = do_DELETE = do_PATCH = do_HEAD = _dispatch
 
