@@ -2,10 +2,10 @@
 use another's state come after it (profiles and prefill use models)."""
 
 from . import (accuracy, auth, benchmarks, caches, catalogue, control, device, globalsettings, health, hub, keys, logs,
-               models, prefill, presets, profiles, quantization, stats, upload)
+               models, prefill, presets, profiles, quantization, stats, tray, upload)
 
 AREAS = [health, auth, control, globalsettings, keys, models, profiles, presets, stats, logs, caches, prefill,
-         catalogue, hub, quantization, upload, benchmarks, accuracy, device]
+         catalogue, hub, quantization, upload, benchmarks, accuracy, device, tray]
 
 
 def register_all(app):

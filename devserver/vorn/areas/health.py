@@ -3,14 +3,11 @@
 import os
 
 from ..core.http import HttpError, json_reply
+from . import tray
 
 
 def health(request):
     return json_reply({"status": "ok", "pid": os.getpid()})
-
-
-def _active_models():
-    return {"models": [], "total_waiting_requests": 0}
 
 
 def status(request):
@@ -21,19 +18,20 @@ def status(request):
     if key is not None and not app.has_session(request):
         if request.header("authorization", "") != f"Bearer {key}":
             raise HttpError(401, "Invalid or missing API key")
+    counters = app.counters
     return json_reply({
-        "total_prompt_tokens": 0,
-        "total_cached_tokens": 0,
-        "cache_efficiency": 0.0,
+        "total_prompt_tokens": counters.tokens("session", "prompt"),
+        "total_cached_tokens": counters.tokens("session", "cached"),
+        "cache_efficiency": counters.cache_efficiency("session"),
         "avg_prefill_tps": 0.0,
         "avg_generation_tps": 0.0,
-        "total_requests": 0,
-        "active_models": _active_models(),
+        "total_requests": counters.count("session"),
+        "active_models": tray.active_models(app),
     })
 
 
 def activity(request):
-    return json_reply({"active_models": _active_models()})
+    return json_reply({"active_models": tray.active_models(request.app)})
 
 
 def register(app):
