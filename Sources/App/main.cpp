@@ -1,11 +1,13 @@
 #include "App/CLIPathPromptAlert.h"
 #include "App/StartupNoticeAlert.h"
 #include "Server/ServerBootstrap.h"
+#include "Shared/Log.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
+    installLogFormat();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Vorn"));
     QApplication::setApplicationName(QStringLiteral("Vorn"));
