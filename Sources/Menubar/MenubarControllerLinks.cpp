@@ -1,50 +1,19 @@
 #include "Menubar/MenubarController.h"
 
-#include <QStringList>
-
-namespace {
-
-// Every character but the unreserved ones and "/" is encoded, "+", "&" and
-// "=" included, so no value can be read as a space or as another item.
-QString queryItem(const char* name, const QString& value)
-{
-    return QLatin1String(name) + QLatin1Char('=') + QString::fromLatin1(QUrl::toPercentEncoding(value, "/"));
-}
-
-} // namespace
-
-std::optional<QUrl> MenubarController::baseURL(const QString& bindAddress, qint64 port)
-{
-    const QString host = AppConfig::normalizedURLHost(AppConfig::connectableHost(bindAddress));
-    QUrl url;
-    if (host.contains(QLatin1Char(':'))) {
-        QString escaped = host;
-        escaped.replace(QLatin1Char('%'), QStringLiteral("%25"));
-        url = QUrl(QStringLiteral("http://[%1]:%2").arg(escaped).arg(port), QUrl::StrictMode);
-    } else {
-        url.setScheme(QStringLiteral("http"));
-        url.setHost(host, QUrl::StrictMode);
-        url.setPort(int(port));
-    }
-    if (!url.isValid() || url.host().isEmpty() || port < 0 || port > 65535)
-        return std::nullopt;
-    return url;
-}
+#include "Welcome/WebAdminURL.h"
 
 std::optional<QUrl> MenubarController::webAdminURL(const QString& host, qint64 port,
                                                    const std::optional<QString>& apiKey, const QString& redirect)
 {
-    std::optional<QUrl> url = baseURL(host, port);
+    return WebAdminURL::build(host, port, apiKey, redirect);
+}
+
+std::optional<QUrl> MenubarController::baseURL(const QString& bindAddress, qint64 port)
+{
+    const std::optional<QUrl> url = WebAdminURL::build(bindAddress, port, std::nullopt, QStringLiteral("/"));
     if (!url)
         return std::nullopt;
-    url->setPath(QStringLiteral("/admin/auto-login"));
-    QStringList query{queryItem("redirect", redirect)};
-    if (apiKey && !apiKey->isEmpty())
-        query << queryItem("key", *apiKey);
-    url->setQuery(query.join(QLatin1Char('&')), QUrl::StrictMode);
-    if (!url->isValid())
-        return std::nullopt;
-    return url;
+    return url->adjusted(QUrl::RemovePath | QUrl::RemoveQuery);
 }
 
 std::optional<QUrl> MenubarController::liveBaseURL() const
@@ -56,9 +25,9 @@ void MenubarController::openWebAdmin()
 {
     if (!serverRunning() || !m_desktop)
         return;
-    if (const auto url = webAdminURL(m_server->bindAddress(), m_server->port(), m_config.apiKey,
-                                     QStringLiteral("/admin/dashboard")))
-        m_desktop->openDashboard(*url);
+    // The browser gets the auto-login address without the key; the server asks for it.
+    WebAdminURL::open(m_server->bindAddress(), m_server->port(), QStringLiteral("/admin/dashboard"),
+                      [this](const QUrl& url) { m_desktop->openURL(url); });
 }
 
 void MenubarController::openChat()

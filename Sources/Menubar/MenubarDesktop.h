@@ -8,10 +8,8 @@
 class MenubarDesktop {
 public:
     virtual ~MenubarDesktop() = default;
+    // Hands the address to the default browser; never one that holds a key.
     virtual void openURL(const QUrl& url) = 0;
-    // The dashboard's auto-login address, which carries the API key: it must
-    // reach neither the browser's history nor a process's arguments.
-    virtual void openDashboard(const QUrl& autoLoginURL) = 0;
     // Shows the file in its folder when it exists, else opens `fallbackFolder`.
     virtual void showFile(const QString& path, const QString& fallbackFolder) = 0;
     virtual void copyText(const QString& text) = 0;

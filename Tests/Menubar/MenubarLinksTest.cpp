@@ -29,7 +29,7 @@ TEST_P(DashboardAddress, IsBuiltOnTheConnectableHost)
         return;
     }
     ASSERT_TRUE(url);
-    EXPECT_EQ(url->toString(QUrl::FullyEncoded), QLatin1String(c.url));
+    EXPECT_EQ(url->toString(QUrl::FullyEncoded).toStdString(), c.url);
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, DashboardAddress, testing::Values(
@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(Hosts, DashboardAddress, testing::Values(
     LinkCase{"emptyKey", "127.0.0.1", "", "http://127.0.0.1:8000/admin/auto-login?redirect=/admin/dashboard"},
     LinkCase{"keyWithPlus", "127.0.0.1", "a+b", "http://127.0.0.1:8000/admin/auto-login?redirect=/admin/dashboard&key=a%2Bb"},
     LinkCase{"keyWithDelimiters", "127.0.0.1", "k&redirect=/x y",
-             "http://127.0.0.1:8000/admin/auto-login?redirect=/admin/dashboard&key=k%26redirect%3D/x%20y"},
+             "http://127.0.0.1:8000/admin/auto-login?redirect=/admin/dashboard&key=k%26redirect%3D%2Fx%20y"},
     LinkCase{"unparsableHost", "bad host^", std::nullopt, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
