@@ -9,7 +9,11 @@
 
 namespace {
 
-const QString kPrefix = QStringLiteral("model:");
+// A function, not a global: ids are also built while other files' globals initialise.
+QString prefix()
+{
+    return QStringLiteral("model:");
+}
 
 void sortByTitle(QList<ModelDTO>& models)
 {
@@ -163,14 +167,14 @@ MenuEntry MenubarModelsMenu::modelItem(const ModelDTO& model, const Marks& marks
 
 QString MenubarModelsMenu::itemID(const QString& modelID, const char* part)
 {
-    return part ? kPrefix + modelID + QLatin1Char('\n') + QLatin1String(part) : kPrefix + modelID;
+    return part ? prefix() + modelID + QLatin1Char('\n') + QLatin1String(part) : prefix() + modelID;
 }
 
 std::optional<MenubarModelsMenu::ItemRef> MenubarModelsMenu::parseItemID(const QString& id)
 {
-    if (!id.startsWith(kPrefix))
+    if (!id.startsWith(prefix()))
         return std::nullopt;
-    const QString rest = id.mid(kPrefix.size());
+    const QString rest = id.mid(prefix().size());
     const qsizetype split = rest.lastIndexOf(QLatin1Char('\n'));
     if (split < 0)
         return ItemRef{rest, {}};
