@@ -11,6 +11,8 @@ namespace {
 
 void raise(QMessageBox& box)
 {
+    box.setTextFormat(Qt::RichText);
+    box.setText(QStringLiteral("<b>%1</b>").arg(box.text().toHtmlEscaped()));
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.open();
     box.raise();

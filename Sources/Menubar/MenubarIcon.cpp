@@ -88,7 +88,10 @@ QIcon MenubarIcon::tintDot(MenuEntry::Tint tint, const QPalette& palette)
         painter.setBrush(tintColor(tint, palette));
         const qreal d = side * 0.5;
         painter.drawEllipse(QRectF((side - d) / 2, (side - d) / 2, d, d));
-        icon.addPixmap(pixmap);
+        painter.end();
+        // The header row is disabled; its state colour must not fade with it.
+        icon.addPixmap(pixmap, QIcon::Normal);
+        icon.addPixmap(pixmap, QIcon::Disabled);
     }
     return icon;
 }
