@@ -51,6 +51,7 @@ MenubarController::MenubarController(ServerProcess* server, AppConfig config, st
     , m_alerts(alerts)
 {
     connect(&m_systemStatsTimer, &QTimer::timeout, this, &MenubarController::systemSamplingTick);
+    m_systemStatsRows = m_systemStatsSampler.sample();
     rebuildMenu();
     if (m_server) {
         connect(m_server, &ServerProcess::stateDidChange, this, &MenubarController::serverStateChanged);
@@ -60,8 +61,8 @@ MenubarController::MenubarController(ServerProcess* server, AppConfig config, st
     applyMetricPreferences();
     if (m_bootstrapError) {
         // After construction returns, as the application's first alert.
-        QTimer::singleShot(0, this, [this] {
-            auto presenting = presentServerFailureAlert(*m_bootstrapError,
+        QTimer::singleShot(0, this, [this, message = *m_bootstrapError] {
+            auto presenting = presentServerFailureAlert(message,
                                                         AppConfig::appSupportURL() + QStringLiteral("/logs/server.log"));
             Q_UNUSED(presenting);
         });
@@ -254,6 +255,8 @@ void MenubarController::forceRestartServer()
 
 void MenubarController::serverStateChanged()
 {
+    // The launch's error stands until the server it came with changes state.
+    m_bootstrapError.reset();
     rebuildMenu();
     refreshStatsPollerEndpoint();
     if (!m_server)
@@ -301,8 +304,7 @@ void MenubarController::restoreIconRequested()
 
 void MenubarController::reconcileSystemSampling()
 {
-    // Host sampling is for an open System Stats submenu only here; the system
-    // status items of the metrics area add their own wish through setSystemStatsRows.
+    // The host is sampled only while the System Stats submenu is open.
     const auto interval = std::chrono::milliseconds(std::llround(MenubarMetricPrefs::refreshInterval() * 1000));
     if (!m_systemStatsSubmenuOpen) {
         m_systemStatsTimer.stop();
@@ -320,5 +322,7 @@ void MenubarController::systemSamplingTick()
     if (m_lastSystemTickAt && now - *m_lastSystemTickAt < std::chrono::milliseconds(100))
         return;
     m_lastSystemTickAt = now;
+    if (m_systemStatsSubmenuOpen)
+        setSystemStatsRows(m_systemStatsSampler.sample());
     emit systemSampleRequested();
 }

@@ -8,6 +8,7 @@
 #include "Menubar/MenubarModelsMenu.h"
 #include "Menubar/MenubarStatsPoller.h"
 #include "Menubar/MenubarUpdateState.h"
+#include "Menubar/SystemStatsRows.h"
 #include "Net/DTO/ModelDTO.h"
 #include "Server/PortConflict.h"
 #include "Server/ServerProcess.h"
@@ -69,7 +70,7 @@ public:
 
     // Without an update controller the entry is hidden.
     void setUpdateState(const std::optional<MenubarUpdateState>& state);
-    // Rows of the System Stats submenu, from whoever samples the host.
+    // Rows of the System Stats submenu; the host's counters unless given.
     void setSystemStatsRows(const QList<MenuEntry>& rows);
     void applyMetricPreferences();
 
@@ -159,6 +160,7 @@ private:
     QHash<QString, quint64> m_markTokens;  // the mark's number: a newer mark outlives an older timer
 
     std::optional<MenubarUpdateState> m_updateState;
+    SystemStatsRows m_systemStatsSampler;
     QList<MenuEntry> m_systemStatsRows;
     QTimer m_systemStatsTimer;
     bool m_systemStatsSubmenuOpen = false;

@@ -42,12 +42,12 @@ MenubarMenuState MenubarMenuState::of(const std::optional<ServerProcess::State>&
         result.forceRestart = kShown;
         break;
     case Kind::stopped:
-        // A server beside a bootstrap error still works: only without one is Start refused.
-        if (bootstrapError && !state) {
+        // A server beside a bootstrap error can still start: only without one is Start refused.
+        if (bootstrapError) {
             result.headerText = localized("menubar.header.bootstrap_failed", "Server: bootstrap failed (%1)")
                                     .arg(*bootstrapError);
             result.headerTint = Tint::red;
-            result.start = kShownDisabled;
+            result.start = state ? kShown : kShownDisabled;
         } else {
             result.headerText = localized("menubar.header.stopped", "Vorn stopped");
             result.headerTint = Tint::secondary;

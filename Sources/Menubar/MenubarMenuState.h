@@ -27,6 +27,7 @@ struct MenubarMenuState {
     bool iconFilled = false;
 
     // `state` is absent without a server; `port` is the server's, else the configuration's.
+    // A bootstrap error shows while the server is stopped.
     static MenubarMenuState of(const std::optional<ServerProcess::State>& state,
                                const std::optional<QString>& bootstrapError, qint64 port);
     bool operator==(const MenubarMenuState&) const = default;

@@ -23,6 +23,8 @@ struct StateCase {
     bool iconFilled;
 };
 
+void PrintTo(const StateCase& c, std::ostream* os) { *os << c.name; }
+
 class MenuStateTable : public testing::TestWithParam<StateCase> {};
 
 TEST_P(MenuStateTable, FollowsTheServerState)
@@ -49,9 +51,9 @@ INSTANTIATE_TEST_SUITE_P(States, MenuStateTable, testing::Values(
     StateCase{"bootstrapFailed", std::nullopt, QStringLiteral("no runtime"), "Server: bootstrap failed (no runtime)",
               Tint::red, disabled, hidden, hidden, false, false},
     StateCase{"noServerNoError", std::nullopt, {}, "Vorn stopped", Tint::secondary, disabled, hidden, hidden, false, false},
-    // A server that exists beside a bootstrap error works as any stopped server.
-    StateCase{"serverBesideBootstrapError", State::stopped(), QStringLiteral("shim"), "Vorn stopped", Tint::secondary,
-              shown, hidden, hidden, false, false},
+    // A server that exists beside a bootstrap error shows the error but can start.
+    StateCase{"serverBesideBootstrapError", State::stopped(), QStringLiteral("port busy"),
+              "Server: bootstrap failed (port busy)", Tint::red, shown, hidden, hidden, false, false},
     StateCase{"runningBesideBootstrapError", State::running(7), QStringLiteral("shim"), "Server: running (port 8123)",
               Tint::green, hidden, shown, hidden, true, true}),
     [](const auto& info) { return std::string(info.param.name); });

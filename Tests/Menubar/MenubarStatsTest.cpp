@@ -16,6 +16,8 @@ struct DecodeCase {
     bool ok;
 };
 
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
+
 class StatsDecoding : public testing::TestWithParam<DecodeCase> {};
 
 TEST_P(StatsDecoding, AcceptsOnlyWellTypedReplies)
@@ -69,6 +71,8 @@ struct ActivityCase {
     const char* headline;      // empty: no live activity
     const char* detail;
 };
+
+void PrintTo(const ActivityCase& c, std::ostream* os) { *os << c.name; }
 
 class LiveActivityTexts : public testing::TestWithParam<ActivityCase> {
 protected:
