@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QNetworkCookieJar>
 #include <QSettings>
+#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -192,9 +193,27 @@ TEST_F(TrayController, AMarkThatNothingReleasesExpires)
     EXPECT_TRUE(m_controller->modelMarks().loadingIDs.isEmpty());
 }
 
+TEST_F(TrayController, ATakenPortRaisesOneConflictAlert)
+{
+    QTcpServer squatter;
+    ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost, quint16(m_port)));
+    make();
+    m_controller->trigger(QStringLiteral("start"));
+    ASSERT_TRUE(waitUntil([&] { return !m_alerts.conflicts.isEmpty(); }, 20s)) << text("header").toStdString();
+    m_controller->trigger(QStringLiteral("start"));  // the same owner again: no second alert
+    waitUntil([] { return false; }, 500ms);
+    ASSERT_EQ(m_alerts.conflicts.size(), 1);
+    EXPECT_EQ(m_alerts.conflicts[0].title, QStringLiteral("Port %1 is in use.").arg(m_port));
+    EXPECT_TRUE(m_alerts.conflicts[0].text.startsWith(QStringLiteral("Another process (")));
+    EXPECT_TRUE(m_alerts.conflicts[0].text.endsWith(
+        QStringLiteral("is listening on port %1. Choose a different port in Settings or terminate that process.").arg(m_port)));
+    EXPECT_TRUE(m_alerts.failures.isEmpty());  // a busy port is no failure alert
+}
+
 TEST_F(TrayController, AnEarlyPermissionErrorExitRaisesOneAlertWithTheHint)
 {
     m_home.setEnv("VORN_DEV_PERMISSION_ERROR", QByteArray("1"));
+    m_alerts.answer = MenubarAlertPresenting::FailureChoice::openLog;
     make();
     m_controller->trigger(QStringLiteral("start"));
     ASSERT_TRUE(waitUntil([&] { return !m_alerts.failures.isEmpty(); }, 20s))
@@ -210,6 +229,9 @@ TEST_F(TrayController, AnEarlyPermissionErrorExitRaisesOneAlertWithTheHint)
     EXPECT_EQ(paragraphs[0], QStringLiteral("The server process exited before it became healthy."));
     EXPECT_TRUE(paragraphs[2].contains(QStringLiteral("mounted and readable")));
     EXPECT_EQ(paragraphs[3], QStringLiteral("Log: ") + m_server->logURL());
+    // "Open Log" shows the log file in its folder.
+    ASSERT_EQ(m_desktop.shownFiles.size(), 2);
+    EXPECT_EQ(m_desktop.shownFiles[0], m_server->logURL());
 }
 
 } // namespace

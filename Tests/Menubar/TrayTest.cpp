@@ -17,8 +17,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The tray of a real application process on a private desktop, read and
-// clicked through the menu it exports over D-Bus.
+// The tray of the real application on a private desktop, read and clicked
+// through the menu it exports over D-Bus.
 class RealTray : public testing::Test {
 protected:
     void SetUp() override
@@ -35,21 +35,23 @@ protected:
         env.insert(QStringLiteral("DISPLAY"), m_bus.display());
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        // No shim, no shell-path question, no control socket: the user's desktop is left alone.
+        env.insert(QStringLiteral("VORN_TEST_HARNESS"), QStringLiteral("1"));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        m_probe.setProcessEnvironment(env);
-        m_probe.setProcessChannelMode(QProcess::MergedChannels);
-        m_probe.start(QStringLiteral(TRAY_PROBE_PATH), {});
-        ASSERT_TRUE(waitUntil([&] { return m_bus.itemService().has_value() || m_probe.state() == QProcess::NotRunning; }, 20s));
-        ASSERT_TRUE(m_bus.itemService()) << m_probe.readAll().toStdString();
+        m_vorn.setProcessEnvironment(env);
+        m_vorn.setProcessChannelMode(QProcess::MergedChannels);
+        m_vorn.start(QStringLiteral(VORN_BUNDLE_DIR "/Contents/MacOS/vorn"), {});
+        ASSERT_TRUE(waitUntil([&] { return m_bus.itemService().has_value() || m_vorn.state() == QProcess::NotRunning; }, 20s));
+        ASSERT_TRUE(m_bus.itemService()) << m_vorn.readAll().toStdString();
         m_service = *m_bus.itemService();
     }
 
     void TearDown() override
     {
-        if (m_probe.state() != QProcess::NotRunning) {
-            ::kill(pid_t(m_probe.processId()), SIGTERM);
-            if (!m_probe.waitForFinished(10000))
-                m_probe.kill();
+        if (m_vorn.state() != QProcess::NotRunning) {
+            ::kill(pid_t(m_vorn.processId()), SIGTERM);
+            if (!m_vorn.waitForFinished(10000))
+                m_vorn.kill();
         }
     }
 
@@ -72,7 +74,7 @@ protected:
     TempHome m_home;
     int m_port = freeLoopbackPort();
     TrayBus m_bus;
-    QProcess m_probe;
+    QProcess m_vorn;
     QString m_service;
 };
 
