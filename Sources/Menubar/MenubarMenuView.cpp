@@ -7,11 +7,30 @@
 #include <QMenu>
 #include <QSet>
 
+namespace {
+
+// Information rows (the state header, the statistics) are disabled rows; they
+// are drawn in a secondary text colour, not in the faint one of unavailable
+// commands, so their values stay readable.
+void useReadableDisabledText(QMenu& menu)
+{
+    QPalette palette = menu.palette();
+    QColor secondary = palette.color(QPalette::Active, QPalette::WindowText);
+    secondary.setAlphaF(0.62);
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, secondary);
+    menu.setPalette(palette);
+}
+
+} // namespace
+
 MenubarMenuView::MenubarMenuView(QMenu* menu, std::function<void(const QString&)> triggered, QObject* parent)
     : QObject(parent)
     , m_menu(menu)
     , m_triggered(std::move(triggered))
 {
+    if (m_menu)
+        useReadableDisabledText(*m_menu);
 }
 
 QMenu* MenubarMenuView::submenu(const QString& id) const
@@ -64,6 +83,7 @@ QAction* MenubarMenuView::actionFor(const MenuEntry& entry, QMenu* parent)
     QAction* action = nullptr;
     if (entry.kind == MenuEntry::Kind::submenu) {
         auto* sub = new QMenu(parent);
+        useReadableDisabledText(*sub);
         m_submenus.insert(entry.id, sub);
         action = sub->menuAction();
     } else {

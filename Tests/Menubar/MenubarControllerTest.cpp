@@ -1,4 +1,5 @@
 #include "Menubar/MenubarController.h"
+#include "Menubar/MenubarMenuView.h"
 
 #include "MenubarTestDoubles.h"
 #include "Net/VORNClient.h"
@@ -7,7 +8,10 @@
 #include "Support/TempHome.h"
 #include "Support/TestFiles.h"
 
+#include <QDir>
 #include <QJsonArray>
+#include <QMenu>
+#include <QPixmap>
 #include <QJsonDocument>
 #include <QNetworkCookieJar>
 #include <QSettings>
@@ -94,6 +98,32 @@ protected:
     std::unique_ptr<MenubarController> m_controller;
 };
 
+// The menu as text and, with one submenu open, as pictures at 1x and 2x under the build tree.
+void renderMenu(const QList<MenuEntry>& entries, const QString& name, const QString& openSubmenu)
+{
+    const QString dir = QStringLiteral(VORN_MENUBAR_RENDER_DIR);
+    QDir().mkpath(dir);
+    TestFiles::writeText(dir + QLatin1Char('/') + name + QStringLiteral(".txt"),
+                         menuText(entries).join(QLatin1Char('\n')).toUtf8() + '\n');
+    QMenu menu;
+    MenubarMenuView view(&menu, [](const QString&) {});
+    view.show(entries);
+    menu.popup(QPoint(0, 0));
+    QMenu* sub = view.submenu(openSubmenu);
+    ASSERT_TRUE(sub);
+    sub->popup(QPoint(0, 0));
+    ASSERT_TRUE(waitUntil([&] { return menu.isVisible() && sub->isVisible(); }));
+    for (QMenu* shown : {&menu, sub}) {
+        const QString file = dir + QLatin1Char('/') + name + (shown == sub ? QLatin1Char('-') + openSubmenu : QString());
+        EXPECT_TRUE(shown->grab().save(file + QStringLiteral(".png")));
+        QPixmap hiDpi(shown->size() * 2);
+        hiDpi.setDevicePixelRatio(2);
+        hiDpi.fill(Qt::transparent);
+        shown->render(&hiDpi);
+        EXPECT_TRUE(hiDpi.save(file + QStringLiteral("@2x.png")));
+    }
+}
+
 const QString kModel = MenubarModelsMenu::itemID(QStringLiteral("alpha"));
 const QString kModelPrimary = MenubarModelsMenu::itemID(QStringLiteral("alpha"), "primary");
 
@@ -117,6 +147,7 @@ TEST_F(TrayController, StartsShowsServingStatsAndStops)
     EXPECT_NE(text("stats.alltime.total_requests"), QStringLiteral("Total Requests:  \u2014"));
     EXPECT_EQ(text("stats.session.avg_pp_speed"), QStringLiteral("Avg PP Speed:  0.0 tok/s"));
     EXPECT_TRUE(m_controller->metricsStore().serverIsRunning());
+    renderMenu(m_controller->menu(), QStringLiteral("tray-menu-running"), QStringLiteral("servingStats"));
 
     m_controller->trigger(QStringLiteral("webDashboard"));
     m_controller->trigger(QStringLiteral("chat"));
