@@ -1,6 +1,7 @@
 #include "Menubar/MenubarController.h"
 
 #include "Menubar/MenubarMenuState.h"
+#include "AppView/UpdateControlling.h"
 #include "Menubar/MenubarMetricPrefs.h"
 #include "Shared/Localized.h"
 #include "Shared/Log.h"
@@ -149,35 +150,41 @@ void MenubarController::rebuildMenu()
 
 std::optional<MenuEntry> MenubarController::updateEntry() const
 {
-    if (!m_updateState)
+    if (!m_updates)
         return std::nullopt;
-    using UpdateKind = MenubarUpdateState::Kind;
-    switch (m_updateState->kind) {
+    const UpdateCheckState state = m_updates->state();
+    using UpdateKind = UpdateCheckState::Kind;
+    switch (state.kind) {
     case UpdateKind::idle:
     case UpdateKind::checking:
         return std::nullopt;
     case UpdateKind::downloading: {
         MenuEntry entry = item("update", localized("menubar.item.downloading_update", "Downloading update\u2026 %1%")
-                                             .arg(qint64(std::floor(m_updateState->percent))),
+                                             .arg(state.percent),
                                "arrow.down.circle");
         entry.enabled = false;
         return entry;
     }
     case UpdateKind::available:
     case UpdateKind::ready: {
+        const QString version = state.update ? state.update->version : QString();
         MenuEntry entry = item("update", localized("menubar.item.install_update_version", "Install Vorn %1\u2026")
-                                             .arg(m_updateState->version),
+                                             .arg(version),
                                "arrow.down.circle");
-        entry.enabled = m_updateState->hasDiskImage;
+        entry.enabled = state.update && state.update->dmgURL.has_value();
         return entry;
     }
     }
     return std::nullopt;
 }
 
-void MenubarController::setUpdateState(const std::optional<MenubarUpdateState>& state)
+void MenubarController::setUpdateController(UpdateControlling* updates)
 {
-    m_updateState = state;
+    if (m_updates)
+        disconnect(m_updates, nullptr, this, nullptr);
+    m_updates = updates;
+    if (m_updates)
+        connect(m_updates, &UpdateControlling::stateChanged, this, &MenubarController::rebuildMenu);
     rebuildMenu();
 }
 
@@ -199,7 +206,7 @@ void MenubarController::trigger(const QString& id)
         {QStringLiteral("forceRestart"), [this] { forceRestartServer(); }},
         {QStringLiteral("webDashboard"), [this] { openWebAdmin(); }},
         {QStringLiteral("chat"), [this] { openChat(); }},
-        {QStringLiteral("update"), [this] { if (m_callbacks.requestUpdateConfirmation) m_callbacks.requestUpdateConfirmation(); }},
+        {QStringLiteral("update"), [this] { if (m_updates) m_updates->requestUpdateConfirmation(); }},
         {QStringLiteral("settings"), [this] { if (m_callbacks.openAppView) m_callbacks.openAppView(); }},
         {QStringLiteral("about"), [this] { if (m_desktop) m_desktop->showAbout(); }},
         {QStringLiteral("quit"), [this] { if (m_callbacks.requestQuit) m_callbacks.requestQuit(); }},

@@ -7,7 +7,6 @@
 #include "Menubar/MenubarMetricsStore.h"
 #include "Menubar/MenubarModelsMenu.h"
 #include "Menubar/MenubarStatsPoller.h"
-#include "Menubar/MenubarUpdateState.h"
 #include "Menubar/SystemStatsRows.h"
 #include "Net/DTO/ModelDTO.h"
 #include "Server/PortConflict.h"
@@ -29,6 +28,7 @@
 #include <optional>
 
 class QNetworkCookieJar;
+class UpdateControlling;
 class VORNClient;
 
 // The tray's logic: the menu as plain rows (header with the server's state,
@@ -53,7 +53,6 @@ public:
         std::function<void()> startServer;
         std::function<void()> stopServer;
         std::function<void()> forceRestartServer;
-        std::function<void()> requestUpdateConfirmation;
     };
 
     // `server`, `client` and `cookies` are not owned and may be absent.
@@ -68,8 +67,8 @@ public:
     void menuWillOpen(MenuKind menu);
     void menuDidClose(MenuKind menu);
 
-    // Without an update controller the entry is hidden.
-    void setUpdateState(const std::optional<MenubarUpdateState>& state);
+    // The update entry follows this controller (not owned); without one it is hidden.
+    void setUpdateController(UpdateControlling* updates);
     // Rows of the System Stats submenu; the host's counters unless given.
     void setSystemStatsRows(const QList<MenuEntry>& rows);
     void applyMetricPreferences();
@@ -159,7 +158,7 @@ private:
     quint64 m_markCount = 0;
     QHash<QString, quint64> m_markTokens;  // the mark's number: a newer mark outlives an older timer
 
-    std::optional<MenubarUpdateState> m_updateState;
+    QPointer<UpdateControlling> m_updates;
     SystemStatsRows m_systemStatsSampler;
     QList<MenuEntry> m_systemStatsRows;
     QTimer m_systemStatsTimer;
