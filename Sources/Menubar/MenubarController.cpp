@@ -72,8 +72,11 @@ MenubarController::MenubarController(ServerProcess* server, AppConfig config, st
 
 MenubarController::~MenubarController()
 {
-    if (m_statsPoller)
+    // Stopping ends a request in flight; its update must not reach a controller going away.
+    if (m_statsPoller) {
+        disconnect(m_statsPoller.get(), nullptr, this, nullptr);
         m_statsPoller->stop();
+    }
 }
 
 qint64 MenubarController::port() const
