@@ -1,7 +1,7 @@
 #include "App/AppSeams.h"
 
-#include "App/NoConfigurationWindow.h"
-#include "App/PlaceholderMainWindow.h"
+#include "App/WelcomeWizard.h"
+#include "AppView/AppView.h"
 #include "Menubar/MenubarStatusItem.h"
 
 AppSeams AppSeams::standard()
@@ -17,8 +17,8 @@ AppSeams AppSeams::standard()
                                                    request.lastError, std::move(callbacks));
     };
     seams.makeWelcome = [](const WelcomeRequest& request) -> std::unique_ptr<WelcomeFlow> {
-        return std::make_unique<NoConfigurationWindow>(request.services);
+        return std::make_unique<WelcomeWizard>(request);
     };
-    seams.makeMainWindow = [](AppServices& services) -> QWidget* { return new PlaceholderMainWindow(services); };
+    seams.makeMainWindow = [](AppServices& services) -> QWidget* { return new AppView(services); };
     return seams;
 }

@@ -51,6 +51,8 @@ AppServices::AppServices(AppConfig config, ServerProcess* server, const AppServi
     m_network.setTransferTimeout(kSessionTransferTimeoutMs);
     m_client = std::make_unique<VORNClient>(AppConfig::connectableHost(m_config.bindAddress), m_config.port,
                                             m_config.apiKey, &m_network);
+    if (factories.updates)
+        m_updates = factories.updates();
     bind(server);
 
     QPointer<AppServices> self = this;

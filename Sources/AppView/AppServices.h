@@ -6,6 +6,7 @@
 #include "AppView/ModelSettingsPage.h"
 #include "AppView/ServerAnchor.h"
 #include "AppView/ServerLifecycle.h"
+#include "AppView/UpdateControlling.h"
 #include "Config/AppConfig.h"
 #include "Server/ServerProcess.h"
 
@@ -74,7 +75,7 @@ public:
     AccuracyBenchScreenVM* accuracyBench() const { return m_accuracyBench; }
     ContextBenchScreenVM* contextBench() const { return m_contextBench; }
     AskAIControlling* askAI() const { return m_askAI.get(); }
-    // The update controller goes here, with its factory.
+    UpdateControlling* updates() const { return m_updates.get(); }
 
     // The bound server (never owned here), or null.
     ServerProcess* server() const { return m_server; }
@@ -109,6 +110,7 @@ private:
     AccuracyBenchScreenVM* m_accuracyBench = nullptr;
     ContextBenchScreenVM* m_contextBench = nullptr;
     std::unique_ptr<AskAIControlling> m_askAI;
+    std::unique_ptr<UpdateControlling> m_updates;
 
     QNetworkAccessManager m_network;
     QNetworkCookieJar* m_cookieJar;

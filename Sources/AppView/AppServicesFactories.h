@@ -11,6 +11,7 @@ class ContextBenchScreenVM;
 class ModelsScreenVM;
 class PresetBundleStore;
 class ThroughputBenchScreenVM;
+class UpdateControlling;
 
 // How AppServices creates the long-lived members whose areas plug themselves
 // in: each area sets its line in standard(). A member without a factory stays
@@ -24,6 +25,8 @@ struct AppServicesFactories {
     std::function<ContextBenchScreenVM*(QObject* parent)> contextBench;
     // Loads the Ask AI preferences ("ask-ai.json") and builds the controller.
     std::function<std::unique_ptr<AskAIControlling>()> askAI;
+    // Reads the update preferences ("update-prefs.json") and builds the update controller.
+    std::function<std::unique_ptr<UpdateControlling>()> updates;
 
     // The factories of the application.
     static AppServicesFactories standard();

@@ -5,6 +5,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTextFrame>
 #include <QTextDocument>
 
 #include <cmath>
@@ -71,8 +72,24 @@ void MarkdownBlockView::setCodeTile(bool on)
     updateGeometry();
 }
 
+void MarkdownBlockView::setQuoteBar(bool on)
+{
+    quoteBar = on;
+    QTextFrameFormat root = document()->rootFrame()->frameFormat();
+    root.setLeftMargin(on ? 14 : 0);
+    document()->rootFrame()->setFrameFormat(root);
+    updateGeometry();
+}
+
 void MarkdownBlockView::paintEvent(QPaintEvent* event)
 {
+    if (quoteBar) {
+        QPainter painter(viewport());
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(withOpacity(vornTheme().textTertiary, 0.6));
+        painter.drawRoundedRect(QRectF(0, 0, 3, viewport()->height()), 1.5, 1.5);
+    }
     if (codeTile) {
         QPainter painter(viewport());
         painter.setRenderHint(QPainter::Antialiasing);

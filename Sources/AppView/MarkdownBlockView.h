@@ -17,6 +17,8 @@ public:
     QVariant loadResource(int type, const QUrl& name) override;
     // Drawn on a rounded code-coloured tile with an inner margin.
     void setCodeTile(bool on);
+    // Drawn with a quotation bar on its left.
+    void setQuoteBar(bool on);
 
 signals:
     void linkClicked(const QUrl& url);
@@ -27,4 +29,5 @@ protected:
 
 private:
     bool codeTile = false;
+    bool quoteBar = false;
 };

@@ -204,6 +204,10 @@ private:
         QTextListFormat format;
         format.setStyle(ordered ? QTextListFormat::ListDecimal
                                 : (indent % 2 ? QTextListFormat::ListCircle : QTextListFormat::ListDisc));
+        // Task lists show their check boxes instead of bullets.
+        const cmark_node* firstItem = cmark_node_first_child(node);
+        if (!ordered && firstItem && isType(const_cast<cmark_node*>(firstItem), "tasklist"))
+            format.setStyle(QTextListFormat::ListStyleUndefined);
         format.setIndent(indent + 1);
         QTextList* textList = nullptr;
         for (cmark_node* item = cmark_node_first_child(node); item; item = cmark_node_next(item)) {
@@ -265,8 +269,12 @@ private:
                 blockFormat.setAlignment(a == 'c' ? Qt::AlignHCenter : a == 'r' ? Qt::AlignRight : Qt::AlignLeft);
                 cellCursor.setBlockFormat(blockFormat);
                 QTextCharFormat cellFormat = baseFormat;
-                if (header)
+                if (header) {
                     cellFormat.setFontWeight(QFont::DemiBold);
+                    QTextTableCellFormat shaded = textTable->cellAt(r, c).format().toTableCellFormat();
+                    shaded.setBackground(theme.codeBg);
+                    textTable->cellAt(r, c).setFormat(shaded);
+                }
                 std::swap(cursor, cellCursor);
                 inlines(cell, cellFormat);
                 std::swap(cursor, cellCursor);
@@ -396,6 +404,10 @@ void MarkdownView::render(const QString& markdown, bool keepUnchanged)
         if (cmark_node_get_type(nodes[i]) == CMARK_NODE_CODE_BLOCK) {
             view->setCodeTile(true);
             writer.codeBlock(literal(nodes[i]), 0, false);
+        } else if (cmark_node_get_type(nodes[i]) == CMARK_NODE_BLOCK_QUOTE) {
+            view->setQuoteBar(true);
+            for (cmark_node* child = cmark_node_first_child(nodes[i]); child; child = cmark_node_next(child))
+                writer.block(child, 0, true);
         } else {
             writer.block(nodes[i]);
         }

@@ -57,8 +57,9 @@ QString encodedQuery(const QList<QPair<QString, QString>>& query)
     return items.join(QLatin1Char('&'));
 }
 
-// A 2xx record that says `success: false` reports a failure, not a result.
-void throwIfRejected(const QJsonValue& json)
+} // namespace
+
+void VORNClient::raiseIfRefused(const QJsonValue& json)
 {
     const QJsonObject object = json.toObject();
     const QJsonValue success = object.value(QStringLiteral("success"));
@@ -71,8 +72,6 @@ void throwIfRejected(const QJsonValue& json)
     }
     throw VORNClientError::rejected(std::nullopt);
 }
-
-} // namespace
 
 VORNClient::VORNClient(QString host, qint64 port, std::optional<QString> apiKey, QNetworkAccessManager* session)
     : m_host(std::move(host))
@@ -152,9 +151,7 @@ QCoro::Task<QJsonValue> VORNClient::send(Exchange exchange, bool isRetry)
     }
     if (!isSuccess(reply.status))
         throw VORNClientError::http(reply.status, Utf8Text::decode(reply.body));
-    const QJsonValue json = RecordCoder::parse(reply.body);
-    throwIfRejected(json);
-    co_return json;
+    co_return RecordCoder::parse(reply.body);
 }
 
 QCoro::Task<> VORNClient::login(QString apiKey)

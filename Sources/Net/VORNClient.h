@@ -2,6 +2,7 @@
 
 #include "Net/RecordCoder.h"
 #include "Net/RecordFields.h"
+#include "Net/ReadReplies.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -266,7 +267,10 @@ private:
         Exchange exchange{std::move(method), std::move(path), std::move(query), std::move(body), timeoutSeconds};
         auto sending = send(std::move(exchange));
         const QJsonValue json = co_await std::move(sending);
-        co_return RecordCoder::decode<Reply>(json);
+        Reply reply = RecordCoder::decode<Reply>(json);
+        if constexpr (!RepliesReadByCallers::contains<Reply>)
+            raiseIfRefused(json);
+        co_return reply;
     }
 
     template<class Reply, class Body>
@@ -298,6 +302,8 @@ private:
         co_return reply;
     }
 
+    // VORNClientError::rejected with the server's message for `success: false`.
+    static void raiseIfRefused(const QJsonValue& json);
     // The pipeline up to the parsed JSON of a 2xx reply.
     QCoro::Task<QJsonValue> send(Exchange exchange, bool isRetry = false);
     QCoro::Task<> login(QString apiKey);

@@ -6,7 +6,10 @@
 #include "Support/TempHome.h"
 
 #include "App/AppDelegate.h"
+#include "App/WelcomeFlow.h"
+#include "AppView/AppView.h"
 #include "AppView/AskAIControlling.h"
+#include "Server/PythonRuntime.h"
 #include "Shared/AtomicFile.h"
 
 #include <QDir>
@@ -86,31 +89,99 @@ INSTANTIATE_TEST_SUITE_P(
                       GateRow {"shut_down", false, Reason::shutDown, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(AppDelegate, QuitClosesTheSocketThenTearsDownAskAIThenReapsTheServer)
+namespace {
+
+// A launch whose tray and first-run window are recorded instead of shown.
+struct RecordedSeams {
+    struct Menubar {
+        ServerProcess* server;
+        std::optional<QString> lastError;
+        MenubarCallbacks callbacks;
+    };
+    struct Welcome : WelcomeFlow {
+        void show() override { shown = true; }
+        bool shown = false;
+    };
+
+    AppSeams seams()
+    {
+        AppSeams seams = AppSeams::standard();
+        seams.makeMenubar = [this](const MenubarRequest& request) {
+            menubars.push_back({request.server, request.lastError, request.callbacks});
+            return std::make_unique<QObject>();
+        };
+        seams.makeWelcome = [this](const WelcomeRequest& request) -> std::unique_ptr<WelcomeFlow> {
+            auto made = std::make_unique<Welcome>();
+            welcome = made.get();
+            didFinish = request.didFinish;
+            return made;
+        };
+        return seams;
+    }
+
+    std::vector<Menubar> menubars;
+    Welcome* welcome = nullptr;
+    std::function<void(std::unique_ptr<ServerProcess>)> didFinish;
+};
+
+// Settings for a loopback port (answered) unless a first run, and the
+// shell-path question already answered.
+int configure(TempHome& home, bool withSettings)
 {
-    TempHome home;
     const QString base = home.file(QStringLiteral("base"));
-    const int port = freeLoopbackPort();
     QDir().mkpath(base);
-    AtomicFile::write(QDir(base).filePath(QStringLiteral("settings.json")),
-                      QJsonDocument(QJsonObject {{QStringLiteral("server"),
-                                                  QJsonObject {{QStringLiteral("host"), QStringLiteral("127.0.0.1")},
-                                                               {QStringLiteral("port"), port}}}})
-                          .toJson());
+    const int port = freeLoopbackPort();
+    if (withSettings)
+        AtomicFile::write(QDir(base).filePath(QStringLiteral("settings.json")),
+                          QJsonDocument(QJsonObject {{QStringLiteral("server"), QJsonObject {{QStringLiteral("port"), port}}}})
+                              .toJson());
     home.setEnv("VORN_BASE_PATH", QFile::encodeName(base));
-    // This test's executable is not inside an application folder: the server
-    // runs from the development server's script on the system's Python.
-    home.setEnv("VORN_PYTHON_OVERRIDE", QByteArray("/usr/bin/python3"));
-    home.setEnv("VORN_DEV_SERVER_SCRIPT", QByteArray(VORN_DEVSERVER_DIR "/vorn_dev_server.py"));
     const QString support = QDir(home.dataHome()).filePath(QStringLiteral("Vorn"));
     QDir().mkpath(support);
     AtomicFile::write(QDir(support).filePath(QStringLiteral("cli-path-prefs.json")), R"({"suppressShellPathPrompt":true})");
-    const QString socket = QDir(support).filePath(QStringLiteral("control.sock"));
+    return port;
+}
 
-    AppDelegate* self = nullptr;
+// This test's executable is not inside an application folder: the server
+// runs from the development server's script on the system's Python.
+void useDevelopmentScript(TempHome& home)
+{
+    home.setEnv("VORN_PYTHON_OVERRIDE", QByteArray("/usr/bin/python3"));
+    home.setEnv("VORN_DEV_SERVER_SCRIPT", QByteArray(VORN_DEVSERVER_DIR "/vorn_dev_server.py"));
+}
+
+// A delegate launched as from the event loop's first turn, its exit recorded.
+struct Launched {
+    explicit Launched(AppSeams seams, const AppServicesFactories& factories = AppServicesFactories::standard())
+        : delegate(std::move(seams), factories)
+    {
+        delegate.setExit([this](int status) { exited = status; });
+        delegate.applicationWillFinishLaunching();
+        delegate.applicationDidFinishLaunching();
+    }
+    bool serverRuns()
+    {
+        return waitUntil([&] { return delegate.services().serverState().kind == ServerProcess::State::Kind::running; },
+                         30s);
+    }
+
+    std::optional<int> exited;
+    AppDelegate delegate;
+};
+
+}
+
+TEST(AppDelegate, QuitClosesTheSocketThenTearsDownAskAIThenReapsTheServer)
+{
+    TempHome home;
+    const int port = configure(home, true);
+    useDevelopmentScript(home);
+    const QString socket = QDir(home.dataHome()).filePath(QStringLiteral("Vorn/control.sock"));
+
+    AppServices* services = nullptr;
     RecordingAskAI* askAI = nullptr;
     const auto context = [&] {
-        const qint32 pid = self->services().serverState().pid;
+        const qint32 pid = services->serverState().pid;
         return QStringLiteral("socket=%1 server=%2")
             .arg(QFileInfo::exists(socket) ? "open" : "closed", pid > 0 && ::kill(pid, 0) == 0 ? "alive" : "gone");
     };
@@ -120,24 +191,120 @@ TEST(AppDelegate, QuitClosesTheSocketThenTearsDownAskAIThenReapsTheServer)
         askAI = made.get();
         return made;
     };
-    std::optional<int> exited;
-    AppDelegate delegate(AppSeams::standard(), factories);
-    self = &delegate;
-    delegate.setExit([&](int status) { exited = status; });
-    delegate.applicationWillFinishLaunching();
-    delegate.applicationDidFinishLaunching();
-
-    ASSERT_TRUE(waitUntil([&] { return delegate.services().serverState().kind == ServerProcess::State::Kind::running; },
-                          30s));
+    Launched launched(AppSeams::standard(), factories);
+    services = &launched.delegate.services();
+    ASSERT_TRUE(launched.serverRuns());
     EXPECT_TRUE(QFileInfo::exists(socket));
-    EXPECT_EQ(delegate.services().config().port, port);
-    const qint32 child = delegate.services().serverState().pid;
+    EXPECT_EQ(services->config().port, port);
+    const qint32 child = services->serverState().pid;
 
-    delegate.quit();
-    ASSERT_EQ(exited, 0);
+    launched.delegate.quit();
+    ASSERT_EQ(launched.exited, 0);
     EXPECT_EQ(askAI->steps, (QStringList {"start", "tearDownVoice socket=closed server=alive", "flushPreferences",
                                           "releaseHotKey"}));
     // Reaped already; its exit status is collected on the next turns of the loop.
     EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(child)); }, 2s))
         << "the server outlived the quit";
+}
+
+TEST(AppDelegateLaunch, AStartThatFailsKeepsTheServerInTheTrayBesideTheError)
+{
+    TempHome home;
+    configure(home, true);
+    useDevelopmentScript(home);
+    home.setEnv("VORN_PORT", QByteArray("70000"));
+    RecordedSeams recorded;
+    Launched launched(recorded.seams());
+    AppDelegate& delegate = launched.delegate;
+
+    ASSERT_TRUE(waitUntil([&] { return recorded.menubars.size() == 2; }));
+    ASSERT_NE(delegate.server(), nullptr);
+    EXPECT_EQ(recorded.menubars[0].server, delegate.server());
+    EXPECT_FALSE(recorded.menubars[0].lastError.has_value());
+    EXPECT_EQ(recorded.menubars[1].server, delegate.server()) << "later starts must show in the tray";
+    EXPECT_EQ(recorded.menubars[1].lastError, QStringLiteral("Port must be a number between 1 and 65535."));
+    EXPECT_EQ(delegate.services().server(), delegate.server());
+
+    // The tray's actions lead to the main window's sections.
+    // The main window applies each request as it opens (or at once when open) and clears it.
+    recorded.menubars[1].callbacks.openModelSettings(QStringLiteral("llama-3"));
+    auto* window = qobject_cast<AppView*>(delegate.mainWindow());
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(delegate.services().modelDetailID(), QStringLiteral("llama-3"));
+    EXPECT_EQ(window->viewModel().selection(), AppSection::models);
+    EXPECT_EQ(delegate.services().requestedSection(), std::nullopt);
+    recorded.menubars[1].callbacks.openAppearanceSettings();
+    EXPECT_EQ(window->viewModel().selection(), AppSection::appearance);
+    EXPECT_EQ(delegate.services().requestedSection(), std::nullopt);
+    EXPECT_EQ(delegate.services().modelDetailID(), std::nullopt);
+    delegate.applicationWillTerminate(1s);
+}
+
+TEST(AppDelegateLaunch, WithoutARuntimeTheTrayShowsTheErrorAndTheSocketAnswersUnavailable)
+{
+    TempHome home;
+    configure(home, true);  // no override: this test's executable has no runtime beside it
+    RecordedSeams recorded;
+    Launched launched(recorded.seams());
+    AppDelegate& delegate = launched.delegate;
+
+    ASSERT_TRUE(waitUntil([&] { return !recorded.menubars.empty(); }));
+    EXPECT_EQ(recorded.menubars[0].server, nullptr);
+    ASSERT_TRUE(recorded.menubars[0].lastError.has_value());
+    EXPECT_TRUE(recorded.menubars[0].lastError->startsWith(QStringLiteral("Python runtime not found. Tried: ")));
+    const auto reply = runTask(delegate.controlHandler().handleAppControl(AppControlServer::Command::start));
+    EXPECT_EQ(reply.status, QStringLiteral("unavailable"));
+    delegate.applicationWillTerminate(1s);
+}
+
+TEST(AppDelegateLaunch, AFirstRunShowsTheWelcomeAndQuitsWhenItClosesWithoutAServer)
+{
+    TempHome home;
+    configure(home, false);
+    RecordedSeams recorded;
+    Launched launched(recorded.seams());
+    AppDelegate& delegate = launched.delegate;
+    const std::optional<int>& exited = launched.exited;
+
+    ASSERT_TRUE(waitUntil([&] { return recorded.welcome && recorded.welcome->shown; }));
+    EXPECT_EQ(delegate.server(), nullptr) << "a first run starts no server";
+    EXPECT_TRUE(recorded.menubars.empty());
+    emit recorded.welcome->willClose();
+    ASSERT_TRUE(waitUntil([&] { return exited.has_value(); }));
+    EXPECT_EQ(exited, 0);
+    EXPECT_TRUE(delegate.explicitQuitRequested());
+}
+
+TEST(AppDelegateLaunch, AServerTheWelcomeStartedIsKeptShownInTheTrayAndReapedAtTheEnd)
+{
+    TempHome home;
+    configure(home, false);
+    useDevelopmentScript(home);
+    RecordedSeams recorded;
+    Launched launched(recorded.seams());
+    AppDelegate& delegate = launched.delegate;
+    const std::optional<int>& exited = launched.exited;
+    ASSERT_TRUE(waitUntil([&] { return recorded.welcome != nullptr; }));
+
+    // What the wizard does: a server of its own, bound and started.
+    const int port = freeLoopbackPort();
+    auto server = std::make_unique<ServerProcess>(PythonRuntime::resolve(), QStringLiteral("127.0.0.1"), port,
+                                                  home.file(QStringLiteral("base")));
+    ServerProcess* started = server.get();
+    delegate.services().bind(started);
+    started->start();
+    recorded.didFinish(std::move(server));
+    ASSERT_EQ(recorded.menubars.size(), 1u);
+    EXPECT_EQ(recorded.menubars[0].server, started);
+    ASSERT_TRUE(launched.serverRuns());
+    const qint32 child = delegate.services().serverState().pid;
+
+    emit recorded.welcome->willClose();
+    ASSERT_TRUE(waitUntil([&] { return recorded.menubars.size() == 2; }));
+    EXPECT_FALSE(exited.has_value()) << "closing the welcome with a server keeps the application";
+
+    recorded.menubars[1].callbacks.requestQuit();
+    EXPECT_EQ(exited, 0);
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(child)); }, 2s));
 }

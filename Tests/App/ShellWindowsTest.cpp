@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 #include <QPixmap>
 
 #include <gtest/gtest.h>
@@ -73,4 +74,16 @@ TEST(ShellWindows, ThePlainMainWindowFollowsTheServersState)
     services.setServerState(ServerProcess::State::running(77));
     EXPECT_EQ(window.message(), QStringLiteral("Server: running at 127.0.0.1:8123"));
     renderBoth(window, QStringLiteral("main-window-placeholder"));
+}
+
+TEST(ShellWindows, TheApplicationIconIsBuiltInAndSharpAtEverySize)
+{
+    const QIcon icon(QStringLiteral(":/app/vorn.svg"));
+    for (const int size : {16, 32, 64, 256}) {
+        const QImage image = icon.pixmap(size).toImage();
+        ASSERT_EQ(image.size(), QSize(size, size)) << size;
+        EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << "the corners are transparent";
+        EXPECT_EQ(qAlpha(image.pixel(size / 2, size / 2)), 255);
+        EXPECT_TRUE(image.save(QStringLiteral("%1/app-icon-%2.png").arg(renderDir()).arg(size)));
+    }
 }

@@ -4,6 +4,8 @@
 
 #include <QJsonDocument>
 
+#include <stdexcept>
+
 namespace {
 
 DevServer::Options withKey(DevServer::Options options)
@@ -32,6 +34,32 @@ QString ClientHarness::addModel(const QString& id, const QByteArray& config) con
     const QString folder = file(QStringLiteral("models/") + id);
     TestFiles::writeText(folder + QStringLiteral("/config.json"), config);
     return folder;
+}
+
+void ClientHarness::recordCompletion(const QString& modelId, qint64 promptTokens, qint64 completionTokens)
+{
+    const QJsonObject body{{"model_id", modelId}, {"prompt_tokens", promptTokens},
+                           {"completion_tokens", completionTokens}};
+    const SyncReply reply = call("POST", QStringLiteral("/__dev/completions"), QJsonDocument(body).toJson());
+    if (reply.status != 200)
+        throw std::runtime_error("the server did not count the completion: " + reply.body.toStdString());
+}
+
+SyncReply ClientHarness::call(const QByteArray& method, const QString& pathAndQuery, const QByteArray& body)
+{
+    QNetworkRequest request(server->url(pathAndQuery));
+    if (!body.isEmpty())
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    return awaitReply(body.isEmpty() ? plain.sendCustomRequest(request, method)
+                                     : plain.sendCustomRequest(request, method, body));
+}
+
+QJsonObject ClientHarness::getJson(const QString& pathAndQuery)
+{
+    const SyncReply reply = call("GET", pathAndQuery);
+    if (reply.status != 200)
+        throw std::runtime_error("GET " + pathAndQuery.toStdString() + " answered " + std::to_string(reply.status));
+    return reply.json();
 }
 
 QJsonArray ClientHarness::sent()

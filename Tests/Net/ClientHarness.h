@@ -3,9 +3,11 @@
 #include "Net/VORNClient.h"
 #include "Support/DevServer.h"
 #include "Support/RunTask.h"
+#include "Support/SyncReply.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
 #include <QString>
 
 #include <exception>
@@ -22,6 +24,13 @@ struct ClientHarness {
     QString addModel(const QString& id, const QByteArray& config = "{}") const;
     QString file(const QString& relative) const;
 
+    // Counts a served chat completion, as the server's model API does.
+    void recordCompletion(const QString& modelId, qint64 promptTokens, qint64 completionTokens);
+    // A request without the client (raw bodies, public paths). Admin paths need
+    // a server without a key (Options::apiKey empty) to let it through.
+    SyncReply call(const QByteArray& method, const QString& pathAndQuery, const QByteArray& body = {});
+    QJsonObject getJson(const QString& pathAndQuery);  // throws unless 200
+
     // What the server received since the last clear.
     QJsonArray sent();
     QJsonObject lastSent();
@@ -29,6 +38,7 @@ struct ClientHarness {
 
     std::unique_ptr<DevServer> server;
     VORNClient client;
+    QNetworkAccessManager plain;
 };
 
 // The exception of a task that must fail, or a test failure when it succeeds.

@@ -105,9 +105,9 @@ TEST(QuantizationOperations, ModelsEstimateAndATaskThatProducesAModel)
     EXPECT_EQ(after.models.size(), 1); // the output is quantized: not a source
     ASSERT_EQ(after.allModels.size(), 2);
     EXPECT_TRUE(after.allModels[1].isQuantized);
-    EXPECT_EQ(vornDescription(failureOf(client.startZQQuantization(quantize(source, 4.0)))),
-              QStringLiteral("Base-0.6B-Zq4e already exists"))
-        << "a refused start is a failure with the server's reason";
+    const auto refused = runTask(client.startZQQuantization(quantize(source, 4.0)));
+    EXPECT_FALSE(refused.success) << "a refused start comes back for the screen to judge";
+    EXPECT_FALSE(refused.task.has_value());
 
     runTask(client.removeZQTask(task.taskId));
     EXPECT_TRUE(runTask(client.listZQTasks()).tasks.isEmpty());

@@ -40,6 +40,7 @@
 #include "Net/VORNClientError.h"
 #include "Support/TestFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -313,6 +314,7 @@ TEST_F(VORNClientOperations, StatisticsGrowWithRequestsAndClear)
     EXPECT_LT(runTask(harness.client.getStats("session", "")).totalRequests, second.totalRequests);
     EXPECT_GT(runTask(harness.client.getStats("alltime", "")).totalRequests, second.totalRequests);
 
+    harness.recordCompletion(kModel, 12, 3);
     const UsageHistoryDTO usage = runTask(harness.client.getUsage("7d", kModel));
     EXPECT_EQ(harness.lastSent().value("query").toArray(),
               (QJsonArray{QJsonArray{"range", "7d"}, QJsonArray{"model", kModel}}));
@@ -333,10 +335,10 @@ TEST_F(VORNClientOperations, LogsAndCaches)
     EXPECT_EQ(vornDescription(failureOf(harness.client.getLogs(2, QStringLiteral("../settings.json")))),
               "HTTP 404: {\"detail\": \"Log file not found: ../settings.json\"}");
 
-    TestFiles::writeText(harness.file("cache/block-1"), "a");
-    TestFiles::writeText(harness.file("cache/sub/block-2"), "b");
+    harness.recordCompletion(QStringLiteral("m"), 10, 2);  // the server writes a cache block
+    harness.recordCompletion(QStringLiteral("m"), 10, 2);
     EXPECT_EQ(runTask(harness.client.clearSsdCache()).totalDeleted, 2);
-    EXPECT_FALSE(QFile::exists(harness.file("cache/sub/block-2")));
+    EXPECT_TRUE(QDir(harness.file("cache")).isEmpty());
     EXPECT_EQ(runTask(harness.client.clearHotCache()).status, "ok");
     EXPECT_EQ(lastLine(harness), "POST /admin/api/hot-cache/clear");
 }

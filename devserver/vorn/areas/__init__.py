@@ -1,11 +1,11 @@
 """Admin areas: each module registers its routes on the app's router. Areas that
 use another's state come after it (profiles and prefill use models)."""
 
-from . import (accuracy, auth, benchmarks, caches, catalogue, control, device, globalsettings, health, hub, keys, logs,
-               models, prefill, presets, profiles, quantization, stats, tray, upload)
+from . import (accuracy, auth, benchmarks, caches, catalogue, chat, control, device, globalsettings, health, hub, keys,
+               logs, models, modelsettings, prefill, presets, profiles, quantization, stats, tray, upload)
 
-AREAS = [health, auth, control, globalsettings, keys, models, profiles, presets, stats, logs, caches, prefill,
-         catalogue, hub, quantization, upload, benchmarks, accuracy, device, tray]
+AREAS = [health, auth, control, globalsettings, keys, models, modelsettings, profiles, presets, stats, logs, caches,
+         prefill, catalogue, hub, quantization, upload, benchmarks, accuracy, device, chat, tray]
 
 
 def register_all(app):

@@ -12,6 +12,7 @@ import os
 
 from ..core.http import HttpError, json_reply
 from ..core.settings import SettingsError
+from ..core.typecheck import BOOLEAN, INTEGER, NUMBER, STRING, check_fields, list_of, one_of
 
 # Patch key prefixes whose rest is the key inside a section.
 PREFIXED = [("claude_code_", "claude_code"), ("integrations_", "integrations"), ("sampling_", "sampling"),
@@ -40,6 +41,42 @@ RENAMED = {
 }
 
 
+WEB_SEARCH_PROVIDERS = ("ddgs", "ddgs_custom", "duckduckgo", "brave", "searxng")
+PREFILL_PRIORITIES = ("speed", "context")
+CONCURRENT_PRIORITIES = ("prefill", "decode", "balanced")
+
+# The type of every patch key, as the settings record reads it back; texts with
+# a fixed vocabulary list it. Keys not named here are plain texts.
+PATCH_TYPES = {
+    "port": INTEGER, "max_concurrent_requests": INTEGER, "embedding_batch_size": INTEGER,
+    "server_aliases": list_of(STRING), "model_dirs": list_of(STRING),
+    "log_level": one_of("error", "warning", "warn", "info", "debug", "trace", fold=True),
+    "sse_keepalive_mode": one_of("chunk", "comment", "off"),
+    "claude_code_mode": one_of("cloud", "local"),
+    "integrations_openclaw_tools_profile": one_of("minimal", "coding", "messaging", "full"),
+    "web_search_provider": one_of(*WEB_SEARCH_PROVIDERS),
+    "web_search_content_mode": one_of("snippet", "full"),
+    "brumo_kv_format": one_of("int8", "bf16"), "brumo_activations": one_of("bf16", "auto"),
+    "memory_guard_tier": one_of("safe", "balanced", "aggressive", "custom", fold=True),
+    "prefill_priority": one_of(*PREFILL_PRIORITIES), "concurrent_priority": one_of(*CONCURRENT_PRIORITIES),
+    "markitdown_max_file_size_mb": INTEGER, "markitdown_max_files_per_request": INTEGER,
+    "web_search_max_results": INTEGER, "web_search_content_max_chars": INTEGER,
+    "brumo_max_memory_gb": INTEGER, "brumo_ssd_cache_gb": INTEGER, "brumo_max_concurrent_requests": INTEGER,
+    "sampling_max_context_window": INTEGER, "sampling_max_tokens": INTEGER, "sampling_top_k": INTEGER,
+    "sampling_temperature": NUMBER, "sampling_top_p": NUMBER, "sampling_repetition_penalty": NUMBER,
+    "memory_guard_custom_ceiling_gb": NUMBER, "initial_cache_blocks": INTEGER, "idle_timeout_seconds": INTEGER,
+    **{key: BOOLEAN for key in (
+        "auto_start_on_launch", "claude_code_desktop_enabled", "markitdown_enabled", "markitdown_expose_model",
+        "web_search_content_truncate", "brumo_ane_prefill", "usage_history", "skip_api_key_verification",
+        "allow_unauthenticated_inference", "hf_cache_enabled", "memory_prefill_memory_guard", "model_fallback",
+        "chunked_prefill", "cache_enabled", "hot_cache_only")},
+}
+
+
+def patch_type(key):
+    return PATCH_TYPES.get(key, STRING)
+
+
 def place_of(key):
     """(section, key in section) of a patch key; None when unknown."""
     if key in RENAMED:
@@ -63,7 +100,7 @@ def defaults(app):
         "model": {"model_dirs": [models], "model_dir": models, "model_fallback": False},
         "memory": {"prefill_memory_guard": True, "memory_guard_tier": "balanced"},
         "scheduler": {"max_concurrent_requests": 8, "embedding_batch_size": 32, "chunked_prefill": True,
-                      "prefill_priority": "balanced", "concurrent_priority": "fair"},
+                      "prefill_priority": "context", "concurrent_priority": "balanced"},
         "cache": {"enabled": True, "ssd_cache_dir": os.path.join(app.base_path, "cache"),
                   "ssd_cache_max_size": "20GB", "hot_cache_only": False, "hot_cache_max_size": "4GB",
                   "initial_cache_blocks": 256},
@@ -74,19 +111,64 @@ def defaults(app):
         "huggingface": {"endpoint": "", "hf_cache_enabled": False},
         "modelscope": {"endpoint": ""},
         "network": {"http_proxy": "", "https_proxy": "", "no_proxy": "", "ca_bundle": ""},
-        "claude_code": {}, "integrations": {}, "mcp": {}, "usage": {"usage_history": True},
+        "claude_code": {}, "integrations": {"web_search_provider": "ddgs"}, "mcp": {}, "usage": {"usage_history": True},
     }
 
 
-def memory_bytes():
+def meminfo():
+    """The machine's memory figures in bytes, by /proc/meminfo name; {} when unreadable."""
+    figures = {}
     try:
         with open("/proc/meminfo", encoding="ascii") as handle:
             for line in handle:
-                if line.startswith("MemTotal:"):
-                    return int(line.split()[1]) * 1024
-    except (OSError, ValueError):
+                name, _, rest = line.partition(":")
+                parts = rest.split()
+                if parts and parts[0].isdigit():
+                    figures[name] = int(parts[0]) * 1024
+    except OSError:
         pass
-    return None
+    return figures
+
+
+def memory_bytes():
+    return meminfo().get("MemTotal")
+
+
+# What each memory-guard tier keeps free, as a share of the machine's memory.
+TIER_RESERVES = {"safe": 0.35, "balanced": 0.25, "aggressive": 0.15}
+WIRED_LIMIT_SHARE = 0.75  # the graphics memory limit the machine allows, of its memory
+
+
+def memory_guard_preview(figures, total, custom_ceiling_gb):
+    free, inactive = figures.get("MemFree", 0), figures.get("Inactive", 0)
+    other = max(0, figures.get("Cached", 0) - inactive)
+    cap = int(total * WIRED_LIMIT_SHARE)
+    preview = {}
+    for tier, share in TIER_RESERVES.items():
+        reserve = int(total * share)
+        ceiling = total - reserve
+        preview[tier] = {"reserve_bytes": reserve, "free_bytes": free, "inactive_bytes": inactive,
+                         "other_apps_bytes": other, "ceiling_bytes": min(ceiling, cap),
+                         "metal_cap_bytes": cap, "binding": "metal_cap" if cap < ceiling else "reserve"}
+    if isinstance(custom_ceiling_gb, (int, float)) and not isinstance(custom_ceiling_gb, bool):
+        ceiling = int(custom_ceiling_gb * 1024 ** 3)
+        preview["custom"] = {"static_bytes": ceiling, "dynamic_bytes": 0, "metal_cap_bytes": cap,
+                             "ceiling_bytes": min(ceiling, cap), "binding": "metal_cap" if cap < ceiling else "custom"}
+    return preview
+
+
+def system_info(record):
+    figures = meminfo()
+    total = figures.get("MemTotal")
+    if not total:
+        return {}
+    return {"total_memory_bytes": total, "total_memory": f"{round(total / 1024 ** 3)} GB",
+            "free_memory_bytes": figures.get("MemFree", 0), "inactive_memory_bytes": figures.get("Inactive", 0),
+            "active_memory_bytes": figures.get("Active", 0),
+            "iogpu_wired_limit_bytes": int(total * WIRED_LIMIT_SHARE),
+            "vorn_wired_limit_request_bytes": int(total * WIRED_LIMIT_SHARE),
+            "memory_guard_preview": memory_guard_preview(figures, total,
+                                                         record["memory"].get("memory_guard_custom_ceiling_gb"))}
 
 
 def shown(app, file):
@@ -100,8 +182,7 @@ def shown(app, file):
     key = auth.pop("api_key", None)
     auth["api_key_set"] = isinstance(key, str) and bool(key)
     auth.setdefault("sub_keys", [])
-    total = memory_bytes()
-    record["system"] = {"total_memory_bytes": total} if total else {}
+    record["system"] = system_info(record)
     record["base_path"] = app.base_path
     return record
 
@@ -134,8 +215,10 @@ def post_settings(request):
         place = place_of(key)
         if place is None:
             raise HttpError(400, f"Unknown setting: {key}")
-        check_value(key, value)
         places[key] = place
+    check_fields(patch, {key: patch_type(key) for key in patch})
+    for key, value in patch.items():
+        check_value(key, value)
 
     def change(data):
         for key, (section, inner) in places.items():
@@ -159,18 +242,17 @@ def post_settings(request):
     return json_reply({"success": True, "message": "Settings updated", "runtime_applied": sorted(places)})
 
 
-PROVIDERS = ("duckduckgo", "brave", "searxng")
-
-
 def test_web_search(request):
     body = request.json()
     provider = body.get("provider")
-    if provider not in PROVIDERS:
+    if provider not in WEB_SEARCH_PROVIDERS:
         return json_reply({"ok": False, "error": {"message": f"Unknown provider: {provider}"}})
     if provider == "brave" and not body.get("brave_api_key"):
         return json_reply({"ok": False, "error": {"message": "Brave Search needs an API key"}})
     if provider == "searxng" and not body.get("searxng_url"):
         return json_reply({"ok": False, "error": {"message": "SearXNG needs a server address"}})
+    if provider == "ddgs_custom" and not str(body.get("ddgs_backends") or "").strip():
+        return json_reply({"ok": False, "error": {"message": "DDGS Custom needs at least one engine"}})
     count = body.get("max_results") if isinstance(body.get("max_results"), int) else 3
     results = [{"title": f"Result {n} from {provider}", "url": f"https://search.invalid/{provider}/{n}",
                 "snippet": "A result of the development server's web search test."}

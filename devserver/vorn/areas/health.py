@@ -3,7 +3,7 @@
 import os
 
 from ..core.http import HttpError, json_reply
-from . import tray
+from . import stats, tray
 
 
 def health(request):
@@ -18,14 +18,12 @@ def status(request):
     if key is not None and not app.has_session(request):
         if request.header("authorization", "") != f"Bearer {key}":
             raise HttpError(401, "Invalid or missing API key")
-    counters = app.counters
+    totals = stats.serving_totals(app)
     return json_reply({
-        "total_prompt_tokens": counters.tokens("session", "prompt"),
-        "total_cached_tokens": counters.tokens("session", "cached"),
-        "cache_efficiency": counters.cache_efficiency("session"),
-        "avg_prefill_tps": 0.0,
-        "avg_generation_tps": 0.0,
-        "total_requests": counters.count("session"),
+        **{key: totals[key] for key in ("total_prompt_tokens", "total_completion_tokens", "total_tokens_served",
+                                        "total_cached_tokens", "cache_efficiency", "avg_prefill_tps",
+                                        "avg_generation_tps")},
+        "total_requests": len(app.ledger.entries()),
         "active_models": tray.active_models(app),
     })
 

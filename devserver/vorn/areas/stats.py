@@ -1,39 +1,48 @@
-"""Serving statistics and usage history. They count the requests the server
-receives (and the tokens of the completions it serves), so they grow as a
-client talks to it; clearing starts a new count. The all-time counts are kept
-in <base path>/stats_alltime.json, so they survive a restart."""
+"""Serving statistics and usage history.
 
+`record_completion` is how a served chat completion is counted: it moves the
+token counters of the model, which `/api/status`, `/admin/api/activity`,
+`/admin/api/stats` and `/admin/api/usage` show. `total_requests` of the stats
+counts every request received; clearing starts new counts. The all-time
+figures of earlier runs are kept in <base path>/stats_alltime.json, so they
+survive a restart.
+"""
+
+import datetime
 import json
 import os
 import threading
 import time
 
 from ..core.http import HttpError, json_reply
-from . import tray
-
-ALLTIME_FILE = "stats_alltime.json"
+from . import caches, globalsettings, models, tray
 
 SCOPES = ("session", "alltime")
-RANGES = ("7d", "30d", "90d", "365d", "all")
+# Usage ranges in whole days of the server's local time, ending today.
+RANGES = ("today", "yesterday", "7d", "30d", "90d", "month")
+MODEL_MEMORY_SHARE = 0.75  # of the machine's memory, the ceiling for loaded models
+ALLTIME_FILE = "stats_alltime.json"
+EARLIER_KEYS = ("requests", "prompt_tokens", "completion_tokens")
 
 
-def _read_alltime(path):
+def _read_earlier(path):
     try:
         with open(path, "r", encoding="utf-8") as handle:
             value = json.load(handle)
     except (OSError, ValueError):
         return {}
-    return {k: v for k, v in value.items() if isinstance(v, int) and v >= 0} if isinstance(value, dict) else {}
+    if not isinstance(value, dict):
+        return {}
+    return {k: v for k, v in value.items() if k in EARLIER_KEYS and isinstance(v, int) and v >= 0}
 
 
 class Counters:
     def __init__(self, requests, base_path):
         self._requests = requests
         self._path = os.path.join(base_path, ALLTIME_FILE)
-        self._earlier = _read_alltime(self._path)  # counts of earlier runs
+        self._earlier = _read_earlier(self._path)  # all-time figures of earlier runs
         self._session_start = 0
         self._alltime_start = 0
-        self._tokens = {"session": {"prompt": 0, "cached": 0}, "alltime": {"prompt": 0, "cached": 0}}
         self._lock = threading.Lock()
         self.started_at = time.time()
 
@@ -43,26 +52,16 @@ class Counters:
             earlier = self._earlier.get("requests", 0) if scope == "alltime" else 0
         return earlier + max(0, self._requests.total - start)
 
-    def tokens(self, scope, kind):
+    def earlier(self, key):
         with self._lock:
-            earlier = self._earlier.get(f"{kind}_tokens", 0) if scope == "alltime" else 0
-            return earlier + self._tokens[scope][kind]
+            return self._earlier.get(key, 0)
 
-    def cache_efficiency(self, scope):
-        prompt = self.tokens(scope, "prompt")
-        return round(100.0 * self.tokens(scope, "cached") / prompt, 1) if prompt else 0.0
-
-    def served(self, prompt_tokens, cached_tokens=0):
-        """A completion was served: its tokens join both scopes."""
-        with self._lock:
-            for scope in self._tokens.values():
-                scope["prompt"] += prompt_tokens
-                scope["cached"] += cached_tokens
-        self.save()
-
-    def save(self):
-        record = {"requests": self.count("alltime"), "prompt_tokens": self.tokens("alltime", "prompt"),
-                  "cached_tokens": self.tokens("alltime", "cached")}
+    def save(self, ledger):
+        """Writes the all-time figures, this run's included, for the next run."""
+        counted = sums(ledger.entries("alltime"))
+        record = {"requests": self.count("alltime"),
+                  "prompt_tokens": self.earlier("prompt_tokens") + counted["prompt_tokens"],
+                  "completion_tokens": self.earlier("completion_tokens") + counted["completion_tokens"]}
         try:
             with open(self._path + ".tmp", "w", encoding="utf-8") as handle:
                 json.dump(record, handle)
@@ -73,13 +72,47 @@ class Counters:
     def clear(self, alltime=False):
         with self._lock:
             self._session_start = self._requests.total
-            self._tokens["session"] = {"prompt": 0, "cached": 0}
             if alltime:
                 self._alltime_start = self._requests.total
                 self._earlier = {}
-                self._tokens["alltime"] = {"prompt": 0, "cached": 0}
-        if alltime:
-            self.save()
+
+
+class Ledger:
+    """Every served completion: (time, model, prompt tokens, completion tokens)."""
+
+    def __init__(self):
+        self._entries = []
+        self._session_from = 0.0
+        self._lock = threading.Lock()
+
+    def add(self, model_id, prompt_tokens, completion_tokens):
+        with self._lock:
+            self._entries.append((time.time(), model_id, prompt_tokens, completion_tokens))
+
+    def entries(self, scope="alltime", model=""):
+        with self._lock:
+            start = self._session_from if scope == "session" else 0.0
+            return [e for e in self._entries if e[0] >= start and (not model or e[1] == model)]
+
+    def clear(self, alltime=False):
+        with self._lock:
+            self._session_from = time.time()
+            if alltime:
+                self._entries = []
+
+
+def record_completion(app, model_id, prompt_tokens, completion_tokens):
+    """Counts one served chat completion of `model_id`."""
+    app.ledger.add(model_id, int(prompt_tokens), int(completion_tokens))
+    app.cache_blocks.add()
+    app.counters.save(app.ledger)
+
+
+def sums(entries):
+    prompt = sum(e[2] for e in entries)
+    completion = sum(e[3] for e in entries)
+    return {"requests": len(entries), "prompt_tokens": prompt, "completion_tokens": completion,
+            "total_tokens": prompt + completion}
 
 
 def query_value(request, name, allowed):
@@ -89,28 +122,76 @@ def query_value(request, name, allowed):
     return value
 
 
+def active_models(app):
+    """The loaded models and what they hold in memory."""
+    folders = models.find_models(app)
+    loaded = [mid for mid in app.loading.loaded() if mid in folders]
+    sizes = {mid: models.folder_size(folders[mid]) for mid in loaded}
+    total = globalsettings.memory_bytes()
+    record = {"models": [{"id": mid, "estimated_size": sizes[mid],
+                          "estimated_size_formatted": models.format_size(sizes[mid]),
+                          "pinned": bool(models.settings_of(app, mid).get("is_pinned", False)),
+                          "is_loading": False, "active_requests": 0, "waiting_requests": 0} for mid in loaded],
+              "model_memory_used": sum(sizes.values()),
+              "total_active_requests": 0, "total_waiting_requests": 0}
+    if total:
+        record["model_memory_max"] = int(total * MODEL_MEMORY_SHARE)
+    return record
+
+
+def serving_totals(app, scope="alltime", model=""):
+    """The token counters that /api/status and the stats share."""
+    counted = sums(app.ledger.entries(scope, model))
+    if scope == "alltime" and not model:
+        for key in ("prompt_tokens", "completion_tokens"):
+            counted[key] += app.counters.earlier(key)
+        counted["total_tokens"] = counted["prompt_tokens"] + counted["completion_tokens"]
+    return {"total_tokens_served": counted["total_tokens"], "total_cached_tokens": 0, "cache_efficiency": 0.0,
+            "total_prompt_tokens": counted["prompt_tokens"],
+            "total_completion_tokens": counted["completion_tokens"],
+            "avg_prefill_tps": 812.5 if counted["requests"] else 0.0,
+            "avg_generation_tps": 41.0 if counted["requests"] else 0.0}
+
+
 def stats(request):
     app = request.app
     scope = query_value(request, "scope", SCOPES)
-    counters = app.counters
+    model = dict(request.query).get("model", "")
     if scope == "alltime":
-        counters.save()
+        app.counters.save(app.ledger)
     return json_reply({
-        "total_tokens_served": counters.tokens(scope, "prompt"),
-        "total_cached_tokens": counters.tokens(scope, "cached"),
-        "cache_efficiency": counters.cache_efficiency(scope),
-        "total_prompt_tokens": counters.tokens(scope, "prompt"), "total_completion_tokens": 0,
-        "total_requests": counters.count(scope),
-        "avg_prefill_tps": 0.0, "avg_generation_tps": 0.0,
+        **serving_totals(app, scope, model),
+        "total_requests": app.counters.count(scope),
         "uptime_seconds": round(time.time() - app.counters.started_at, 3),
         "host": app.settings.host(), "port": app.port, "api_key_set": app.settings.api_key() is not None,
+        "cli_prefix": "vorn",
         "active_models": tray.active_models(app),
+        "runtime_cache": app.cache_blocks.summary(),
     })
 
 
-def totals(count, model_id=None):
-    record = {"requests": count, "total_tokens": 0, "prompt_tokens": 0, "completion_tokens": 0,
-              "cached_tokens": 0, "cache_efficiency": 0.0}
+def first_day(range_name, today):
+    if range_name == "today":
+        return today
+    if range_name == "yesterday":
+        return today - datetime.timedelta(days=1)
+    if range_name == "month":
+        return today.replace(day=1)
+    return today - datetime.timedelta(days=int(range_name[:-1]) - 1)
+
+
+def days_of(range_name):
+    today = datetime.date.today()
+    last = today - datetime.timedelta(days=1) if range_name == "yesterday" else today
+    day, days = first_day(range_name, today), []
+    while day <= last:
+        days.append(day)
+        day += datetime.timedelta(days=1)
+    return days
+
+
+def totals(entries, model_id=None):
+    record = {**sums(entries), "cached_tokens": 0, "cache_efficiency": 0.0}
     if model_id:
         record["model_id"] = model_id
     return record
@@ -118,32 +199,55 @@ def totals(count, model_id=None):
 
 def usage(request):
     app = request.app
-    query_value(request, "range", RANGES)
+    range_name = query_value(request, "range", RANGES)
     model = dict(request.query).get("model", "")
-    count = app.counters.count("alltime")
-    hours = [0] * 24
-    hours[time.localtime().tm_hour] = count
+    days = days_of(range_name)
+    local = [(datetime.datetime.fromtimestamp(e[0]), e) for e in app.ledger.entries("alltime", model)]
+    inside = [e for when, e in local if days[0] <= when.date() <= days[-1]]
+    heatmap = []
+    for day in days:
+        hours = [0] * 24
+        for when, e in local:
+            if when.date() == day:
+                hours[when.hour] += e[2] + e[3]
+        heatmap.append({"date": day.isoformat(), "tokens": hours})
+    ids = sorted({e[1] for e in inside}) if not model else [model]
     return json_reply({
         "enabled": True, "available": True, "dropped_requests": 0,
-        "totals": totals(count, model or None),
-        "models": [totals(count, model)] if model else [],
-        "heatmap": [{"date": time.strftime("%Y-%m-%d"), "tokens": hours}],
+        "totals": totals(inside, model or None),
+        "models": [totals([e for e in inside if e[1] == mid], mid) for mid in ids],
+        "heatmap": heatmap,
     })
 
 
 def clear(request):
     request.app.counters.clear()
+    request.app.ledger.clear()
     return json_reply({"status": "ok", "message": "Session statistics cleared", "success": True})
 
 
 def clear_alltime(request):
     request.app.counters.clear(alltime=True)
+    request.app.ledger.clear(alltime=True)
+    request.app.counters.save(request.app.ledger)
     return json_reply({"status": "ok", "message": "All-time statistics cleared", "success": True})
+
+
+def control_completion(request):
+    """Test-only: counts a completion as if one had been served."""
+    body = request.json()
+    model_id, prompt, completion = body.get("model_id"), body.get("prompt_tokens"), body.get("completion_tokens")
+    if not isinstance(model_id, str) or not all(isinstance(n, int) and n >= 0 for n in (prompt, completion)):
+        raise HttpError(400, "model_id must be a text and the token counts whole numbers")
+    record_completion(request.app, model_id, prompt, completion)
+    return json_reply({"status": "ok"})
 
 
 def register(app):
     app.counters = Counters(app.requests, app.base_path)
+    app.ledger = Ledger()
     app.router.add("GET", "/admin/api/stats", stats)
     app.router.add("POST", "/admin/api/stats/clear", clear)
     app.router.add("POST", "/admin/api/stats/clear-alltime", clear_alltime)
     app.router.add("GET", "/admin/api/usage", usage)
+    app.router.add("POST", "/__dev/completions", control_completion)

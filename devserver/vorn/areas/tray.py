@@ -32,25 +32,27 @@ class Activity:
         with self._lock:
             self._state = dict(state)
 
-    def active_models(self, loaded_ids):
+    def over(self, record):
+        """The loaded models' record with the injected activity added to it."""
         with self._lock:
             state = dict(self._state)
-        ids = list(loaded_ids)
+        models = [dict(model) for model in record["models"]]
         for name in ("prefilling", "generating", "activities"):
-            ids += [mid for mid in state.get(name, {}) if mid not in ids]
-        models = []
-        for mid in ids:
-            model = {"id": mid, "pinned": False, "is_loading": False, "active_requests": 0, "waiting_requests": 0}
+            for mid in state.get(name, {}):
+                if not any(model["id"] == mid for model in models):
+                    models.append({"id": mid, "pinned": False, "is_loading": False, "active_requests": 0,
+                                   "waiting_requests": 0})
+        for model in models:
             for name in ("prefilling", "generating", "activities"):
-                if mid in state.get(name, {}):
-                    model[name] = state[name][mid]
-            models.append(model)
-        waiting = state.get("waiting", 0)
-        return {"models": models, "total_active_requests": 0, "total_waiting_requests": waiting}
+                if model["id"] in state.get(name, {}):
+                    model[name] = state[name][model["id"]]
+        return {**record, "models": models,
+                "total_waiting_requests": record.get("total_waiting_requests", 0) + state.get("waiting", 0)}
 
 
 def active_models(app):
-    return app.activity.active_models(app.loading.loaded() if hasattr(app, "loading") else [])
+    from . import stats  # stats imports this module
+    return app.activity.over(stats.active_models(app))
 
 
 def set_activity(request):

@@ -12,6 +12,12 @@ from .requestlog import log_request
 log = logging.getLogger("vorn.server")
 
 
+def content_length(text):
+    """The announced body length; 0 when absent, None when it is not a number."""
+    text = (text or "0").strip()
+    return int(text) if text.isascii() and text.isdigit() else None
+
+
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     server_version = "vorn-dev"
@@ -19,7 +25,11 @@ class Handler(BaseHTTPRequestHandler):
 
     def _dispatch(self):
         started = time.monotonic()
-        length = int(self.headers.get("Content-Length") or 0)
+        length = content_length(self.headers.get("Content-Length"))
+        if length is None:
+            self.close_connection = True  # the body's end is unknown: nothing more can be read
+            self._send(error_reply(400, "Content-Length must be a whole number"))
+            return
         body = self.rfile.read(length) if length > 0 else b""
         headers = {name.lower(): value for name, value in self.headers.items()}
         request = Request(self.command, self.path, headers, body, app=self.app)
@@ -33,6 +43,9 @@ class Handler(BaseHTTPRequestHandler):
             log_request(request.method, request.path, reply.status, time.monotonic() - started)
 
     def _send(self, reply: Reply):
+        if reply.stream is not None:
+            self._send_stream(reply)
+            return
         try:
             self.send_response(reply.status)
             self.send_header("Content-Type", reply.content_type)
@@ -44,6 +57,28 @@ class Handler(BaseHTTPRequestHandler):
                 self.wfile.write(reply.body)
         except (BrokenPipeError, ConnectionResetError):
             pass  # the client gave up (a stalled request, a test's time-out)
+
+    def _send_stream(self, reply: Reply):
+        try:
+            self.send_response(reply.status)
+            self.send_header("Content-Type", reply.content_type)
+            self.send_header("Transfer-Encoding", "chunked")
+            self.send_header("Cache-Control", "no-cache")
+            for name, value in reply.headers:
+                self.send_header(name, value)
+            self.end_headers()
+            for piece in reply.stream:
+                if piece:
+                    self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
+                    self.wfile.flush()
+            self.wfile.write(b"0\r\n\r\n")
+            self.wfile.flush()
+        except (BrokenPipeError, ConnectionResetError):
+            self.close_connection = True
+        finally:
+            close = getattr(reply.stream, "close", None)
+            if close:
+                close()  # a generator learns that the client left (GeneratorExit)
 
     do_GET = do_POST = do_PUT = do_DELETE = do_PATCH = do_HEAD = _dispatch
 

@@ -21,6 +21,9 @@ class Reply:
     body: bytes = b""
     content_type: str = "application/json"
     headers: list = field(default_factory=list)
+    # A streamed body instead of `body`: an iterator of byte pieces, sent with
+    # chunked transfer encoding as they come. It is closed when the client leaves.
+    stream: object = None
 
 
 def json_reply(value, status=200, headers=None):

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Net/DTO/ModelDTO.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+// The server Ask AI and Talk AI talk to: the one on this machine, or a
+// remote one the user typed. Builds the addresses of its paths (IPv6 hosts in
+// brackets, a zone's "%" written "%25") and lists a remote server's models.
+struct AskAIEndpoint {
+    QString scheme;  // "http" or "https"
+    QString host;    // never in brackets
+    qint64 port = 0;
+    std::optional<QString> apiKey;  // sent as a bearer token
+    bool isRemote = false;
+
+    bool operator==(const AskAIEndpoint&) const = default;
+
+    // A typed address ("192.168.1.20", "https://host", "http://[::1]:8080/");
+    // nothing when it is not usable (another scheme, a path, no host).
+    static std::optional<AskAIEndpoint> fromRemoteAddress(const QString& address,
+                                                           const std::optional<QString>& apiKey);
+
+    std::optional<QUrl> httpURL(const QString& path) const;
+    std::optional<QUrl> webSocketURL(const QString& path, const QList<QPair<QString, QString>>& query) const;
+
+    // GET /v1/models/status within 15 s. Throws VORNClientError (invalidURL,
+    // invalidResponse, unauthenticated: a 401 without a key, http), a
+    // VORNTransportError or a DecodingError.
+    QCoro::Task<QList<ModelDTO>> remoteModels() const;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+// A global shortcut as the preferences file keeps it: the key's position code,
+// the modifier mask (256 Command, 512 Shift, 2048 Option, 4096 Control) and
+// the label shown after the modifier symbols. The file keeps this form so it
+// stays readable by every version of the application.
+struct HotKeyCombo {
+    quint32 keyCode = 49;
+    quint32 modifiers = 2048;
+    QString keyLabel = QStringLiteral("Space");
+
+    bool operator==(const HotKeyCombo&) const = default;
+
+    static HotKeyCombo askDefault() { return {49, 2048, QStringLiteral("Space")}; }
+    static HotKeyCombo talkDefault() { return {49, 2560, QStringLiteral("Space")}; }
+
+    // All three members with their kinds, or nothing.
+    static std::optional<HotKeyCombo> fromJson(const QJsonValue& value);
+    QJsonObject toJson() const;
+};

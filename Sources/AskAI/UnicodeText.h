@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+// Text as the user perceives it: grapheme clusters, and the Unicode
+// properties of code points.
+namespace UnicodeText {
+
+// The grapheme clusters of `text`, in order, as views into it.
+QList<QStringView> graphemes(QStringView text);
+
+// The first `count` grapheme clusters of `text` (all of it when shorter).
+QString leftGraphemes(const QString& text, qsizetype count);
+
+char32_t firstCodePoint(QStringView character);
+
+// A letter or a number in any script, by the cluster's first code point.
+bool isLetterOrNumber(QStringView character);
+
+// Unicode white space, line breaks included, by the cluster's first code point.
+bool isWhiteSpace(QStringView character);
+
+}

@@ -1,0 +1,178 @@
+#include "AskAI/ChatCompletionClient.h"
+#include "AskAI/ChatStreamError.h"
+
+#include "Net/VORNTransportError.h"
+#include "Support/DevServer.h"
+#include "Support/RunTask.h"
+
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Kind = ChatStreamEvent::Kind;
+
+struct Answer {
+    QList<ChatStreamEvent> events;
+    std::exception_ptr error;
+
+    QString text(Kind kind) const
+    {
+        QString joined;
+        for (const ChatStreamEvent& event : events)
+            if (event.kind == kind)
+                joined += event.text;
+        return joined;
+    }
+};
+
+// Reads the stream to its end, or stops after `limit` events (dropping the generator).
+QCoro::Task<Answer> collect(const ChatStreaming& client, ChatCompletionBody body, qsizetype limit = -1)
+{
+    Answer answer;
+    try {
+        auto stream = client.stream(std::move(body));
+        auto starting = stream.begin();
+        auto it = co_await starting;
+        while (it != stream.end()) {
+            answer.events.append(*it);
+            if (answer.events.size() == limit)
+                break;
+            auto advancing = ++it;
+            co_await advancing;
+        }
+    } catch (...) {
+        answer.error = std::current_exception();
+    }
+    co_return answer;
+}
+
+ChatCompletionBody question(const char* model, const char* text = "hello there")
+{
+    ChatCompletionBody body;
+    body.model = QString::fromUtf8(model);
+    body.messages = {{ChatMessage::Role::user, QString::fromUtf8(text), {}, {}, std::nullopt}};
+    body.enableThinking = false;
+    return body;
+}
+
+template<class Error>
+Error errorOf(const Answer& answer)
+{
+    if (!answer.error)
+        throw std::runtime_error("the stream ended without an error");
+    try {
+        std::rethrow_exception(answer.error);
+    } catch (const Error& error) {
+        return error;
+    }
+}
+
+class ChatCompletionClientTest : public testing::Test {
+protected:
+    DevServer server{DevServer::Options{.apiKey = QStringLiteral("chat-key")}};
+
+    ChatCompletionClient client(std::optional<QString> key = QStringLiteral("chat-key")) const
+    {
+        return ChatCompletionClient(server.url(QStringLiteral("/v1/chat/completions")), std::move(key));
+    }
+
+    Answer ask(const ChatCompletionBody& body, std::optional<QString> key = QStringLiteral("chat-key"))
+    {
+        const ChatCompletionClient chat = client(std::move(key));
+        return runTask(collect(chat, body));
+    }
+};
+
+TEST_F(ChatCompletionClientTest, SendsTheBodyWithItsHeaders)
+{
+    const Answer answer = ask(question("echo"));
+    ASSERT_FALSE(answer.error);
+    EXPECT_EQ(answer.text(Kind::content), QStringLiteral("hello there"));
+    const QJsonObject sent = server.requests().last().toObject();
+    const QJsonObject headers = sent.value(QStringLiteral("headers")).toObject();
+    EXPECT_EQ(headers.value(QStringLiteral("authorization")).toString(), QStringLiteral("Bearer chat-key"));
+    EXPECT_EQ(headers.value(QStringLiteral("accept")).toString(), QStringLiteral("text/event-stream"));
+    EXPECT_EQ(headers.value(QStringLiteral("content-type")).toString(), QStringLiteral("application/json"));
+    EXPECT_FALSE(headers.contains(QStringLiteral("cookie")));
+    EXPECT_EQ(QJsonDocument::fromJson(sent.value(QStringLiteral("body")).toString().toUtf8()).object(),
+              question("echo").toJson());
+}
+
+TEST_F(ChatCompletionClientTest, ReasoningComesBeforeTheAnswerInOrder)
+{
+    const Answer answer = ask(question("reasoning"));
+    ASSERT_FALSE(answer.error);
+    ASSERT_FALSE(answer.events.isEmpty());
+    EXPECT_EQ(answer.text(Kind::reasoning), QStringLiteral("Thinking it over."));
+    EXPECT_EQ(answer.text(Kind::content), QStringLiteral("The answer is 42."));
+    const auto firstContent = std::find_if(answer.events.begin(), answer.events.end(),
+                                           [](const ChatStreamEvent& e) { return e.kind == Kind::content; });
+    EXPECT_TRUE(std::all_of(firstContent, answer.events.end(), [](const ChatStreamEvent& e) { return e.kind == Kind::content; }));
+}
+
+TEST_F(ChatCompletionClientTest, ToolCallsArriveAsFragments)
+{
+    const Answer answer = ask(question("tool-fetch_url"));
+    ASSERT_FALSE(answer.error);
+    QString arguments;
+    for (const ChatStreamEvent& event : answer.events) {
+        ASSERT_EQ(event.kind, Kind::toolCall);
+        EXPECT_EQ(event.toolCall.index, 0);
+        arguments += event.toolCall.arguments.value_or(QString());
+    }
+    EXPECT_EQ(answer.events.first().toolCall.name, QStringLiteral("fetch_url"));
+    EXPECT_EQ(QJsonDocument::fromJson(arguments.toUtf8()).object().value(QStringLiteral("url")).toString(),
+              QStringLiteral("http://127.0.0.1/dev-page"));
+}
+
+TEST_F(ChatCompletionClientTest, EndsOfAStream)
+{
+    const Answer cut = ask(question("no-done", "still complete"));
+    EXPECT_FALSE(cut.error);  // no end marker: a normal end
+    EXPECT_EQ(cut.text(Kind::content), QStringLiteral("still complete"));
+
+    const Answer failed = ask(question("error-midstream"));
+    EXPECT_EQ(failed.text(Kind::content), QStringLiteral("Partial "));
+    EXPECT_EQ(errorOf<ChatStreamError>(failed), ChatStreamError::server(QStringLiteral("The model ran out of memory")));
+}
+
+TEST_F(ChatCompletionClientTest, FailedRequestsEndWithTheirStatus)
+{
+    const ChatStreamError refused = errorOf<ChatStreamError>(ask(question("echo"), std::nullopt));
+    EXPECT_EQ(refused, ChatStreamError::http(401, QStringLiteral("Invalid or missing API key")));
+    EXPECT_EQ(refused.description(), QStringLiteral("Invalid or missing API key"));
+
+    server.setFaults({{"POST /v1/chat/completions",
+                       QJsonObject{{"status", 500}, {"text", "<html><body><h1>500</h1>" + QString(20000, QLatin1Char('x')) + "</body></html>"}}}});
+    const ChatStreamError page = errorOf<ChatStreamError>(ask(question("echo")));
+    EXPECT_EQ(page, ChatStreamError::http(500, std::nullopt));
+    EXPECT_EQ(page.description(), QStringLiteral("internal server error"));
+
+    // Only 200 is an answer, even with a well-formed stream.
+    server.setFaults({{"POST /v1/chat/completions",
+                       QJsonObject{{"status", 201}, {"text", "data: {\"choices\":[{\"delta\":{\"content\":\"x\"}}]}\n\n"}}}});
+    const Answer created = ask(question("echo"));
+    EXPECT_TRUE(created.events.isEmpty());
+    EXPECT_EQ(errorOf<ChatStreamError>(created), ChatStreamError::http(201, std::nullopt));
+}
+
+TEST_F(ChatCompletionClientTest, AnUnreachableServerIsATransportError)
+{
+    const ChatCompletionClient unreachable(QUrl(QStringLiteral("http://127.0.0.1:1/v1/chat/completions")), std::nullopt);
+    const Answer answer = runTask(collect(unreachable, question("echo")));
+    errorOf<VORNTransportError>(answer);
+}
+
+TEST_F(ChatCompletionClientTest, StoppingMidStreamClosesTheConnection)
+{
+    const ChatCompletionClient chat = client();
+    const Answer answer = runTask(collect(chat, question("slow"), 3));
+    EXPECT_FALSE(answer.error);
+    EXPECT_EQ(answer.text(Kind::content), QStringLiteral("0 1 2 "));
+    EXPECT_TRUE(waitUntil([&] { return server.output().contains(QStringLiteral("chat stream for slow: the client disconnected")); }))
+        << server.output().toStdString();
+}
+
+}
