@@ -5,6 +5,7 @@
 #include "Net/VORNClient.h"
 #include "Support/FreePort.h"
 #include "Support/RunTask.h"
+#include "Support/SyncReply.h"
 #include "Support/TempHome.h"
 #include "Support/TestFiles.h"
 
@@ -13,7 +14,9 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
+#include <QNetworkRequest>
 #include <QSettings>
 #include <QTcpServer>
 
@@ -25,6 +28,32 @@ using namespace std::chrono_literals;
 using Kind = ServerProcess::State::Kind;
 
 const QString kKey = QStringLiteral("tray-key");
+
+// The menu as text and, with one submenu open, as pictures at 1x and 2x under the build tree.
+void renderMenu(const QList<MenuEntry>& entries, const QString& name, const QString& openSubmenu)
+{
+    const QString dir = QStringLiteral(VORN_MENUBAR_RENDER_DIR);
+    QDir().mkpath(dir);
+    TestFiles::writeText(dir + QLatin1Char('/') + name + QStringLiteral(".txt"),
+                         menuText(entries).join(QLatin1Char('\n')).toUtf8() + '\n');
+    QMenu menu;
+    MenubarMenuView view(&menu, [](const QString&) {});
+    view.show(entries);
+    menu.popup(QPoint(0, 0));
+    QMenu* sub = view.submenu(openSubmenu);
+    ASSERT_TRUE(sub);
+    sub->popup(QPoint(0, 0));
+    ASSERT_TRUE(waitUntil([&] { return menu.isVisible() && sub->isVisible(); }));
+    for (QMenu* shown : {&menu, sub}) {
+        const QString file = dir + QLatin1Char('/') + name + (shown == sub ? QLatin1Char('-') + openSubmenu : QString());
+        EXPECT_TRUE(shown->grab().save(file + QStringLiteral(".png")));
+        QPixmap hiDpi(shown->size() * 2);
+        hiDpi.setDevicePixelRatio(2);
+        hiDpi.fill(Qt::transparent);
+        shown->render(&hiDpi);
+        EXPECT_TRUE(hiDpi.save(file + QStringLiteral("@2x.png")));
+    }
+}
 
 // A supervised development server (started through the controller) with one
 // model folder, the admin client and the tray's controller over them.
@@ -98,32 +127,6 @@ protected:
     std::unique_ptr<MenubarController> m_controller;
 };
 
-// The menu as text and, with one submenu open, as pictures at 1x and 2x under the build tree.
-void renderMenu(const QList<MenuEntry>& entries, const QString& name, const QString& openSubmenu)
-{
-    const QString dir = QStringLiteral(VORN_MENUBAR_RENDER_DIR);
-    QDir().mkpath(dir);
-    TestFiles::writeText(dir + QLatin1Char('/') + name + QStringLiteral(".txt"),
-                         menuText(entries).join(QLatin1Char('\n')).toUtf8() + '\n');
-    QMenu menu;
-    MenubarMenuView view(&menu, [](const QString&) {});
-    view.show(entries);
-    menu.popup(QPoint(0, 0));
-    QMenu* sub = view.submenu(openSubmenu);
-    ASSERT_TRUE(sub);
-    sub->popup(QPoint(0, 0));
-    ASSERT_TRUE(waitUntil([&] { return menu.isVisible() && sub->isVisible(); }));
-    for (QMenu* shown : {&menu, sub}) {
-        const QString file = dir + QLatin1Char('/') + name + (shown == sub ? QLatin1Char('-') + openSubmenu : QString());
-        EXPECT_TRUE(shown->grab().save(file + QStringLiteral(".png")));
-        QPixmap hiDpi(shown->size() * 2);
-        hiDpi.setDevicePixelRatio(2);
-        hiDpi.fill(Qt::transparent);
-        shown->render(&hiDpi);
-        EXPECT_TRUE(hiDpi.save(file + QStringLiteral("@2x.png")));
-    }
-}
-
 const QString kModel = MenubarModelsMenu::itemID(QStringLiteral("alpha"));
 const QString kModelPrimary = MenubarModelsMenu::itemID(QStringLiteral("alpha"), "primary");
 
@@ -164,6 +167,29 @@ TEST_F(TrayController, StartsShowsServingStatsAndStops)
     EXPECT_TRUE(m_controller->models().isEmpty());
     m_controller->trigger(QStringLiteral("webDashboard"));
     EXPECT_EQ(m_desktop.opened.size(), 2);  // nothing opens while the server is off
+}
+
+TEST_F(TrayController, LiveActivityShowsWhatTheServerIsBusiestWith)
+{
+    QSettings().setValue(QStringLiteral("showLiveActivityInMenuBar"), true);
+    m_home.setEnv("VORN_DEV_CONTROL", QByteArray("1"));
+    make();
+    ASSERT_TRUE(startAndWaitRunning());
+    QNetworkAccessManager nam;
+    QNetworkRequest inject(QUrl(QStringLiteral("http://127.0.0.1:%1/__dev/activity").arg(m_port)));
+    inject.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    const SyncReply injected = awaitReply(nam.post(inject, QByteArray(R"({"generating": {"alpha":
+        [{"generated_tokens": 96, "tokens_per_second": 12.5, "elapsed_seconds": 8}]}, "waiting": 2})")));
+    ASSERT_EQ(injected.status, 200) << injected.body.toStdString();
+
+    ASSERT_TRUE(waitForText("stats.live.headline", QStringLiteral("GEN 12.5 tok/s")))
+        << menuText(m_controller->menu()).join('\n').toStdString();
+    EXPECT_EQ(text("stats.live.detail"), QStringLiteral("alpha \u00B7 96 tok \u00B7 8s"));
+    EXPECT_EQ(text("stats.live"), QStringLiteral("Live Activity"));
+    renderMenu(m_controller->menu(), QStringLiteral("tray-menu-live"), QStringLiteral("servingStats"));
+    const auto live = m_controller->metricsStore().rates().value(MenubarMetricsStore::Kind::live);
+    EXPECT_EQ(live.generationTps, 12.5);
+    EXPECT_EQ(live.promptTps, 0.0);
 }
 
 TEST_F(TrayController, WithoutAKeyTheAlltimeSectionAsksForOne)
