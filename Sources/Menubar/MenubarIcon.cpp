@@ -70,9 +70,20 @@ QColor tintColor(MenuEntry::Tint tint, const QPalette& palette)
 QIcon MenubarIcon::statusIcon(bool filled)
 {
     QIcon icon;
-    // Tray hosts show light symbols on their dark panels; the icon is drawn for that.
-    for (int side : kStatusSizes)
-        icon.addPixmap(cube(side, filled, QColor(0xF2, 0xF2, 0xF2)));
+    // Panels are dark or light and tray icons carry no template flag: a
+    // mid-grey glyph over a faint dark rim of itself reads on both, and the
+    // filled one stays solid on either.
+    for (int side : kStatusSizes) {
+        QPixmap pixmap(side, side);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        const QPixmap rim = cube(side, filled, QColor(0, 0, 0, 90));
+        for (const QPoint offset : {QPoint(-1, 0), QPoint(1, 0), QPoint(0, -1), QPoint(0, 1)})
+            painter.drawPixmap(offset, rim);
+        painter.drawPixmap(0, 0, cube(side, filled, QColor(0xB4, 0xB4, 0xB4)));
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
     return icon;
 }
 

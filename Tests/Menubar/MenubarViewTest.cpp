@@ -1,5 +1,6 @@
 #include "Menubar/MenubarAlertBox.h"
 #include "Menubar/MenubarController.h"
+#include "Menubar/MenubarIcon.h"
 #include "Menubar/MenubarMenuView.h"
 
 #include "MenubarTestDoubles.h"
@@ -136,6 +137,23 @@ TEST(MenuView, RendersTheTrayMenu)
     models.popup(QPoint(10, 10));
     ASSERT_TRUE(waitUntil([&] { return models.isVisible(); }));
     save(models, QStringLiteral("tray-models"));
+}
+
+TEST(StatusIcon, OutlineAndFilledDifferAndReadOnDarkAndLightPanels)
+{
+    QImage sheet(4 * 48 + 5 * 8, 48 + 16, QImage::Format_RGB32);
+    QPainter painter(&sheet);
+    const QColor panels[] = {QColor(0x24, 0x24, 0x24), QColor(0xF0, 0xF0, 0xF0)};
+    for (int i = 0; i < 4; ++i) {
+        const QRect box(8 + i * 56, 8, 48, 48);
+        painter.fillRect(box.adjusted(-8, -8, 8, 8), panels[i / 2]);
+        painter.drawPixmap(box, MenubarIcon::statusIcon(i % 2 == 1).pixmap(48, 48));
+    }
+    painter.end();
+    ASSERT_TRUE(sheet.save(renderDir() + QStringLiteral("/tray-status-icons.png")));
+    const QImage outline = MenubarIcon::statusIcon(false).pixmap(24, 24).toImage();
+    const QImage filled = MenubarIcon::statusIcon(true).pixmap(24, 24).toImage();
+    EXPECT_NE(outline, filled);
 }
 
 TEST(AlertBox, ShowsTheFailureAndReportsTheButton)
