@@ -1,23 +1,56 @@
-#include "App/CLIPathPromptAlert.h"
-#include "App/StartupNoticeAlert.h"
-#include "Server/ServerBootstrap.h"
+#include "App/AppDelegate.h"
+#include "App/SingleInstance.h"
+#include "App/UpdaterWorkerEntry.h"
+#include "Shared/DesktopSession.h"
+#include "Shared/Log.h"
+#include "Shared/VornError.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QTimer>
+
+namespace {
+
+QStringList argumentList(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+}
 
 int main(int argc, char* argv[])
 {
+    installLogFormat();
+    const QStringList arguments = argumentList(argc, argv);
+    // The updater's worker runs before, and instead of, anything of the application.
+    try {
+        if (const auto request = UpdaterWorkerEntry::workerRequest(arguments))
+            return UpdaterWorkerEntry::runWorker(*request);
+    } catch (const VornError& error) {
+        qCWarning(lcUpdater).noquote() << "Vorn: invalid updater worker invocation:" << error.description();
+        return 1;
+    }
+
+    DesktopSession::choosePlatform();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Vorn"));
     QApplication::setApplicationName(QStringLiteral("Vorn"));
+    QApplication::setDesktopFileName(QStringLiteral("vorn"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/vorn.svg")));
     // A tray application: closing its last window never ends it.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    StartupNoticeAlert startupNotice;
-    CLIPathPromptAlert cliPathPrompt;
-    ServerBootstrap bootstrap(&startupNotice, &cliPathPrompt);
-    // Runs on in the event loop while a path prompt waits for its answer.
-    QCoro::Task<> launching = bootstrap.launch();
-    const int status = app.exec();
-    bootstrap.shutdown();
-    return status;
+    SingleInstance instance(SingleInstance::defaultSocketPath());
+    if (instance.forwardToRunningInstance(arguments))
+        return 0;
+
+    AppDelegate delegate;
+    delegate.setSingleInstance(&instance);
+    instance.received = [&delegate](const QStringList& forwarded) { delegate.openURLs(forwarded); };
+    delegate.applicationWillFinishLaunching();
+    QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
+    return app.exec();
 }

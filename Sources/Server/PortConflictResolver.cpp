@@ -1,9 +1,11 @@
 #include "Server/PortConflictResolver.h"
 
 #include "Config/AppConfig.h"
+#include "Server/BlockingHttpProbe.h"
 #include "Shared/DecimalText.h"
 
 #include <QCoroNetworkReply>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -11,7 +13,6 @@
 #include <QProcess>
 #include <QScopedPointer>
 #include <QStandardPaths>
-#include <QTcpSocket>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -26,6 +27,7 @@ namespace {
 
 constexpr int kConnectWaitMs = 1000;
 constexpr int kOwnerLookupMs = 2000;
+constexpr int kToolGraceMs = 100;
 
 QNetworkAccessManager& sharedHttpClient()
 {
@@ -51,6 +53,22 @@ bool connectsWithin(int fd, const sockaddr_in& address)
     int pending = -1;
     socklen_t size = sizeof(pending);
     return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &pending, &size) == 0 && pending == 0;
+}
+
+// Whole milliseconds left, never negative: 0 still looks once.
+int remainingMs(const QDeadlineTimer& deadline)
+{
+    return static_cast<int>(std::max<qint64>(0, deadline.remainingTime()));
+}
+
+// Terminates a tool that overran its deadline, and kills it when it ignores that.
+void endTool(QProcess& tool)
+{
+    tool.terminate();
+    if (tool.waitForFinished(kToolGraceMs))
+        return;
+    tool.kill();
+    tool.waitForFinished(kToolGraceMs);
 }
 
 std::optional<qint32> parsePID(const QByteArray& output)
@@ -103,11 +121,12 @@ std::optional<qint32> PortConflictResolver::findOwnerPIDSync() const
     QProcess lsof;
     lsof.setStandardInputFile(QProcess::nullDevice());
     lsof.start(tool, {QStringLiteral("-ti"), QStringLiteral(":%1").arg(port), QStringLiteral("-sTCP:LISTEN")});
-    if (!lsof.waitForStarted(kOwnerLookupMs))
+    // One deadline from the launch covers the start and the run.
+    const QDeadlineTimer deadline(kOwnerLookupMs);
+    if (!lsof.waitForStarted(remainingMs(deadline)))
         return std::nullopt;
-    if (!lsof.waitForFinished(kOwnerLookupMs)) {
-        lsof.kill();
-        lsof.waitForFinished(kOwnerLookupMs);
+    if (!lsof.waitForFinished(remainingMs(deadline))) {
+        endTool(lsof);
         return std::nullopt;
     }
     return parsePID(lsof.readAllStandardOutput());
@@ -115,22 +134,9 @@ std::optional<qint32> PortConflictResolver::findOwnerPIDSync() const
 
 bool PortConflictResolver::isVORNOnPortSync() const
 {
-    QElapsedTimer clock;
-    clock.start();
-    const int limit = timeoutMs(healthTimeout + 1.0);
-    const auto left = [&] { return std::max(0, limit - static_cast<int>(clock.elapsed())); };
-    const QUrl url = healthURL();
-    QTcpSocket socket;
-    socket.connectToHost(url.host(), static_cast<quint16>(port));
-    if (!socket.waitForConnected(left()))
-        return false;
-    const QByteArray hostHeader = url.authority(QUrl::FullyEncoded).toLatin1();
-    socket.write("GET /health HTTP/1.1\r\nHost: " + hostHeader + "\r\nConnection: close\r\n\r\n");
-    QByteArray head;
-    while (!head.contains("\r\n") && left() > 0 && socket.waitForReadyRead(left()))
-        head += socket.readAll();
-    const QList<QByteArray> statusLine = head.left(head.indexOf("\r\n")).split(' ');
-    return statusLine.size() >= 2 && statusLine[0].startsWith("HTTP/") && statusLine[1] == "200";
+    const auto limit = std::chrono::milliseconds(timeoutMs(healthTimeout));
+    const auto wait = std::chrono::milliseconds(timeoutMs(healthTimeout + 1.0));
+    return BlockingHttpProbe::status(healthURL(), limit, wait) == 200;
 }
 
 QCoro::Task<HealthProbeResult> PortConflictResolver::probeHealth() const

@@ -23,9 +23,10 @@ struct PortConflictResolver {
 
     // Blocks for at most about 1 s; only IPv4 literals are probed.
     bool isPortInUseSync() const;
-    // Blocks for at most about 2 s.
+    // Blocks for at most about 2 s from the tool's launch; a tool that runs
+    // longer is terminated.
     std::optional<qint32> findOwnerPIDSync() const;
-    // Blocks for at most healthTimeout + 1 s.
+    // Blocks for at most healthTimeout + 1 s and runs no event loop meanwhile.
     bool isVORNOnPortSync() const;
     // Never fails; ends within healthTimeout.
     QCoro::Task<HealthProbeResult> probeHealth() const;

@@ -1,11 +1,13 @@
 #include "Server/ServerControlHandler.h"
 
+#include "AppView/ServerLifecycle.h"
 #include "Config/AppConfig.h"
 #include "Server/ServerProcess.h"
 
 namespace {
 
 using Response = AppControlServer::Response;
+using StartResult = ServerProcess::StartResult;
 
 Response unavailable()
 {
@@ -16,63 +18,61 @@ Response unavailable()
 
 }
 
-void ServerControlHandler::setServer(ServerProcess* server)
-{
-    m_server = server;
-}
-
 QCoro::Task<Response> ServerControlHandler::handleAppControl(AppControlServer::Command command)
 {
     using Command = AppControlServer::Command;
-    if (!m_server)
+    if (!m_lifecycle.server())
         co_return unavailable();
     switch (command) {
     case Command::status:
         co_return reply(true, QStringLiteral("ok"));
     case Command::start:
-        co_return startReply();
+    case Command::restart: {
+        auto starting = startReply(command == Command::restart);
+        Response response = co_await starting;
+        co_return response;
+    }
     case Command::stop: {
-        auto stopping = m_server->stop();
-        co_await std::move(stopping);
-        if (!m_server)
+        auto stopping = m_lifecycle.stop();
+        co_await stopping;
+        if (!m_lifecycle.server())
             co_return unavailable();
         co_return reply(true, QStringLiteral("stopped"), QStringLiteral("Vorn stopped"));
-    }
-    case Command::restart: {
-        auto stopping = m_server->stop();
-        co_await std::move(stopping);
-        if (!m_server)
-            co_return unavailable();
-        co_return startReply();
     }
     }
     co_return unavailable();
 }
 
-Response ServerControlHandler::startReply()
+QCoro::Task<Response> ServerControlHandler::startReply(bool restart)
 {
+    StartResult result;
     try {
-        const ServerProcess::StartResult result = m_server->start();
-        switch (result.kind) {
-        case ServerProcess::StartResult::Kind::started:
-            return reply(true, QStringLiteral("starting"));
-        case ServerProcess::StartResult::Kind::alreadyRunning:
-            return reply(true, QStringLiteral("running"));
-        case ServerProcess::StartResult::Kind::portConflict: {
-            const bool known = result.conflict && result.conflict->pid;
-            const QString owner = known ? QString::number(result.conflict->pid.value()) : QStringLiteral("unknown");
-            return reply(false, QStringLiteral("port_conflict"),
-                         QStringLiteral("Port %1 is in use by PID %2.").arg(m_server->port()).arg(owner));
-        }
-        }
+        auto starting = restart ? m_lifecycle.restart() : m_lifecycle.start();
+        result = co_await starting;
+    } catch (const ServerLifecycle::NoServerError&) {
+        co_return unavailable();
     } catch (const VornError& error) {
-        return reply(false, QStringLiteral("error"), error.description());
+        co_return reply(false, QStringLiteral("error"), error.description());
     }
-    return reply(false, QStringLiteral("error"));
+    const ServerProcess& server = *m_lifecycle.server();
+    switch (result.kind) {
+    case StartResult::Kind::started:
+        co_return reply(true, QStringLiteral("starting"));
+    case StartResult::Kind::alreadyRunning:
+        co_return reply(true, QStringLiteral("running"));
+    case StartResult::Kind::portConflict: {
+        const bool known = result.conflict && result.conflict->pid;
+        const QString owner = known ? QString::number(result.conflict->pid.value()) : QStringLiteral("unknown");
+        co_return reply(false, QStringLiteral("port_conflict"),
+                        QStringLiteral("Port %1 is in use by PID %2.").arg(server.port()).arg(owner));
+    }
+    }
+    co_return reply(false, QStringLiteral("error"));
 }
 
 Response ServerControlHandler::reply(bool ok, const QString& status, std::optional<QString> message) const
 {
-    return {ok, status, m_server->state().name(), m_server->childPID(),
-            AppConfig::connectableHost(m_server->bindAddress()), m_server->port(), std::move(message)};
+    const ServerProcess& server = *m_lifecycle.server();
+    return {ok, status, server.state().name(), server.childPID(),
+            AppConfig::connectableHost(server.bindAddress()), server.port(), std::move(message)};
 }

@@ -2,6 +2,7 @@
 
 #include "Config/AppConfig.h"
 #include "Shared/DecimalText.h"
+#include "Shared/Localized.h"
 #include "Shared/Log.h"
 
 #include <QCoroTimer>
@@ -99,7 +100,9 @@ ServerProcess::StartError ServerProcess::StartError::invalidPort()
 }
 
 ServerProcess::ReconfigureError::ReconfigureError()
-    : VornError(QStringLiteral("ServerProcess.ReconfigureError.serverIsLive"))
+    : VornError(localized("ServerProcess.ReconfigureError.serverIsLive",
+                          "The server is still stopping; try again in a moment.",
+                          "A start or restart was asked for while the server was still stopping."))
 {
 }
 

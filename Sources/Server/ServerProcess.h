@@ -149,6 +149,7 @@ private:
     State m_state;
     QPointer<QProcess> m_process;
     std::optional<QString> m_startupNoticeURL;
+    bool m_startupNoticeSeenEmpty = false;  // the notice file was empty at the last look
     std::unique_ptr<QFile> m_log;
     quint64 m_healthGeneration = 0;  // a new number cancels the running loop
     int m_consecutiveFailures = 0;

@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QUuid>
 
+#include <utility>
+
 namespace {
 
 const QString kPowerCapMarker = QStringLiteral("gpu_power_cap.active");
@@ -31,6 +33,7 @@ QString ServerProcess::prepareStartupNotice()
 {
     if (m_startupNoticeURL)
         QFile::remove(*m_startupNoticeURL);
+    m_startupNoticeSeenEmpty = false;
     const QString path = QDir(QDir::tempPath()).filePath(
         QStringLiteral("vorn-startup-%1.txt").arg(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()));
     m_startupNoticeURL = path;
@@ -42,10 +45,13 @@ std::optional<QString> ServerProcess::consumeStartupNotice()
     if (!m_startupNoticeURL)
         return std::nullopt;
     // Unreadable (not written yet, or not UTF-8): the path stays for the next try.
-    // The server creates the file before it writes the text, so an empty file
-    // is one it has not written yet.
     const std::optional<QString> text = readUTF8(*m_startupNoticeURL);
-    if (!text || text->isEmpty())
+    if (!text)
+        return std::nullopt;
+    // The server creates the file before it writes the text, so an empty file
+    // may be one it is still writing; still empty at the next look, it is an
+    // empty notice.
+    if (text->isEmpty() && !std::exchange(m_startupNoticeSeenEmpty, true))
         return std::nullopt;
     QFile::remove(*m_startupNoticeURL);
     m_startupNoticeURL.reset();

@@ -38,6 +38,29 @@ const QHash<QString, QString>& table()
     return symbols;
 }
 
+// The pixel grid an icon is drawn on (the side of its view box).
+qreal designGrid(const QString& file)
+{
+    static QHash<QString, qreal> grids;
+    if (const auto found = grids.constFind(file); found != grids.constEnd())
+        return *found;
+    const qreal grid = QSvgRenderer(file).viewBoxF().width();
+    grids.insert(file, grid);
+    return grid;
+}
+
+// Device pixels for a symbol asked at `pixels`: a whole multiple of the icon's
+// grid when one lies within a point of it, so its lines stay on the pixel grid
+// instead of being scaled by a fraction.
+qreal onDesignGrid(const QString& file, qreal pixels, qreal ratio)
+{
+    const qreal grid = designGrid(file);
+    if (grid <= 0)
+        return pixels;
+    const qreal multiple = std::max<qreal>(1, std::round(pixels / grid)) * grid;
+    return std::abs(multiple - pixels) <= ratio ? multiple : pixels;
+}
+
 }
 
 QString SymbolIcon::fileFor(const QString& symbol)
@@ -82,7 +105,9 @@ void SymbolIcon::paint(QPainter& painter, const QString& symbol, const QRectF& b
     const qreal ratio = target ? target->devicePixelRatioF() : 1.0;
     // Whole device pixels, placed on the pixel grid: a symbol scaled by a
     // fraction of a pixel, or straddling two, would be drawn soft.
-    const qreal pixels = std::max<qreal>(1, std::round(std::min(box.width(), box.height()) * ratio));
+    const qreal asked = std::max<qreal>(1, std::round(std::min(box.width(), box.height()) * ratio));
+    const QString file = fileFor(symbol);
+    const qreal pixels = file.isEmpty() ? asked : onDesignGrid(file, asked, ratio);
     const QPixmap icon = pixmap(symbol, pixels / ratio, color, ratio);
     if (icon.isNull())
         return;

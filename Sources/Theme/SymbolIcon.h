@@ -19,6 +19,7 @@ public:
     static QPixmap pixmap(const QString& symbol, qreal points, const QColor& color, qreal devicePixelRatio);
     // Draws the symbol centred in `box` (its shorter side is the symbol's size),
     // rendered for the pixel ratio of the device painted on, so it stays sharp
-    // on HiDPI screens and in HiDPI grabs. The pixmap is cached.
+    // on HiDPI screens and in HiDPI grabs; a size within a point of a whole
+    // multiple of the icon's own grid takes that multiple. The pixmap is cached.
     static void paint(QPainter& painter, const QString& symbol, const QRectF& box, const QColor& color);
 };

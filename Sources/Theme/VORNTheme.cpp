@@ -55,6 +55,7 @@ VORNTheme build(const SystemColors& s, const QColor& base, const PaletteStrength
     t.desktopWashTopLeft = Qt::transparent;
     t.desktopWashBottomRight = Qt::transparent;
     t.desktopWashBase = base;
+    t.placeholder = s.tertiaryLabel;
     t.cornerRadius = 14;
     t.rowRadius = 10;
     t.groupHighlightTopOpacity = k.highlightTop;
@@ -90,6 +91,7 @@ VORNTheme VORNTheme::resolved(ColorScheme scheme, bool enhancedReadability, cons
     VORNTheme theme = scheme == ColorScheme::dark ? dark(system) : light(system);
     if (!enhancedReadability)
         return theme;
+    theme.placeholder = theme.textSecondary;
     theme.textSecondary = theme.text;
     theme.textTertiary = theme.text;
     theme.redDot = enhancedReadabilityRed(scheme);

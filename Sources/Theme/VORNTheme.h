@@ -48,6 +48,9 @@ struct VORNTheme {
     QColor desktopWashTopLeft;
     QColor desktopWashBottomRight;
     QColor desktopWashBase;
+    // The prompt of an empty text field: its own shade, so that it never reads as
+    // a value (enhanced readability raises it less than the texts).
+    QColor placeholder;
     qreal cornerRadius = 14;
     qreal rowRadius = 10;
     qreal groupHighlightTopOpacity = 0.35;
@@ -57,7 +60,8 @@ struct VORNTheme {
     static VORNTheme light(const SystemColors& system);
     static VORNTheme dark(const SystemColors& system);
     // The palette for the scheme, with enhanced readability applied on request:
-    // all text levels take the primary label colour and the reds a fixed sRGB red.
+    // all text levels take the primary label colour and the reds a fixed sRGB red;
+    // the placeholder rises to the secondary shade only.
     static VORNTheme resolved(ColorScheme scheme, bool enhancedReadability, const SystemColors& system);
     static QColor enhancedReadabilityRed(ColorScheme scheme);
 };

@@ -4,6 +4,9 @@
 #include "ClientHarness.h"
 
 #include "Net/DTO/ClearSsdCacheResponse.h"
+#include "Net/DTO/CreateProfileRequest.h"
+#include "Net/DTO/CreateProfileResponse.h"
+#include "Net/DTO/SettingsApplyResultDTO.h"
 #include "Net/DTO/GlobalSettingsDTO.h"
 #include "Net/DTO/GlobalSettingsPatch.h"
 #include "Net/DTO/ListModelsResponse.h"
@@ -19,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTcpSocket>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -236,6 +240,150 @@ TEST_F(DevServerFidelity, SsdCacheClearLeavesForeignFilesInTheFolder)
 
     patch.ssdCacheDir = admin().file(QStringLiteral("cache"));
     runTask(admin().client.updateGlobalSettings(patch));
+}
+
+// --- Recipes are the text a user pastes, not only a preset name.
+
+struct RecipeCase {
+    const char* name;
+    const char* text;
+    QStringList applied;  // empty: refused with a 400
+    QStringList skipped;
+};
+
+class Recipes : public DevServerFidelity, public testing::WithParamInterface<RecipeCase> {};
+
+TEST_P(Recipes, ApplyWhatTheyNameAndReportTheRest)
+{
+    const QString model = QStringLiteral("recipe-target");
+    admin().addModel(model);
+    const RecipeCase& recipe = GetParam();
+    auto applying = admin().client.applyRecipe(model, QString::fromUtf8(recipe.text));
+    if (recipe.applied.isEmpty()) {
+        const std::exception_ptr failure = failureOf(std::move(applying));
+        ASSERT_TRUE(failure);
+        EXPECT_TRUE(vornDescription(failure).startsWith(QStringLiteral("HTTP 400"))) << vornDescription(failure).toStdString();
+        return;
+    }
+    const SettingsApplyResultDTO result = runTask(std::move(applying));
+    EXPECT_EQ(result.success, true);
+    QStringList applied = result.applied.value_or(QMap<QString, AnyCodable>()).keys();
+    QStringList expected = recipe.applied;
+    applied.sort();
+    expected.sort();
+    EXPECT_EQ(applied, expected);
+    QStringList skipped;
+    for (const SkippedFeatureDTO& feature : result.skipped.value_or(QList<SkippedFeatureDTO>()))
+        skipped.append(feature.feature);
+    EXPECT_EQ(skipped, recipe.skipped);
+    EXPECT_NO_THROW(runTask(admin().client.listModels())) << "what a recipe stores still decodes";
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, Recipes, testing::Values(
+    RecipeCase{"PresetName", "precise", {"temperature", "top_p"}, {}},
+    RecipeCase{"Lines", "temperature = 0.25\ntop_k: 30\n# from the benchmark page\n", {"temperature", "top_k"}, {}},
+    RecipeCase{"Flags", "  --temperature 0.6 --top-p=0.9 --enable-thinking\n", {"temperature", "top_p", "enable_thinking"}, {}},
+    RecipeCase{"Json", R"({"settings": {"max_context_window": 16384, "temperature": 0.5}})",
+               {"max_context_window", "temperature"}, {}},
+    RecipeCase{"UnknownAndMistypedSkipped", "temperature = 0.4\nwarp_drive = on\nmax_tokens = lots",
+               {"temperature"}, {"warp_drive", "max_tokens"}},
+    RecipeCase{"NothingUsable", "warp_drive = on", {}, {}},
+    RecipeCase{"NotARecipe", "hello there", {}, {}}),
+    [](const testing::TestParamInfo<RecipeCase>& info) { return info.param.name; });
+
+// --- Profiles and the model list.
+
+TEST_F(DevServerFidelity, ExposedProfileIsServedUnderItsOwnIdInTheModelList)
+{
+    const QString base = QStringLiteral("org/base-model");
+    admin().addModel(base, R"({"model_type": "qwen3"})");
+    CreateProfileRequest exposed{QStringLiteral("fast"), QStringLiteral("Fast"), {}, {}, {}, false, true};
+    CreateProfileRequest hidden{QStringLiteral("quiet"), QStringLiteral("Quiet"), {}, {}, {}, false, false};
+    const ProfileDTO profile = runTask(admin().client.createModelProfile(base, exposed)).profile;
+    runTask(admin().client.createModelProfile(base, hidden));
+    ASSERT_TRUE(profile.modelId.has_value());
+    EXPECT_NE(*profile.modelId, base);
+
+    QMap<QString, ModelDTO> listed;
+    for (const ModelDTO& model : runTask(admin().client.listModels()).models)
+        listed.insert(model.id, model);
+    ASSERT_TRUE(listed.contains(*profile.modelId));
+    EXPECT_EQ(listed[*profile.modelId].displayName, QStringLiteral("Fast"));
+    EXPECT_EQ(listed[*profile.modelId].engineType, listed[base].engineType) << "it shares the base model's engine";
+    for (const ModelDTO& model : listed)
+        EXPECT_NE(model.displayName, QStringLiteral("Quiet")) << "a profile that is not exposed is no model";
+}
+
+TEST_F(DevServerFidelity, ShippedModelKindsShowEveryCapabilityGateBothWays)
+{
+    const QStringList architectures{"qwen3", "qwen3_moe", "llama", "gemma3", "siglip", "whisper", "mystery_arch"};
+    for (const QString& architecture : architectures)
+        admin().addModel(QStringLiteral("kind-") + architecture,
+                         QStringLiteral(R"({"model_type": "%1"})").arg(architecture).toUtf8());
+    QMap<QString, QSet<bool>> seen;
+    QSet<QString> kinds;
+    for (const ModelDTO& model : runTask(admin().client.listModels()).models) {
+        if (!model.id.startsWith(QStringLiteral("kind-")))
+            continue;
+        kinds.insert(model.modelType.value_or(QString()));
+        const auto note = [&](const char* gate, std::optional<bool> value) { seen[gate].insert(value.value_or(false)); };
+        note("thinking default", model.thinkingDefault);
+        note("thinking forced", model.thinkingForced);
+        note("prefill helper", model.prefillHelperSupported);
+        note("float16 activations", model.activationFp16Supported);
+        note("int8 prefill", model.a8PrefillSupported);
+        note("mtp", model.mtpCompatible);
+        note("dflash", model.dflashCompatible);
+        note("expert offload", model.moeExpertOffloadSupported);
+        note("neural engine prefill", model.anePrefillBackend.has_value());
+        bool compatibleEngine = false;
+        for (const ExternalEngineOption& engine : model.externalEngines.value_or(QList<ExternalEngineOption>()))
+            compatibleEngine = compatibleEngine || engine.compatible;
+        note("external engine", compatibleEngine);
+        EXPECT_EQ(model.prefillHelper.has_value(), model.prefillHelperSupported.value_or(false)) << model.id.toStdString();
+    }
+    for (auto gate = seen.cbegin(); gate != seen.cend(); ++gate)
+        EXPECT_EQ(gate.value().size(), 2) << gate.key().toStdString() << " is never seen both ways";
+    EXPECT_TRUE(kinds.contains("llm") && kinds.contains("vlm") && kinds.contains("embedding"));
+}
+
+// --- Key verification: switched off, it opens the admin and model paths alike.
+
+struct Waiver {
+    const char* name;
+    GlobalSettingsPatch patch;
+    bool adminOpen;
+    bool modelApiOpen;
+};
+
+GlobalSettingsPatch patchOf(std::optional<bool> skip, std::optional<bool> inference)
+{
+    GlobalSettingsPatch patch;
+    patch.skipApiKeyVerification = skip;
+    patch.allowUnauthenticatedInference = inference;
+    return patch;
+}
+
+TEST(DevServerKeys, VerificationSwitchesGovernAdminAndModelPaths)
+{
+    ClientHarness keyed;
+    const QList<Waiver> waivers{
+        {"verified", patchOf(false, false), false, false},
+        {"verification skipped", patchOf(true, false), true, true},
+        {"inference open", patchOf(false, true), false, true},
+    };
+    for (const Waiver& waiver : waivers) {
+        SCOPED_TRACE(waiver.name);
+        runTask(keyed.client.updateGlobalSettings(waiver.patch));
+        const SyncReply admin = keyed.call("GET", QStringLiteral("/admin/api/models"));
+        const SyncReply model = keyed.call("POST", QStringLiteral("/v1/chat/completions"), "{}");
+        EXPECT_EQ(admin.status == 401, !waiver.adminOpen) << admin.status;
+        EXPECT_EQ(model.status == 401, !waiver.modelApiOpen) << model.status;
+    }
+    QNetworkRequest bearer(keyed.server->url(QStringLiteral("/v1/chat/completions")));
+    bearer.setRawHeader("Authorization", "Bearer " + ClientHarness::kKey.toUtf8());
+    bearer.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    EXPECT_NE(awaitReply(keyed.plain.post(bearer, "{}")).status, 401) << "the key itself always opens the model API";
 }
 
 // --- Robustness.

@@ -213,3 +213,22 @@ INSTANTIATE_TEST_SUITE_P(Replies, ModelCardMalformedTest, testing::Values(
     [](const testing::TestParamInfo<MalformedReply>& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+// Sizes come from the server; a total of absurd figures stays at the largest
+// value instead of wrapping into a small one that would pass the space check.
+TEST(ModelCardSelectionSums, SaturateInsteadOfOverflowing)
+{
+    const qint64 huge = std::numeric_limits<qint64>::max() - 10;
+    ModelCardDTO absurd = card({file("a.safetensors", huge, {.required = true}),
+                                file("b.safetensors", huge, {.required = true}),
+                                file("c.safetensors", 5, {.required = true})});
+    absurd.diskFree = 100 * GB;
+    const ModelCardFileSelection selection(absurd);
+    EXPECT_EQ(selection.chosenSize(), std::numeric_limits<qint64>::max());
+    EXPECT_TRUE(selection.spaceWarning());
+    EXPECT_FALSE(selection.canDownloadChosen());
+}
+
+} // namespace

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -67,10 +68,23 @@ TEST(PortConflictResolver, BusyPortAndItsOwner)
     EXPECT_FALSE(resolverFor(QStringLiteral("::1"), busy).isPortInUseSync());
 
     EXPECT_EQ(resolverFor(QStringLiteral("127.0.0.1"), busy).findOwnerPIDSync(), static_cast<qint32>(::getpid()));
-    // The listener never answers, so the probe ends at its limit; a short one keeps the test quick.
-    PortConflictResolver silent = resolverFor(QStringLiteral("127.0.0.1"), busy);
-    silent.healthTimeout = 0.2;
+}
+
+TEST(PortConflictResolver, VornCheckOfASilentListenerEndsAtItsLimitWithoutRunningTheEventLoop)
+{
+    // The kernel accepts the connection; nobody ever answers the request.
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
+    PortConflictResolver silent = resolverFor(QStringLiteral("127.0.0.1"), listener.serverPort());
+    silent.healthTimeout = 0.3;
+    bool eventLoopRan = false;
+    QTimer::singleShot(0, [&] { eventLoopRan = true; });
+
+    const auto started = std::chrono::steady_clock::now();
     EXPECT_FALSE(silent.isVORNOnPortSync());
+    // Well below the default limit of 5 + 1 s: the short limit was the one in force.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 4s);
+    EXPECT_FALSE(eventLoopRan) << "the check ran the caller's event loop";
 }
 
 TEST(PortConflictResolver, OwnerLookupReadsOnlyTheFirstNumber)
@@ -85,13 +99,16 @@ TEST(PortConflictResolver, OwnerLookupReadsOnlyTheFirstNumber)
         {"printf ''", std::nullopt},
         {"printf 'pid 12\\n'", std::nullopt},
         {"printf '99999999999\\n'", std::nullopt},
-        {"sleep 5; printf '7\\n'", std::nullopt},
+        // Overruns its deadline: terminated, or killed when it ignores that.
+        {"exec sleep 30", std::nullopt},
+        {"trap '' TERM; exec sleep 30", std::nullopt},
     };
     for (const Case& c : cases) {
         PortConflictResolver resolver = resolverFor(QStringLiteral("127.0.0.1"), 8000);
         resolver.lsofPath = fakeTool(dir, c.script);
         const auto started = std::chrono::steady_clock::now();
         EXPECT_EQ(resolver.findOwnerPIDSync(), c.owner) << c.script.constData();
+        // One 2 s deadline from the launch, and a short grace to end the tool.
         EXPECT_LT(std::chrono::steady_clock::now() - started, 3s) << c.script.constData();
     }
 }

@@ -6,6 +6,7 @@
 #include "Support/RunTask.h"
 #include "Support/TempHome.h"
 
+#include "AppView/ServerLifecycle.h"
 #include "Server/ServerControlHandler.h"
 #include "Server/ServerProcess.h"
 
@@ -30,7 +31,8 @@ Response ask(ServerControlHandler& handler, Command command)
 
 TEST(ServerControlHandler, WithoutAServerEveryCommandIsUnavailable)
 {
-    ServerControlHandler handler;
+    ServerLifecycle lifecycle;
+    ServerControlHandler handler(lifecycle);
     const Response unavailable {false, QStringLiteral("unavailable"), QStringLiteral("stopped"), std::nullopt,
                                 QStringLiteral("127.0.0.1"), 8000,
                                 QStringLiteral("Managed server is unavailable. Complete the Vorn first-run setup in the app.")};
@@ -48,8 +50,9 @@ TEST(ServerControlHandler, RepliesDescribeTheServerAfterEachCommand)
     ServerProcess::Timing timing;
     timing.healthTimeout = 1.0;  // the port holder below never answers /health
     server.setTiming(timing);
-    ServerControlHandler handler;
-    handler.setServer(&server);
+    ServerLifecycle lifecycle;
+    lifecycle.setServer(&server);
+    ServerControlHandler handler(lifecycle);
     const QString host = QStringLiteral("127.0.0.1");  // what a client connects to for "localhost"
     const auto reply = [&](bool ok, const char* status, std::optional<QString> message = std::nullopt) {
         return Response {ok, QString::fromLatin1(status), server.state().name(), server.childPID(), host, port,

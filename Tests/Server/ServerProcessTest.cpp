@@ -451,18 +451,54 @@ TEST_F(Supervised, ChildGetsTheNullDeviceTheLogAndNoOtherDescriptorOfOurs)
     EXPECT_FALSE(targets.values().contains(ourPipe)) << "the server inherited a descriptor of the application";
 }
 
+TEST_F(Supervised, EmptyStartupNoticeStillRebindsAndShowsAnEmptyAlert)
+{
+    // The server binds 127.0.0.1 instead of the configured host and leaves the
+    // notice file empty: probes of the old host would never succeed.
+    home.setEnv("VORN_DEV_STARTUP_NOTICE", QByteArray(""));
+    RecordingPresenter presenter;
+    make(QStringLiteral("127.0.0.2"));
+    server->setStartupNoticePresenter(&presenter);
+    server->start();
+    EXPECT_EQ(server->bindAddress(), QStringLiteral("127.0.0.2"));
+    ASSERT_TRUE(waitFor(Kind::running)) << server->state().name().toStdString();
+    EXPECT_EQ(presenter.shown, QStringList {QString()});
+    EXPECT_EQ(server->bindAddress(), QStringLiteral("127.0.0.1"));
+    EXPECT_FALSE(server->startupNoticeURL().has_value());
+}
+
+TEST_F(Supervised, StartWhileStoppingGivesAReadableError)
+{
+    make();
+    server->start();
+    ASSERT_TRUE(waitFor(Kind::running));
+    // The stop is under way until the event loop next runs.
+    QCoro::Task<> stopping = server->stop(2s);
+    ASSERT_EQ(server->state().kind, Kind::stopping);
+    try {
+        server->start();
+        ADD_FAILURE() << "a start while stopping went ahead";
+    } catch (const ServerProcess::ReconfigureError& error) {
+        EXPECT_EQ(error.description(), QStringLiteral("The server is still stopping; try again in a moment."));
+    }
+    runTask(std::move(stopping));
+    EXPECT_EQ(server->state().kind, Kind::stopped);
+}
+
 TEST_F(Supervised, StartupNoticeIsConsumedOnlyWhenReadable)
 {
     struct Case {
         const char* name;
         std::optional<QByteArray> content;  // none: the server wrote nothing
-        std::optional<QString> text;
+        std::optional<QString> text;        // what the second look gives
+        bool firstLookReads;                // the first look already gives it
     };
     const Case cases[] = {
-        {"nothing_written", std::nullopt, std::nullopt},
-        {"not_utf8", QByteArray("\xff\xfe limited"), std::nullopt},
-        {"created_not_yet_written", QByteArray(""), std::nullopt},
-        {"text_untrimmed", QByteArray(" Only this computer.\n"), QStringLiteral(" Only this computer.\n")},
+        {"nothing_written", std::nullopt, std::nullopt, false},
+        {"not_utf8", QByteArray("\xff\xfe limited"), std::nullopt, false},
+        // Empty at one look may be a file still being written; empty at the next is the notice.
+        {"empty", QByteArray(""), QString(), false},
+        {"text_untrimmed", QByteArray(" Only this computer.\n"), QStringLiteral(" Only this computer.\n"), true},
     };
     make();
     for (const Case& c : cases) {
@@ -472,15 +508,28 @@ TEST_F(Supervised, StartupNoticeIsConsumedOnlyWhenReadable)
             TestFiles::writeText(path, *c.content);
         int notifications = 0;
         const auto connection = QObject::connect(server.get(), &ServerProcess::stateDidChange, [&] { ++notifications; });
-        EXPECT_EQ(server->consumeStartupNotice(), c.text) << c.name;
+        const std::optional<QString> first = server->consumeStartupNotice();
+        const std::optional<QString> second = c.firstLookReads ? first : server->consumeStartupNotice();
         QObject::disconnect(connection);
+        EXPECT_EQ(first.has_value(), c.firstLookReads) << c.name;
+        EXPECT_EQ(second, c.text) << c.name;
         EXPECT_EQ(notifications, c.text ? 1 : 0) << c.name;
         EXPECT_EQ(server->bindAddress(), c.text ? QStringLiteral("127.0.0.1") : QStringLiteral("0.0.0.0")) << c.name;
         // Read: the file and the path are gone; unread: both stay for the next try.
         EXPECT_EQ(server->startupNoticeURL().has_value(), !c.text) << c.name;
         EXPECT_EQ(QFileInfo::exists(path), c.content && !c.text) << c.name;
+        EXPECT_FALSE(server->consumeStartupNotice().has_value() && c.text) << c.name << ": read twice";
         EXPECT_EQ(server->state(), State::stopped());
     }
+    // An empty look before a launch does not count for the next launch's file.
+    server->prepareStartupNotice();
+    const QString empty = server->prepareStartupNotice();
+    TestFiles::writeText(empty, QByteArray());
+    EXPECT_FALSE(server->consumeStartupNotice().has_value());
+    const QString next = server->prepareStartupNotice();
+    TestFiles::writeText(next, QByteArray());
+    EXPECT_FALSE(server->consumeStartupNotice().has_value()) << "an empty look of the old file counted";
+    EXPECT_EQ(server->consumeStartupNotice(), QString());
     // The next launch names a new path and deletes the unread file of the old one.
     const QString old = server->prepareStartupNotice();
     TestFiles::writeText(old, QByteArray());

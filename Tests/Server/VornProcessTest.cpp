@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
@@ -139,4 +140,35 @@ TEST(VornProcessUnderHarness, BootstrapsTheServerButWritesNoShimAndOpensNoSocket
 
     ::kill(static_cast<pid_t>(vorn.processId()), SIGTERM);
     ASSERT_TRUE(vorn.waitForFinished(10000));
+}
+
+TEST(VornProcessUnderHarness, LogLinesBeginWithVornOnStandardError)
+{
+    TempHome home;
+    const int port = configureServer(home);
+    home.setEnv(TestHarness::variable, QByteArray("1"));
+    home.setEnv("VORN_DEV_HEALTH_STATUS", QByteArray("503"));
+
+    QProcess vorn;
+    vorn.start(kBin + QStringLiteral("vorn"));
+    ASSERT_TRUE(vorn.waitForStarted());
+    QByteArray errors;
+    EXPECT_TRUE(waitUntil([&] {
+        errors += vorn.readAllStandardError();
+        return errors.contains(" status=503 ");
+    }, 30s)) << errors.constData();
+    ::kill(static_cast<pid_t>(vorn.processId()), SIGTERM);
+    ASSERT_TRUE(vorn.waitForFinished(10000));
+    errors += vorn.readAllStandardError();
+
+    // While starting, failures are not counted.
+    const QRegularExpression probeLine(QStringLiteral(
+        "^Vorn: health probe failed url=http://127\\.0\\.0\\.1:%1/health latency_ms=\\d+ status=503 "
+        "error=none failures=0 suppressed_by_recent_status=false$").arg(port));
+    int probeLines = 0;
+    for (const QByteArray& line : errors.split('\n')) {
+        EXPECT_FALSE(line.startsWith("vorn.")) << line.constData();
+        probeLines += probeLine.match(QString::fromUtf8(line)).hasMatch();
+    }
+    EXPECT_GE(probeLines, 1) << errors.constData();
 }

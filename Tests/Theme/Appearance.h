@@ -3,7 +3,10 @@
 #include "Theme/VORNThemeBinder.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QPalette>
+
+#include <gtest/gtest.h>
 
 // Puts the application into one appearance for the length of a scope: a light or
 // dark system palette and the enhanced-readability preference, both through the
@@ -55,3 +58,29 @@ public:
 private:
     QPalette saved;
 };
+
+// The four appearances every sheet is rendered in.
+struct Look {
+    const char* name;
+    Appearance::Scheme scheme;
+    bool enhanced;
+};
+
+inline constexpr Look looks[] = {{"light", Appearance::Scheme::light, false},
+                                 {"dark", Appearance::Scheme::dark, false},
+                                 {"enhanced-light", Appearance::Scheme::light, true},
+                                 {"enhanced-dark", Appearance::Scheme::dark, true}};
+
+inline std::string lookName(const ::testing::TestParamInfo<Look>& info)
+{
+    QString name = QString::fromLatin1(info.param.name);
+    return name.remove(u'-').toStdString();
+}
+
+// Where rendered sheets land for review (under the build tree).
+inline QString renderDir()
+{
+    const QString dir = QStringLiteral(VORN_THEME_RENDER_DIR);
+    QDir().mkpath(dir);
+    return dir;
+}

@@ -1,7 +1,10 @@
+#include "Appearance.h"
+
 #include "Support/RunTask.h"
 #include "Theme/Components/CodeChip.h"
 #include "Theme/Components/CopyIconButton.h"
 #include "Theme/Components/FooterBar.h"
+#include "Theme/Components/LinkRow.h"
 #include "Theme/Components/HintLine.h"
 #include "Theme/Components/ListGroup.h"
 #include "Theme/Components/MessageBanner.h"
@@ -24,7 +27,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
+#include <QAbstractItemView>
 #include <QLineEdit>
+#include <QWheelEvent>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -55,6 +61,23 @@ TEST(VORNButton, RunsItsActionOnlyWhenEnabled)
         button.setEnabled(false);
         QTest::mouseClick(&button, Qt::LeftButton);
         EXPECT_EQ(runs, 1);
+    }
+}
+
+TEST(VORNButton, PressedButtonsChangeVisiblyInBothAppearances)
+{
+    for (const auto scheme : {Appearance::Scheme::light, Appearance::Scheme::dark}) {
+        Appearance appearance(scheme, false);
+        for (const auto kind : {VORNButtonStyle::Kind::primary, VORNButtonStyle::Kind::destructive,
+                                VORNButtonStyle::Kind::normal, VORNButtonStyle::Kind::plain}) {
+            VORNButton button(QStringLiteral("Restart Server"), {kind, VORNButtonStyle::Size::regular}, {});
+            button.resize(button.sizeHint());
+            const QPoint beside(4, button.height() / 2); // inside the shape, clear of the label
+            const int resting = qGray(button.grab().toImage().pixel(beside));
+            button.setDown(true);
+            const int pressed = qGray(button.grab().toImage().pixel(beside));
+            EXPECT_GE(std::abs(pressed - resting), 12) << static_cast<int>(kind) << " in scheme " << static_cast<int>(scheme);
+        }
     }
 }
 
@@ -89,20 +112,61 @@ TEST(Segmented, ReportsTheClickedSegmentAndShowsIconsByPosition)
     EXPECT_EQ(chosen, QVariant(QStringLiteral("other")));
 }
 
-TEST(Popup, KeepsTheOrderAndWritesTheChosenValue)
+QList<PopupOption> numberOptions()
+{
+    return {{QVariant(8), QStringLiteral("Eight")}, {QVariant(2), QStringLiteral("Two")}, {QVariant(5), QStringLiteral("Five")}};
+}
+
+TEST(Popup, KeepsTheOrderAndWritesTheValueChosenInItsMenu)
 {
     QVariant chosen;
-    Popup popup(QVariant(8), QStringLiteral("server.row.port"),
-                {{QVariant(8), QStringLiteral("Eight")}, {QVariant(2), QStringLiteral("Two")}, {QVariant(5), QStringLiteral("Five")}},
-                [&](const QVariant& v) { chosen = v; }, 90);
+    Popup popup(QVariant(8), QStringLiteral("server.row.port"), numberOptions(), [&](const QVariant& v) { chosen = v; }, 90);
     popup.show();
     EXPECT_EQ(popup.itemText(1), QStringLiteral("Two"));
     EXPECT_EQ(popup.currentText(), QStringLiteral("Eight"));
     EXPECT_LE(popup.sizeHint().width(), 90);
-    QTest::keyClick(&popup, Qt::Key_Down);
-    EXPECT_EQ(chosen, QVariant(2));
+    popup.showPopup();
+    QAbstractItemView* menu = popup.view();
+    ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
+    menu->setCurrentIndex(menu->model()->index(2, 0));
+    QTest::keyClick(menu, Qt::Key_Return);
+    EXPECT_EQ(chosen, QVariant(5));
     popup.setSelection(QVariant(99));
     EXPECT_EQ(popup.currentIndex(), -1);
+}
+
+// A pop-up changes its value only through its menu: the wheel is left to the
+// scroll area around it (an ignored wheel event goes on to the parent), and keys
+// open the menu instead of stepping through the entries.
+TEST(Popup, WheelAndKeysOverAClosedPopupWriteNothing)
+{
+    int writes = 0;
+    auto popup = std::make_unique<Popup>(QVariant(2), QStringLiteral("server.row.port"), numberOptions(),
+                                         [&](const QVariant&) { ++writes; });
+    popup->show();
+    for (const int delta : {-120, 120}) {
+        const QPointF inside(popup->width() / 2.0, popup->height() / 2.0);
+        QWheelEvent notch(inside, popup->mapToGlobal(inside), {}, QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(popup.get(), &notch);
+        EXPECT_FALSE(notch.isAccepted()) << "the wheel passes on to the scroll area";
+        EXPECT_EQ(popup->selection(), QVariant(2));
+    }
+
+    for (const auto key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Home, Qt::Key_End, Qt::Key_F}) {
+        QTest::keyClick(popup.get(), key);
+        EXPECT_EQ(popup->selection(), QVariant(2)) << key;
+        popup->hidePopup();
+    }
+    EXPECT_EQ(writes, 0);
+
+    for (const auto key : {Qt::Key_Down, Qt::Key_Space, Qt::Key_Return}) {
+        QTest::keyClick(popup.get(), key);
+        EXPECT_TRUE(waitUntil([&] { return popup->view()->isVisible(); })) << key << " opens the menu";
+        popup->hidePopup();
+        EXPECT_TRUE(waitUntil([&] { return !popup->view()->isVisible(); }));
+    }
+    EXPECT_EQ(writes, 0);
 }
 
 TEST(TextInput, StepperWritesTheSteppedTextAndCallsOnStepOnce)
@@ -133,6 +197,91 @@ TEST(TextInput, StepperWritesTheSteppedTextAndCallsOnStepOnce)
     QTest::keyClicks(input.field(), QStringLiteral("5"));
     EXPECT_EQ(bound, QStringLiteral("15"));
     EXPECT_EQ(steps, 2);
+}
+
+TEST(TextInput, StepperRepeatsWhileHeldAndStopsOnRelease)
+{
+    QString bound = QStringLiteral("1");
+    int steps = 0;
+    TextInput::Options options;
+    options.isNumeric = true;
+    options.range = StepperNumber::Range{1, 262144};
+    options.step = 64;
+    options.onStep = [&] { ++steps; };
+    TextInput input(bound, options, [&](const QString& text) { bound = text; });
+    input.show();
+    auto* stepper = input.findChild<QWidget*>(QStringLiteral("stepper"));
+    ASSERT_NE(stepper, nullptr);
+    QTest::mousePress(stepper, Qt::LeftButton, {}, QPoint(stepper->width() / 2, 3));
+    EXPECT_TRUE(waitUntil([&] { return steps >= 4; }, 5s)) << "held, the stepper keeps stepping";
+    QTest::mouseRelease(stepper, Qt::LeftButton, {}, QPoint(stepper->width() / 2, 3));
+    const int held = steps;
+    EXPECT_EQ(bound, QString::number(1 + 64 * held));
+    QTest::qWait(400);
+    EXPECT_EQ(steps, held) << "released, it stops";
+
+    // Held against a bound, it stops once the value no longer moves.
+    input.setText(QStringLiteral("262000"));
+    steps = 0;
+    QTest::mousePress(stepper, Qt::LeftButton, {}, QPoint(stepper->width() / 2, 3));
+    // 262064, 262128, 262144, then one step that finds it on the bound.
+    EXPECT_TRUE(waitUntil([&] { return steps == 4; }, 5s));
+    QTest::qWait(300);
+    EXPECT_EQ(steps, 4);
+    EXPECT_EQ(bound, QStringLiteral("262144"));
+    QTest::mouseRelease(stepper, Qt::LeftButton, {}, QPoint(stepper->width() / 2, 3));
+    input.setText(bound = QString::number(1 + 64 * held));
+
+    // The keyboard steps a focused numeric field too.
+    input.field()->setFocus();
+    QTest::keyClick(input.field(), Qt::Key_Down);
+    EXPECT_EQ(bound, QString::number(1 + 64 * (held - 1)));
+}
+
+// The darkest pixel of a region: the ink of its text or symbol on a light field.
+int darkestIn(const QImage& image, const QRect& region)
+{
+    int darkest = 255;
+    for (int y = region.top(); y <= region.bottom(); ++y)
+        for (int x = region.left(); x <= region.right(); ++x)
+            darkest = std::min(darkest, qGray(image.pixel(x, y)));
+    return darkest;
+}
+
+TEST(TextInput, DisabledFieldDimsItsTextSuffixBorderAndStepper)
+{
+    Appearance light(Appearance::Scheme::light, false);
+    TextInput::Options options;
+    options.isNumeric = true;
+    options.suffix = QStringLiteral("tk");
+    options.width = 130;
+    TextInput input(QStringLiteral("8192"), options, {});
+    input.show();
+    QCoreApplication::processEvents();
+    auto* stepper = input.findChild<QWidget*>(QStringLiteral("stepper"));
+    const QRect text(8, 2, 40, input.height() - 4);
+    const QRect suffix(stepper->x() - 30, 2, 28, input.height() - 4);
+    const QRect arrows = stepper->geometry().adjusted(2, 2, -2, -2);
+    const QRect border(20, 0, 40, 1);
+    const auto grab = [&] { return input.grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    const QImage enabled = grab();
+    input.setEnabled(false);
+    const QImage disabled = grab();
+    for (const auto& [region, what] : {std::pair{text, "text"}, {suffix, "suffix"}, {arrows, "stepper"}, {border, "border"}})
+        EXPECT_GT(darkestIn(disabled, region), darkestIn(enabled, region) + 10) << what << " dims";
+}
+
+TEST(TextInput, PlaceholderKeepsItsOwnShadeUnderEnhancedReadability)
+{
+    for (const auto scheme : {Appearance::Scheme::light, Appearance::Scheme::dark}) {
+        Appearance enhanced(scheme, true);
+        TextInput::Options options;
+        options.placeholder = QStringLiteral("127.0.0.1");
+        TextInput input(QString(), options, {});
+        const QColor shade = input.field()->palette().color(QPalette::Active, QPalette::PlaceholderText);
+        EXPECT_EQ(shade, vornTheme().placeholder);
+        EXPECT_NE(shade, vornTheme().text) << "a prompt never reads as a value";
+    }
 }
 
 TEST(TextInput, SecureFieldMasksAndKeepsItsPlaceholder)
@@ -242,6 +391,94 @@ TEST(CopyIconButton, SlowLoadsWriteInTheOrderTheyFinish)
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_TRUE(waitUntil([&] { return seen.size() >= 2; }));
     EXPECT_EQ(seen, (QStringList{QStringLiteral("fast"), QStringLiteral("slow")}));
+}
+
+// Takes the links a row opens, in place of the browser.
+class LinkCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened.append(url); }
+};
+
+// A settings screen is usable without a mouse: Tab reaches every focusable
+// component in order, each draws a focus ring, and Space or Enter (arrows for the
+// segmented control) acts on it.
+TEST(Keyboard, TabReachesEveryComponentAndTheKeysActOnIt)
+{
+    LinkCatcher links;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &links, "open");
+    int quietRuns = 0, normalRuns = 0, navRuns = 0;
+    bool switched = false;
+    QVariant segment = QStringLiteral("a");
+
+    QWidget screen;
+    auto* column = new QVBoxLayout(&screen);
+    auto* quiet = new VORNButton(QStringLiteral("Reset"), {VORNButtonStyle::Kind::plain, VORNButtonStyle::Size::small},
+                                 [&] { ++quietRuns; });
+    auto* normal = new VORNButton(QStringLiteral("Apply"), {}, [&] { ++normalRuns; });
+    auto* toggle = new RowSwitch(false, [&](bool on) { switched = on; });
+    auto* segmented = new Segmented(segment, QString(), {{QStringLiteral("a"), QStringLiteral("A")}, {QStringLiteral("b"), QStringLiteral("B")}},
+                                    [&](const QVariant& v) { segment = v; });
+    auto* popup = new Popup(QVariant(8), QString(), numberOptions(), {});
+    auto* input = new TextInput(QString(), {}, {});
+    auto* nav = new NavRow(QStringLiteral("Generation"), std::nullopt, false, false, [&] { ++navRuns; }, nullptr);
+    auto* link = new LinkRow(QStringLiteral("Docs"), QStringLiteral("Guides"), QUrl(QStringLiteral("https://example.invalid/docs")),
+                             true, nullptr);
+    auto* chip = new CodeChip(QStringLiteral("/v1/models"));
+    auto* copy = new CopyIconButton(QStringLiteral("sk-key"), {}, QStringLiteral("Copy"));
+    const QList<QWidget*> chain{quiet, normal, toggle, segmented, popup, input->field(), nav, link, chip, copy};
+    for (QWidget* w : QList<QWidget*>{quiet, normal, toggle, segmented, popup, input, nav, link, chip, copy})
+        column->addWidget(w);
+    screen.resize(400, 500);
+    screen.show();
+    QApplication::setActiveWindow(&screen);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+
+    quiet->setFocus(Qt::TabFocusReason);
+    for (qsizetype i = 0; i < chain.size(); ++i) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_EQ(focused, chain[i]) << "Tab stop " << i;
+        // The ring shows only while the component has the focus.
+        QWidget* drawn = focused == input->field() ? input : focused;
+        const QImage ringed = drawn->grab().toImage();
+        drawn->clearFocus();
+        EXPECT_NE(drawn->grab().toImage(), ringed) << "focus ring at Tab stop " << i;
+        focused->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+
+    const auto press = [](QWidget* w, Qt::Key key) {
+        w->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(w, key);
+    };
+    press(quiet, Qt::Key_Space);
+    press(normal, Qt::Key_Return);
+    EXPECT_EQ(quietRuns, 1);
+    EXPECT_EQ(normalRuns, 1);
+    press(toggle, Qt::Key_Space);
+    EXPECT_TRUE(switched);
+    press(toggle, Qt::Key_Enter);
+    EXPECT_FALSE(switched);
+    press(segmented, Qt::Key_Right);
+    EXPECT_EQ(segment, QVariant(QStringLiteral("b")));
+    press(segmented, Qt::Key_Right);
+    EXPECT_EQ(segment, QVariant(QStringLiteral("b"))) << "held at the last segment";
+    press(segmented, Qt::Key_Left);
+    EXPECT_EQ(segment, QVariant(QStringLiteral("a")));
+    press(nav, Qt::Key_Space);
+    press(nav, Qt::Key_Return);
+    EXPECT_EQ(navRuns, 2);
+    press(link, Qt::Key_Return);
+    EXPECT_EQ(links.opened, QList<QUrl>{QUrl(QStringLiteral("https://example.invalid/docs"))});
+    press(chip, Qt::Key_Space);
+    EXPECT_EQ(clipboardText(), QStringLiteral("/v1/models"));
+    EXPECT_TRUE(chip->isCopied());
+    press(copy, Qt::Key_Return);
+    EXPECT_EQ(clipboardText(), QStringLiteral("sk-key"));
+    EXPECT_TRUE(copy->isCopied());
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
 }
 
 TEST(NavRow, ClickAnywhereRunsTheActionAlsoWhenDimmed)
@@ -437,4 +674,61 @@ TEST(SymbolIcon, EverySymbolOfTheTableHasAnIcon)
     EXPECT_TRUE(SymbolIcon::pixmap(QStringLiteral("no.such.symbol"), 16, Qt::red, 1.0).isNull());
 }
 
+
+// The alpha values a symbol leaves, sorted: the same ink wherever it is placed.
+QList<int> inkOf(const QImage& image)
+{
+    QList<int> ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (const int alpha = qAlpha(image.pixel(x, y)); alpha > 0)
+                ink.append(alpha);
+    std::sort(ink.begin(), ink.end());
+    return ink;
 }
+
+QImage drawnSymbol(const QString& symbol, qreal points)
+{
+    SymbolView view(symbol, points, fixedColor(Qt::white));
+    view.resize(view.sizeHint());
+    QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    view.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+double coverage(const QString& symbol, qreal points)
+{
+    const QImage image = SymbolIcon::pixmap(symbol, points, Qt::white, 1.0).toImage();
+    double sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            sum += qAlpha(image.pixel(x, y)) / 255.0;
+    return sum / (image.width() * image.height());
+}
+
+// A symbol asked within a point of its own grid is drawn on that grid, never
+// scaled by a fraction (which would draw its lines soft).
+TEST(SymbolIcon, SmallSymbolsStayOnTheirPixelGrid)
+{
+    const struct {
+        const char* symbol;
+        qreal asked;
+        qreal grid;
+    } cases[] = {{"document.on.document", 10.5, 10}, {"checkmark", 10.5, 10}, {"arrow.up.right.square", 14.4, 14},
+                 {"checkmark.circle.fill", 11.4, 11}, {"arrow.up.circle", 15.4, 15}};
+    for (const auto& c : cases) {
+        const QString symbol = QString::fromLatin1(c.symbol);
+        const QImage onGrid = SymbolIcon::pixmap(symbol, c.grid, Qt::white, 1.0).toImage();
+        EXPECT_EQ(inkOf(drawnSymbol(symbol, c.asked)), inkOf(onGrid)) << c.symbol << " at " << c.asked;
+    }
+}
+
+TEST(SymbolIcon, TheSuccessMarkIsFilledAndTheTickIsBare)
+{
+    EXPECT_GT(coverage(QStringLiteral("checkmark.circle.fill"), 11), 0.5);
+    EXPECT_LT(coverage(QStringLiteral("checkmark"), 11), 0.3);
+}
+}
+
+#include "ComponentsTest.moc"

@@ -1,4 +1,5 @@
 #include "Appearance.h"
+#include "Canvas.h"
 
 #include "Support/TempHome.h"
 #include "Theme/Components/CodeChip.h"
@@ -41,15 +42,6 @@
 
 namespace {
 
-// A window-coloured backdrop the way a screen places components.
-class Canvas : public QWidget {
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter(this).fillRect(rect(), vornTheme().windowBg);
-    }
-};
-
 // A colourful backdrop that shows what lies under a translucent panel.
 class Desktop : public QWidget {
 protected:
@@ -62,17 +54,6 @@ protected:
         painter.fillRect(rect(), wash);
     }
 };
-
-struct Look {
-    const char* name;
-    Appearance::Scheme scheme;
-    bool enhanced;
-};
-
-const Look looks[] = {{"light", Appearance::Scheme::light, false},
-                      {"dark", Appearance::Scheme::dark, false},
-                      {"enhanced-light", Appearance::Scheme::light, true},
-                      {"enhanced-dark", Appearance::Scheme::dark, true}};
 
 QHBoxLayout* line(QVBoxLayout* column)
 {
@@ -218,12 +199,14 @@ QWidget* glassPanel()
 
 using Builder = std::function<QWidget*()>;
 
-QWidget* onCanvas(const std::function<void(QVBoxLayout*)>& fill, int width)
+// A sheet of loose components, 12 points apart; `asScreen` stacks them the way a
+// screen does instead, touching, with only the spacing the components bring.
+QWidget* onCanvas(const std::function<void(QVBoxLayout*)>& fill, int width, bool asScreen = false)
 {
     auto* canvas = new Canvas;
     auto* column = new QVBoxLayout(canvas);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
+    column->setContentsMargins(asScreen ? QMargins(0, 0, 0, 16) : QMargins(16, 16, 16, 16));
+    column->setSpacing(asScreen ? 0 : 12);
     fill(column);
     canvas->setFixedWidth(width);
     return canvas;
@@ -234,7 +217,7 @@ const QList<std::pair<const char*, Builder>> sheets{
     {"inputs", [] { return onCanvas(inputs, 720); }},
     {"tiles-and-pills", [] { return onCanvas(tiles, 900); }},
     {"progress-and-chips", [] { return onCanvas(progress, 720); }},
-    {"settings-screen", [] { return onCanvas(settingsScreen, 560); }},
+    {"settings-screen", [] { return onCanvas(settingsScreen, 560, true); }},
     {"glass", [] { return glassPanel(); }},
 };
 
@@ -246,6 +229,9 @@ QImage render(QWidget* widget)
         widget->resize(widget->width(), widget->heightForWidth(widget->width()));
     widget->show();
     QCoreApplication::processEvents();
+    // Resting sheets: no component keeps the focus a shown window hands out.
+    if (QWidget* focused = QApplication::focusWidget(); focused && widget->isAncestorOf(focused))
+        focused->clearFocus();
     return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
@@ -257,13 +243,6 @@ QImage renderHiDpi(QWidget* widget)
     pixmap.fill(Qt::transparent);
     widget->render(&pixmap);
     return pixmap.toImage().convertToFormat(QImage::Format_RGB32);
-}
-
-QString renderDir()
-{
-    const QString dir = QStringLiteral(VORN_THEME_RENDER_DIR);
-    QDir().mkpath(dir);
-    return dir;
 }
 
 int distinctColours(const QImage& image)
@@ -319,17 +298,40 @@ TEST_P(RenderTest, KnownPixelsHaveTheThemeColours)
     const VORNTheme& theme = vornTheme();
     const QColor background = theme.windowBg;
 
-    // The dot of a pill is its status colour; with enhanced readability the error red is the fixed one.
+    // The dot of a pill is its status colour, close enough to tell the system red
+    // from the fixed red of enhanced readability (about 40 apart in red).
+    const auto scheme = look.scheme == Appearance::Scheme::dark ? ColorScheme::dark : ColorScheme::light;
+    const QColor systemRed = SystemColors::fromPalette(QApplication::palette()).systemRed;
+    const QColor fixedRed = VORNTheme::enhancedReadabilityRed(scheme);
     for (auto status : {StatusPill::Status::running(), StatusPill::Status::error()}) {
         StatusPill pill(status);
         const QImage image = render(&pill);
         const StatusPill::Look colours = StatusPill::lookFor(status, theme);
         const QColor dot = image.pixelColor(8 + 3, image.height() / 2);
-        expectNear(dot, composite(colours.dot, composite(colours.bg, background)), 40, "pill dot");
-        if (look.enhanced && status == StatusPill::Status::error()) {
-            const auto scheme = look.scheme == Appearance::Scheme::dark ? ColorScheme::dark : ColorScheme::light;
-            EXPECT_EQ(colours.dot, VORNTheme::enhancedReadabilityRed(scheme));
+        expectNear(dot, composite(colours.dot, composite(colours.bg, background)), 6, "pill dot");
+        if (status == StatusPill::Status::error()) {
+            const QColor other = look.enhanced ? systemRed : fixedRed;
+            EXPECT_GT(std::abs(dot.red() - other.red()) + std::abs(dot.green() - other.green()) + std::abs(dot.blue() - other.blue()), 18)
+                << "the error dot is the " << (look.enhanced ? "fixed" : "system") << " red, not the other one";
         }
+    }
+
+    // Without a blur the glass is the base colour nearly opaque, so a vivid
+    // desktop barely shows through; in the light appearance a hairline edges it.
+    QWidget desktop;
+    QPalette vivid;
+    vivid.setColor(QPalette::Window, QColor(255, 0, 0));
+    desktop.setPalette(vivid);
+    desktop.setAutoFillBackground(true);
+    desktop.setFixedSize(120, 80);
+    auto* glass = new GlassBackground(GlassStrength::regular, 16);
+    glass->setParent(&desktop);
+    glass->setGeometry(10, 10, 100, 60);
+    const QImage glassImage = render(&desktop);
+    const QColor inside = glassImage.pixelColor(60, 40);
+    expectNear(inside, composite(withOpacity(theme.desktopWashBase, 0.88), QColor(255, 0, 0)), 3, "glass material");
+    if (!theme.isDark) {
+        EXPECT_NE(glassImage.pixelColor(60, 10), inside) << "hairline edge";
     }
 
     // A half-full bar without colours: accent on the left half, the track on the right.
@@ -360,25 +362,21 @@ TEST_P(RenderTest, KnownPixelsHaveTheThemeColours)
 
 TEST(HiDpiRender, SymbolsAreRenderedForThePixelRatio)
 {
-    // Painted for ratio 2, a 16-point symbol is the 32-pixel rendering itself,
-    // not the 16-pixel one scaled up (which would look blurred).
-    SymbolView view(QStringLiteral("checkmark"), 16, fixedColor(Qt::white));
-    view.resize(16, 16);
-    QPixmap painted(32, 32);
+    // Painted for ratio 2, a 20-point symbol is the 40-pixel rendering itself,
+    // not the 20-pixel one scaled up (which would look blurred).
+    SymbolView view(QStringLiteral("checkmark"), 20, fixedColor(Qt::white));
+    view.resize(20, 20);
+    QPixmap painted(40, 40);
     painted.setDevicePixelRatio(2);
     painted.fill(Qt::black);
     view.render(&painted, QPoint(), QRegion(), QWidget::DrawChildren);
-    QPixmap expected(32, 32);
+    QPixmap expected(40, 40);
     expected.setDevicePixelRatio(2);
     expected.fill(Qt::black);
-    QPainter(&expected).drawPixmap(QPointF(0, 0), SymbolIcon::pixmap(QStringLiteral("checkmark"), 16, Qt::white, 2));
+    QPainter(&expected).drawPixmap(QPointF(0, 0), SymbolIcon::pixmap(QStringLiteral("checkmark"), 20, Qt::white, 2));
     EXPECT_EQ(painted.toImage(), expected.toImage());
 }
 
-INSTANTIATE_TEST_SUITE_P(Appearances, RenderTest, ::testing::ValuesIn(looks),
-                         [](const ::testing::TestParamInfo<Look>& info) {
-                             QString name = QString::fromLatin1(info.param.name);
-                             return name.remove(u'-').toStdString();
-                         });
+INSTANTIATE_TEST_SUITE_P(Appearances, RenderTest, ::testing::ValuesIn(looks), lookName);
 
 }

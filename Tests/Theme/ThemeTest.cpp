@@ -1,9 +1,14 @@
 #include "Appearance.h"
 
 #include "Support/TempHome.h"
+#include "Theme/ThemeFont.h"
 #include "Theme/VORNTheme.h"
 #include "Theme/VORNThemeBinder.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QRawFont>
+#include <QSet>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QWidget>
@@ -101,6 +106,22 @@ TEST(VORNThemeBinder, MissingPreferenceReadsAsOff)
     VORNThemeBinder::instance().refresh();
     EXPECT_FALSE(VORNThemeBinder::instance().enhancedReadability());
     EXPECT_NE(vornTheme().textSecondary, vornTheme().text);
+}
+
+// The hierarchy of the screens rests on weights as well as sizes: each weight the
+// components use is drawn by a face of (near) that weight, never by its neighbour.
+TEST(ThemeFont, EachWeightIsDrawnByAFaceOfThatWeight)
+{
+    const QString desktop = QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).family();
+    EXPECT_EQ(QFontInfo(themeFont(13)).family(), desktop) << "the desktop's family stays for regular text";
+    // The face really drawn (Qt reports the asked weight back, so ask the face itself).
+    QSet<QString> faces;
+    for (const auto weight : {QFont::Normal, QFont::Medium, QFont::DemiBold, QFont::Bold}) {
+        const QRawFont face = QRawFont::fromFont(themeFont(13, weight));
+        const QString name = face.familyName() + u' ' + face.styleName();
+        EXPECT_FALSE(faces.contains(name)) << name.toStdString() << " draws two weights";
+        faces.insert(name);
+    }
 }
 
 }

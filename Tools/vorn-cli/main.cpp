@@ -2,6 +2,7 @@
 // over its control socket, prints the reply line and exits 0 when it says ok.
 #include "Config/AppConfig.h"
 #include "Server/AppControlServer.h"
+#include "Shared/Log.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -33,6 +34,7 @@ int fail(const QString& text)
 
 int main(int argc, char* argv[])
 {
+    installLogFormat();
     QCoreApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.size() != 1 || !AppControlServer::commandFromWire(arguments.first()))

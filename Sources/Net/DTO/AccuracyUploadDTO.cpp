@@ -1,6 +1,6 @@
 #include "Net/DTO/AccuracyUploadDTO.h"
 
-#include <QUrl>
+#include "Net/WebLink.h"
 
 AccuracyUploadDTO::Outcome AccuracyUploadDTO::outcome() const
 {
@@ -8,7 +8,12 @@ AccuracyUploadDTO::Outcome AccuracyUploadDTO::outcome() const
         return Outcome::skipped;
     if (error && !error->isEmpty())
         return Outcome::failed;
-    if (url && QUrl(*url, QUrl::StrictMode).isValid() && !url->isEmpty())
+    if (openableUrl())
         return duplicate.value_or(false) ? Outcome::alreadyPresent : Outcome::uploaded;
     return Outcome::none;
+}
+
+std::optional<QUrl> AccuracyUploadDTO::openableUrl() const
+{
+    return url ? openableWebLink(*url) : std::nullopt;
 }

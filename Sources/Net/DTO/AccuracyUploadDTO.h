@@ -3,6 +3,7 @@
 #include "Net/RecordFields.h"
 
 #include <QString>
+#include <QUrl>
 
 #include <optional>
 
@@ -17,6 +18,8 @@ struct AccuracyUploadDTO {
     enum class Outcome { none, skipped, failed, uploaded, alreadyPresent };
     // Skipped wins over an error, an error over a leaderboard address.
     Outcome outcome() const;
+    // The leaderboard address to open: absolute http or https only.
+    std::optional<QUrl> openableUrl() const;
     VORN_RECORD(AccuracyUploadDTO, submissionId, url, duplicate, error, skipped)
     VORN_RECORD_KEYS({"submissionId", "id"})
 };

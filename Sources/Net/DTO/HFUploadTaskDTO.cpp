@@ -1,6 +1,7 @@
 #include "Net/DTO/HFUploadTaskDTO.h"
 
 #include "Net/EnumRawValue.h"
+#include "Net/WebLink.h"
 
 std::optional<HFUploadTaskDTO::Status> HFUploadTaskDTO::statusValue() const
 {
@@ -15,8 +16,7 @@ bool HFUploadTaskDTO::isActive() const
 
 std::optional<QUrl> HFUploadTaskDTO::openableRepoUrl() const
 {
-    const QUrl url(repoUrl, QUrl::StrictMode);
-    if (statusValue() != Status::completed || repoUrl.isEmpty() || !url.isValid())
+    if (statusValue() != Status::completed)
         return std::nullopt;
-    return url;
+    return openableWebLink(repoUrl);
 }

@@ -1,15 +1,14 @@
 #include "Net/DTO/ModelCardFileSelection.h"
 
+#include "Net/SizeSum.h"
+
 #include <algorithm>
 
 namespace {
 
 qint64 totalSize(const QList<ModelCardFile>& files)
 {
-    qint64 sum = 0;
-    for (const ModelCardFile& file : files)
-        sum += file.size;
-    return sum;
+    return saturatingSum(files, [](const ModelCardFile& file) { return file.size; });
 }
 
 const ModelCardFile* findFile(const QList<ModelCardFile>& files, const QString& name)

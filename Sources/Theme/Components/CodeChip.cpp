@@ -2,9 +2,11 @@
 
 #include "Shared/Localized.h"
 #include "Theme/ContinuousShape.h"
+#include "Theme/FocusRing.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/VORNThemeBinder.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -27,6 +29,7 @@ CodeChip::CodeChip(const QString& value, std::optional<int> maxWidth, QWidget* p
     setToolTip(localized("common.copy.help", "Click to copy",
                          "Tooltip on the code chip explaining that clicking copies the value"));
     setAccessibleName(value);
+    setFocusPolicy(Qt::TabFocus);
     if (maxWidth) {
         // Takes the width offered up to maxWidth.
         setMaximumWidth(*maxWidth);
@@ -84,10 +87,18 @@ void CodeChip::paintEvent(QPaintEvent*)
     painter.drawText(QRect(horizontalPadding, 0, textWidth(), height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
     const qreal x = horizontalPadding + std::min(shownWidth, textWidth()) + spacing;
     flag.paintSymbol(painter, QRectF(x, 0, symbolSize, height()), symbolSize);
+    if (hasFocus())
+        paintFocusRing(painter, QRectF(rect()), 5);
 }
 
 void CodeChip::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         flag.pasteAndConfirm(text);
+}
+
+void CodeChip::keyPressEvent(QKeyEvent* event)
+{
+    if (!activateOnKey(event, [this] { flag.pasteAndConfirm(text); }))
+        QWidget::keyPressEvent(event);
 }

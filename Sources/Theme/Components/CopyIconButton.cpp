@@ -1,7 +1,10 @@
 #include "Theme/Components/CopyIconButton.h"
 
+#include "Theme/FocusRing.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -38,6 +41,7 @@ CopyIconButton::CopyIconButton(const QString& value, ValueLoader valueLoader, co
     setToolTip(helpText);
     setAccessibleName(helpText);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
 }
 
 QSize CopyIconButton::sizeHint() const
@@ -64,6 +68,8 @@ void CopyIconButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     flag.paintSymbol(painter, QRectF(rect()), symbolSize);
+    if (hasFocus())
+        paintFocusRing(painter, QRectF(rect()), 5);
 }
 
 void CopyIconButton::mouseReleaseEvent(QMouseEvent* event)
@@ -71,4 +77,10 @@ void CopyIconButton::mouseReleaseEvent(QMouseEvent* event)
     // The whole square is the hit area, not only the symbol's strokes.
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         copy();
+}
+
+void CopyIconButton::keyPressEvent(QKeyEvent* event)
+{
+    if (!activateOnKey(event, [this] { copy(); }))
+        QWidget::keyPressEvent(event);
 }

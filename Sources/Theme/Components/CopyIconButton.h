@@ -18,11 +18,13 @@ public:
     CopyIconButton(const QString& value, ValueLoader valueLoader, const QString& helpText, QWidget* parent = nullptr);
 
     bool isCopied() const { return flag.isCopied(); }
+    const CopiedFlag& confirmation() const { return flag; }
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void copy();

@@ -13,21 +13,26 @@ GlassBackground::GlassBackground(GlassStrength strength, qreal cornerRadius, std
 
 QColor GlassBackground::materialColor() const
 {
-    // Without a compositor blur the material is the base background at the
-    // theme's glass opacity, thicker for the strong kind.
+    // Without a compositor blur nothing softens what lies behind the panel, so
+    // the material is the base background nearly opaque (the theme's 0.7 glass
+    // would let the desktop show strongly through the text), thicker for `strong`.
     const VORNTheme& theme = vornTheme();
-    if (strength == GlassStrength::strong)
-        return withOpacity(theme.desktopWashBase, 0.9);
-    return theme.glassBg;
+    return withOpacity(theme.desktopWashBase, strength == GlassStrength::strong ? 0.95 : 0.88);
 }
 
 void GlassBackground::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    // Back to front: the tint, then the material, both in the panel's shape; no edge.
+    // Back to front: the tint, then the material, both in the panel's shape.
     const QPainterPath shape = continuousRoundedRect(QRectF(rect()), radius);
     if (tint)
         painter.fillPath(shape, *tint);
     painter.fillPath(shape, materialColor());
+    // On a light backdrop the pale panel needs an edge to stand off it.
+    const VORNTheme& theme = vornTheme();
+    if (!theme.isDark) {
+        painter.setPen(QPen(theme.separator, 1));
+        painter.drawPath(continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5));
+    }
 }

@@ -9,7 +9,8 @@
 
 // The translucent backdrop of a floating panel, in a rounded shape with
 // continuous corners: an optional tint colour under a material layer (the thick
-// material for `strong`). The panel's content goes into this widget's layout;
+// material for `strong`), with a hairline edge in the light appearance. The
+// panel's content goes into this widget's layout;
 // the window itself should be translucent for the desktop to show through.
 class GlassBackground : public QWidget {
     Q_OBJECT

@@ -43,5 +43,10 @@ void LinkRow::mouseReleaseEvent(QMouseEvent* event)
 {
     // A link the system cannot open changes nothing and shows no message.
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        QDesktopServices::openUrl(address);
+        activate();
+}
+
+void LinkRow::activate()
+{
+    QDesktopServices::openUrl(address);
 }

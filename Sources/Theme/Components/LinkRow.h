@@ -16,6 +16,7 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void activate() override;
 
 private:
     QUrl address;

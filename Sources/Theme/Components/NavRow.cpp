@@ -62,6 +62,12 @@ void NavRow::setDimmed(bool on)
 
 void NavRow::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && action)
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        activate();
+}
+
+void NavRow::activate()
+{
+    if (action)
         action();
 }

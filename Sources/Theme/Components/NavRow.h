@@ -25,6 +25,7 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void activate() override;
 
 private:
     std::function<void()> action;

@@ -1,10 +1,13 @@
 #include "Theme/Components/Popup.h"
 
 #include "Theme/ContinuousShape.h"
+#include "Theme/FocusRing.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/VORNThemeBinder.h"
 
+#include <QKeyEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 namespace {
 
@@ -35,6 +38,8 @@ Popup::Popup(const QVariant& selection, const QString& titleKey, const QList<Pop
     if (width)
         setMaximumWidth(*width);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    // Reached by Tab; a click opens the menu without leaving a focus ring behind.
+    setFocusPolicy(Qt::TabFocus);
     if (onSelect)
         connect(this, &QComboBox::activated, this, [this, onSelect = std::move(onSelect)](int index) {
             onSelect(this->options[index].value);
@@ -84,14 +89,35 @@ void Popup::paintEvent(QPaintEvent*)
     painter.fillPath(shape, theme.controlBg);
     painter.setPen(QPen(theme.separator, 0.5));
     painter.drawPath(shape);
-    if (hasFocus()) {
-        painter.setPen(QPen(withOpacity(theme.accent, 0.6), 1.5));
-        painter.drawPath(continuousRoundedRect(frame.adjusted(0.75, 0.75, -0.75, -0.75), 5.25));
-    }
+    if (hasFocus())
+        paintFocusRing(painter, QRectF(rect()), 6);
     const QRect textArea = rect().adjusted(horizontalPadding, 0, -chevronArea, 0);
     painter.setPen(theme.text);
     painter.setFont(font());
     painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter,
                      QFontMetrics(font()).elidedText(currentText(), Qt::ElideRight, textArea.width()));
     drawUpDownChevrons(painter, QPointF(width() - chevronArea / 2.0 - 1, height() / 2.0), theme.textSecondary);
+}
+
+void Popup::wheelEvent(QWheelEvent* event)
+{
+    // Scrolling a settings screen past a pop-up must not rewrite its setting.
+    event->ignore();
+}
+
+void Popup::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_F4:
+        showPopup();
+        return;
+    default:
+        // No stepping through the entries, no type-to-select: only the menu writes.
+        event->ignore();
+    }
 }

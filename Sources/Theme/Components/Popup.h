@@ -10,7 +10,9 @@
 // The compact choice control of settings rows: a pop-up button showing the
 // current choice, offering the options in the given order. It shows no title of
 // its own; `titleKey` is its accessible name. Choosing an entry calls `onSelect`
-// with exactly that entry's value.
+// with exactly that entry's value. Only the menu changes the value: the mouse
+// wheel passes to the scroll area around it, and the arrow keys, Space and Enter
+// open the menu.
 class Popup : public QComboBox {
     Q_OBJECT
 public:
@@ -27,6 +29,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QList<PopupOption> options;

@@ -1,8 +1,10 @@
 #include "Theme/Components/RowBase.h"
 
 #include "Theme/Components/ListGroup.h"
+#include "Theme/FocusRing.h"
 #include "Theme/VORNThemeBinder.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 
 RowBase::RowBase(bool isLast, QWidget* parent) : QWidget(parent), last(isLast)
@@ -19,6 +21,13 @@ void RowBase::setLast(bool isLast)
 void RowBase::setHoverable(bool on)
 {
     hoverable = on;
+    setFocusPolicy(on ? Qt::TabFocus : Qt::NoFocus);
+}
+
+void RowBase::keyPressEvent(QKeyEvent* event)
+{
+    if (!hoverable || !activateOnKey(event, [this] { activate(); }))
+        QWidget::keyPressEvent(event);
 }
 
 void RowBase::enterEvent(QEnterEvent*)
@@ -46,4 +55,7 @@ void RowBase::paintEvent(QPaintEvent*)
         painter.fillPath(ListGroup::clipPathFor(this), theme.hoverBg);
     if (!last)
         painter.fillRect(QRectF(14, height() - 0.5, width() - 28, 0.5), theme.rowSep);
+    // Inset, so that the ring stays inside the group's rounded corners.
+    if (hasFocus())
+        paintFocusRing(painter, QRectF(rect()).adjusted(2, 2, -2, -2), 8);
 }

@@ -15,8 +15,12 @@ public:
     bool isHovering() const { return hovering; }
 
 protected:
-    // Clickable rows track the pointer and highlight while it is over them.
+    // Clickable rows track the pointer and highlight while it is over them; Tab
+    // reaches them, and Space or Enter runs activate().
     void setHoverable(bool on);
+    // What a click on a clickable row does.
+    virtual void activate() {}
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;

@@ -1,8 +1,10 @@
 #include "Theme/Components/RowSwitch.h"
 
 #include "Theme/ContinuousShape.h"
+#include "Theme/FocusRing.h"
 #include "Theme/VORNThemeBinder.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace {
@@ -17,6 +19,7 @@ RowSwitch::RowSwitch(bool isOn, std::function<void(bool)> onToggle, QWidget* par
     setChecked(isOn);
     setFixedSize(switchWidth, switchHeight);
     setCursor(Qt::ArrowCursor);
+    setFocusPolicy(Qt::TabFocus);
     if (onToggle)
         connect(this, &QAbstractButton::toggled, this, [onToggle = std::move(onToggle)](bool on) { onToggle(on); });
 }
@@ -50,4 +53,12 @@ void RowSwitch::paintEvent(QPaintEvent*)
     painter.drawEllipse(knobRect.translated(0, 0.5));
     painter.setBrush(isDown() ? QColor(235, 235, 235) : QColor(Qt::white));
     painter.drawEllipse(knobRect);
+    if (hasFocus())
+        paintFocusRing(painter, QRectF(rect()), height() / 2.0);
+}
+
+void RowSwitch::keyPressEvent(QKeyEvent* event)
+{
+    if (!clickOnEnter(*this, event))
+        QAbstractButton::keyPressEvent(event);
 }

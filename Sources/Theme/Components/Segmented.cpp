@@ -1,10 +1,12 @@
 #include "Theme/Components/Segmented.h"
 
 #include "Theme/ContinuousShape.h"
+#include "Theme/FocusRing.h"
 #include "Theme/SymbolIcon.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/VORNThemeBinder.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -27,6 +29,7 @@ Segmented::Segmented(const QVariant& selection, const QString& titleKey, const Q
     chosenFont = themeFont(12, QFont::Medium);
     setFixedHeight(controlHeight);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void Segmented::setSelection(const QVariant& selection)
@@ -105,6 +108,8 @@ void Segmented::paintEvent(QPaintEvent*)
         painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter,
                          QFontMetrics(painter.font()).elidedText(options[i].label, Qt::ElideRight, textArea.width()));
     }
+    if (hasFocus())
+        paintFocusRing(painter, QRectF(rect()), 7);
 }
 
 void Segmented::mousePressEvent(QMouseEvent* event)
@@ -113,11 +118,33 @@ void Segmented::mousePressEvent(QMouseEvent* event)
         return;
     for (int i = 0; i < options.size(); ++i) {
         if (segmentRect(i).contains(event->position().toPoint())) {
-            selected = options[i].value;
-            update();
-            if (onSelect)
-                onSelect(options[i].value);
+            choose(i);
             return;
         }
     }
+}
+
+void Segmented::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    const bool back = key == Qt::Key_Left || key == Qt::Key_Up;
+    const bool forward = key == Qt::Key_Right || key == Qt::Key_Down;
+    if ((!back && !forward) || options.isEmpty()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    // From no selection, either arrow picks the first segment.
+    const int current = selectedIndex();
+    const int last = static_cast<int>(options.size()) - 1;
+    const int next = current < 0 ? 0 : std::clamp(current + (forward ? 1 : -1), 0, last);
+    if (next != current)
+        choose(next);
+}
+
+void Segmented::choose(int index)
+{
+    selected = options[index].value;
+    update();
+    if (onSelect)
+        onSelect(options[index].value);
 }

@@ -10,7 +10,8 @@
 
 // A row of mutually exclusive choices, one segment per option (equal widths),
 // the label shown verbatim and, where `icons` has an entry at its position, a
-// symbol before it. Clicking a segment calls `onSelect` with its value.
+// symbol before it. Clicking a segment, or moving the selection with the arrow
+// keys once Tab has reached the control, calls `onSelect` with its value.
 class Segmented : public QWidget {
     Q_OBJECT
 public:
@@ -32,8 +33,10 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void choose(int index);
     int contentWidth(int index) const;
 
     QVariant selected;

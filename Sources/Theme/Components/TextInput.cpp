@@ -1,31 +1,52 @@
 #include "Theme/Components/TextInput.h"
 
 #include "Theme/ContinuousShape.h"
+#include "Theme/FocusRing.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
 #include "Theme/VORNThemeBinder.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 
 namespace {
 
 constexpr int fieldHeight = 24;
-constexpr int stepperWidth = 13;
-constexpr int stepperHeight = 20;
+constexpr int stepperWidth = 15;
 constexpr int suffixPadding = 10;
 constexpr int stepperTrailing = 1;
+constexpr qreal fieldRadius = 6;
+constexpr qreal disabledOpacity = 0.5;
+// Press and hold: the first repeat after the platform's delay, then steadily.
+constexpr int repeatDelayMs = 300;
+constexpr int repeatIntervalMs = 60;
 
-// The small up/down stepper: the upper half steps up, the lower half down.
+QPainterPath fieldShape(const QRectF& bounds)
+{
+    return continuousRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), fieldRadius);
+}
+
+// The stepper at the field's trailing end, drawn as part of the field: a hairline
+// divider and two arrows; the pressed half lights up inside the field's corners.
+// Held down, it keeps stepping until released or held at a bound. `onStep` steps
+// once and tells whether the value moved.
 class Stepper : public QWidget {
 public:
-    Stepper(std::function<void(int)> onStep, QWidget* parent) : QWidget(parent), onStep(std::move(onStep))
+    Stepper(std::function<bool(int)> onStep, QWidget* field) : QWidget(field), onStep(std::move(onStep))
     {
         setObjectName(QStringLiteral("stepper"));
-        setFixedSize(stepperWidth, stepperHeight);
+        setFixedSize(stepperWidth, fieldHeight - 2);
         setCursor(Qt::ArrowCursor);
+        repeat.setSingleShot(false);
+        QObject::connect(&repeat, &QTimer::timeout, this, [this] {
+            repeat.setInterval(repeatIntervalMs);
+            if (!this->onStep(pressedDirection))
+                repeat.stop();
+        });
     }
 
 protected:
@@ -36,12 +57,17 @@ protected:
         pressedDirection = event->position().y() < height() / 2.0 ? 1 : -1;
         update();
         onStep(pressedDirection);
+        repeat.start(repeatDelayMs);
     }
 
-    void mouseReleaseEvent(QMouseEvent*) override
+    void mouseReleaseEvent(QMouseEvent*) override { release(); }
+    void hideEvent(QHideEvent*) override { release(); }
+
+    void changeEvent(QEvent* event) override
     {
-        pressedDirection = 0;
-        update();
+        if (event->type() == QEvent::EnabledChange && !isEnabled())
+            release();
+        QWidget::changeEvent(event);
     }
 
     void paintEvent(QPaintEvent*) override
@@ -49,26 +75,35 @@ protected:
         const VORNTheme& theme = vornTheme();
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        const QPainterPath shape = continuousRoundedRect(frame, 4);
-        painter.fillPath(shape, theme.controlBg);
+        painter.setOpacity(isEnabled() ? 1.0 : disabledOpacity);
         if (pressedDirection != 0) {
+            const QPoint offset = mapToParent(QPoint(0, 0));
             QPainterPath half;
             half.addRect(pressedDirection > 0 ? QRectF(0, 0, width(), height() / 2.0)
                                               : QRectF(0, height() / 2.0, width(), height() / 2.0));
-            painter.fillPath(shape.intersected(half), theme.hoverBg);
+            const QPainterPath inside = fieldShape(QRectF(parentWidget()->rect()).adjusted(1, 1, -1, -1)).translated(-offset);
+            painter.fillPath(inside.intersected(half), theme.hoverBg);
         }
-        painter.setPen(QPen(theme.separator, 0.5));
-        painter.drawPath(shape);
-        painter.setPen(QPen(theme.text, 1.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        const qreal cx = width() / 2.0, w = 2.6, h = 2.0;
-        const qreal up = height() * 0.3, down = height() * 0.7;
+        painter.fillRect(QRectF(0, 3, 0.5, height() - 6), theme.separator);
+        painter.setPen(QPen(theme.textSecondary, 1.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        const qreal cx = width() / 2.0 + 0.25, w = 2.6, h = 2.2;
+        const qreal up = height() / 2.0 - 3.5, down = height() / 2.0 + 3.5;
         painter.drawPolyline(QPolygonF{{cx - w, up + h / 2}, {cx, up - h / 2}, {cx + w, up + h / 2}});
         painter.drawPolyline(QPolygonF{{cx - w, down - h / 2}, {cx, down + h / 2}, {cx + w, down - h / 2}});
     }
 
 private:
-    std::function<void(int)> onStep;
+    void release()
+    {
+        repeat.stop();
+        if (pressedDirection != 0) {
+            pressedDirection = 0;
+            update();
+        }
+    }
+
+    std::function<bool(int)> onStep;
+    QTimer repeat;
     int pressedDirection = 0;
 };
 
@@ -94,7 +129,11 @@ TextInput::TextInput(const QString& text, Options options, std::function<void(co
         suffixText->setLines(ThemeText::Lines::single);
     }
     if (this->options.isNumeric)
-        stepper = new Stepper([this](int direction) { step(direction); }, this);
+        stepper = new Stepper([this](int direction) {
+            const QString before = edit->text();
+            step(direction);
+            return edit->text() != before;
+        }, this);
     setFixedHeight(fieldHeight);
     if (this->options.width)
         setFixedWidth(*this->options.width);
@@ -107,13 +146,28 @@ TextInput::TextInput(const QString& text, Options options, std::function<void(co
 
 void TextInput::followTheme()
 {
-    // The field draws its text and placeholder in the theme's colours on our background.
+    // The field draws its text and placeholder in the theme's colours on our
+    // background, dimmed as the other components are while disabled.
     const VORNTheme& theme = vornTheme();
     QPalette palette = edit->palette();
-    palette.setColor(QPalette::Text, theme.text);
-    palette.setColor(QPalette::PlaceholderText, theme.textTertiary);
-    palette.setColor(QPalette::Base, Qt::transparent);
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const qreal opacity = group == QPalette::Disabled ? disabledOpacity : 1.0;
+        palette.setColor(group, QPalette::Text, withOpacity(theme.text, opacity));
+        palette.setColor(group, QPalette::PlaceholderText, withOpacity(theme.placeholder, opacity));
+        palette.setColor(group, QPalette::Base, Qt::transparent);
+    }
     edit->setPalette(palette);
+    if (suffixText)
+        suffixText->setOpacity(isEnabled() ? 1.0 : disabledOpacity);
+}
+
+void TextInput::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::EnabledChange) {
+        followTheme();
+        update();
+    }
+    QWidget::changeEvent(event);
 }
 
 void TextInput::setText(const QString& text)
@@ -155,7 +209,7 @@ void TextInput::placeOverlay()
     int right = width();
     if (stepper) {
         right -= stepperTrailing + stepper->width();
-        stepper->move(right, (height() - stepper->height()) / 2);
+        stepper->move(right, 1);
         stepper->raise();
     }
     if (suffixText) {
@@ -168,8 +222,18 @@ void TextInput::placeOverlay()
 
 bool TextInput::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+    if (watched != edit)
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
         update();
+    // Without a mouse, the arrow keys move a numeric field as its stepper does.
+    if (event->type() == QEvent::KeyPress && stepper) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            step(key == Qt::Key_Up ? 1 : -1);
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -178,10 +242,11 @@ void TextInput::paintEvent(QPaintEvent*)
     const VORNTheme& theme = vornTheme();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const QPainterPath shape = continuousRoundedRect(frame, 6);
+    painter.setOpacity(isEnabled() ? 1.0 : disabledOpacity);
+    const QPainterPath shape = fieldShape(QRectF(rect()));
     painter.fillPath(shape, theme.inputBg);
-    const bool focused = edit->hasFocus();
-    painter.setPen(QPen(focused ? theme.inputBorderFocus : theme.inputBorder, focused ? 1.5 : 1.0));
-    painter.drawPath(focused ? continuousRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), 5.5) : shape);
+    painter.setPen(QPen(theme.inputBorder, 1.0));
+    painter.drawPath(shape);
+    if (edit->hasFocus())
+        paintFocusRing(painter, QRectF(rect()), fieldRadius);
 }

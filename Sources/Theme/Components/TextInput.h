@@ -13,7 +13,8 @@ class ThemeText;
 // The single-line entry field of settings screens: plain, secure (masked) or
 // numeric with a stepper, with an optional unit text at its trailing end and an
 // optional fixed width. The caller owns the text: typing and steps report it
-// through `onTextChanged`; setText() shows the caller's value.
+// through `onTextChanged`; setText() shows the caller's value. The stepper repeats
+// while held, and the Up and Down keys step a focused numeric field.
 class TextInput : public QWidget {
     Q_OBJECT
 public:
@@ -44,6 +45,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -1,9 +1,11 @@
 #include "Theme/Components/VORNButton.h"
 
 #include "Theme/ContinuousShape.h"
+#include "Theme/FocusRing.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/VORNThemeBinder.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace {
@@ -35,6 +37,8 @@ VORNButton::VORNButton(const QString& text, VORNButtonStyle style, std::function
     setFont(themeFont(metricsFor(style).fontSize, metricsFor(style).weight));
     setCursor(Qt::ArrowCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Reached by Tab; a click does not leave a focus ring behind.
+    setFocusPolicy(Qt::TabFocus);
     if (action)
         connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
 }
@@ -88,10 +92,11 @@ void VORNButton::paintBordered(QPainter& painter)
         label = Qt::white;
         break;
     default:
-        fill = pressed ? theme.controlBgHover : theme.controlBg;
+        fill = theme.controlBg;
         label = theme.text;
         break;
     }
+    // A pressed filled button darkens by a step of its own colour.
     if (pressed && style.kind != VORNButtonStyle::Kind::normal)
         fill = fill.darker(118);
     painter.setOpacity(isEnabled() ? 1.0 : 0.5);
@@ -100,14 +105,16 @@ void VORNButton::paintBordered(QPainter& painter)
     // A hairline shadow lifts the button off the background, as bordered buttons do.
     painter.fillPath(shape.translated(0, 0.5), QColor(0, 0, 0, 30));
     painter.fillPath(shape, fill);
+    // A pressed bordered button is shaded with its label colour (darker in the
+    // light appearance, lighter in the dark one).
+    if (pressed && style.kind == VORNButtonStyle::Kind::normal)
+        painter.fillPath(shape, withOpacity(theme.text, theme.isDark ? 0.16 : 0.12));
     if (style.kind == VORNButtonStyle::Kind::normal) {
         painter.setPen(QPen(theme.separator, 0.5));
         painter.drawPath(shape);
     }
-    if (hasFocus()) {
-        painter.setPen(QPen(withOpacity(theme.accent, 0.6), 1.5));
-        painter.drawPath(continuousRoundedRect(frame.adjusted(0.75, 0.75, -0.75, -0.75), m.radius - 0.75));
-    }
+    if (hasFocus())
+        paintFocusRing(painter, QRectF(rect()), m.radius);
     painter.setPen(label);
     painter.setFont(font());
     painter.drawText(rect(), Qt::AlignCenter, text());
@@ -123,4 +130,12 @@ void VORNButton::paintQuiet(QPainter& painter)
     painter.setPen(theme.text);
     painter.setFont(font());
     painter.drawText(rect(), Qt::AlignCenter, text());
+    if (hasFocus())
+        paintFocusRing(painter, QRectF(rect()), metricsFor(style).radius);
+}
+
+void VORNButton::keyPressEvent(QKeyEvent* event)
+{
+    if (!clickOnEnter(*this, event))
+        QAbstractButton::keyPressEvent(event);
 }

@@ -10,7 +10,7 @@ import time
 
 from ..core.http import HttpError, json_reply
 from ..core.store import JsonStore
-from .models import update_settings
+from .models import served_id, update_settings
 
 BUILTIN_TEMPLATES = {
     "coding": {"name": "coding", "display_name": "Coding", "description": "Low temperature for code",
@@ -80,12 +80,13 @@ def model_table(data, model_id):
 
 def list_profiles(request, model_id):
     table = request.app.profiles.read().get("models", {}).get(model_id, {})
-    return json_reply({"profiles": [dict(p, model_id=model_id) for p in table.values()]})
+    return json_reply({"profiles": [dict(p, model_id=served_id(model_id, p["name"])) for p in table.values()]})
 
 
 def create_profile(request, model_id):
     body = request.json()
-    profile = new_entry(body, model_id=model_id, expose_as_model=body.get("expose_as_model") is True)
+    name = text_field(body, "name", required=True)
+    profile = new_entry(body, model_id=served_id(model_id, name), expose_as_model=body.get("expose_as_model") is True)
 
     def change(data):
         table = model_table(data, model_id)
@@ -108,6 +109,7 @@ def update_profile(request, model_id, name):
         if name not in table:
             raise HttpError(404, f"Profile not found: {name}")
         entry = changed_entry(dict(table[name]), body, PROFILE_FIELDS)
+        entry["model_id"] = served_id(model_id, entry["name"])
         rename_in(table, name, entry)
         return entry
 

@@ -10,6 +10,7 @@ from .routing import Router
 from .settings import Settings
 
 ADMIN_PREFIX = "/admin/"
+MODEL_API_PREFIX = "/v1/"
 CONTROL_PREFIX = "/__dev/"
 
 
@@ -30,9 +31,24 @@ class App:
     def has_session(self, request):
         return self.sessions.is_valid(request.cookie(sessions_module.COOKIE_NAME))
 
+    def verification_skipped(self):
+        return self.settings.section("auth").get("skip_api_key_verification") is True
+
     def admin_allowed(self, request):
-        """Admin paths need a session cookie once an API key is configured."""
-        return self.settings.api_key() is None or self.has_session(request)
+        """Admin paths need a session cookie once an API key is configured,
+        unless key verification is switched off."""
+        return self.settings.api_key() is None or self.verification_skipped() or self.has_session(request)
+
+    def model_api_allowed(self, request):
+        """The model API takes the main key or a sub-key as a bearer token, unless
+        no key is configured or verification (or, for inference, the key) is waived."""
+        key = self.settings.api_key()
+        auth = self.settings.section("auth")
+        if key is None or self.verification_skipped() or auth.get("allow_unauthenticated_inference") is True:
+            return True
+        keys = {key} | {entry.get("key") for entry in auth.get("sub_keys") or [] if isinstance(entry, dict)}
+        header = request.header("authorization", "")
+        return header.startswith("Bearer ") and header[len("Bearer "):] in keys - {None, ""}
 
     # Dispatch
 
@@ -51,6 +67,8 @@ class App:
         public = route is not None and route.public
         if request.path.startswith(ADMIN_PREFIX) and not public and not self.admin_allowed(request):
             return error_reply(401, "Not authenticated")
+        if request.path.startswith(MODEL_API_PREFIX) and not self.model_api_allowed(request):
+            return error_reply(401, "Invalid or missing API key")
         if route is None:
             return error_reply(405, "Method Not Allowed") if found else error_reply(404, "Not Found")
         try:

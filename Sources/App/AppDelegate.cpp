@@ -1,0 +1,377 @@
+#include "App/AppDelegate.h"
+
+#include "App/QtDockPolicyBackend.h"
+#include "App/RelaunchHelper.h"
+#include "App/SingleInstance.h"
+#include "App/WelcomeFlow.h"
+#include "AppView/AskAIControlling.h"
+#include "Config/ShellEnvWriter.h"
+#include "Net/VORNClient.h"
+#include "Server/AppControlServer.h"
+#include "Server/PythonRuntime.h"
+#include "Server/ServerProcess.h"
+#include "Server/SignalHandlers.h"
+#include "Shared/Localized.h"
+#include "Shared/Log.h"
+#include "Shared/TestHarness.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QSessionManager>
+#include <QWidget>
+
+namespace {
+
+constexpr auto kQuitReapLimit = std::chrono::seconds(8);
+constexpr auto kSignalReapLimit = std::chrono::seconds(5);
+
+std::unique_ptr<QtDockPolicyBackend> makeDockBackend()
+{
+    return std::make_unique<QtDockPolicyBackend>();
+}
+
+}
+
+AppDelegate::AppDelegate(AppSeams seams, const AppServicesFactories& factories, QObject* parent)
+    : QObject(parent)
+    , m_seams(std::move(seams))
+    , m_services(AppConfig::defaults(), nullptr, factories)
+    , m_controlHandler(m_services.lifecycle())
+    , m_dockPolicy(makeDockBackend())
+    , m_exit([](int status) { QCoreApplication::exit(status); })
+{
+    auto& backend = static_cast<QtDockPolicyBackend&>(m_dockPolicy.backend());
+    QPointer<AppDelegate> self = this;
+    backend.userWindowBecameMain = [self] {
+        if (self)
+            self->m_dockPolicy.userWindowBecameMain();
+    };
+    backend.userWindowWillClose = [self](const void* window) {
+        if (self)
+            self->m_dockPolicy.userWindowWillClose(window);
+    };
+}
+
+AppDelegate::~AppDelegate()
+{
+    if (qApp)
+        qApp->removeEventFilter(this);
+    delete m_mainWindow;
+}
+
+void AppDelegate::applicationWillFinishLaunching()
+{
+    m_dockPolicy.applicationWillFinishLaunching();
+    watchQuitRequests();
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    m_launching.emplace(launch());
+}
+
+QCoro::Task<> AppDelegate::launch()
+{
+    m_dockPolicy.applicationDidFinishLaunching();
+    installSignalReaper();
+    QPointer<AppDelegate> self = this;
+    m_services.relaunchApp = [self] {
+        if (self)
+            self->relaunch();
+    };
+    // The update controller's terminateForUpdate and presentUpdateConfirmation
+    // are set here once it exists: quit(), and presentAppView().
+
+    if (!TestHarness::isActive()) {
+        auto shim = setUpCLIShim();
+        co_await shim;
+        if (!self)
+            co_return;
+        startControlServer();
+        if (AskAIControlling* askAI = m_services.askAI())
+            askAI->start(m_services, [self] {
+                if (self)
+                    self->openAskAISettings();
+            });
+    }
+
+    const AppConfig config = AppConfig::load();
+    m_services.setConfig(config);
+    VORNClient& client = m_services.client();
+    client.setHost(AppConfig::connectableHost(config.bindAddress));
+    client.setPort(config.port);
+    client.setApiKey(config.apiKey);
+
+    if (AppConfig::hasExistingConfig()) {
+        auto bootstrap = bootstrapServer(config);
+        co_await bootstrap;
+        if (self)
+            m_dockPolicy.scheduleAccessoryPolicyFlip();
+        co_return;
+    }
+    // A first run starts no server: the first-run window sets one up.
+    qCInfo(lcApp).noquote() << "Vorn: no configuration under" << config.basePath << "— showing the first-run window";
+    m_dockPolicy.backend().activate();
+    presentWelcome();
+}
+
+QCoro::Task<> AppDelegate::setUpCLIShim()
+{
+    CLISetupResult result;
+    try {
+        result = ShellEnvWriter::ensureCLIShim(PythonRuntime::bundlePath());
+    } catch (const VornError& error) {
+        qCWarning(lcApp).noquote() << "Vorn: CLI shim setup failed —" << error.description();
+        co_return;
+    }
+    auto handling = CLISetupPrompt::handleCLISetupResult(result, m_cliPathPrompt);
+    co_await handling;
+}
+
+void AppDelegate::startControlServer()
+{
+    auto control = std::make_unique<AppControlServer>(
+        QDir(AppConfig::appSupportURL()).filePath(QStringLiteral("control.sock")));
+    control->setHandler(&m_controlHandler);
+    try {
+        control->start();
+        m_controlServer = std::move(control);
+    } catch (const VornError& error) {
+        qCWarning(lcApp).noquote() << "Vorn: app-control server failed to start —" << error.description();
+    }
+}
+
+// Installed once, for whichever server exists when a signal arrives: the one
+// the launch bootstrapped or the one the first-run window started later.
+void AppDelegate::installSignalReaper()
+{
+    QPointer<AppDelegate> self = this;
+    SignalHandlers::shared().install([self] {
+        if (self)
+            self->applicationWillTerminate(kSignalReapLimit);
+    });
+}
+
+QCoro::Task<> AppDelegate::bootstrapServer(AppConfig config)
+{
+    PythonRuntime runtime;
+    try {
+        runtime = PythonRuntime::resolve();
+    } catch (const VornError& error) {
+        qCWarning(lcApp).noquote() << "Vorn: server bootstrap failed —" << error.description();
+        m_menubar = makeMenubar(nullptr, config, error.description());
+        co_return;
+    }
+    m_server = std::make_unique<ServerProcess>(runtime, config.bindAddress, config.port, config.basePath);
+    m_server->setStartupNoticePresenter(&m_startupNotice);
+    connect(m_server.get(), &ServerProcess::stateDidChange, this, &AppDelegate::logServerState);
+    m_menubar = makeMenubar(m_server.get(), config, std::nullopt);
+    m_services.bind(m_server.get());
+    if (!config.autoStartOnLaunch)
+        co_return;
+    QPointer<AppDelegate> self = this;
+    std::optional<QString> failure;
+    try {
+        auto starting = m_services.lifecycle().start();
+        co_await starting;
+    } catch (const VornError& error) {
+        failure = error.description();
+    }
+    if (!self || !failure)
+        co_return;
+    qCWarning(lcApp).noquote() << "Vorn: server bootstrap failed —" << *failure;
+    // The menu keeps the server, so later starts (from any surface) show in it.
+    m_menubar = makeMenubar(m_server.get(), config, failure);
+}
+
+std::unique_ptr<QObject> AppDelegate::makeMenubar(ServerProcess* server, const AppConfig& config,
+                                                  std::optional<QString> lastError)
+{
+    m_menubar.reset();  // one tray icon at a time
+    QPointer<AppDelegate> self = this;
+    MenubarCallbacks callbacks;
+    callbacks.openModelSettings = [self](const QString& modelID) {
+        if (!self)
+            return;
+        self->m_services.setModelDetailID(modelID);
+        self->m_services.setRequestedSection(AppSection::models);
+        self->presentAppView();
+    };
+    callbacks.openAppView = [self] {
+        if (self)
+            self->presentAppView();
+    };
+    callbacks.openAppearanceSettings = [self] {
+        if (!self)
+            return;
+        self->m_services.setRequestedSection(AppSection::appearance);
+        self->presentAppView();
+    };
+    callbacks.requestQuit = [self] {
+        if (self)
+            self->quit();
+    };
+    return m_seams.makeMenubar(MenubarRequest {m_services, server, config, std::move(lastError), callbacks});
+}
+
+void AppDelegate::presentWelcome()
+{
+    QPointer<AppDelegate> self = this;
+    m_welcome = m_seams.makeWelcome(WelcomeRequest {
+        m_services, m_server.get(), [self](std::unique_ptr<ServerProcess> server) {
+            if (self)
+                self->welcomeDidFinish(std::move(server));
+        }});
+    connect(m_welcome.get(), &WelcomeFlow::willClose, this, &AppDelegate::welcomeDidClose, Qt::QueuedConnection);
+    m_welcome->show();
+}
+
+void AppDelegate::welcomeDidFinish(std::unique_ptr<ServerProcess> server)
+{
+    m_server = std::move(server);
+    if (m_server)
+        connect(m_server.get(), &ServerProcess::stateDidChange, this, &AppDelegate::logServerState);
+    m_menubar = makeMenubar(m_server.get(), m_services.config(), std::nullopt);
+}
+
+void AppDelegate::welcomeDidClose()
+{
+    if (!m_welcome)
+        return;
+    m_welcome.release()->deleteLater();
+    if (!m_server) {
+        quit();
+        return;
+    }
+    if (m_menubar)
+        m_menubar = makeMenubar(m_server.get(), m_services.config(), std::nullopt);
+    m_dockPolicy.scheduleAccessoryPolicyFlip();
+}
+
+void AppDelegate::openAskAISettings()
+{
+    m_services.setRequestedSection(AppSection::askAI);
+    presentAppView();
+}
+
+void AppDelegate::presentAppView()
+{
+    m_dockPolicy.presentingAppView();
+    if (!m_mainWindow) {
+        m_mainWindow = m_seams.makeMainWindow(m_services);
+        m_mainWindow->setObjectName(QStringLiteral("main"));
+        // The close-window command: hides every window, never quits.
+        auto* closeWindow = new QAction(localized("app.command.close_window", "Close Window",
+                                                  "App menu command that hides all windows and drops the Dock icon"),
+                                        m_mainWindow);
+        closeWindow->setShortcut(QKeySequence::Quit);
+        connect(closeWindow, &QAction::triggered, this, &AppDelegate::hideWindowsAndDropDockIcon);
+        m_mainWindow->addAction(closeWindow);
+        qCInfo(lcApp).noquote() << "Vorn: main window opened";
+    }
+    m_mainWindow->show();
+    m_mainWindow->raise();
+    m_mainWindow->activateWindow();
+}
+
+void AppDelegate::hideWindowsAndDropDockIcon()
+{
+    m_dockPolicy.hideWindowsAndDropDockIcon();
+}
+
+void AppDelegate::openURLs(const QStringList& arguments)
+{
+    // A start without a URL (the launcher, a second `vorn`) asks for the window too.
+    const bool wantsMain = std::none_of(arguments.begin(), arguments.end(), [](const QString& argument) {
+        return argument.contains(QLatin1String("://"));
+    }) || arguments.contains(QStringLiteral("vornapp://main"));
+    if (wantsMain)
+        presentAppView();
+}
+
+void AppDelegate::watchQuitRequests()
+{
+    qApp->installEventFilter(this);
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        // The session is ending: the user has already confirmed.
+        connect(gui, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
+            requestTermination(QuitGate::Reason::reallyLogOut);
+        });
+    }
+}
+
+bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit) {
+        requestTermination();
+        return true;
+    }
+    return false;
+}
+
+void AppDelegate::quit()
+{
+    m_explicitQuitRequested = true;
+    requestTermination();
+}
+
+void AppDelegate::requestTermination(std::optional<QuitGate::Reason> reason)
+{
+    if (!QuitGate::shouldTerminate(m_explicitQuitRequested, reason)) {
+        hideWindowsAndDropDockIcon();
+        return;
+    }
+    applicationWillTerminate(kQuitReapLimit);
+    m_exit(0);
+}
+
+void AppDelegate::applicationWillTerminate(std::chrono::milliseconds reapLimit)
+{
+    if (m_terminated)
+        return;
+    m_terminated = true;
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        app->removeEventFilter(this);
+        disconnect(app, nullptr, this, nullptr);
+    }
+    if (m_server)
+        disconnect(m_server.get(), nullptr, this, nullptr);
+    if (m_controlServer) {
+        m_controlServer->stop();
+        m_controlServer.reset();
+    }
+    if (m_singleInstance)
+        m_singleInstance->close();
+    if (AskAIControlling* askAI = m_services.askAI()) {
+        askAI->tearDownVoice();
+        askAI->flushPreferences();
+        askAI->releaseHotKey();
+    }
+    if (m_server)
+        m_server->reapSync(reapLimit);
+}
+
+void AppDelegate::relaunch()
+{
+    try {
+        RelaunchHelper::start(QCoreApplication::applicationPid(), QCoreApplication::applicationFilePath());
+    } catch (const VornError& error) {
+        qCWarning(lcApp).noquote() << "Vorn: relaunch helper failed to start:" << error.description();
+        return;
+    }
+    quit();
+}
+
+void AppDelegate::logServerState() const
+{
+    const ServerProcess::State& state = m_server->state();
+    QString line = QStringLiteral("Vorn: server %1").arg(state.name());
+    if (state.pid > 0)
+        line += QStringLiteral(" pid=%1").arg(state.pid);
+    if (!state.message.isEmpty())
+        line += QStringLiteral(" — ") + state.message;
+    line += QStringLiteral(" at %1:%2").arg(AppConfig::connectableHost(m_server->bindAddress())).arg(m_server->port());
+    qCInfo(lcApp).noquote() << line;
+}

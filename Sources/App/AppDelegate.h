@@ -1,0 +1,116 @@
+#pragma once
+
+#include "App/AppSeams.h"
+#include "App/CLIPathPromptAlert.h"
+#include "App/DockIconPolicy.h"
+#include "App/QuitGate.h"
+#include "App/StartupNoticeAlert.h"
+#include "AppView/AppServices.h"
+#include "Server/ServerControlHandler.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AppControlServer;
+class QAction;
+class ServerProcess;
+class SingleInstance;
+class WelcomeFlow;
+
+// The root owner of the running application: AppServices, the supervised
+// server, the tray menu, the control socket and the first-run window. Its
+// launch ends in one of two situations: a configuration exists, so the server
+// is bootstrapped and the tray is up; or none exists, so the first-run window
+// is on screen and no server runs.
+//
+// Quitting: only a quit the application asked for itself (the tray's Quit,
+// a relaunch, an update, the first-run window closed without a server) or the
+// end of the session ends the process; any other request hides the windows.
+// Every ending, a termination signal included, runs one bounded termination
+// sequence.
+class AppDelegate : public QObject {
+    Q_OBJECT
+public:
+    // How the process ends once terminated; tests replace it.
+    using Exit = std::function<void(int status)>;
+
+    explicit AppDelegate(AppSeams seams = AppSeams::standard(),
+                         const AppServicesFactories& factories = AppServicesFactories::standard(),
+                         QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    AppServices& services() { return m_services; }
+    ServerProcess* server() const { return m_server.get(); }
+    QObject* menubar() const { return m_menubar.get(); }
+    QWidget* mainWindow() const { return m_mainWindow; }
+    WelcomeFlow* welcome() const { return m_welcome.get(); }
+    DockIconPolicy& dockPolicy() { return m_dockPolicy; }
+    ServerControlHandler& controlHandler() { return m_controlHandler; }
+    bool explicitQuitRequested() const { return m_explicitQuitRequested; }
+
+    void setExit(Exit exit) { m_exit = std::move(exit); }
+    // Closed at termination with the control socket.
+    void setSingleInstance(SingleInstance* instance) { m_singleInstance = instance; }
+
+    // The launch, from the event loop's first turn.
+    void applicationWillFinishLaunching();
+    void applicationDidFinishLaunching();
+
+    void presentAppView();
+    void hideWindowsAndDropDockIcon();
+    // "vornapp://main" (or no URL at all) brings the main window forward.
+    void openURLs(const QStringList& arguments);
+
+    // A request to end the application; `reason` is the system's, if any.
+    void requestTermination(std::optional<QuitGate::Reason> reason = std::nullopt);
+    // Sets explicitQuitRequested and asks to terminate.
+    void quit();
+    void relaunch();
+
+    // The termination sequence: control socket, voice teardown, Ask AI flush,
+    // hot-key release, the server reaped within `reapLimit`. Runs once.
+    void applicationWillTerminate(std::chrono::milliseconds reapLimit);
+
+protected:
+    // Quit requests that reach the application object pass the quit gate.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QCoro::Task<> launch();
+    QCoro::Task<> setUpCLIShim();
+    void startControlServer();
+    void installSignalReaper();
+    QCoro::Task<> bootstrapServer(AppConfig config);
+    std::unique_ptr<QObject> makeMenubar(ServerProcess* server, const AppConfig& config,
+                                         std::optional<QString> lastError);
+    void presentWelcome();
+    void welcomeDidFinish(std::unique_ptr<ServerProcess> server);
+    void welcomeDidClose();
+    void openAskAISettings();
+    void logServerState() const;
+    void watchQuitRequests();
+
+    AppSeams m_seams;
+    StartupNoticeAlert m_startupNotice;
+    CLIPathPromptAlert m_cliPathPrompt;
+    AppServices m_services;
+    ServerControlHandler m_controlHandler;
+    DockIconPolicy m_dockPolicy;
+    std::unique_ptr<ServerProcess> m_server;
+    std::unique_ptr<QObject> m_menubar;
+    std::unique_ptr<AppControlServer> m_controlServer;
+    std::unique_ptr<WelcomeFlow> m_welcome;
+    QPointer<QWidget> m_mainWindow;
+    SingleInstance* m_singleInstance = nullptr;
+    Exit m_exit;
+    bool m_explicitQuitRequested = false;
+    bool m_terminated = false;
+    std::optional<QCoro::Task<>> m_launching;
+};

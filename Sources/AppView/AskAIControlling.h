@@ -1,0 +1,23 @@
+#pragma once
+
+#include <functional>
+
+class AppServices;
+
+// What the application shell needs of the Ask AI controller: starting it once
+// launching is done (it registers the global hot keys), and the three steps it
+// takes at termination, in the order they are called.
+class AskAIControlling {
+public:
+    virtual ~AskAIControlling() = default;
+
+    // Keeps `services` weakly; `openSettings` shows the Ask AI settings.
+    virtual void start(AppServices& services, std::function<void()> openSettings) = 0;
+    // Ends any voice session, sets the voice phase to idle, hides its panel at
+    // once and unregisters the voice hot key.
+    virtual void tearDownVoice() = 0;
+    // Writes a pending debounced preference change now.
+    virtual void flushPreferences() = 0;
+    // Unregisters the Ask AI hot key.
+    virtual void releaseHotKey() = 0;
+};

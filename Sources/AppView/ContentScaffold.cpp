@@ -1,0 +1,162 @@
+#include "AppView/ContentScaffold.h"
+
+#include "AppView/ThinScrollBars.h"
+#include "Theme/ThemeFont.h"
+#include "Theme/ThemeText.h"
+#include "Theme/VORNThemeBinder.h"
+
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int maxScreenWidth = 720;
+
+}
+
+ContentScaffold::ContentScaffold(QWidget* parent)
+    : QWidget(parent),
+      titleText(new ThemeText(QString(), themeFont(20, QFont::Bold), themeColor(&VORNTheme::text))),
+      subtitleText(new ThemeText(QString(), themeFont(12), themeColor(&VORNTheme::textSecondary))),
+      stack(new QStackedLayout),
+      scroller(new QScrollArea),
+      plainHost(new QWidget),
+      anchorDelay(new QTimer(this)),
+      anchorAnimation(new QPropertyAnimation(this))
+{
+    titleText->setLines(ThemeText::Lines::single);
+    subtitleText->setLines(ThemeText::Lines::single);
+    titleText->setObjectName(QStringLiteral("content-title"));
+    subtitleText->setObjectName(QStringLiteral("content-subtitle"));
+
+    auto* header = new QWidget;
+    auto* headerLines = new QVBoxLayout(header);
+    headerLines->setContentsMargins(18, 20, 28, 12);
+    headerLines->setSpacing(2);
+    headerLines->addWidget(titleText);
+    headerLines->addWidget(subtitleText);
+
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroller->viewport()->setAutoFillBackground(false);
+    scroller->setAutoFillBackground(false);
+    useThinScrollBars(scroller);
+    new QVBoxLayout(plainHost);
+    plainHost->layout()->setContentsMargins(0, 0, 0, 0);
+    stack->addWidget(scroller);
+    stack->addWidget(plainHost);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(header);
+    outer->addLayout(stack, 1);
+
+    anchorDelay->setSingleShot(true);
+    anchorDelay->setInterval(60);
+    connect(anchorDelay, &QTimer::timeout, this, &ContentScaffold::runAnchorScroll);
+    anchorAnimation->setTargetObject(scroller->verticalScrollBar());
+    anchorAnimation->setPropertyName("value");
+    anchorAnimation->setDuration(250);
+    anchorAnimation->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(&VORNThemeBinder::instance(), &VORNThemeBinder::themeChanged, this, qOverload<>(&QWidget::update));
+}
+
+QWidget* ContentScaffold::column(QWidget* screen, int bottomPadding)
+{
+    // The screen at most 720 wide, centred at the top.
+    auto* host = new QWidget;
+    auto* line = new QHBoxLayout(host);
+    line->setContentsMargins(0, 0, 0, bottomPadding);
+    line->setSpacing(0);
+    screen->setMaximumWidth(maxScreenWidth);
+    line->addStretch(0);
+    line->addWidget(screen, 100, Qt::AlignTop);
+    line->addStretch(0);
+    return host;
+}
+
+void ContentScaffold::setScreen(QWidget* screen, AppSection section, bool ownsScrollView)
+{
+    anchorDelay->stop();
+    anchorAnimation->stop();
+    anchorServed = nullptr;
+    delete scroller->takeWidget();
+    while (QLayoutItem* item = plainHost->layout()->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    current = screen;
+    shownSection = section;
+    shownLayout = section == AppSection::logs ? Layout::logs : ownsScrollView ? Layout::ownsScroll : Layout::scroll;
+    switch (shownLayout) {
+    case Layout::logs:
+        plainHost->layout()->addWidget(column(screen, 18));
+        stack->setCurrentWidget(plainHost);
+        break;
+    case Layout::ownsScroll:
+        plainHost->layout()->addWidget(screen);
+        stack->setCurrentWidget(plainHost);
+        break;
+    case Layout::scroll:
+        scroller->setWidget(column(screen, 36));
+        scroller->widget()->setAutoFillBackground(false);
+        scroller->verticalScrollBar()->setValue(0);
+        stack->setCurrentWidget(scroller);
+        break;
+    }
+}
+
+void ContentScaffold::setTitles(const QString& title, const std::optional<QString>& subtitle)
+{
+    titleText->setText(title);
+    subtitleText->setText(subtitle.value_or(QString()));
+    subtitleText->setVisible(subtitle && !subtitle->isEmpty());
+}
+
+QString ContentScaffold::title() const
+{
+    return titleText->text();
+}
+
+QString ContentScaffold::subtitle() const
+{
+    return subtitleText->isVisibleTo(this) ? subtitleText->text() : QString();
+}
+
+void ContentScaffold::scrollToAnchor(const QString& anchor, std::function<void()> served)
+{
+    if (shownLayout != Layout::scroll || !current)
+        return;
+    pendingAnchor = anchor;
+    anchorServed = std::move(served);
+    anchorDelay->start();
+}
+
+void ContentScaffold::runAnchorScroll()
+{
+    std::function<void()> served = std::exchange(anchorServed, nullptr);
+    if (QWidget* target = current ? current->findChild<QWidget*>(pendingAnchor) : nullptr) {
+        scroller->widget()->layout()->activate();
+        const int top = target->mapTo(scroller->widget(), QPoint(0, 0)).y();
+        QScrollBar* bar = scroller->verticalScrollBar();
+        anchorAnimation->stop();
+        anchorAnimation->setStartValue(bar->value());
+        anchorAnimation->setEndValue(qBound(bar->minimum(), top, bar->maximum()));
+        anchorAnimation->start();
+    }
+    if (served)
+        served();
+}
+
+void ContentScaffold::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), vornTheme().windowBg);
+}

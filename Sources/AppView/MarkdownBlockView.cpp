@@ -1,0 +1,101 @@
+#include "AppView/MarkdownBlockView.h"
+
+#include "Theme/VORNThemeBinder.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextFrame>
+#include <QTextDocument>
+
+#include <cmath>
+
+MarkdownBlockView::MarkdownBlockView(QWidget* parent) : QTextBrowser(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
+    setContextMenuPolicy(Qt::DefaultContextMenu);
+    viewport()->setAutoFillBackground(false);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; }"));
+    document()->setDocumentMargin(0);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    connect(this, &QTextBrowser::anchorClicked, this, &MarkdownBlockView::linkClicked);
+    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            [this] { updateGeometry(); });
+}
+
+int MarkdownBlockView::heightForWidth(int width) const
+{
+    QTextDocument* doc = document();
+    const qreal saved = doc->textWidth();
+    doc->setTextWidth(width);
+    const int height = int(std::ceil(doc->size().height()));
+    doc->setTextWidth(saved);
+    return height;
+}
+
+QSize MarkdownBlockView::sizeHint() const
+{
+    const int width = qMax(this->width(), 200);
+    return {width, heightForWidth(width)};
+}
+
+QSize MarkdownBlockView::minimumSizeHint() const
+{
+    return {40, 0};
+}
+
+QVariant MarkdownBlockView::loadResource(int, const QUrl&)
+{
+    return {}; // nothing is ever fetched or read
+}
+
+void MarkdownBlockView::resizeEvent(QResizeEvent* event)
+{
+    QTextBrowser::resizeEvent(event);
+    const int wanted = heightForWidth(viewport()->width());
+    if (wanted != height())
+        updateGeometry();
+}
+
+void MarkdownBlockView::setCodeTile(bool on)
+{
+    codeTile = on;
+    document()->setDocumentMargin(on ? 10 : 0);
+    updateGeometry();
+}
+
+void MarkdownBlockView::setQuoteBar(bool on)
+{
+    quoteBar = on;
+    QTextFrameFormat root = document()->rootFrame()->frameFormat();
+    root.setLeftMargin(on ? 14 : 0);
+    document()->rootFrame()->setFrameFormat(root);
+    updateGeometry();
+}
+
+void MarkdownBlockView::paintEvent(QPaintEvent* event)
+{
+    if (quoteBar) {
+        QPainter painter(viewport());
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(withOpacity(vornTheme().textTertiary, 0.6));
+        painter.drawRoundedRect(QRectF(0, 0, 3, viewport()->height()), 1.5, 1.5);
+    }
+    if (codeTile) {
+        QPainter painter(viewport());
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(vornTheme().codeBg);
+        painter.drawRoundedRect(QRectF(viewport()->rect()), 6, 6);
+    }
+    QTextBrowser::paintEvent(event);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QTextBrowser>
+#include <QUrl>
+
+// One rendered Markdown block: a selectable, read-only text that is exactly as
+// tall as its content at the width it gets, and loads nothing by itself.
+class MarkdownBlockView : public QTextBrowser {
+    Q_OBJECT
+public:
+    explicit MarkdownBlockView(QWidget* parent = nullptr);
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    QVariant loadResource(int type, const QUrl& name) override;
+    // Drawn on a rounded code-coloured tile with an inner margin.
+    void setCodeTile(bool on);
+    // Drawn with a quotation bar on its left.
+    void setQuoteBar(bool on);
+
+signals:
+    void linkClicked(const QUrl& url);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool codeTile = false;
+    bool quoteBar = false;
+};

@@ -1,0 +1,445 @@
+#include "AppView/MarkdownView.h"
+
+#include "AppView/MarkdownBlockView.h"
+#include "AppView/ReleaseNotesHTML.h"
+#include "Shared/Log.h"
+#include "Theme/ThemeFont.h"
+#include "Theme/VORNThemeBinder.h"
+
+#include <QDesktopServices>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextList>
+#include <QTextTable>
+#include <QVBoxLayout>
+
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm.h>
+
+#include <memory>
+
+namespace {
+
+// One parse of a text; frees the tree with it.
+class ParsedMarkdown {
+public:
+    explicit ParsedMarkdown(const QByteArray& utf8)
+    {
+        cmark_gfm_core_extensions_ensure_registered();
+        // Default options: raw HTML is not let through by any renderer of ours,
+        // since we never render it.
+        cmark_parser* parser = cmark_parser_new(CMARK_OPT_DEFAULT);
+        for (const char* name : {"table", "strikethrough", "autolink", "tasklist", "tagfilter"}) {
+            if (cmark_syntax_extension* extension = cmark_find_syntax_extension(name))
+                cmark_parser_attach_syntax_extension(parser, extension);
+        }
+        cmark_parser_feed(parser, utf8.constData(), size_t(utf8.size()));
+        root = cmark_parser_finish(parser);
+        cmark_parser_free(parser);
+    }
+    ~ParsedMarkdown() { cmark_node_free(root); }
+    ParsedMarkdown(const ParsedMarkdown&) = delete;
+    ParsedMarkdown& operator=(const ParsedMarkdown&) = delete;
+
+    cmark_node* root = nullptr;
+};
+
+QString literal(cmark_node* node)
+{
+    const char* text = cmark_node_get_literal(node);
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+bool isType(cmark_node* node, const char* typeName)
+{
+    return qstrcmp(cmark_node_get_type_string(node), typeName) == 0;
+}
+
+// The source lines a top-level block was parsed from: its identity for reuse.
+QString sourceOf(cmark_node* node, const QList<QByteArray>& lines)
+{
+    const int first = cmark_node_get_start_line(node);
+    const int last = cmark_node_get_end_line(node);
+    QByteArray text;
+    for (int line = first; line <= last && line <= lines.size(); ++line) {
+        if (line >= 1)
+            text += lines[line - 1] + '\n';
+    }
+    return QString::number(cmark_node_get_type(node)) + QLatin1Char('|') + QString::fromUtf8(text);
+}
+
+// What is left of raw HTML when it is not rendered: its text.
+QString textOfHTML(const QString& html)
+{
+    static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
+    QString text = html;
+    text.replace(tags, QString());
+    return ReleaseNotesHTML::decodeHTMLEntities(text).simplified();
+}
+
+// Walks one top-level block into a document.
+class DocumentWriter {
+public:
+    DocumentWriter(QTextDocument& document, const MarkdownStyle& style)
+        : document(document), style(style), cursor(&document), theme(vornTheme())
+    {
+        QTextCharFormat base;
+        base.setFont(themeFont(style.bodySize));
+        base.setForeground(theme.text);
+        cursor.setCharFormat(base);
+        baseFormat = base;
+    }
+
+    void block(cmark_node* node, int indent = 0, bool quoted = false)
+    {
+        switch (cmark_node_get_type(node)) {
+        case CMARK_NODE_PARAGRAPH:
+            startBlock(indent, quoted);
+            inlines(node, charFormat(quoted));
+            break;
+        case CMARK_NODE_HEADING: {
+            startBlock(indent, quoted);
+            QTextCharFormat format = charFormat(quoted);
+            const int level = qBound(1, cmark_node_get_heading_level(node), 6);
+            format.setFont(themeFont(style.headingSizes[level - 1], level <= 2 ? QFont::DemiBold : QFont::Bold));
+            inlines(node, format);
+            break;
+        }
+        case CMARK_NODE_CODE_BLOCK:
+            codeBlock(literal(node), indent);
+            break;
+        case CMARK_NODE_HTML_BLOCK:
+            if (const QString text = textOfHTML(literal(node)); !text.isEmpty()) {
+                startBlock(indent, quoted);
+                cursor.insertText(text, charFormat(quoted));
+            }
+            break;
+        case CMARK_NODE_THEMATIC_BREAK: {
+            startBlock(indent, quoted);
+            QTextBlockFormat format = cursor.blockFormat();
+            format.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth, QTextLength(QTextLength::PercentageLength, 100));
+            cursor.setBlockFormat(format);
+            break;
+        }
+        case CMARK_NODE_BLOCK_QUOTE:
+            for (cmark_node* child = cmark_node_first_child(node); child; child = cmark_node_next(child))
+                block(child, indent + 1, true);
+            break;
+        case CMARK_NODE_LIST:
+            list(node, indent, quoted);
+            break;
+        default:
+            if (isType(node, "table"))
+                table(node, indent);
+            break;
+        }
+    }
+
+private:
+    QTextCharFormat charFormat(bool quoted) const
+    {
+        QTextCharFormat format = baseFormat;
+        if (quoted)
+            format.setForeground(theme.textSecondary);
+        return format;
+    }
+
+    void startBlock(int indent, bool quoted)
+    {
+        QTextBlockFormat format;
+        format.setLineHeight(style.lineHeight, QTextBlockFormat::ProportionalHeight);
+        format.setTopMargin(first ? 0 : style.blockSpacing * 0.6);
+        format.setLeftMargin(indent * style.listIndent + (quoted ? 4 : 0));
+        if (first || afterFrame)
+            cursor.setBlockFormat(format);
+        else
+            cursor.insertBlock(format, baseFormat);
+        first = false;
+        afterFrame = false;
+    }
+
+    // Qt keeps a block before a table; at the top it must take no room.
+    void collapseLeadingBlock()
+    {
+        QTextBlockFormat format;
+        format.setLineHeight(0, QTextBlockFormat::FixedHeight);
+        cursor.setBlockFormat(format);
+        QTextCharFormat tiny;
+        tiny.setFontPointSize(1);
+        cursor.setBlockCharFormat(tiny);
+        first = false;
+    }
+
+public:
+    // A top-level code block is drawn by its view on a rounded tile; nested ones
+    // get a shaded background per line.
+    void codeBlock(const QString& code, int indent, bool shaded = true)
+    {
+        QTextCharFormat format = baseFormat;
+        format.setFont(themeFont(style.codeSize, QFont::Normal, true));
+        QString text = code;
+        if (text.endsWith(QLatin1Char('\n')))
+            text.chop(1);
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            startBlock(indent, false);
+            QTextBlockFormat blockFormat = cursor.blockFormat();
+            blockFormat.setLineHeight(120, QTextBlockFormat::ProportionalHeight);
+            if (i > 0)
+                blockFormat.setTopMargin(0);
+            if (shaded)
+                blockFormat.setBackground(theme.codeBg);
+            blockFormat.setNonBreakableLines(true);
+            cursor.setBlockFormat(blockFormat);
+            cursor.insertText(lines[i], format);
+        }
+    }
+
+private:
+    void list(cmark_node* node, int indent, bool quoted)
+    {
+        const bool ordered = cmark_node_get_list_type(node) == CMARK_ORDERED_LIST;
+        QTextListFormat format;
+        format.setStyle(ordered ? QTextListFormat::ListDecimal
+                                : (indent % 2 ? QTextListFormat::ListCircle : QTextListFormat::ListDisc));
+        // Task lists show their check boxes instead of bullets.
+        const cmark_node* firstItem = cmark_node_first_child(node);
+        if (!ordered && firstItem && isType(const_cast<cmark_node*>(firstItem), "tasklist"))
+            format.setStyle(QTextListFormat::ListStyleUndefined);
+        format.setIndent(indent + 1);
+        QTextList* textList = nullptr;
+        for (cmark_node* item = cmark_node_first_child(node); item; item = cmark_node_next(item)) {
+            bool firstInItem = true;
+            for (cmark_node* child = cmark_node_first_child(item); child; child = cmark_node_next(child)) {
+                if (cmark_node_get_type(child) == CMARK_NODE_LIST) {
+                    list(child, indent + 1, quoted);
+                    continue;
+                }
+                if (!firstInItem || cmark_node_get_type(child) != CMARK_NODE_PARAGRAPH) {
+                    block(child, indent + 1, quoted);
+                    continue;
+                }
+                startBlock(0, quoted);
+                if (!textList)
+                    textList = cursor.createList(format);
+                else
+                    textList->add(cursor.block());
+                if (isType(item, "tasklist"))
+                    cursor.insertText(cmark_gfm_extensions_get_tasklist_item_checked(item) ? QStringLiteral("\u2611 ")
+                                                                                           : QStringLiteral("\u2610 "),
+                                      charFormat(quoted));
+                inlines(child, charFormat(quoted));
+                firstInItem = false;
+            }
+        }
+    }
+
+    void table(cmark_node* node, int indent)
+    {
+        int rows = 0;
+        for (cmark_node* row = cmark_node_first_child(node); row; row = cmark_node_next(row))
+            ++rows;
+        const int columns = cmark_gfm_extensions_get_table_columns(node);
+        if (rows == 0 || columns == 0)
+            return;
+        if (first)
+            collapseLeadingBlock();
+        else
+            startBlock(indent, false);
+        QTextTableFormat format;
+        format.setBorder(1);
+        format.setBorderBrush(theme.groupBorder);
+        format.setBorderCollapse(true);
+        format.setCellPadding(6);
+        format.setCellSpacing(0);
+        format.setHeaderRowCount(1);
+        format.setLeftMargin(indent * style.listIndent);
+        QTextTable* textTable = cursor.insertTable(rows, columns, format);
+        const uint8_t* alignments = cmark_gfm_extensions_get_table_alignments(node);
+        int r = 0;
+        for (cmark_node* row = cmark_node_first_child(node); row; row = cmark_node_next(row), ++r) {
+            const bool header = cmark_gfm_extensions_get_table_row_is_header(row);
+            int c = 0;
+            for (cmark_node* cell = cmark_node_first_child(row); cell && c < columns; cell = cmark_node_next(cell), ++c) {
+                QTextCursor cellCursor = textTable->cellAt(r, c).firstCursorPosition();
+                QTextBlockFormat blockFormat;
+                const char a = alignments ? char(alignments[c]) : 0;
+                blockFormat.setAlignment(a == 'c' ? Qt::AlignHCenter : a == 'r' ? Qt::AlignRight : Qt::AlignLeft);
+                cellCursor.setBlockFormat(blockFormat);
+                QTextCharFormat cellFormat = baseFormat;
+                if (header) {
+                    cellFormat.setFontWeight(QFont::DemiBold);
+                    QTextTableCellFormat shaded = textTable->cellAt(r, c).format().toTableCellFormat();
+                    shaded.setBackground(theme.codeBg);
+                    textTable->cellAt(r, c).setFormat(shaded);
+                }
+                std::swap(cursor, cellCursor);
+                inlines(cell, cellFormat);
+                std::swap(cursor, cellCursor);
+            }
+        }
+        cursor.movePosition(QTextCursor::End);
+        afterFrame = true;
+    }
+
+public:
+    void inlines(cmark_node* parent, const QTextCharFormat& format)
+    {
+        for (cmark_node* node = cmark_node_first_child(parent); node; node = cmark_node_next(node))
+            inlineNode(node, format);
+    }
+
+    void inlineNode(cmark_node* node, QTextCharFormat format)
+    {
+        switch (cmark_node_get_type(node)) {
+        case CMARK_NODE_TEXT:
+            cursor.insertText(literal(node), format);
+            break;
+        case CMARK_NODE_SOFTBREAK:
+            cursor.insertText(QStringLiteral(" "), format);
+            break;
+        case CMARK_NODE_LINEBREAK:
+            cursor.insertText(QString(QChar::LineSeparator), format);
+            break;
+        case CMARK_NODE_CODE: {
+            QTextCharFormat code = format;
+            code.setFont(themeFont(style.codeSize, QFont::Normal, true));
+            code.setBackground(theme.codeBg);
+            cursor.insertText(literal(node), code);
+            break;
+        }
+        case CMARK_NODE_EMPH:
+            format.setFontItalic(true);
+            inlines(node, format);
+            break;
+        case CMARK_NODE_STRONG:
+            format.setFontWeight(QFont::Bold);
+            inlines(node, format);
+            break;
+        case CMARK_NODE_LINK: {
+            const QUrl url(QString::fromUtf8(cmark_node_get_url(node)));
+            if (MarkdownView::isOpenableLink(url)) {
+                format.setAnchor(true);
+                format.setAnchorHref(url.toString(QUrl::FullyEncoded));
+                format.setForeground(theme.accent);
+                format.setToolTip(url.toString());
+            }
+            inlines(node, format);
+            break;
+        }
+        case CMARK_NODE_IMAGE:
+            // Never fetched: the alternative text stands in.
+            format.setForeground(theme.textSecondary);
+            format.setFontItalic(true);
+            inlines(node, format);
+            break;
+        case CMARK_NODE_HTML_INLINE:
+            break; // tags are not rendered; the text between them is its own node
+        default:
+            if (isType(node, "strikethrough")) {
+                format.setFontStrikeOut(true);
+                inlines(node, format);
+            } else {
+                inlines(node, format);
+            }
+            break;
+        }
+    }
+
+    QTextDocument& document;
+    const MarkdownStyle& style;
+    QTextCursor cursor;
+    const VORNTheme& theme;
+    QTextCharFormat baseFormat;
+    bool first = true;
+    bool afterFrame = false;
+};
+
+}
+
+MarkdownView::MarkdownView(MarkdownStyle style, QWidget* parent) : QWidget(parent), style(style), column(new QVBoxLayout(this))
+{
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(int(style.blockSpacing));
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    connect(&VORNThemeBinder::instance(), &VORNThemeBinder::themeChanged, this, [this] { render(source, false); });
+}
+
+void MarkdownView::setMarkdown(const QString& markdown)
+{
+    render(markdown, true);
+}
+
+void MarkdownView::render(const QString& markdown, bool keepUnchanged)
+{
+    source = markdown;
+    const QByteArray utf8 = markdown.toUtf8();
+    const QList<QByteArray> lines = utf8.split('\n');
+    const ParsedMarkdown parsed(utf8);
+
+    QList<cmark_node*> nodes;
+    QStringList sources;
+    for (cmark_node* node = cmark_node_first_child(parsed.root); node; node = cmark_node_next(node)) {
+        nodes << node;
+        sources << sourceOf(node, lines);
+    }
+
+    qsizetype keep = 0;
+    if (keepUnchanged) {
+        while (keep < sources.size() && keep < blockSources.size() && sources[keep] == blockSources[keep])
+            ++keep;
+    }
+    while (column->count() > keep) {
+        QLayoutItem* item = column->takeAt(int(keep));
+        delete item->widget();
+        delete item;
+    }
+    for (qsizetype i = keep; i < nodes.size(); ++i) {
+        auto* view = new MarkdownBlockView(this);
+        DocumentWriter writer(*view->document(), style);
+        if (cmark_node_get_type(nodes[i]) == CMARK_NODE_CODE_BLOCK) {
+            view->setCodeTile(true);
+            writer.codeBlock(literal(nodes[i]), 0, false);
+        } else if (cmark_node_get_type(nodes[i]) == CMARK_NODE_BLOCK_QUOTE) {
+            view->setQuoteBar(true);
+            for (cmark_node* child = cmark_node_first_child(nodes[i]); child; child = cmark_node_next(child))
+                writer.block(child, 0, true);
+        } else {
+            writer.block(nodes[i]);
+        }
+        connect(view, &MarkdownBlockView::linkClicked, this, &MarkdownView::activate);
+        column->addWidget(view);
+    }
+    blockSources = sources;
+    rebuilt = int(nodes.size() - keep);
+    updateGeometry();
+}
+
+QString MarkdownView::plainText() const
+{
+    QStringList texts;
+    for (int i = 0; i < column->count(); ++i) {
+        if (auto* view = qobject_cast<MarkdownBlockView*>(column->itemAt(i)->widget()))
+            texts << view->document()->toPlainText();
+    }
+    return texts.join(QStringLiteral("\n\n"));
+}
+
+bool MarkdownView::isOpenableLink(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto"));
+}
+
+void MarkdownView::activate(const QUrl& url)
+{
+    if (!isOpenableLink(url))
+        return;
+    emit linkActivated(url);
+    if (opensLinks && !QDesktopServices::openUrl(url))
+        qCWarning(lcUi) << "Vorn: could not open a link";
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "AppView/MarkdownStyle.h"
+
+#include <QStringList>
+#include <QUrl>
+#include <QWidget>
+
+class QVBoxLayout;
+
+// The application's one Markdown renderer (GitHub-flavoured: tables,
+// strikethrough, autolinks, task lists). Raw HTML is never rendered (only its
+// text shows), images show their alternative text and are never fetched, and a
+// link opens only when it is http, https or mailto.
+//
+// Each top-level block is a widget of its own. Setting a text that extends the
+// previous one keeps the widgets of the unchanged leading blocks and rebuilds
+// only the tail, so a streamed answer re-rendered as it grows stays smooth.
+class MarkdownView : public QWidget {
+    Q_OBJECT
+public:
+    explicit MarkdownView(MarkdownStyle style = MarkdownStyle::documentation(), QWidget* parent = nullptr);
+
+    void setMarkdown(const QString& markdown);
+    QString markdown() const { return source; }
+    // The text of everything shown, blocks separated by blank lines.
+    QString plainText() const;
+    // How many blocks the last setMarkdown() built afresh (the rest were kept).
+    int rebuiltBlockCount() const { return rebuilt; }
+    int blockCount() const { return int(blockSources.size()); }
+
+    static bool isOpenableLink(const QUrl& url);
+
+    // Off: clicked links are only reported, not opened (tests, embedders).
+    void setOpensLinks(bool on) { opensLinks = on; }
+
+signals:
+    // A clicked link that may be opened.
+    void linkActivated(const QUrl& url);
+
+private:
+    void render(const QString& markdown, bool keepUnchanged);
+    void activate(const QUrl& url);
+
+    MarkdownStyle style;
+    QVBoxLayout* column;
+    QString source;
+    QStringList blockSources;
+    int rebuilt = 0;
+    bool opensLinks = true;
+};

@@ -1,0 +1,57 @@
+#include "AppView/Screens/ScreenRegistry.h"
+
+#include "AppView/Screens/PlaceholderScreen.h"
+
+#include <functional>
+
+namespace {
+
+using ScreenFactory = std::function<QWidget*(const ScreenContext&)>;
+
+struct Registration {
+    AppViewVM::Screen screen;
+    ScreenFactory make;
+};
+
+ScreenFactory placeholder(AppSection section)
+{
+    return [section](const ScreenContext&) { return new PlaceholderScreen(section); };
+}
+
+using S = AppSection;
+
+// One line per screen.
+const Registration registrations[] = {
+    {{S::server, false}, placeholder(S::server)},
+    {{S::status, false}, placeholder(S::status)},
+    {{S::appearance, false}, placeholder(S::appearance)},
+    {{S::network, false}, placeholder(S::network)},
+    {{S::performance, false}, placeholder(S::performance)},
+    {{S::askAI, false}, placeholder(S::askAI)},
+    {{S::logs, false}, placeholder(S::logs)},
+    {{S::models, false}, placeholder(S::models)},
+    {{S::models, true}, placeholder(S::models)},
+    {{S::downloads, false}, placeholder(S::downloads)},
+    {{S::integrations, false}, placeholder(S::integrations)},
+    {{S::quantization, false}, placeholder(S::quantization)},
+    {{S::throughputBench, false}, placeholder(S::throughputBench)},
+    {{S::accuracyBench, false}, placeholder(S::accuracyBench)},
+    {{S::contextBench, false}, placeholder(S::contextBench)},
+    {{S::security, false}, placeholder(S::security)},
+    {{S::about, false}, placeholder(S::about)},
+};
+
+}
+
+namespace ScreenRegistry {
+
+QWidget* makeScreen(const AppViewVM::Screen& screen, const ScreenContext& context)
+{
+    for (const Registration& registration : registrations) {
+        if (registration.screen == screen)
+            return registration.make(context);
+    }
+    return new PlaceholderScreen(screen.section);
+}
+
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "AppView/AppSection.h"
+#include "AppView/SidebarItem.h"
+
+// One section in the sidebar: its symbol and title.
+class SidebarRow : public SidebarItem {
+    Q_OBJECT
+public:
+    explicit SidebarRow(AppSection section, QWidget* parent = nullptr);
+
+    AppSection section() const { return shown; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintContent(QPainter& painter) override;
+
+private:
+    AppSection shown;
+};

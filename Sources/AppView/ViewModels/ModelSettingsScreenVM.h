@@ -1,0 +1,231 @@
+#pragma once
+
+#include "AppView/ViewModels/ActiveProfileState.h"
+#include "AppView/ViewModels/ModelSettingsProperties.h"
+#include "Net/DTO/ModelSettingsPatch.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+class VORNClient;
+
+// One option of a settings picker: the value the bound field holds, and its label.
+struct SettingsOption {
+    QString value;
+    QString label;
+    bool operator==(const SettingsOption&) const = default;
+};
+
+// Reads and writes one field of the view model (see bindProfile and bind).
+struct ModelSettingsBinding {
+    std::function<ModelSettingsValue()> get;
+    std::function<void(const ModelSettingsValue&)> set;
+};
+
+// The state of one model's settings screen: the working value of every
+// setting as the user edits it, the model as the server lists it, the profile
+// state and the machinery that saves edits. Loads bring the model's settings
+// in; the working profile is saved by a debounced autosave of the whole
+// settings map, the per-model options one field at a time. Main thread only.
+//
+// Every field of ModelSettingsProperties.h has a getter and a setter of its own
+// name; a write that changes a value emits valueChanged(property) once, so a
+// view refreshes only the control of that field.
+class ModelSettingsScreenVM : public QObject {
+    Q_OBJECT
+
+public:
+    // The per-model options saved one at a time (`prefillHelper` saves the Mac and its layer count).
+    enum class Field {
+        alias, modelTypeOverride, ttlSeconds, ssdNgramOffload, deepseekV41CedPrefillEnabled, qwen4GdnDecodeWideProj,
+        activationFp16Enabled, prefillHelper, isPinned, isFavorite, trustRemoteCode, externalEngine,
+        embeddingAudioEnabled, embeddingAudioMaxSeconds,
+    };
+
+private:
+    enum class Notify { changes, always };
+
+public:
+    explicit ModelSettingsScreenVM(QObject* parent = nullptr);
+    ~ModelSettingsScreenVM() override;
+
+#define VORN_MODEL_SETTINGS_ACCESSORS(type, name, setter, initial, notify) \
+    const type& name() const { return m_##name; } \
+    void setter(type value) { assign<Notify::notify>(m_##name, std::move(value), ModelSettingsProperty::name); }
+    VORN_MODEL_SETTINGS_PUBLIC_FIELDS(VORN_MODEL_SETTINGS_ACCESSORS)
+
+    // Any text, switch or optional field by name (others read as monostate and ignore writes).
+    ModelSettingsValue value(ModelSettingsProperty property) const;
+    void setValue(ModelSettingsProperty property, const ModelSettingsValue& value);
+
+    // Model-type sets.
+    static const QSet<QString>& dsaConfigModelTypes();
+    static const QSet<QString>& diffusionConfigModelTypes();
+    static const QSet<QString>& vlmMtpDrafterConfigModelTypes();
+    static const QSet<QString>& diffusionUnsupportedCtKwargKeys();
+
+    // What the model is and supports, from its record and the copied flags.
+    QString effectiveExternalEngine() const;
+    bool isDiffusionModel() const;
+    bool isDSAConfigModel() const;
+    bool isLLMLike() const;
+    bool showsEmbeddingContextWindow() const;
+    bool showsRerankerContextWindow() const;
+    bool thinkingForced() const;
+    QStringList reasoningEffortPresets() const;
+    bool isQwen4Exp() const;
+    bool isDeepseekV41() const;
+    bool ssdNgramOffloadSupported() const;
+    bool ssdNgramOffloadForced() const;
+    bool ssdNgramOffload() const;
+    void setSsdNgramOffload(bool on);
+    bool moeExpertOffloadSupported() const;
+    std::optional<double> moeExpertOffloadResidentFraction() const;
+    bool loopcdSupported() const;
+    bool embeddingAudioSupported() const;
+    bool gpuPowerLimitSupported() const;
+    bool showsA8Prefill() const;
+    bool isQwen35AnePrefillModel() const;
+    static bool isVlmMtpDraftModelCandidate(const ModelDTO& candidate, const QString& currentModelID);
+    // For a diffusion model, the entries without those it does not accept.
+    QList<ChatTemplateKwargEntry> diffusionCompatibleChatTemplateEntries(
+        const QList<ChatTemplateKwargEntry>& entries) const;
+    // Forced keyword names that the stored settings list without a value; kept as they are.
+    const QStringList& forcedKwargsWithoutValue() const { return m_forcedKwargsWithoutValue; }
+
+    // Which profile the working settings follow, and how to show it.
+    ActiveProfileState activeProfileState() const;
+    ActiveProfileState displayProfileState() const;
+    QString profileDisplayName(ProfileScope scope, const QString& name) const;
+
+    // The settings map of the working profile, and the body the autosave sends.
+    AnyCodable::Map currentSettingsDict() const;
+    AnyCodable::Map workingSettingsBody() const;
+    void resetWorkingBaseline();
+
+    // Checks before the working profile is written; each puts its message into lastError.
+    std::optional<QString> samplingValidationError() const;
+    bool validateWorkingSettings();
+    bool validateAneWorkingSettings();
+
+    // Bindings of the settings pages: bindProfile's setter recomputes the dirty
+    // flag when the value changes; bind's setter runs `save` when it changes.
+    ModelSettingsBinding bindProfile(ModelSettingsProperty property);
+    ModelSettingsBinding bind(ModelSettingsProperty property, std::function<void()> save);
+    // The same as one call: a working-profile edit.
+    void editProfile(ModelSettingsProperty property, const ModelSettingsValue& value);
+
+    void addKwarg(ChatTemplateKwargEntryKind kind);
+    void removeKwarg(const QUuid& id);
+
+    // Brings one model's settings in (five requests in turn); never fails, the outcome is in lastError.
+    QCoro::Task<> load(QString modelID, std::shared_ptr<VORNClient> client, bool preservingEdits);
+    // Saves one per-model option; saves run one at a time, in order.
+    QCoro::Task<> save(Field field, std::shared_ptr<VORNClient> client);
+
+    // Dirty tracking and the autosave.
+    void refreshProfileDirty();
+    std::chrono::milliseconds autoSaveDelay() const { return m_autoSaveDelay; }
+    // Stops a pending autosave; whole-model operations call it before they write.
+    void cancelPendingAutoSave();
+    bool isAutoSavePending() const;
+
+    // Option lists of the pickers, and the number texts they hold.
+    static QList<SettingsOption> modelTypeOptions();
+    static QList<SettingsOption> turboquantKvBitsOptions();
+    static QList<SettingsOption> specprefillKeepPctOptions();
+    static QList<SettingsOption> dflashDraftQuantWeightBitsOptions();
+    static QList<SettingsOption> dflashDraftQuantGroupSizeOptions();
+    static QList<SettingsOption> mtpDepthOptions();
+    static QList<SettingsOption> dflashVerifyModeOptions();
+    static QList<SettingsOption> aneFractionOptions(const QString& current, const QList<double>& presets);
+    static QString formatPct(double value);
+
+    // The patch a per-field save sends now, or none when the save sends
+    // nothing (the reason, if any, is in lastError).
+    std::optional<ModelSettingsPatch> fieldPatch(Field field);
+
+signals:
+    void valueChanged(ModelSettingsProperty property);
+    // A save started by the autosave has ended, whatever its outcome.
+    void autoSaveEnded();
+    // Every per-field save asked for so far has been sent and answered.
+    void fieldSavesIdle();
+
+private:
+    template<Notify notify, class T>
+    void assign(T& field, T value, ModelSettingsProperty property)
+    {
+        if constexpr (notify == Notify::changes) {
+            if (field == value)
+                return;
+        }
+        field = std::move(value);
+        emit valueChanged(property);
+    }
+
+    VORN_MODEL_SETTINGS_PRIVATE_FIELDS(VORN_MODEL_SETTINGS_ACCESSORS)
+#undef VORN_MODEL_SETTINGS_ACCESSORS
+
+    struct WorkingSave {
+        QString modelID;
+        AnyCodable::Map snapshot;
+        AnyCodable::Map body;
+    };
+    struct FieldSave {
+        Field field;
+        QString modelID;
+        ModelSettingsPatch patch;
+    };
+
+    QString normalisedConfigType() const;
+    bool savesAllowed() const;
+    bool validateWorkingNumbers();
+    void applyLoadedSettings(const ModelDTO& model);
+    void resetToInitialValues();
+    void applyEditsMadeBeforeBaseline();
+
+    void scheduleAutoSave();
+    void autoSaveTimerFired();
+    void startAutoSaveWrite();
+    std::optional<QString> flushPendingAutoSave();
+    std::optional<WorkingSave> prepareWorkingSave();
+    QCoro::Task<> saveWorkingToModel(std::shared_ptr<VORNClient> client);
+    QCoro::Task<> sendWorkingSave(WorkingSave save, std::shared_ptr<VORNClient> client);
+    QCoro::Task<> runFieldSaves(std::shared_ptr<VORNClient> client);
+    QCoro::Task<> reportFailedSave(std::exception_ptr error, QString modelID, std::shared_ptr<VORNClient> client,
+                                   bool preservingEdits);
+
+#define VORN_MODEL_SETTINGS_MEMBER(type, name, setter, initial, notify) type m_##name = initial;
+    VORN_MODEL_SETTINGS_PUBLIC_FIELDS(VORN_MODEL_SETTINGS_MEMBER)
+    VORN_MODEL_SETTINGS_PRIVATE_FIELDS(VORN_MODEL_SETTINGS_MEMBER)
+#undef VORN_MODEL_SETTINGS_MEMBER
+
+    // Not observed: the autosave machinery.
+    std::chrono::milliseconds m_autoSaveDelay{800};
+    std::shared_ptr<VORNClient> m_autoSaveClient;
+    QTimer m_autoSaveTimer;
+    bool m_autoSaveWriting = false;      // a save started by the autosave is running
+    bool m_autoSaveAfterWrite = false;   // the timer ran out during that save
+    // Working-profile edits made before the first baseline, applied again once a load has taken one.
+    QList<std::pair<ModelSettingsProperty, ModelSettingsValue>> m_editsBeforeBaseline;
+
+    // Per-field saves wait here and go out one at a time.
+    QList<FieldSave> m_fieldSaves;
+    bool m_fieldSavesRunning = false;
+    QString m_loadedTtlSeconds;          // the idle time-out as last loaded, put back when a clear is refused
+    QStringList m_forcedKwargsWithoutValue;  // forced keyword names the server keeps without a value
+
+};

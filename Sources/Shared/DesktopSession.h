@@ -1,0 +1,15 @@
+#pragma once
+
+// The kind of desktop session the application runs in.
+namespace DesktopSession {
+
+// A Wayland session: XDG_SESSION_TYPE is "wayland", or WAYLAND_DISPLAY is set.
+bool isWayland();
+
+// Before the application object exists: in a Wayland session the application
+// runs on Qt's xcb platform (through Xwayland) unless the user chose a
+// platform (and Xwayland is there), because Wayland clients cannot place
+// their floating panels.
+void choosePlatform();
+
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QWidget>
+
+class QVBoxLayout;
+class WelcomeFooter;
+class WelcomeViewModel;
+
+// The wizard's root: the page of the current step over the backdrop, with the
+// footer under it. A page is built afresh each time its step is entered.
+class WelcomeView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int viewWidth = 680;
+    static constexpr int viewHeight = 620;
+
+    explicit WelcomeView(WelcomeViewModel& vm, QWidget* parent = nullptr);
+
+    QWidget* page() const { return current; }
+    WelcomeFooter* footer() const { return bar; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void showStep();
+
+    WelcomeViewModel& vm;
+    QVBoxLayout* stack = nullptr;
+    QWidget* current = nullptr;
+    WelcomeFooter* bar = nullptr;
+    int shownStep = -1;
+};

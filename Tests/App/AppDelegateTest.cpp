@@ -1,0 +1,311 @@
+// The application shell in this process: which termination requests end it,
+// and the order of the termination sequence after a real launch with a
+// supervised development server.
+#include "Support/FreePort.h"
+#include "Support/RunTask.h"
+#include "Support/TempHome.h"
+
+#include "App/AppDelegate.h"
+#include "App/WelcomeFlow.h"
+#include "Server/PythonRuntime.h"
+#include "AppView/AskAIControlling.h"
+#include "Shared/AtomicFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using namespace std::chrono_literals;
+using Reason = QuitGate::Reason;
+
+namespace {
+
+// Records the termination steps it is asked for, with what was true then.
+struct RecordingAskAI : AskAIControlling {
+    explicit RecordingAskAI(std::function<QString()> context) : context(std::move(context)) {}
+    void start(AppServices&, std::function<void()>) override { steps << QStringLiteral("start"); }
+    void tearDownVoice() override { steps << QStringLiteral("tearDownVoice ") + context(); }
+    void flushPreferences() override { steps << QStringLiteral("flushPreferences"); }
+    void releaseHotKey() override { steps << QStringLiteral("releaseHotKey"); }
+
+    std::function<QString()> context;
+    QStringList steps;
+};
+
+struct GateRow {
+    const char* name;
+    bool explicitQuit;
+    std::optional<Reason> reason;
+    bool sendQuitEvent;  // the request reaches the application object as a quit event
+    bool terminates;
+};
+
+class QuitGateRows : public ::testing::TestWithParam<GateRow> {};
+
+}
+
+TEST_P(QuitGateRows, OnlyOwnAndSystemQuitsEndTheApplication)
+{
+    const GateRow& row = GetParam();
+    TempHome home;
+    std::optional<int> exited;
+    AppDelegate delegate;
+    delegate.setExit([&](int status) { exited = status; });
+    delegate.applicationWillFinishLaunching();
+    delegate.presentAppView();
+    ASSERT_TRUE(delegate.mainWindow() && delegate.mainWindow()->isVisible());
+
+    if (row.explicitQuit) {
+        delegate.quit();
+    } else if (row.sendQuitEvent) {
+        QEvent quit(QEvent::Quit);
+        QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
+    } else {
+        delegate.requestTermination(row.reason);
+    }
+
+    EXPECT_EQ(exited, row.terminates ? std::optional<int>(0) : std::nullopt);
+    if (!row.terminates) {
+        EXPECT_FALSE(delegate.mainWindow()->isVisible()) << "a refused quit hides the windows";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, QuitGateRows,
+    ::testing::Values(GateRow {"own_quit", true, std::nullopt, false, true},
+                      GateRow {"no_reason", false, std::nullopt, false, false},
+                      GateRow {"quit_event", false, std::nullopt, true, false},
+                      GateRow {"other_reason", false, Reason::other, false, false},
+                      GateRow {"log_out_with_confirmation", false, Reason::logOut, false, false},
+                      GateRow {"log_out_confirmed", false, Reason::reallyLogOut, false, true},
+                      GateRow {"quit_all", false, Reason::quitAll, false, true},
+                      GateRow {"restart", false, Reason::restart, false, true},
+                      GateRow {"shut_down", false, Reason::shutDown, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AppDelegate, QuitClosesTheSocketThenTearsDownAskAIThenReapsTheServer)
+{
+    TempHome home;
+    const QString base = home.file(QStringLiteral("base"));
+    const int port = freeLoopbackPort();
+    QDir().mkpath(base);
+    AtomicFile::write(QDir(base).filePath(QStringLiteral("settings.json")),
+                      QJsonDocument(QJsonObject {{QStringLiteral("server"),
+                                                  QJsonObject {{QStringLiteral("host"), QStringLiteral("127.0.0.1")},
+                                                               {QStringLiteral("port"), port}}}})
+                          .toJson());
+    home.setEnv("VORN_BASE_PATH", QFile::encodeName(base));
+    // This test's executable is not inside an application folder: the server
+    // runs from the development server's script on the system's Python.
+    home.setEnv("VORN_PYTHON_OVERRIDE", QByteArray("/usr/bin/python3"));
+    home.setEnv("VORN_DEV_SERVER_SCRIPT", QByteArray(VORN_DEVSERVER_DIR "/vorn_dev_server.py"));
+    const QString support = QDir(home.dataHome()).filePath(QStringLiteral("Vorn"));
+    QDir().mkpath(support);
+    AtomicFile::write(QDir(support).filePath(QStringLiteral("cli-path-prefs.json")), R"({"suppressShellPathPrompt":true})");
+    const QString socket = QDir(support).filePath(QStringLiteral("control.sock"));
+
+    AppDelegate* self = nullptr;
+    RecordingAskAI* askAI = nullptr;
+    const auto context = [&] {
+        const qint32 pid = self->services().serverState().pid;
+        return QStringLiteral("socket=%1 server=%2")
+            .arg(QFileInfo::exists(socket) ? "open" : "closed", pid > 0 && ::kill(pid, 0) == 0 ? "alive" : "gone");
+    };
+    AppServicesFactories factories;
+    factories.askAI = [&]() -> std::unique_ptr<AskAIControlling> {
+        auto made = std::make_unique<RecordingAskAI>(context);
+        askAI = made.get();
+        return made;
+    };
+    std::optional<int> exited;
+    AppDelegate delegate(AppSeams::standard(), factories);
+    self = &delegate;
+    delegate.setExit([&](int status) { exited = status; });
+    delegate.applicationWillFinishLaunching();
+    delegate.applicationDidFinishLaunching();
+
+    ASSERT_TRUE(waitUntil([&] { return delegate.services().serverState().kind == ServerProcess::State::Kind::running; },
+                          30s));
+    EXPECT_TRUE(QFileInfo::exists(socket));
+    EXPECT_EQ(delegate.services().config().port, port);
+    const qint32 child = delegate.services().serverState().pid;
+
+    delegate.quit();
+    ASSERT_EQ(exited, 0);
+    EXPECT_EQ(askAI->steps, (QStringList {"start", "tearDownVoice socket=closed server=alive", "flushPreferences",
+                                          "releaseHotKey"}));
+    // Reaped already; its exit status is collected on the next turns of the loop.
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(child)); }, 2s))
+        << "the server outlived the quit";
+}
+
+namespace {
+
+// A launch whose tray and first-run window are recorded instead of shown.
+struct RecordedSeams {
+    struct Menubar {
+        ServerProcess* server;
+        std::optional<QString> lastError;
+        MenubarCallbacks callbacks;
+    };
+    struct Welcome : WelcomeFlow {
+        void show() override { shown = true; }
+        bool shown = false;
+    };
+
+    AppSeams seams()
+    {
+        AppSeams seams = AppSeams::standard();
+        seams.makeMenubar = [this](const MenubarRequest& request) {
+            menubars.push_back({request.server, request.lastError, request.callbacks});
+            return std::make_unique<QObject>();
+        };
+        seams.makeWelcome = [this](const WelcomeRequest& request) -> std::unique_ptr<WelcomeFlow> {
+            auto made = std::make_unique<Welcome>();
+            welcome = made.get();
+            didFinish = request.didFinish;
+            return made;
+        };
+        return seams;
+    }
+
+    std::vector<Menubar> menubars;
+    Welcome* welcome = nullptr;
+    std::function<void(std::unique_ptr<ServerProcess>)> didFinish;
+};
+
+// Settings for a loopback port, the answered shell question, and the
+// development server's script as the server (the test is no application folder).
+void configure(TempHome& home, bool withSettings)
+{
+    const QString base = home.file(QStringLiteral("base"));
+    QDir().mkpath(base);
+    if (withSettings)
+        AtomicFile::write(QDir(base).filePath(QStringLiteral("settings.json")),
+                          QJsonDocument(QJsonObject {{QStringLiteral("server"),
+                                                      QJsonObject {{QStringLiteral("port"), freeLoopbackPort()}}}})
+                              .toJson());
+    home.setEnv("VORN_BASE_PATH", QFile::encodeName(base));
+    const QString support = QDir(home.dataHome()).filePath(QStringLiteral("Vorn"));
+    QDir().mkpath(support);
+    AtomicFile::write(QDir(support).filePath(QStringLiteral("cli-path-prefs.json")), R"({"suppressShellPathPrompt":true})");
+}
+
+void useDevelopmentScript(TempHome& home)
+{
+    home.setEnv("VORN_PYTHON_OVERRIDE", QByteArray("/usr/bin/python3"));
+    home.setEnv("VORN_DEV_SERVER_SCRIPT", QByteArray(VORN_DEVSERVER_DIR "/vorn_dev_server.py"));
+}
+
+}
+
+TEST(AppDelegateLaunch, AStartThatFailsKeepsTheServerInTheTrayBesideTheError)
+{
+    TempHome home;
+    configure(home, true);
+    useDevelopmentScript(home);
+    home.setEnv("VORN_PORT", QByteArray("70000"));
+    RecordedSeams recorded;
+    AppDelegate delegate(recorded.seams());
+    delegate.setExit([](int) {});
+    delegate.applicationWillFinishLaunching();
+    delegate.applicationDidFinishLaunching();
+
+    ASSERT_TRUE(waitUntil([&] { return recorded.menubars.size() == 2; }));
+    ASSERT_NE(delegate.server(), nullptr);
+    EXPECT_EQ(recorded.menubars[0].server, delegate.server());
+    EXPECT_FALSE(recorded.menubars[0].lastError.has_value());
+    EXPECT_EQ(recorded.menubars[1].server, delegate.server()) << "later starts must show in the tray";
+    EXPECT_EQ(recorded.menubars[1].lastError, QStringLiteral("Port must be a number between 1 and 65535."));
+    EXPECT_EQ(delegate.services().server(), delegate.server());
+
+    // The tray's actions lead to the main window's sections.
+    recorded.menubars[1].callbacks.openModelSettings(QStringLiteral("llama-3"));
+    EXPECT_EQ(delegate.services().modelDetailID(), QStringLiteral("llama-3"));
+    EXPECT_EQ(delegate.services().requestedSection(), AppSection::models);
+    ASSERT_NE(delegate.mainWindow(), nullptr);
+    EXPECT_TRUE(delegate.mainWindow()->isVisible());
+    recorded.menubars[1].callbacks.openAppearanceSettings();
+    EXPECT_EQ(delegate.services().requestedSection(), AppSection::appearance);
+    delegate.applicationWillTerminate(1s);
+}
+
+TEST(AppDelegateLaunch, WithoutARuntimeTheTrayShowsTheErrorAndTheSocketAnswersUnavailable)
+{
+    TempHome home;
+    configure(home, true);  // no override: this test's executable has no runtime beside it
+    RecordedSeams recorded;
+    AppDelegate delegate(recorded.seams());
+    delegate.setExit([](int) {});
+    delegate.applicationWillFinishLaunching();
+    delegate.applicationDidFinishLaunching();
+
+    ASSERT_TRUE(waitUntil([&] { return !recorded.menubars.empty(); }));
+    EXPECT_EQ(recorded.menubars[0].server, nullptr);
+    ASSERT_TRUE(recorded.menubars[0].lastError.has_value());
+    EXPECT_TRUE(recorded.menubars[0].lastError->startsWith(QStringLiteral("Python runtime not found. Tried: ")));
+    const auto reply = runTask(delegate.controlHandler().handleAppControl(AppControlServer::Command::start));
+    EXPECT_EQ(reply.status, QStringLiteral("unavailable"));
+    delegate.applicationWillTerminate(1s);
+}
+
+TEST(AppDelegateLaunch, AFirstRunShowsTheWelcomeAndQuitsWhenItClosesWithoutAServer)
+{
+    TempHome home;
+    configure(home, false);
+    RecordedSeams recorded;
+    std::optional<int> exited;
+    AppDelegate delegate(recorded.seams());
+    delegate.setExit([&](int status) { exited = status; });
+    delegate.applicationWillFinishLaunching();
+    delegate.applicationDidFinishLaunching();
+
+    ASSERT_TRUE(waitUntil([&] { return recorded.welcome && recorded.welcome->shown; }));
+    EXPECT_EQ(delegate.server(), nullptr) << "a first run starts no server";
+    EXPECT_TRUE(recorded.menubars.empty());
+    emit recorded.welcome->willClose();
+    ASSERT_TRUE(waitUntil([&] { return exited.has_value(); }));
+    EXPECT_EQ(exited, 0);
+    EXPECT_TRUE(delegate.explicitQuitRequested());
+}
+
+TEST(AppDelegateLaunch, AServerTheWelcomeStartedIsKeptShownInTheTrayAndReapedAtTheEnd)
+{
+    TempHome home;
+    configure(home, false);
+    useDevelopmentScript(home);
+    RecordedSeams recorded;
+    std::optional<int> exited;
+    AppDelegate delegate(recorded.seams());
+    delegate.setExit([&](int status) { exited = status; });
+    delegate.applicationWillFinishLaunching();
+    delegate.applicationDidFinishLaunching();
+    ASSERT_TRUE(waitUntil([&] { return recorded.welcome != nullptr; }));
+
+    // What the wizard does: a server of its own, bound and started.
+    const int port = freeLoopbackPort();
+    auto server = std::make_unique<ServerProcess>(PythonRuntime::resolve(), QStringLiteral("127.0.0.1"), port,
+                                                  home.file(QStringLiteral("base")));
+    ServerProcess* started = server.get();
+    delegate.services().bind(started);
+    started->start();
+    recorded.didFinish(std::move(server));
+    ASSERT_EQ(recorded.menubars.size(), 1u);
+    EXPECT_EQ(recorded.menubars[0].server, started);
+    ASSERT_TRUE(waitUntil([&] { return delegate.services().serverState().kind == ServerProcess::State::Kind::running; },
+                          30s));
+    const qint32 child = delegate.services().serverState().pid;
+
+    emit recorded.welcome->willClose();
+    ASSERT_TRUE(waitUntil([&] { return recorded.menubars.size() == 2; }));
+    EXPECT_FALSE(exited.has_value()) << "closing the welcome with a server keeps the application";
+
+    recorded.menubars[1].callbacks.requestQuit();
+    EXPECT_EQ(exited, 0);
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(child)); }, 2s));
+}

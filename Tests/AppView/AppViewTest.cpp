@@ -1,0 +1,179 @@
+#include "AppViewFixture.h"
+
+#include "AppView/AppView.h"
+#include "AppView/ContentScaffold.h"
+#include "AppView/Screens/PlaceholderScreen.h"
+#include "AppView/SettingsSearchResultRow.h"
+#include "AppView/SettingsSearchResults.h"
+#include "AppView/SettingsSidebar.h"
+#include "AppView/SidebarRow.h"
+#include "AppView/UpdateConfirmationSheet.h"
+#include "Support/RunTask.h"
+#include "Theme/Components/VORNButton.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void press(QWidget* target, int key)
+{
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &down);
+}
+
+class AppViewTest : public testing::Test, protected AppViewFixture {
+protected:
+    void SetUp() override
+    {
+        window = std::make_unique<AppView>(*services);
+        window->show();
+        QCoreApplication::processEvents();
+    }
+    std::unique_ptr<AppView> window;
+};
+
+}
+
+TEST_F(AppViewTest, ShowsEverySectionOnceAndIsFixedInWidth)
+{
+    int rows = 0;
+    for (const auto& group : SettingsSidebar::groups()) {
+        for (AppSection section : group.sections) {
+            ASSERT_NE(window->sidebar()->row(section), nullptr);
+            ++rows;
+        }
+    }
+    EXPECT_EQ(rows, 16);
+    EXPECT_EQ(window->sidebar()->row(AppSection::about)->text(), "About Vorn");
+    EXPECT_EQ(window->minimumWidth(), 920);
+    EXPECT_EQ(window->maximumWidth(), 920);
+    EXPECT_EQ(window->minimumHeight(), 600);
+    EXPECT_EQ(window->scaffold()->title(), "Status");
+    EXPECT_NE(window->scaffold()->screen()->findChild<QWidget*>(), nullptr);
+}
+
+TEST_F(AppViewTest, ClickingASectionShowsItsScreenAndTitle)
+{
+    window->sidebar()->row(AppSection::logs)->click();
+    EXPECT_EQ(window->viewModel().selection(), AppSection::logs);
+    EXPECT_EQ(window->scaffold()->title(), "Logs");
+    EXPECT_EQ(window->scaffold()->layout(), ContentScaffold::Layout::logs);
+    EXPECT_EQ(window->scaffold()->screen()->objectName(), "placeholder-logs");
+    EXPECT_TRUE(window->sidebar()->row(AppSection::logs)->isSelected());
+    EXPECT_FALSE(window->sidebar()->row(AppSection::status)->isSelected());
+}
+
+TEST_F(AppViewTest, TypingShowsResultsAndReturnOpensTheFirst)
+{
+    window->searchField()->setFocus();
+    window->searchField()->setText("oom");
+    ASSERT_TRUE(window->searchResults()->isVisible());
+    ASSERT_FALSE(window->searchResults()->rows().isEmpty());
+    const SettingsSearchResultRow* first = window->searchResults()->rows().first();
+    EXPECT_TRUE(first->objectName().startsWith("settings-search-result-sidebar.performance:"));
+    press(window->searchField(), Qt::Key_Return);
+    EXPECT_EQ(window->viewModel().selection(), AppSection::performance);
+    EXPECT_EQ(window->scaffold()->title(), "Performance");
+    EXPECT_TRUE(window->searchResults()->isVisible()); // the results stay, the opened one highlighted
+    EXPECT_TRUE(window->searchResults()->rows().first()->isSelected());
+
+    window->searchField()->setText("   ");
+    EXPECT_TRUE(window->sidebar()->isVisible());
+    EXPECT_FALSE(window->searchResults()->isVisible());
+}
+
+TEST_F(AppViewTest, DownMovesTheHighlightAndAClickOpensThatResult)
+{
+    window->searchField()->setText("tool calling");
+    press(window->searchField(), Qt::Key_Down);
+    press(window->searchField(), Qt::Key_Down);
+    const QList<SettingsSearchResultRow*> rows = window->searchResults()->rows();
+    ASSERT_GE(rows.size(), 3);
+    EXPECT_TRUE(rows[1]->isSelected());
+    rows[2]->click();
+    EXPECT_EQ(window->viewModel().selection(), AppSection::askAI);
+    EXPECT_EQ(services->askAIPage(), rows[2]->entry().askAIPage);
+    ASSERT_EQ(rows[2]->entry().askAIPage, AskAIPage::voiceAdvanced);
+    EXPECT_EQ(window->scaffold()->title(), "Advanced Settings");
+    EXPECT_EQ(window->scaffold()->subtitle(), "Ask via Voice");
+}
+
+TEST_F(AppViewTest, ReturnOutsideTheSearchIsNotConsumed)
+{
+    window->searchField()->setText("port");
+    window->sidebar()->setFocus();
+    press(window->scaffold(), Qt::Key_Return);
+    EXPECT_EQ(window->viewModel().selection(), AppSection::status);
+}
+
+TEST_F(AppViewTest, AServerAnchorIsServedOnceTheServerScreenShows)
+{
+    services->setRequestedServerAnchor(ServerAnchor::usageHistory);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(services->requestedServerAnchor(), ServerAnchor::usageHistory); // Status shown: stays pending
+    services->setRequestedSection(AppSection::server);
+    EXPECT_EQ(window->scaffold()->title(), "Server");
+    EXPECT_TRUE(waitUntil([&] { return !services->requestedServerAnchor(); }));
+}
+
+TEST_F(AppViewTest, TheSheetFollowsTheControllersOffer)
+{
+    updates->setState(UpdateCheckState::available(offer("3.0.0", false)));
+    updates->setConfirmationUpdate(offer("3.0.0", false));
+    ASSERT_NE(window->sheet(), nullptr);
+    EXPECT_TRUE(window->sheet()->isVisible());
+    EXPECT_EQ(window->sheet()->update().version, "3.0.0");
+
+    // Install of a release without a disk image keeps the sheet open with the error.
+    window->sheet()->installButton()->click();
+    ASSERT_NE(window->sheet(), nullptr);
+    EXPECT_EQ(window->sheet()->errorText(), "No installable DMG was attached to this release.");
+
+    // Another version replaces the sheet; the platform's dismissal clears the offer.
+    updates->setConfirmationUpdate(offer("3.1.0"));
+    ASSERT_NE(window->sheet(), nullptr);
+    EXPECT_EQ(window->sheet()->update().version, "3.1.0");
+    window->sheet()->reject();
+    EXPECT_EQ(window->sheet(), nullptr);
+    EXPECT_EQ(updates->confirmationUpdate(), std::nullopt);
+}
+
+TEST(ContentScaffold, ScrollsTheAnchoredGroupToTheTopAndReportsItServed)
+{
+    ContentScaffold scaffold;
+    scaffold.resize(725, 600);
+    auto* screen = new QWidget;
+    auto* column = new QVBoxLayout(screen);
+    for (int i = 0; i < 8; ++i) {
+        auto* group = new QWidget;
+        group->setFixedHeight(300);
+        if (i == 5)
+            group->setObjectName("server.usageHistory");
+        column->addWidget(group);
+    }
+    scaffold.setScreen(screen, AppSection::server, false);
+    scaffold.show();
+    QCoreApplication::processEvents();
+    bool served = false;
+    scaffold.scrollToAnchor("server.usageHistory", [&] { served = true; });
+    EXPECT_FALSE(served); // not before the short delay
+    ASSERT_TRUE(waitUntil([&] { return served; }));
+    QWidget* target = screen->findChild<QWidget*>("server.usageHistory");
+    const int top = target->mapTo(scaffold.scrollArea()->widget(), QPoint(0, 0)).y();
+    EXPECT_TRUE(waitUntil([&] { return scaffold.scrollArea()->verticalScrollBar()->value() == top; }));
+    EXPECT_LE(screen->width(), 720);
+
+    // Layouts without the scroll view neither scroll nor serve.
+    served = false;
+    scaffold.setScreen(new QWidget, AppSection::logs, false);
+    scaffold.scrollToAnchor("server.usageHistory", [&] { served = true; });
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(served);
+}
