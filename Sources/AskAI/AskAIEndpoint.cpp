@@ -1,6 +1,5 @@
 #include "AskAI/AskAIEndpoint.h"
 
-#include "AskAI/AskAIPrefs.h"
 #include "AskAI/ModelAPISession.h"
 #include "Config/AppConfig.h"
 #include "Net/DTO/ListModelsResponse.h"
@@ -69,14 +68,6 @@ std::optional<AskAIEndpoint> AskAIEndpoint::fromRemoteAddress(const QString& add
         return std::nullopt;
     const qint64 port = url.port(scheme == QLatin1String("https") ? 443 : 8000);
     return AskAIEndpoint{scheme, host, port, usableKey(apiKey), true};
-}
-
-std::optional<AskAIEndpoint> AskAIPrefs::endpoint(const AppConfig& local, const std::optional<QString>& remoteKey) const
-{
-    if (serverMode == AskAIServerMode::remote)
-        return AskAIEndpoint::fromRemoteAddress(remoteAddress, remoteKey);
-    return AskAIEndpoint{QStringLiteral("http"), AppConfig::connectableHost(local.bindAddress), local.port,
-                         local.apiKey, false};
 }
 
 std::optional<QUrl> AskAIEndpoint::httpURL(const QString& path) const
