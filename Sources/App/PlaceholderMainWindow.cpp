@@ -5,8 +5,7 @@
 
 PlaceholderMainWindow::PlaceholderMainWindow(AppServices& services, QWidget* parent)
     : ShellMessageWindow(localized("main.placeholder.title", "Vorn", "Heading of the main window"), {},
-                         localized("app.command.close_window", "Close Window",
-                                   "App menu command that hides all windows and drops the Dock icon"),
+                         localized("main.placeholder.close", "Close", "Button that closes the main window"),
                          [this] { close(); }, parent)
     , m_services(services)
 {

@@ -90,8 +90,9 @@ AppView::AppView(AppServices& services, QWidget* parent) : QWidget(parent), vm(s
     connect(&services, &AppServices::modelDetailIDChanged, this, [this] {
         // The per-model screen stays while the open model changes.
         const std::optional<QString> id = vm.services().modelDetailID();
-        if (vm.screen().modelDetail && id && content->screen())
-            QMetaObject::invokeMethod(content->screen(), "setModelID", Q_ARG(QString, *id));
+        QWidget* screen = content->screen();
+        if (vm.screen().modelDetail && id && screen && screen->metaObject()->indexOfMethod("setModelID(QString)") >= 0)
+            QMetaObject::invokeMethod(screen, "setModelID", Q_ARG(QString, *id));
     });
     connect(&VORNThemeBinder::instance(), &VORNThemeBinder::themeChanged, this, [this] {
         search->setStyleSheet(searchFieldStyle());

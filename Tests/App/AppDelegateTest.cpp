@@ -7,8 +7,9 @@
 
 #include "App/AppDelegate.h"
 #include "App/WelcomeFlow.h"
-#include "Server/PythonRuntime.h"
+#include "AppView/AppView.h"
 #include "AppView/AskAIControlling.h"
+#include "Server/PythonRuntime.h"
 #include "Shared/AtomicFile.h"
 
 #include <QDir>
@@ -88,62 +89,6 @@ INSTANTIATE_TEST_SUITE_P(
                       GateRow {"shut_down", false, Reason::shutDown, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(AppDelegate, QuitClosesTheSocketThenTearsDownAskAIThenReapsTheServer)
-{
-    TempHome home;
-    const QString base = home.file(QStringLiteral("base"));
-    const int port = freeLoopbackPort();
-    QDir().mkpath(base);
-    AtomicFile::write(QDir(base).filePath(QStringLiteral("settings.json")),
-                      QJsonDocument(QJsonObject {{QStringLiteral("server"),
-                                                  QJsonObject {{QStringLiteral("host"), QStringLiteral("127.0.0.1")},
-                                                               {QStringLiteral("port"), port}}}})
-                          .toJson());
-    home.setEnv("VORN_BASE_PATH", QFile::encodeName(base));
-    // This test's executable is not inside an application folder: the server
-    // runs from the development server's script on the system's Python.
-    home.setEnv("VORN_PYTHON_OVERRIDE", QByteArray("/usr/bin/python3"));
-    home.setEnv("VORN_DEV_SERVER_SCRIPT", QByteArray(VORN_DEVSERVER_DIR "/vorn_dev_server.py"));
-    const QString support = QDir(home.dataHome()).filePath(QStringLiteral("Vorn"));
-    QDir().mkpath(support);
-    AtomicFile::write(QDir(support).filePath(QStringLiteral("cli-path-prefs.json")), R"({"suppressShellPathPrompt":true})");
-    const QString socket = QDir(support).filePath(QStringLiteral("control.sock"));
-
-    AppDelegate* self = nullptr;
-    RecordingAskAI* askAI = nullptr;
-    const auto context = [&] {
-        const qint32 pid = self->services().serverState().pid;
-        return QStringLiteral("socket=%1 server=%2")
-            .arg(QFileInfo::exists(socket) ? "open" : "closed", pid > 0 && ::kill(pid, 0) == 0 ? "alive" : "gone");
-    };
-    AppServicesFactories factories;
-    factories.askAI = [&]() -> std::unique_ptr<AskAIControlling> {
-        auto made = std::make_unique<RecordingAskAI>(context);
-        askAI = made.get();
-        return made;
-    };
-    std::optional<int> exited;
-    AppDelegate delegate(AppSeams::standard(), factories);
-    self = &delegate;
-    delegate.setExit([&](int status) { exited = status; });
-    delegate.applicationWillFinishLaunching();
-    delegate.applicationDidFinishLaunching();
-
-    ASSERT_TRUE(waitUntil([&] { return delegate.services().serverState().kind == ServerProcess::State::Kind::running; },
-                          30s));
-    EXPECT_TRUE(QFileInfo::exists(socket));
-    EXPECT_EQ(delegate.services().config().port, port);
-    const qint32 child = delegate.services().serverState().pid;
-
-    delegate.quit();
-    ASSERT_EQ(exited, 0);
-    EXPECT_EQ(askAI->steps, (QStringList {"start", "tearDownVoice socket=closed server=alive", "flushPreferences",
-                                          "releaseHotKey"}));
-    // Reaped already; its exit status is collected on the next turns of the loop.
-    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(child)); }, 2s))
-        << "the server outlived the quit";
-}
-
 namespace {
 
 // A launch whose tray and first-run window are recorded instead of shown.
@@ -179,29 +124,87 @@ struct RecordedSeams {
     std::function<void(std::unique_ptr<ServerProcess>)> didFinish;
 };
 
-// Settings for a loopback port, the answered shell question, and the
-// development server's script as the server (the test is no application folder).
-void configure(TempHome& home, bool withSettings)
+// Settings for a loopback port (answered) unless a first run, and the
+// shell-path question already answered.
+int configure(TempHome& home, bool withSettings)
 {
     const QString base = home.file(QStringLiteral("base"));
     QDir().mkpath(base);
+    const int port = freeLoopbackPort();
     if (withSettings)
         AtomicFile::write(QDir(base).filePath(QStringLiteral("settings.json")),
-                          QJsonDocument(QJsonObject {{QStringLiteral("server"),
-                                                      QJsonObject {{QStringLiteral("port"), freeLoopbackPort()}}}})
+                          QJsonDocument(QJsonObject {{QStringLiteral("server"), QJsonObject {{QStringLiteral("port"), port}}}})
                               .toJson());
     home.setEnv("VORN_BASE_PATH", QFile::encodeName(base));
     const QString support = QDir(home.dataHome()).filePath(QStringLiteral("Vorn"));
     QDir().mkpath(support);
     AtomicFile::write(QDir(support).filePath(QStringLiteral("cli-path-prefs.json")), R"({"suppressShellPathPrompt":true})");
+    return port;
 }
 
+// This test's executable is not inside an application folder: the server
+// runs from the development server's script on the system's Python.
 void useDevelopmentScript(TempHome& home)
 {
     home.setEnv("VORN_PYTHON_OVERRIDE", QByteArray("/usr/bin/python3"));
     home.setEnv("VORN_DEV_SERVER_SCRIPT", QByteArray(VORN_DEVSERVER_DIR "/vorn_dev_server.py"));
 }
 
+// A delegate launched as from the event loop's first turn, its exit recorded.
+struct Launched {
+    explicit Launched(AppSeams seams, const AppServicesFactories& factories = AppServicesFactories::standard())
+        : delegate(std::move(seams), factories)
+    {
+        delegate.setExit([this](int status) { exited = status; });
+        delegate.applicationWillFinishLaunching();
+        delegate.applicationDidFinishLaunching();
+    }
+    bool serverRuns()
+    {
+        return waitUntil([&] { return delegate.services().serverState().kind == ServerProcess::State::Kind::running; },
+                         30s);
+    }
+
+    std::optional<int> exited;
+    AppDelegate delegate;
+};
+
+}
+
+TEST(AppDelegate, QuitClosesTheSocketThenTearsDownAskAIThenReapsTheServer)
+{
+    TempHome home;
+    const int port = configure(home, true);
+    useDevelopmentScript(home);
+    const QString socket = QDir(home.dataHome()).filePath(QStringLiteral("Vorn/control.sock"));
+
+    AppServices* services = nullptr;
+    RecordingAskAI* askAI = nullptr;
+    const auto context = [&] {
+        const qint32 pid = services->serverState().pid;
+        return QStringLiteral("socket=%1 server=%2")
+            .arg(QFileInfo::exists(socket) ? "open" : "closed", pid > 0 && ::kill(pid, 0) == 0 ? "alive" : "gone");
+    };
+    AppServicesFactories factories;
+    factories.askAI = [&]() -> std::unique_ptr<AskAIControlling> {
+        auto made = std::make_unique<RecordingAskAI>(context);
+        askAI = made.get();
+        return made;
+    };
+    Launched launched(AppSeams::standard(), factories);
+    services = &launched.delegate.services();
+    ASSERT_TRUE(launched.serverRuns());
+    EXPECT_TRUE(QFileInfo::exists(socket));
+    EXPECT_EQ(services->config().port, port);
+    const qint32 child = services->serverState().pid;
+
+    launched.delegate.quit();
+    ASSERT_EQ(launched.exited, 0);
+    EXPECT_EQ(askAI->steps, (QStringList {"start", "tearDownVoice socket=closed server=alive", "flushPreferences",
+                                          "releaseHotKey"}));
+    // Reaped already; its exit status is collected on the next turns of the loop.
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(child)); }, 2s))
+        << "the server outlived the quit";
 }
 
 TEST(AppDelegateLaunch, AStartThatFailsKeepsTheServerInTheTrayBesideTheError)
@@ -211,10 +214,8 @@ TEST(AppDelegateLaunch, AStartThatFailsKeepsTheServerInTheTrayBesideTheError)
     useDevelopmentScript(home);
     home.setEnv("VORN_PORT", QByteArray("70000"));
     RecordedSeams recorded;
-    AppDelegate delegate(recorded.seams());
-    delegate.setExit([](int) {});
-    delegate.applicationWillFinishLaunching();
-    delegate.applicationDidFinishLaunching();
+    Launched launched(recorded.seams());
+    AppDelegate& delegate = launched.delegate;
 
     ASSERT_TRUE(waitUntil([&] { return recorded.menubars.size() == 2; }));
     ASSERT_NE(delegate.server(), nullptr);
@@ -225,13 +226,18 @@ TEST(AppDelegateLaunch, AStartThatFailsKeepsTheServerInTheTrayBesideTheError)
     EXPECT_EQ(delegate.services().server(), delegate.server());
 
     // The tray's actions lead to the main window's sections.
+    // The main window applies each request as it opens (or at once when open) and clears it.
     recorded.menubars[1].callbacks.openModelSettings(QStringLiteral("llama-3"));
+    auto* window = qobject_cast<AppView*>(delegate.mainWindow());
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(delegate.services().modelDetailID(), QStringLiteral("llama-3"));
-    EXPECT_EQ(delegate.services().requestedSection(), AppSection::models);
-    ASSERT_NE(delegate.mainWindow(), nullptr);
-    EXPECT_TRUE(delegate.mainWindow()->isVisible());
+    EXPECT_EQ(window->viewModel().selection(), AppSection::models);
+    EXPECT_EQ(delegate.services().requestedSection(), std::nullopt);
     recorded.menubars[1].callbacks.openAppearanceSettings();
-    EXPECT_EQ(delegate.services().requestedSection(), AppSection::appearance);
+    EXPECT_EQ(window->viewModel().selection(), AppSection::appearance);
+    EXPECT_EQ(delegate.services().requestedSection(), std::nullopt);
+    EXPECT_EQ(delegate.services().modelDetailID(), std::nullopt);
     delegate.applicationWillTerminate(1s);
 }
 
@@ -240,10 +246,8 @@ TEST(AppDelegateLaunch, WithoutARuntimeTheTrayShowsTheErrorAndTheSocketAnswersUn
     TempHome home;
     configure(home, true);  // no override: this test's executable has no runtime beside it
     RecordedSeams recorded;
-    AppDelegate delegate(recorded.seams());
-    delegate.setExit([](int) {});
-    delegate.applicationWillFinishLaunching();
-    delegate.applicationDidFinishLaunching();
+    Launched launched(recorded.seams());
+    AppDelegate& delegate = launched.delegate;
 
     ASSERT_TRUE(waitUntil([&] { return !recorded.menubars.empty(); }));
     EXPECT_EQ(recorded.menubars[0].server, nullptr);
@@ -259,11 +263,9 @@ TEST(AppDelegateLaunch, AFirstRunShowsTheWelcomeAndQuitsWhenItClosesWithoutAServ
     TempHome home;
     configure(home, false);
     RecordedSeams recorded;
-    std::optional<int> exited;
-    AppDelegate delegate(recorded.seams());
-    delegate.setExit([&](int status) { exited = status; });
-    delegate.applicationWillFinishLaunching();
-    delegate.applicationDidFinishLaunching();
+    Launched launched(recorded.seams());
+    AppDelegate& delegate = launched.delegate;
+    const std::optional<int>& exited = launched.exited;
 
     ASSERT_TRUE(waitUntil([&] { return recorded.welcome && recorded.welcome->shown; }));
     EXPECT_EQ(delegate.server(), nullptr) << "a first run starts no server";
@@ -280,11 +282,9 @@ TEST(AppDelegateLaunch, AServerTheWelcomeStartedIsKeptShownInTheTrayAndReapedAtT
     configure(home, false);
     useDevelopmentScript(home);
     RecordedSeams recorded;
-    std::optional<int> exited;
-    AppDelegate delegate(recorded.seams());
-    delegate.setExit([&](int status) { exited = status; });
-    delegate.applicationWillFinishLaunching();
-    delegate.applicationDidFinishLaunching();
+    Launched launched(recorded.seams());
+    AppDelegate& delegate = launched.delegate;
+    const std::optional<int>& exited = launched.exited;
     ASSERT_TRUE(waitUntil([&] { return recorded.welcome != nullptr; }));
 
     // What the wizard does: a server of its own, bound and started.
@@ -297,8 +297,7 @@ TEST(AppDelegateLaunch, AServerTheWelcomeStartedIsKeptShownInTheTrayAndReapedAtT
     recorded.didFinish(std::move(server));
     ASSERT_EQ(recorded.menubars.size(), 1u);
     EXPECT_EQ(recorded.menubars[0].server, started);
-    ASSERT_TRUE(waitUntil([&] { return delegate.services().serverState().kind == ServerProcess::State::Kind::running; },
-                          30s));
+    ASSERT_TRUE(launched.serverRuns());
     const qint32 child = delegate.services().serverState().pid;
 
     emit recorded.welcome->willClose();

@@ -21,12 +21,8 @@
 
 namespace {
 
-struct Look {
-    const char* name;
-    Appearance::Scheme scheme;
-};
-
-const Look looks[] = {{"light", Appearance::Scheme::light}, {"dark", Appearance::Scheme::dark}};
+// The window is reviewed in the two plain schemes.
+const Look windowLooks[] = {{"light", Appearance::Scheme::light, false}, {"dark", Appearance::Scheme::dark, false}};
 
 QString renderDir()
 {
@@ -113,7 +109,7 @@ TEST(AppViewRender, UpdateSheetWithNotesAndImages)
     ImageServer server;
     server.add("status", screenshot(QColor(90, 140, 255), QColor(150, 90, 230), {800, 500}));
     server.add("models", screenshot(QColor(60, 200, 150), QColor(40, 120, 200), {800, 500}));
-    for (const Look& look : looks) {
+    for (const Look& look : windowLooks) {
         Appearance appearance(look.scheme, false);
         FakeUpdateController updates;
         AvailableUpdate update{"2.4.0", QString("148.2 MB"),
@@ -159,7 +155,7 @@ TEST(AppViewRender, UpdateSheetWithoutNotes)
 
 TEST(AppViewRender, MainWindowWithSidebarPlaceholderAndSearch)
 {
-    for (const Look& look : looks) {
+    for (const Look& look : windowLooks) {
         Appearance appearance(look.scheme, false);
         AppViewFixture app;
         AppView window(*app.services);

@@ -129,3 +129,11 @@ TEST(AppSection, IdentifiersRoundTripAndTitlesFollowTheirKeys)
     EXPECT_EQ(AppSections::fromId("Server"), std::nullopt);
     EXPECT_EQ(AppSections::title(AppSection::about), "About Vorn");
 }
+
+TEST(SettingsSearch, EveryEntryIsFoundByItsOwnLabelAndBreadcrumb)
+{
+    for (const SettingsSearchEntry& entry : SettingsSearch::entries()) {
+        const QString query = entry.label() + ' ' + entry.breadcrumb().replace(QString::fromUtf8(" \u203A "), " ");
+        EXPECT_TRUE(ids(SettingsSearch::results(query)).contains(entry.id())) << query.toStdString();
+    }
+}

@@ -77,6 +77,7 @@ inline std::string lookName(const ::testing::TestParamInfo<Look>& info)
     return name.remove(u'-').toStdString();
 }
 
+#ifdef VORN_THEME_RENDER_DIR
 // Where rendered sheets land for review (under the build tree).
 inline QString renderDir()
 {
@@ -84,3 +85,4 @@ inline QString renderDir()
     QDir().mkpath(dir);
     return dir;
 }
+#endif

@@ -17,7 +17,7 @@ requested model id, writes the answer. Ids and what they do:
 
 Keep-alives follow server.sse_keepalive_mode of settings.json: "chunk" (an
 empty data line), "comment" (the default, a comment line) or "off".
-The bearer key of the model API is checked by the app for every /v1/ path.
+The bearer key is checked for every /v1 path by the app itself (with its waivers).
 Nothing here contacts anything off this machine.
 """
 
