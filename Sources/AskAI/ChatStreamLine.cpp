@@ -29,14 +29,6 @@ simdjson::dom::parser& lineParser()
     return parser;
 }
 
-std::optional<Element> member(const Element& object, std::string_view key)
-{
-    Element value;
-    if (object[key].get(value) != simdjson::SUCCESS || value.is_null())
-        return std::nullopt;
-    return value;
-}
-
 Element ofKind(const Element& value, simdjson::dom::element_type kind)
 {
     if (value.type() != kind)
@@ -44,62 +36,63 @@ Element ofKind(const Element& value, simdjson::dom::element_type kind)
     return value;
 }
 
-std::optional<QString> text(const Element& object, std::string_view key)
+// Each member of an object once, in order; null members count as absent.
+template<class Member>
+void forEachMember(const Element& value, Member member)
 {
-    const std::optional<Element> value = member(object, key);
-    if (!value)
-        return std::nullopt;
+    const simdjson::dom::object object(ofKind(value, simdjson::dom::element_type::OBJECT));
+    for (const simdjson::dom::key_value_pair field : object)
+        if (!field.value.is_null())
+            member(field.key, field.value);
+}
+
+template<class Item>
+void forEachElement(const Element& value, Item item)
+{
+    const simdjson::dom::array array(ofKind(value, simdjson::dom::element_type::ARRAY));
+    qsizetype position = 0;
+    for (const Element element : array)
+        item(element, position++);
+}
+
+QString text(const Element& value)
+{
     std::string_view utf8;
-    if (value->get_string().get(utf8) != simdjson::SUCCESS)
+    if (value.get_string().get(utf8) != simdjson::SUCCESS)
         throw Malformed{};
     return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
 }
 
-std::optional<Element> object(const Element& parent, std::string_view key)
-{
-    const std::optional<Element> value = member(parent, key);
-    return value ? std::optional(ofKind(*value, simdjson::dom::element_type::OBJECT)) : std::nullopt;
-}
-
-std::optional<simdjson::dom::array> array(const Element& parent, std::string_view key)
-{
-    const std::optional<Element> value = member(parent, key);
-    if (!value)
-        return std::nullopt;
-    return simdjson::dom::array(ofKind(*value, simdjson::dom::element_type::ARRAY));
-}
-
 // A whole number, also when written with a fraction of zero (3.0).
-std::optional<qint64> integer(const Element& parent, std::string_view key)
+qint64 integer(const Element& value)
 {
-    const std::optional<Element> value = member(parent, key);
-    if (!value)
-        return std::nullopt;
     int64_t whole = 0;
-    if (value->get_int64().get(whole) == simdjson::SUCCESS)
+    if (value.get_int64().get(whole) == simdjson::SUCCESS)
         return whole;
     double number = 0;
-    if (value->get_double().get(number) != simdjson::SUCCESS || std::floor(number) != number ||
+    if (value.get_double().get(number) != simdjson::SUCCESS || std::floor(number) != number ||
         std::abs(number) > 9007199254740992.0)
         throw Malformed{};
     return qint64(number);
 }
 
-Element element(const Element& value)
-{
-    return ofKind(value, simdjson::dom::element_type::OBJECT);
-}
-
 ChatToolCallDelta fragment(const Element& value, qsizetype position)
 {
-    const Element call = element(value);
     ChatToolCallDelta delta;
-    delta.index = integer(call, "index").value_or(position);
-    delta.id = text(call, "id");
-    if (const auto function = object(call, "function")) {
-        delta.name = text(*function, "name");
-        delta.arguments = text(*function, "arguments");
-    }
+    delta.index = position;
+    forEachMember(value, [&](std::string_view key, const Element& member) {
+        if (key == "index")
+            delta.index = integer(member);
+        else if (key == "id")
+            delta.id = text(member);
+        else if (key == "function")
+            forEachMember(member, [&](std::string_view inner, const Element& part) {
+                if (inner == "name")
+                    delta.name = text(part);
+                else if (inner == "arguments")
+                    delta.arguments = text(part);
+            });
+    });
     return delta;
 }
 
@@ -109,16 +102,19 @@ struct Delta {
     QList<ChatToolCallDelta> toolCalls;
 };
 
-Delta readDelta(const Element& json)
+Delta readDelta(const Element& value)
 {
     Delta delta;
-    delta.content = text(json, "content").value_or(QString());
-    delta.reasoning = text(json, "reasoning_content").value_or(QString());
-    if (const auto calls = array(json, "tool_calls")) {
-        qsizetype position = 0;
-        for (const Element call : *calls)
-            delta.toolCalls.append(fragment(call, position++));
-    }
+    forEachMember(value, [&](std::string_view key, const Element& member) {
+        if (key == "content")
+            delta.content = text(member);
+        else if (key == "reasoning_content")
+            delta.reasoning = text(member);
+        else if (key == "tool_calls")
+            forEachElement(member, [&](const Element& call, qsizetype position) {
+                delta.toolCalls.append(fragment(call, position));
+            });
+    });
     return delta;
 }
 
@@ -133,24 +129,27 @@ struct Chunk {
 Chunk readChunk(const Element& json)
 {
     Chunk chunk;
-    if (const auto error = object(json, "error")) {
-        chunk.hasError = true;
-        chunk.errorMessage = text(*error, "message");
-    }
-    if (const auto choices = array(json, "choices")) {
-        bool first = true;
-        for (const Element choice : *choices) {
-            const auto delta = object(element(choice), "delta");
-            if (delta) {
-                Delta read = readDelta(*delta);
-                if (first) {
-                    chunk.hasDelta = true;
-                    chunk.delta = std::move(read);
-                }
-            }
-            first = false;
+    forEachMember(json, [&](std::string_view key, const Element& member) {
+        if (key == "error") {
+            chunk.hasError = true;
+            forEachMember(member, [&](std::string_view inner, const Element& part) {
+                if (inner == "message")
+                    chunk.errorMessage = text(part);
+            });
+        } else if (key == "choices") {
+            forEachElement(member, [&](const Element& choice, qsizetype position) {
+                forEachMember(choice, [&](std::string_view inner, const Element& part) {
+                    if (inner != "delta")
+                        return;
+                    Delta delta = readDelta(part);
+                    if (position == 0) {
+                        chunk.hasDelta = true;
+                        chunk.delta = std::move(delta);
+                    }
+                });
+            });
         }
-    }
+    });
     return chunk;
 }
 
