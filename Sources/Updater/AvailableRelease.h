@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AppView/AvailableUpdate.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -15,4 +17,7 @@ struct AvailableRelease {
     std::optional<qint64> archiveSize;  // present exactly when archiveURL is
 
     bool operator==(const AvailableRelease&) const = default;
+
+    // The offer shown to the user: the archive's size as a decimal file size in the user's locale.
+    AvailableUpdate offer() const;
 };

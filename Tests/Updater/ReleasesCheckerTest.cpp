@@ -6,6 +6,7 @@
 #include "Support/RunTask.h"
 #include "Updater/ReleasesError.h"
 
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QSysInfo>
 
@@ -256,6 +257,27 @@ TEST_F(ReleasesFeed, PassesATransportFailureOn)
     closed.setPort(freeLoopbackPort());
     EXPECT_THROW(runTask(ReleasesChecker::check(QStringLiteral("1.0"), UpdateChannel::stable, nam, closed)),
                  VORNTransportError);
+}
+
+}
+
+namespace {
+
+TEST(AvailableReleaseOffer, CarriesTheReleaseWithADecimalFileSize)
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const AvailableRelease release {QStringLiteral("1.4.0"), QStringLiteral("notes"),
+                                    QUrl(QStringLiteral("https://example.org/r")),
+                                    QUrl(QStringLiteral("https://example.org/a.tar.gz")), 48'300'000};
+    const AvailableUpdate offer = release.offer();
+    QLocale::setDefault(saved);
+    EXPECT_EQ(offer, (AvailableUpdate {QStringLiteral("1.4.0"), QStringLiteral("48.3 MB"), QStringLiteral("notes"),
+                                       release.htmlURL, release.archiveURL}));
+
+    const AvailableRelease bare {QStringLiteral("1.4.0"), {}, release.htmlURL, {}, {}};
+    EXPECT_EQ(bare.offer().sizeText, std::nullopt);
+    EXPECT_EQ(bare.offer().dmgURL, std::nullopt);
 }
 
 }

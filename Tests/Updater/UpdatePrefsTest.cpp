@@ -1,8 +1,11 @@
 #include "Updater/UpdatePrefs.h"
 
+#include "Updater/ShortVersion.h"
+
 #include "Support/TempHome.h"
 #include "Support/TestFiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include <gtest/gtest.h>
@@ -131,6 +134,20 @@ TEST(UpdateChannel, DecodesLenientlyButConstructsOnlyFromExactRawValues)
         EXPECT_EQ(enumFromRawValue<UpdateChannel>(enumRawValue(channel)), channel);
     EXPECT_FALSE(enumFromRawValue<UpdateChannel>(QStringLiteral("beta")));
     EXPECT_FALSE(enumFromRawValue<UpdateChannel>(QStringLiteral("nightly")));
+}
+
+}
+
+namespace {
+
+TEST(ShortVersion, IsTheDeclaredVersionElseZeros)
+{
+    const QString saved = QCoreApplication::applicationVersion();
+    QCoreApplication::setApplicationVersion(QString());
+    EXPECT_EQ(shortVersionString(), QStringLiteral("0.0.0"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.3.2"));
+    EXPECT_EQ(shortVersionString(), QStringLiteral("1.3.2"));
+    QCoreApplication::setApplicationVersion(saved);
 }
 
 }
