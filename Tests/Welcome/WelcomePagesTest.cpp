@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QRegularExpression>
@@ -258,5 +259,28 @@ TEST(WelcomeCTA, ALongTitleShrinksBeforeItIsCutAndTheWidthStays)
         EXPECT_EQ(button.width(), 160) << c.title.toStdString();
         EXPECT_EQ(fitted < normal, c.shrinks) << c.title.toStdString();
         EXPECT_GE(fitted, normal * 0.86 - 0.01) << c.title.toStdString();
+    }
+}
+
+// The page has a fixed height; every text on it must still get the lines it wraps to.
+TEST_F(Pages, TheSetupPageFitsEveryTextItWraps)
+{
+    WelcomeView view(vm);
+    vm.getStarted();
+    vm.setApiKey(QStringLiteral("vorn-sk-preview"));
+    const std::pair<const char*, QString> states[] = {{"valid", QStringLiteral("8000")}, {"port error", QStringLiteral("80a")}};
+    for (const auto& [state, portText] : states) {
+        vm.setPortText(portText);
+        vm.validateStorage();
+        view.show();
+        QCoreApplication::processEvents();
+        auto* body = view.findChild<WelcomeSetupBody*>();
+        ASSERT_NE(body, nullptr);
+        for (const WelcomeText* text : body->findChildren<WelcomeText*>()) {
+            if (!text->isVisible() || text->text().isEmpty())
+                continue;
+            EXPECT_GE(text->height(), text->heightForWidth(text->width()))
+                << state << ": \"" << text->text().toStdString() << "\" is cut";
+        }
     }
 }
