@@ -211,3 +211,12 @@ TEST_F(AppViewTest, TabWalksOnlyTheStopsThatShowTheirFocus)
     EXPECT_EQ(visited[0], window->searchField());
     EXPECT_EQ(visited[1], window->sidebar());
 }
+
+TEST_F(AppViewTest, EverySectionFitsTheSidebarAtTheSmallestHeight)
+{
+    window->resize(window->minimumWidth(), window->minimumHeight());
+    QCoreApplication::processEvents();
+    const auto* sidebar = window->sidebar();
+    EXPECT_EQ(sidebar->verticalScrollBar()->maximum(), 0)
+        << "content " << sidebar->widget()->sizeHint().height() << " in " << sidebar->viewport()->height();
+}
