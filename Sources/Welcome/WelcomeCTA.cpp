@@ -1,6 +1,7 @@
 #include "Welcome/WelcomeCTA.h"
 
 #include "Theme/ContinuousShape.h"
+#include "Theme/FocusRing.h"
 #include "Theme/SymbolIcon.h"
 #include "Theme/ThemeFont.h"
 #include "Welcome/WelcomeStyle.h"
@@ -70,6 +71,12 @@ void WelcomeCTA::hideEvent(QHideEvent* event)
     spin.stop();
 }
 
+void WelcomeCTA::keyPressEvent(QKeyEvent* event)
+{
+    if (!clickOnEnter(*this, event))
+        QAbstractButton::keyPressEvent(event);
+}
+
 QSize WelcomeCTA::sizeHint() const
 {
     return size();
@@ -127,6 +134,8 @@ void WelcomeCTA::paintEvent(QPaintEvent*)
     if (isDown())
         fill = fill.darker(112);
     painter.fillPath(continuousRoundedRect(rect(), 7), fill);
+    if (hasFocus())
+        paintFocusRing(painter, QRectF(rect()), 7);
 
     const QFont label = fittedFont();
     const QFontMetrics metrics(label);

@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPixmap>
@@ -283,4 +284,32 @@ TEST_F(Pages, TheSetupPageFitsEveryTextItWraps)
                 << state << ": \"" << text->text().toStdString() << "\" is cut";
         }
     }
+}
+
+// Tab reaches the call to action: it shows the focus and Enter or Space presses it.
+TEST(WelcomeCTA, AFocusedButtonShowsItAndTheKeyboardPressesIt)
+{
+    QWidget window;
+    auto* other = new QLineEdit(&window);
+    int presses = 0;
+    auto* button = new WelcomeCTA(QStringLiteral("Get Started"), QStringLiteral("chevron.right"), false, 160, [&presses] { ++presses; }, &window);
+    button->move(0, 40);
+    window.show();
+    window.activateWindow();
+    other->setFocus();
+    QCoreApplication::processEvents();
+    const QImage away = button->grab().toImage();
+    button->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(button->hasFocus());
+    QCoreApplication::processEvents();
+    EXPECT_NE(button->grab().toImage(), away);
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(button, &down);
+    }
+    QKeyEvent spaceDown(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QKeyEvent spaceUp(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(button, &spaceDown);
+    QApplication::sendEvent(button, &spaceUp);
+    EXPECT_EQ(presses, 3);
 }
