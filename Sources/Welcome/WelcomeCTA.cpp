@@ -19,6 +19,7 @@ constexpr int kPadding = 14;
 constexpr qreal kTitlePoints = 13;
 constexpr qreal kSmallestScale = 0.86;
 constexpr int kSpinnerSpokes = 12;
+constexpr qreal kFocusInset = 3.5;
 
 }
 
@@ -133,7 +134,10 @@ void WelcomeCTA::paintEvent(QPaintEvent*)
     QColor fill = style.accent;
     if (isDown())
         fill = fill.darker(112);
-    painter.fillPath(continuousRoundedRect(rect(), 7), fill);
+    // The ring is drawn in the accent colour, as the fill is: when focused the
+    // fill draws in from the edge, so a gap of background sets the ring apart.
+    const qreal ringGap = hasFocus() ? kFocusInset : 0;
+    painter.fillPath(continuousRoundedRect(QRectF(rect()).adjusted(ringGap, ringGap, -ringGap, -ringGap), 7 - ringGap), fill);
     if (hasFocus())
         paintFocusRing(painter, QRectF(rect()), 7);
 
