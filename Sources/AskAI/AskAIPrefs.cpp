@@ -60,7 +60,7 @@ void migratePrompts(AskAIPrefs& prefs)
 QString AskAIPrefs::defaultAskPrompt()
 {
     return QStringLiteral(
-        "You are Ask AI, a quick assistant the user opens over any app on their Mac.\n"
+        "You are Ask AI, a quick assistant the user opens over any app on their computer.\n"
         "Current date and time: {weekday}, {datetime} ({timezone}). The app in front: {app}.\n"
         "\n"
         "In user messages, \"I/me/my\" refer to the user and \"you/your\" refer to you; keep that perspective in your replies.\n"

@@ -109,7 +109,7 @@ TEST(PrefsFile, PromptMigrationRunsOnceWhileTheMarkerIsNotSet)
 TEST(PrefsFile, DefaultsAreTheDocumentedOnes)
 {
     const AskAIPrefs prefs;
-    EXPECT_EQ(AskAIPrefs::defaultAskPrompt().size(), 608);
+    EXPECT_EQ(AskAIPrefs::defaultAskPrompt().size(), 613);
     EXPECT_EQ(AskAIPrefs::defaultAskPrompt().count(QLatin1Char('\n')), 7);
     EXPECT_EQ(TalkPrefs::defaultSystemPrompt().size(), 58);
     EXPECT_EQ(prefs.hotKey, (HotKeyCombo{49, 2048, QStringLiteral("Space")}));
