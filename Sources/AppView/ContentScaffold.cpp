@@ -47,6 +47,8 @@ ContentScaffold::ContentScaffold(QWidget* parent)
     scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroller->viewport()->setAutoFillBackground(false);
     scroller->setAutoFillBackground(false);
+    // Tab goes to the screen's controls; the scroll area itself would be a stop that shows nothing.
+    scroller->setFocusPolicy(Qt::NoFocus);
     useThinScrollBars(scroller);
     new QVBoxLayout(plainHost);
     plainHost->layout()->setContentsMargins(0, 0, 0, 0);

@@ -36,7 +36,8 @@ SettingsSidebar::SettingsSidebar(std::function<void(AppSection)> choose, QWidget
     auto* content = new QWidget;
     content->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 2, 0, 12);
+    // At the window's smallest height every row shows without scrolling.
+    column->setContentsMargins(0, 2, 0, 6);
     column->setSpacing(0);
     bool firstGroup = true;
     for (const Group& group : groups()) {
@@ -44,7 +45,7 @@ SettingsSidebar::SettingsSidebar(std::function<void(AppSection)> choose, QWidget
                                      themeFont(11, QFont::DemiBold), themeColor(&VORNTheme::textTertiary));
         header->setLines(ThemeText::Lines::single);
         auto* headerRow = new QVBoxLayout;
-        headerRow->setContentsMargins(18, firstGroup ? 2 : 10, 12, 3);
+        headerRow->setContentsMargins(18, firstGroup ? 2 : 8, 12, 3);
         headerRow->addWidget(header);
         column->addLayout(headerRow);
         firstGroup = false;

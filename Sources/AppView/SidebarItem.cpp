@@ -1,5 +1,6 @@
 #include "AppView/SidebarItem.h"
 
+#include "Theme/FocusRing.h"
 #include "Theme/VORNThemeBinder.h"
 
 #include <QPainter>
@@ -29,7 +30,19 @@ void SidebarItem::paintEvent(QPaintEvent*)
         painter.setBrush(selected ? theme.accentSoft : theme.hoverBg);
         painter.drawRoundedRect(box, 7, 7);
     }
+    if (selected && listHasFocus())
+        paintFocusRing(painter, box, 7);
     paintContent(painter);
+}
+
+// The rows never take focus themselves; the list around them does, and its
+// selected row shows where the arrow keys act.
+bool SidebarItem::listHasFocus() const
+{
+    for (const QWidget* up = parentWidget(); up; up = up->parentWidget())
+        if (up->hasFocus())
+            return true;
+    return false;
 }
 
 void SidebarItem::enterEvent(QEnterEvent* event)

@@ -11,6 +11,8 @@ public:
 
     void setSelected(bool on);
     bool isSelected() const { return selected; }
+    // Whether the list that holds the row has the keyboard focus.
+    bool listHasFocus() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

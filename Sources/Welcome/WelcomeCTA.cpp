@@ -1,6 +1,7 @@
 #include "Welcome/WelcomeCTA.h"
 
 #include "Theme/ContinuousShape.h"
+#include "Theme/FocusRing.h"
 #include "Theme/SymbolIcon.h"
 #include "Theme/ThemeFont.h"
 #include "Welcome/WelcomeStyle.h"
@@ -18,6 +19,7 @@ constexpr int kPadding = 14;
 constexpr qreal kTitlePoints = 13;
 constexpr qreal kSmallestScale = 0.86;
 constexpr int kSpinnerSpokes = 12;
+constexpr qreal kFocusInset = 3.5;
 
 }
 
@@ -68,6 +70,12 @@ void WelcomeCTA::hideEvent(QHideEvent* event)
 {
     QAbstractButton::hideEvent(event);
     spin.stop();
+}
+
+void WelcomeCTA::keyPressEvent(QKeyEvent* event)
+{
+    if (!clickOnEnter(*this, event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 QSize WelcomeCTA::sizeHint() const
@@ -126,7 +134,12 @@ void WelcomeCTA::paintEvent(QPaintEvent*)
     QColor fill = style.accent;
     if (isDown())
         fill = fill.darker(112);
-    painter.fillPath(continuousRoundedRect(rect(), 7), fill);
+    // The ring is drawn in the accent colour, as the fill is: when focused the
+    // fill draws in from the edge, so a gap of background sets the ring apart.
+    const qreal ringGap = hasFocus() ? kFocusInset : 0;
+    painter.fillPath(continuousRoundedRect(QRectF(rect()).adjusted(ringGap, ringGap, -ringGap, -ringGap), 7 - ringGap), fill);
+    if (hasFocus())
+        paintFocusRing(painter, QRectF(rect()), 7);
 
     const QFont label = fittedFont();
     const QFontMetrics metrics(label);

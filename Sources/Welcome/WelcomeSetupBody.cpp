@@ -42,7 +42,9 @@ WelcomeSetupBody::WelcomeSetupBody(WelcomeViewModel& vm, QWidget* parent)
 {
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(48, 18, 48, 6);
-    page->setSpacing(22);
+    // Tighter than the other pages: desktop fonts wrap the row subtitles onto two
+    // lines, and the fixed-height window must still show every line of them.
+    page->setSpacing(16);
     page->addWidget(new WelcomeIcon(70), 0, Qt::AlignHCenter);
 
     auto* heading = new QVBoxLayout;
@@ -66,7 +68,7 @@ WelcomeSetupBody::WelcomeSetupBody(WelcomeViewModel& vm, QWidget* parent)
     column->setFixedWidth(kColumnWidth);
     auto* items = new QVBoxLayout(column);
     items->setContentsMargins(0, 0, 0, 0);
-    items->setSpacing(18);
+    items->setSpacing(14);
     items->addWidget(new WelcomeNotice(
         QStringLiteral("memorychip.fill"),
         localized("welcome.setup.local.title", "Local server", "Title for the local server setup card"),

@@ -177,3 +177,46 @@ TEST(ContentScaffold, ScrollsTheAnchoredGroupToTheTopAndReportsItServed)
     QCoreApplication::processEvents();
     EXPECT_FALSE(served);
 }
+
+// Tab reaches the section list; its selected row must show that the arrow keys now act on it.
+TEST_F(AppViewTest, TheSelectedRowShowsWhenTheListHasTheFocus)
+{
+    window->activateWindow();
+    const auto look = [](QWidget* row) {
+        QCoreApplication::processEvents();
+        return row->grab().toImage();
+    };
+    SidebarRow* selected = window->sidebar()->row(AppSection::status);
+    SidebarRow* other = window->sidebar()->row(AppSection::logs);
+    window->searchField()->setFocus();
+    ASSERT_TRUE(window->searchField()->hasFocus());
+    const QImage selectedAway = look(selected);
+    const QImage otherAway = look(other);
+    window->sidebar()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(window->sidebar()->hasFocus());
+    EXPECT_NE(look(selected), selectedAway);
+    EXPECT_EQ(look(other), otherAway);
+}
+
+TEST_F(AppViewTest, TabWalksOnlyTheStopsThatShowTheirFocus)
+{
+    window->activateWindow();
+    window->sidebar()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(window->sidebar()->hasFocus());
+    QWidget* visited[2] = {};
+    for (QWidget*& stop : visited) {
+        press(QApplication::focusWidget(), Qt::Key_Tab);
+        stop = QApplication::focusWidget();
+    }
+    EXPECT_EQ(visited[0], window->searchField());
+    EXPECT_EQ(visited[1], window->sidebar());
+}
+
+TEST_F(AppViewTest, EverySectionFitsTheSidebarAtTheSmallestHeight)
+{
+    window->resize(window->minimumWidth(), window->minimumHeight());
+    QCoreApplication::processEvents();
+    const auto* sidebar = window->sidebar();
+    EXPECT_EQ(sidebar->verticalScrollBar()->maximum(), 0)
+        << "content " << sidebar->widget()->sizeHint().height() << " in " << sidebar->viewport()->height();
+}

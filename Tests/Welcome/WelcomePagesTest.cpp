@@ -20,6 +20,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QRegularExpression>
@@ -259,4 +261,55 @@ TEST(WelcomeCTA, ALongTitleShrinksBeforeItIsCutAndTheWidthStays)
         EXPECT_EQ(fitted < normal, c.shrinks) << c.title.toStdString();
         EXPECT_GE(fitted, normal * 0.86 - 0.01) << c.title.toStdString();
     }
+}
+
+// The page has a fixed height; every text on it must still get the lines it wraps to.
+TEST_F(Pages, TheSetupPageFitsEveryTextItWraps)
+{
+    WelcomeView view(vm);
+    vm.getStarted();
+    vm.setApiKey(QStringLiteral("vorn-sk-preview"));
+    const std::pair<const char*, QString> states[] = {{"valid", QStringLiteral("8000")}, {"port error", QStringLiteral("80a")}};
+    for (const auto& [state, portText] : states) {
+        vm.setPortText(portText);
+        vm.validateStorage();
+        view.show();
+        QCoreApplication::processEvents();
+        auto* body = view.findChild<WelcomeSetupBody*>();
+        ASSERT_NE(body, nullptr);
+        for (const WelcomeText* text : body->findChildren<WelcomeText*>()) {
+            if (!text->isVisible() || text->text().isEmpty())
+                continue;
+            EXPECT_GE(text->height(), text->heightForWidth(text->width()))
+                << state << ": \"" << text->text().toStdString() << "\" is cut";
+        }
+    }
+}
+
+// Tab reaches the call to action: it shows the focus and Enter or Space presses it.
+TEST(WelcomeCTA, AFocusedButtonShowsItAndTheKeyboardPressesIt)
+{
+    QWidget window;
+    auto* other = new QLineEdit(&window);
+    int presses = 0;
+    auto* button = new WelcomeCTA(QStringLiteral("Get Started"), QStringLiteral("chevron.right"), false, 160, [&presses] { ++presses; }, &window);
+    button->move(0, 40);
+    window.show();
+    window.activateWindow();
+    other->setFocus();
+    QCoreApplication::processEvents();
+    const QImage away = button->grab().toImage();
+    button->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(button->hasFocus());
+    QCoreApplication::processEvents();
+    EXPECT_NE(button->grab().toImage(), away);
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(button, &down);
+    }
+    QKeyEvent spaceDown(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QKeyEvent spaceUp(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(button, &spaceDown);
+    QApplication::sendEvent(button, &spaceUp);
+    EXPECT_EQ(presses, 3);
 }
