@@ -52,6 +52,12 @@ int main(int argc, char* argv[])
     delegate.setSingleInstance(&instance);
     instance.received = [&delegate](const QStringList& forwarded) { delegate.openURLs(forwarded); };
     delegate.applicationWillFinishLaunching();
-    QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
+    QTimer::singleShot(0, &delegate, [&delegate, arguments] {
+        delegate.applicationDidFinishLaunching();
+        // A first start from a vornapp:// link (the desktop's URL handler) opens what it names.
+        const QStringList urls = arguments.filter(QStringLiteral("vornapp://"));
+        if (!urls.isEmpty())
+            delegate.openURLs(urls);
+    });
     return app.exec();
 }

@@ -183,6 +183,16 @@ TEST(AppShellProcess, ASecondStartOpensTheMainWindowOfTheFirstAndEnds)
     EXPECT_EQ(vorn.exitAfter(SIGTERM), 143);
 }
 
+TEST(AppShellProcess, AFirstStartFromTheMainWindowLinkOpensIt)
+{
+    ShellHome home;
+    Vorn vorn({QStringLiteral("vornapp://main")});
+    ASSERT_GT(vorn.runningServer(), 0) << vorn.log().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return vorn.log().count(QStringLiteral("Vorn: main window opened")) == 1; }, 10s))
+        << vorn.log().toStdString();
+    EXPECT_EQ(vorn.exitAfter(SIGTERM), 143);
+}
+
 namespace {
 
 struct SignalRow {
