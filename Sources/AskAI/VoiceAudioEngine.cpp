@@ -3,6 +3,7 @@
 #include "AskAI/VoiceAudioError.h"
 #include "Shared/Log.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QtEndian>
 
@@ -44,11 +45,12 @@ void VoiceAudioEngine::stop()
 
 void VoiceAudioEngine::installTap(VoiceAudioBackend::InputFormat input)
 {
-    // Each frame crosses to the main thread as one queued call, in order; a
-    // frame for an engine that is gone is dropped with its context.
-    auto deliver = [engine = QPointer(this), self = this](const QByteArray& frame, double level) {
+    // Each frame crosses to the main thread as one queued call, in order, posted
+    // to the application (which outlives any engine); a frame for an engine
+    // that is gone by then is dropped.
+    auto deliver = [engine = QPointer(this)](const QByteArray& frame, double level) {
         QMetaObject::invokeMethod(
-            self,
+            QCoreApplication::instance(),
             [engine, frame, level] {
                 if (engine && engine->onFrame)
                     engine->onFrame(frame, level);
