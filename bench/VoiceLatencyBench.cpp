@@ -38,6 +38,8 @@ public:
     void stopPlayer() override {}
     std::optional<qint64> playerSampleTime() const override { return 0; }
     double speed() const override { return 1.0; }
+    void setSpeed(double) override {}
+    void setInputMuted(bool) override {}
     double uptime() const override { return double(clock_.nsecsElapsed()) / 1e9; }
 };
 

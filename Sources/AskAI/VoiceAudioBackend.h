@@ -39,6 +39,8 @@ public:
     // before the speed change; nothing while the player has no render time.
     virtual std::optional<qint64> playerSampleTime() const = 0;
     virtual double speed() const = 0;
+    virtual void setSpeed(double speed) = 0;      // without a change of pitch; bypassed at exactly 1.0
+    virtual void setInputMuted(bool muted) = 0;   // the voice-processed microphone sends silence
 
     // Monotonic seconds, for the arrival pacing of replies.
     virtual double uptime() const = 0;

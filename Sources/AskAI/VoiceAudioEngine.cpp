@@ -8,6 +8,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cmath>
 
 VoiceAudioEngine::VoiceAudioEngine(std::unique_ptr<VoiceAudioBackend> backend, QObject* parent)
     : QObject(parent)
@@ -195,4 +196,15 @@ double VoiceAudioEngine::outputLevel() const
 void VoiceAudioEngine::setStartBufferSamples(std::uint32_t samples)
 {
     m_startBufferSamples = std::clamp(samples, ReplyPacing::kSmallestStartBuffer, ReplyPacing::kLargestStartBuffer);
+}
+
+void VoiceAudioEngine::setSpeechSpeed(double speed)
+{
+    // NaN or nonsense from a hand-edited file falls back to normal speed.
+    m_backend->setSpeed(std::isfinite(speed) ? std::clamp(speed, kSlowestSpeech, kFastestSpeech) : 1.0);
+}
+
+void VoiceAudioEngine::setInputMuted(bool muted)
+{
+    m_backend->setInputMuted(muted);
 }

@@ -22,6 +22,8 @@ class VoiceAudioEngine : public QObject {
 public:
     static constexpr double kSampleRate = 24000;
     static constexpr double kSilence = -120;
+    static constexpr double kSlowestSpeech = 0.5;
+    static constexpr double kFastestSpeech = 2.0;
 
     explicit VoiceAudioEngine(std::unique_ptr<VoiceAudioBackend> backend, QObject* parent = nullptr);
     ~VoiceAudioEngine() override;
@@ -44,6 +46,9 @@ public:
     double receivedSeconds() const { return m_receivedSeconds; }
     std::uint32_t startBufferSamples() const { return m_startBufferSamples; }
     void setStartBufferSamples(std::uint32_t samples);
+    // The speech speed, kept within 0.5 ... 2.0 (a zero or negative tempo would stall playback).
+    void setSpeechSpeed(double speed);
+    void setInputMuted(bool muted);
 
     // PCM16 little-endian to float samples; empty for fewer than 2 bytes.
     static std::vector<float> floatSamples(const QByteArray& pcm);

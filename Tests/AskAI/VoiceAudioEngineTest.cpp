@@ -22,6 +22,7 @@ struct FakeDevices {
     bool playing = false;
     bool running = false;
     double speed = 1.0;
+    bool muted = false;
     double now = 100;
     int restarts = 0;
 };
@@ -49,6 +50,8 @@ public:
     }
     std::optional<qint64> playerSampleTime() const override { return d.played; }
     double speed() const override { return d.speed; }
+    void setSpeed(double speed) override { d.speed = speed; }
+    void setInputMuted(bool muted) override { d.muted = muted; }
     double uptime() const override { return d.now; }
 
 private:
@@ -187,6 +190,15 @@ TEST_F(VoiceAudioEngineTest, StopPlaybackSaysHowMuchWasHeardWhateverTheSpeed)
         EXPECT_EQ(engine->stopPlayback(), 1500);
         EXPECT_FALSE(engine->isPlayingReply());
         EXPECT_EQ(engine->receivedSeconds(), 0);
+    }
+}
+
+TEST_F(VoiceAudioEngineTest, TheSpeechSpeedStaysWithinItsRange)
+{
+    const std::pair<double, double> cases[] = {{1.25, 1.25}, {0, 0.5}, {-1, 0.5}, {9, 2.0}, {std::nan(""), 1.0}};
+    for (const auto& [asked, used] : cases) {
+        engine->setSpeechSpeed(asked);
+        EXPECT_DOUBLE_EQ(devices.speed, used) << asked;
     }
 }
 
