@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QSessionManager>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -75,14 +76,27 @@ void AppDelegate::applicationDidFinishLaunching()
 QCoro::Task<> AppDelegate::launch()
 {
     m_dockPolicy.applicationDidFinishLaunching();
+    connect(&m_services, &AppServices::defaultsChanged, this, [this] {
+        QTimer::singleShot(0, this, [this] { m_dockPolicy.defaultsDidChange(); });
+    });
     installSignalReaper();
     QPointer<AppDelegate> self = this;
     m_services.relaunchApp = [self] {
         if (self)
             self->relaunch();
     };
-    // The update controller's terminateForUpdate and presentUpdateConfirmation
-    // are set here once it exists: quit(), and presentAppView().
+    if (UpdateControlling* updates = m_services.updates()) {
+        // An installed update replaces the application: an own quit.
+        updates->terminateForUpdate = [self] {
+            if (self)
+                self->quit();
+        };
+        // The main window shows the update sheet.
+        updates->presentUpdateConfirmation = [self] {
+            if (self)
+                self->presentAppView();
+        };
+    }
 
     if (!TestHarness::isActive()) {
         auto shim = setUpCLIShim();

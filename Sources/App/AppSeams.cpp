@@ -2,11 +2,20 @@
 
 #include "App/WelcomeWizard.h"
 #include "AppView/AppView.h"
+#include "Menubar/MenubarStatusItem.h"
 
 AppSeams AppSeams::standard()
 {
     AppSeams seams;
-    seams.makeMenubar = [](const MenubarRequest&) { return std::unique_ptr<QObject>(); };
+    seams.makeMenubar = [](const MenubarRequest& request) -> std::unique_ptr<QObject> {
+        MenubarController::Callbacks callbacks;
+        callbacks.openModelSettings = request.callbacks.openModelSettings;
+        callbacks.openAppView = request.callbacks.openAppView;
+        callbacks.openAppearanceSettings = request.callbacks.openAppearanceSettings;
+        callbacks.requestQuit = request.callbacks.requestQuit;
+        return std::make_unique<MenubarStatusItem>(request.services, request.server, request.config,
+                                                   request.lastError, std::move(callbacks));
+    };
     seams.makeWelcome = [](const WelcomeRequest& request) -> std::unique_ptr<WelcomeFlow> {
         return std::make_unique<WelcomeWizard>(request);
     };

@@ -45,8 +45,7 @@ struct WelcomeRequest {
 
 // The points where the windows and the tray plug into the application shell.
 // Each area sets its own line in standard(); until then a plain stand-in is
-// used (no tray, a window that says no configuration exists, a plain main
-// window).
+// used (no tray; a window that says no configuration exists).
 struct AppSeams {
     // The tray icon and its menu; replaced whole whenever it is rebuilt.
     std::function<std::unique_ptr<QObject>(const MenubarRequest& request)> makeMenubar;

@@ -6,7 +6,7 @@
 QCoro::Task<> StartupNoticeAlert::presentStartupNotice(const QString& text)
 {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Vorn"),
-                    QStringLiteral("Server access is now limited to this Mac"), QMessageBox::Ok);
+                    QStringLiteral("Server access is now limited to this computer"), QMessageBox::Ok);
     box.setInformativeText(text);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.open();

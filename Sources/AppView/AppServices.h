@@ -77,6 +77,10 @@ public:
     AskAIControlling* askAI() const { return m_askAI.get(); }
     UpdateControlling* updates() const { return m_updates.get(); }
 
+    // Preferences live in QSettings, which has no change notification: a
+    // writer of a preference calls this so its readers look again.
+    void userDefaultsDidChange() { emit defaultsChanged(); }
+
     // The bound server (never owned here), or null.
     ServerProcess* server() const { return m_server; }
     // Mirrors `server` (or nothing); serverState keeps its value when unbound.
@@ -90,6 +94,7 @@ signals:
     void askAIPageChanged();
     void requestedSectionChanged();
     void requestedServerAnchorChanged();
+    void defaultsChanged();
 
 private:
     void serverStateDidChange();

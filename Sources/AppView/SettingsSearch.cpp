@@ -207,7 +207,7 @@ QList<SettingsSearchEntry> buildIndex()
              {{"askai.row.enabled", "ask via text enable assistant"},
               {"talkai.row.enabled", "ask via voice enable speech microphone"}});
     addGroup(index, S::askAI, top, {"askai.section.server"},
-             {{"askai.row.server", "remote local this Mac another server"},
+             {{"askai.row.server", "remote local this computer this Mac another server"},
               {"askai.row.server_address", "remote URL host endpoint"},
               {"askai.row.server_key", "remote token secret password"}});
     addGroup(index, S::askAI, top, {"askai.section.text"},

@@ -1,6 +1,5 @@
 #include "AskAI/AskAIEndpoint.h"
 
-#include "AskAI/AskAIPrefs.h"
 #include "AskAI/ModelAPISession.h"
 #include "Config/AppConfig.h"
 #include "Net/DTO/ListModelsResponse.h"
@@ -40,6 +39,13 @@ QString normalizedPath(const QString& path)
     return path.isEmpty() || path.startsWith(QLatin1Char('/')) ? path : QLatin1Char('/') + path;
 }
 
+// The host as the user wrote it: the parser lower-cases names.
+QString typedSpelling(const QString& text, const QString& host)
+{
+    const qsizetype at = text.indexOf(host, text.indexOf(QStringLiteral("://")) + 3, Qt::CaseInsensitive);
+    return at < 0 ? host : text.sliced(at, host.size());
+}
+
 std::optional<QUrl> validURL(const QUrl& url)
 {
     return url.isValid() && !url.host().isEmpty() ? std::optional(url) : std::nullopt;
@@ -61,7 +67,7 @@ std::optional<AskAIEndpoint> AskAIEndpoint::fromRemoteAddress(const QString& add
     const QString scheme = url.scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
         return std::nullopt;
-    const QString host = withoutOuterBrackets(url.host(QUrl::FullyDecoded));
+    const QString host = typedSpelling(text, withoutOuterBrackets(url.host(QUrl::FullyDecoded)));
     if (host.isEmpty())
         return std::nullopt;
     const QString path = url.path();
@@ -69,14 +75,6 @@ std::optional<AskAIEndpoint> AskAIEndpoint::fromRemoteAddress(const QString& add
         return std::nullopt;
     const qint64 port = url.port(scheme == QLatin1String("https") ? 443 : 8000);
     return AskAIEndpoint{scheme, host, port, usableKey(apiKey), true};
-}
-
-std::optional<AskAIEndpoint> AskAIPrefs::endpoint(const AppConfig& local, const std::optional<QString>& remoteKey) const
-{
-    if (serverMode == AskAIServerMode::remote)
-        return AskAIEndpoint::fromRemoteAddress(remoteAddress, remoteKey);
-    return AskAIEndpoint{QStringLiteral("http"), AppConfig::connectableHost(local.bindAddress), local.port,
-                         local.apiKey, false};
 }
 
 std::optional<QUrl> AskAIEndpoint::httpURL(const QString& path) const

@@ -1,6 +1,8 @@
 #include "AskAI/AskAIPrefs.h"
 
+#include "AskAI/AskAIEndpoint.h"
 #include "AskAI/PrefsJson.h"
+#include "Config/AppConfig.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -128,4 +130,12 @@ QByteArray AskAIPrefs::toJson() const
                                   {QStringLiteral("y"), finite(panelPosition->y, "panelPosition.y")}});
     // QJsonObject keeps its members sorted by key, so the text is sorted at every level.
     return QJsonDocument(object).toJson(QJsonDocument::Indented);
+}
+
+std::optional<AskAIEndpoint> AskAIPrefs::endpoint(const AppConfig& local, const std::optional<QString>& remoteKey) const
+{
+    if (serverMode == AskAIServerMode::remote)
+        return AskAIEndpoint::fromRemoteAddress(remoteAddress, remoteKey);
+    return AskAIEndpoint{QStringLiteral("http"), AppConfig::connectableHost(local.bindAddress), local.port,
+                         local.apiKey, false};
 }

@@ -81,7 +81,7 @@ bool readLines(EventStreamLines& lines, QList<ChatStreamEvent>& events, std::exc
             const ChatStreamLine parsed = ChatStreamLine::parse(*line);
             if (parsed.kind == ChatStreamLine::Kind::done)
                 return true;
-            events.append(parsed.events());
+            parsed.appendEvents(events);
         }
     } catch (const ChatStreamError&) {
         failure = std::current_exception();

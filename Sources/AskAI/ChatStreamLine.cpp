@@ -2,12 +2,14 @@
 
 #include "AskAI/ChatStreamError.h"
 
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 
+#include <simdjson.h>
+
 #include <cmath>
+#include <string_view>
 
 namespace {
 
@@ -18,69 +20,79 @@ constexpr QByteArrayView kDoneMarker = "[DONE]";
 // nothing; any other kind than the declared one makes the whole chunk unreadable.
 struct Malformed {};
 
-bool present(const QJsonValue& value)
+using Element = simdjson::dom::element;
+
+// One parser per thread keeps its buffers between lines: no allocation per line.
+simdjson::dom::parser& lineParser()
 {
-    return !value.isUndefined() && !value.isNull();
+    thread_local simdjson::dom::parser parser;
+    return parser;
 }
 
-std::optional<QString> text(const QJsonObject& object, QLatin1String key)
+Element ofKind(const Element& value, simdjson::dom::element_type kind)
 {
-    const QJsonValue value = object.value(key);
-    if (!present(value))
-        return std::nullopt;
-    if (!value.isString())
+    if (value.type() != kind)
         throw Malformed{};
-    return value.toString();
+    return value;
 }
 
-std::optional<QJsonObject> object(const QJsonObject& parent, QLatin1String key)
+// Each member of an object once, in order; null members count as absent.
+template<class Member>
+void forEachMember(const Element& value, Member member)
 {
-    const QJsonValue value = parent.value(key);
-    if (!present(value))
-        return std::nullopt;
-    if (!value.isObject())
+    const simdjson::dom::object object(ofKind(value, simdjson::dom::element_type::OBJECT));
+    for (const simdjson::dom::key_value_pair field : object)
+        if (!field.value.is_null())
+            member(field.key, field.value);
+}
+
+template<class Item>
+void forEachElement(const Element& value, Item item)
+{
+    const simdjson::dom::array array(ofKind(value, simdjson::dom::element_type::ARRAY));
+    qsizetype position = 0;
+    for (const Element element : array)
+        item(element, position++);
+}
+
+QString text(const Element& value)
+{
+    std::string_view utf8;
+    if (value.get_string().get(utf8) != simdjson::SUCCESS)
         throw Malformed{};
-    return value.toObject();
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
 }
 
-std::optional<QJsonArray> array(const QJsonObject& parent, QLatin1String key)
+// A whole number, also when written with a fraction of zero (3.0).
+qint64 integer(const Element& value)
 {
-    const QJsonValue value = parent.value(key);
-    if (!present(value))
-        return std::nullopt;
-    if (!value.isArray())
-        throw Malformed{};
-    return value.toArray();
-}
-
-std::optional<qint64> integer(const QJsonObject& parent, QLatin1String key)
-{
-    const QJsonValue value = parent.value(key);
-    if (!present(value))
-        return std::nullopt;
-    const double number = value.toDouble(std::nan(""));
-    if (!value.isDouble() || std::floor(number) != number || std::abs(number) > 9007199254740992.0)
+    int64_t whole = 0;
+    if (value.get_int64().get(whole) == simdjson::SUCCESS)
+        return whole;
+    double number = 0;
+    if (value.get_double().get(number) != simdjson::SUCCESS || std::floor(number) != number ||
+        std::abs(number) > 9007199254740992.0)
         throw Malformed{};
     return qint64(number);
 }
 
-QJsonObject element(const QJsonValue& value)
+ChatToolCallDelta fragment(const Element& value, qsizetype position)
 {
-    if (!value.isObject())
-        throw Malformed{};
-    return value.toObject();
-}
-
-ChatToolCallDelta fragment(const QJsonValue& value, qsizetype position)
-{
-    const QJsonObject call = element(value);
     ChatToolCallDelta delta;
-    delta.index = integer(call, QLatin1String("index")).value_or(position);
-    delta.id = text(call, QLatin1String("id"));
-    if (const auto function = object(call, QLatin1String("function"))) {
-        delta.name = text(*function, QLatin1String("name"));
-        delta.arguments = text(*function, QLatin1String("arguments"));
-    }
+    delta.index = position;
+    forEachMember(value, [&](std::string_view key, const Element& member) {
+        if (key == "index")
+            delta.index = integer(member);
+        else if (key == "id")
+            delta.id = text(member);
+        else if (key == "function")
+            forEachMember(member, [&](std::string_view inner, const Element& part) {
+                if (inner == "name")
+                    delta.name = text(part);
+                else if (inner == "arguments")
+                    delta.arguments = text(part);
+            });
+    });
     return delta;
 }
 
@@ -90,49 +102,65 @@ struct Delta {
     QList<ChatToolCallDelta> toolCalls;
 };
 
-Delta readDelta(const QJsonObject& json)
+Delta readDelta(const Element& value)
 {
     Delta delta;
-    delta.content = text(json, QLatin1String("content")).value_or(QString());
-    delta.reasoning = text(json, QLatin1String("reasoning_content")).value_or(QString());
-    if (const auto calls = array(json, QLatin1String("tool_calls")))
-        for (qsizetype i = 0; i < calls->size(); ++i)
-            delta.toolCalls.append(fragment(calls->at(i), i));
+    forEachMember(value, [&](std::string_view key, const Element& member) {
+        if (key == "content")
+            delta.content = text(member);
+        else if (key == "reasoning_content")
+            delta.reasoning = text(member);
+        else if (key == "tool_calls")
+            forEachElement(member, [&](const Element& call, qsizetype position) {
+                delta.toolCalls.append(fragment(call, position));
+            });
+    });
     return delta;
 }
 
 struct Chunk {
-    std::optional<QJsonObject> error;
+    bool hasError = false;
     std::optional<QString> errorMessage;
-    std::optional<Delta> firstDelta;
+    bool hasDelta = false;  // the first choice has a delta
+    Delta delta;
 };
 
 // Every choice is checked (a list decodes whole), only the first one is used.
-Chunk readChunk(const QJsonObject& json)
+Chunk readChunk(const Element& json)
 {
     Chunk chunk;
-    chunk.error = object(json, QLatin1String("error"));
-    if (chunk.error)
-        chunk.errorMessage = text(*chunk.error, QLatin1String("message"));
-    const auto choices = array(json, QLatin1String("choices"));
-    for (qsizetype i = 0; choices && i < choices->size(); ++i) {
-        const auto delta = object(element(choices->at(i)), QLatin1String("delta"));
-        const std::optional<Delta> read = delta ? std::optional(readDelta(*delta)) : std::nullopt;
-        if (i == 0)
-            chunk.firstDelta = read;
-    }
+    forEachMember(json, [&](std::string_view key, const Element& member) {
+        if (key == "error") {
+            chunk.hasError = true;
+            forEachMember(member, [&](std::string_view inner, const Element& part) {
+                if (inner == "message")
+                    chunk.errorMessage = text(part);
+            });
+        } else if (key == "choices") {
+            forEachElement(member, [&](const Element& choice, qsizetype position) {
+                forEachMember(choice, [&](std::string_view inner, const Element& part) {
+                    if (inner != "delta")
+                        return;
+                    Delta delta = readDelta(part);
+                    if (position == 0) {
+                        chunk.hasDelta = true;
+                        chunk.delta = std::move(delta);
+                    }
+                });
+            });
+        }
+    });
     return chunk;
 }
 
 std::optional<Chunk> decode(QByteArrayView payload)
 {
-    QJsonParseError error{};
-    const QJsonDocument document =
-        QJsonDocument::fromJson(QByteArray::fromRawData(payload.data(), payload.size()), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    Element document;
+    if (lineParser().parse(payload.data(), size_t(payload.size())).get(document) != simdjson::SUCCESS ||
+        !document.is_object())
         return std::nullopt;
     try {
-        return readChunk(document.object());
+        return readChunk(document);
     } catch (const Malformed&) {
         return std::nullopt;
     }
@@ -163,11 +191,11 @@ ChatStreamLine ChatStreamLine::parse(QByteArrayView line)
     const std::optional<Chunk> chunk = decode(payload);
     if (!chunk)
         return {};
-    if (chunk->error)
+    if (chunk->hasError)
         throw ChatStreamError::server(chunk->errorMessage.value_or(QStringLiteral("Unknown server error")));
-    if (!chunk->firstDelta)
+    if (!chunk->hasDelta)
         return {};
-    Delta delta = std::move(*chunk->firstDelta);
+    Delta delta = std::move(chunk->delta);
     if (!delta.toolCalls.isEmpty())
         return {Kind::toolCalls, std::move(delta.content), std::move(delta.reasoning), std::move(delta.toolCalls)};
     if (delta.content.isEmpty() && delta.reasoning.isEmpty())
@@ -181,27 +209,31 @@ std::optional<QString> ChatStreamLine::errorMessage(const QByteArray& body)
     const QJsonDocument document = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
-    try {
-        const QJsonObject json = document.object();
-        const auto inner = object(json, QLatin1String("error"));
-        const auto innerMessage = inner ? text(*inner, QLatin1String("message")) : std::nullopt;
-        const auto detail = text(json, QLatin1String("detail"));
-        return innerMessage ? innerMessage : detail;
-    } catch (const Malformed&) {
+    const QJsonObject json = document.object();
+    const QJsonValue inner = json.value(QLatin1String("error"));
+    const QJsonValue detail = json.value(QLatin1String("detail"));
+    // Each member must be absent, null or of its kind, or the body is no error body.
+    const bool innerOk = inner.isUndefined() || inner.isNull() || inner.isObject();
+    const QJsonValue message = inner.toObject().value(QLatin1String("message"));
+    const bool messageOk = message.isUndefined() || message.isNull() || message.isString();
+    const bool detailOk = detail.isUndefined() || detail.isNull() || detail.isString();
+    if (!innerOk || !messageOk || !detailOk)
         return std::nullopt;
-    }
+    if (message.isString())
+        return message.toString();
+    if (detail.isString())
+        return detail.toString();
+    return std::nullopt;
 }
 
-QList<ChatStreamEvent> ChatStreamLine::events() const
+void ChatStreamLine::appendEvents(QList<ChatStreamEvent>& events) const
 {
-    QList<ChatStreamEvent> events;
     if (kind != Kind::delta && kind != Kind::toolCalls)
-        return events;
+        return;
     if (!reasoning.isEmpty())
         events.append(ChatStreamEvent::reasoning(reasoning));
     if (!content.isEmpty())
         events.append(ChatStreamEvent::content(content));
     for (const ChatToolCallDelta& delta : toolCalls)
         events.append(ChatStreamEvent::fragment(delta));
-    return events;
 }

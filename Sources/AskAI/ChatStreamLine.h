@@ -35,8 +35,8 @@ struct ChatStreamLine {
     // else {"detail": "..."}; nothing for any other body.
     static std::optional<QString> errorMessage(const QByteArray& body);
 
-    // What the consumer receives for this line, in order: reasoning, then
-    // content, then the tool-call fragments. Servers that put text and tool
-    // calls in one chunk lose nothing.
-    QList<ChatStreamEvent> events() const;
+    // Appends what the consumer receives for this line, in order: reasoning,
+    // then content, then the tool-call fragments. Servers that put text and
+    // tool calls in one chunk lose nothing.
+    void appendEvents(QList<ChatStreamEvent>& events) const;
 };

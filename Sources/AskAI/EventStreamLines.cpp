@@ -13,7 +13,11 @@ QByteArrayView EventStreamLines::take(qsizetype length, qsizetype terminator)
 void EventStreamLines::append(QByteArrayView bytes)
 {
     if (m_start > 0) {
-        m_buffer.remove(0, m_start);
+        // Moved to the front in place: the buffer keeps its capacity, so a long
+        // answer reuses one allocation instead of growing a new one per read.
+        const qsizetype rest = m_buffer.size() - m_start;
+        std::memmove(m_buffer.data(), m_buffer.constData() + m_start, size_t(rest));
+        m_buffer.resize(rest);
         m_start = 0;
     }
     m_buffer.append(bytes);

@@ -18,7 +18,7 @@ public:
         invalidURL,       // no URL could be formed (also a path with an empty, "." or ".." segment)
         invalidResponse,  // the reply was not an HTTP reply
         unauthenticated,  // a first 401 and no API key to log in with
-        rejected,         // a 2xx reply whose record says `success: false`
+        rejected,         // a 2xx reply that says `success: false` and that no caller reads (ReadReplies.h)
     };
 
     static VORNClientError http(qint64 status, std::optional<QString> body);

@@ -68,7 +68,7 @@ QCoro::Task<> ServerProcess::presentStartupNotice()
     if (!text)
         co_return;
     if (!m_presenter) {
-        qCWarning(lcServer).noquote() << "Vorn: Server access is now limited to this Mac —" << *text;
+        qCWarning(lcServer).noquote() << "Vorn: Server access is now limited to this computer —" << *text;
         co_return;
     }
     auto presenting = m_presenter->presentStartupNotice(*text);

@@ -4,11 +4,42 @@
 #include "Net/VORNClient.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
 constexpr auto kReapLimit = std::chrono::seconds(5);
 
+// Servers the wizard owns right now, reaped by an exit hook as well: a
+// termination signal during a start ends the process through exit(), which
+// runs no destructor of the wizard. Main thread only; never destroyed.
+std::vector<ServerProcess*>& unreaped()
+{
+    static auto* servers = new std::vector<ServerProcess*>;
+    return *servers;
+}
+
+void track(ServerProcess* server)
+{
+    static const bool hooked = [] {
+        std::atexit(&AppWelcomeServices::reapAllOwned);
+        return true;
+    }();
+    (void)hooked;
+    unreaped().push_back(server);
+}
+
+void untrack(ServerProcess* server)
+{
+    std::erase(unreaped(), server);
+}
+
+}
+
+void AppWelcomeServices::reapAllOwned()
+{
+    for (ServerProcess* server : unreaped())
+        server->reapSync(kReapLimit);
 }
 
 AppWelcomeServices::AppWelcomeServices(AppServices& services, RuntimeResolver resolveRuntime)
@@ -22,6 +53,7 @@ AppWelcomeServices::~AppWelcomeServices()
         if (services.server() == server.get())
             services.bind(nullptr);
         server->reapSync(kReapLimit);
+        untrack(server.get());
     }
 }
 
@@ -47,6 +79,7 @@ VORNClient& AppWelcomeServices::client()
 ServerProcess* AppWelcomeServices::createServer(const AppConfig& config)
 {
     owned.push_back(std::make_unique<ServerProcess>(resolveRuntime(), config.bindAddress, config.port, config.basePath));
+    track(owned.back().get());
     return owned.back().get();
 }
 
@@ -65,15 +98,17 @@ QCoro::Task<ServerProcess::StartResult> AppWelcomeServices::start(ServerProcess*
 
 QCoro::Task<> AppWelcomeServices::discard(ServerProcess* server)
 {
-    std::unique_ptr<ServerProcess> gone = release(server);
-    if (!gone)
+    const bool ours = std::any_of(owned.begin(), owned.end(), [server](const auto& each) { return each.get() == server; });
+    if (!ours)
         co_return;
+    // Still owned (and reaped at exit) while it stops.
     if (services.server() == server) {
         auto stopping = services.lifecycle().stop();
         co_await stopping;
         services.bind(nullptr);
     }
-    gone->reapSync(kReapLimit);
+    if (std::unique_ptr<ServerProcess> gone = release(server))
+        gone->reapSync(kReapLimit);
 }
 
 std::unique_ptr<ServerProcess> AppWelcomeServices::release(ServerProcess* server)
@@ -83,5 +118,6 @@ std::unique_ptr<ServerProcess> AppWelcomeServices::release(ServerProcess* server
         return nullptr;
     std::unique_ptr<ServerProcess> taken = std::move(*found);
     owned.erase(found);
+    untrack(taken.get());
     return taken;
 }

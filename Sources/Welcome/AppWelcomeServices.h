@@ -31,6 +31,9 @@ public:
     // Gives up ownership of a server created here; null for any other.
     std::unique_ptr<ServerProcess> release(ServerProcess* server);
 
+    // Reaps every server a wizard owns now; the process's exit hook.
+    static void reapAllOwned();
+
 private:
     AppServices& services;
     RuntimeResolver resolveRuntime;

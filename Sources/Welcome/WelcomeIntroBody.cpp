@@ -39,7 +39,7 @@ WelcomeIntroBody::WelcomeIntroBody(QWidget* parent)
                                25, QFont::DemiBold, &WelcomeStyle::text));
     WelcomeText* tagline = centred(
         localized("welcome.header.tagline",
-                  "macOS-native MLX server with smart caching.\nClaude Code, OpenClaw, and Cursor respond in 5 seconds, not 90.",
+                  "A native local inference server with smart caching.\nClaude Code, OpenClaw, and Cursor respond in 5 seconds, not 90.",
                   "Sub-tagline under the Welcome wizard's main heading"),
         15, QFont::Normal, &WelcomeStyle::muted);
     tagline->setExtraLineSpacing(5);

@@ -71,7 +71,7 @@ WelcomeSetupBody::WelcomeSetupBody(WelcomeViewModel& vm, QWidget* parent)
         QStringLiteral("memorychip.fill"),
         localized("welcome.setup.local.title", "Local server", "Title for the local server setup card"),
         localized("welcome.setup.local.body",
-                  "Vorn binds to 127.0.0.1 on first run, so clients on this Mac can use it without exposing the server to your network.",
+                  "Vorn binds to 127.0.0.1 on first run, so clients on this computer can use it without exposing the server to your network.",
                   "Body for the local server setup card")), 0, Qt::AlignLeft);
     items->addWidget(buildCard());
     hint = new WelcomeText(vm.settingsHint(), themeFont(11), WelcomeStyle::color(&WelcomeStyle::faint));

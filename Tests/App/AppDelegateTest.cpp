@@ -9,15 +9,20 @@
 #include "App/WelcomeFlow.h"
 #include "AppView/AppView.h"
 #include "AppView/AskAIControlling.h"
+#include "AppView/FakeUpdateController.h"
 #include "Server/PythonRuntime.h"
 #include "Shared/AtomicFile.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSettings>
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 
 #include <csignal>
 
@@ -45,6 +50,11 @@ struct GateRow {
     bool sendQuitEvent;  // the request reaches the application object as a quit event
     bool terminates;
 };
+
+void PrintTo(const GateRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class QuitGateRows : public ::testing::TestWithParam<GateRow> {};
 
@@ -307,4 +317,83 @@ TEST(AppDelegateLaunch, AServerTheWelcomeStartedIsKeptShownInTheTrayAndReapedAtT
     recorded.menubars[1].callbacks.requestQuit();
     EXPECT_EQ(exited, 0);
     EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(child)); }, 2s));
+}
+
+TEST(AppDelegate, TheCloseWindowCommandHidesEveryWindowAndNeverQuits)
+{
+    TempHome home;
+    std::optional<int> exited;
+    AppDelegate delegate;
+    delegate.setExit([&](int status) { exited = status; });
+    delegate.applicationWillFinishLaunching();
+    QCoreApplication::processEvents();  // the launch's queued switch to regular
+    delegate.presentAppView();
+    QCoreApplication::processEvents();  // the window's activation
+    QWidget* window = delegate.mainWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->objectName(), QStringLiteral("main"));
+    EXPECT_EQ(delegate.dockPolicy().backend().policy(), DockPolicyBackend::Policy::regular);
+
+    QAction* closeWindow = nullptr;
+    for (QAction* action : window->actions())
+        if (action->shortcut() == QKeySequence(QKeySequence::Quit))
+            closeWindow = action;
+    ASSERT_NE(closeWindow, nullptr);
+    EXPECT_EQ(closeWindow->text(), QStringLiteral("Close Window"));
+    closeWindow->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(delegate.dockPolicy().backend().policy(), DockPolicyBackend::Policy::accessory);
+    EXPECT_FALSE(exited.has_value());
+
+    // Brought forward again, it is the same window.
+    delegate.presentAppView();
+    EXPECT_EQ(delegate.mainWindow(), window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(delegate.dockPolicy().backend().policy(), DockPolicyBackend::Policy::regular);
+}
+
+TEST(AppDelegate, TheUpdateControllerQuitsForAnUpdateAndBringsTheWindowForItsConfirmation)
+{
+    TempHome home;
+    configure(home, false);
+    FakeUpdateController* updates = nullptr;
+    AppServicesFactories factories;
+    factories.updates = [&]() -> std::unique_ptr<UpdateControlling> {
+        auto made = std::make_unique<FakeUpdateController>();
+        updates = made.get();
+        return made;
+    };
+    RecordedSeams recorded;
+    Launched launched(recorded.seams(), factories);
+    ASSERT_TRUE(waitUntil([&] { return recorded.welcome != nullptr; }));
+    ASSERT_TRUE(updates && updates->presentUpdateConfirmation && updates->terminateForUpdate);
+
+    updates->presentUpdateConfirmation();
+    ASSERT_NE(launched.delegate.mainWindow(), nullptr);
+    EXPECT_TRUE(launched.delegate.mainWindow()->isVisible());
+    EXPECT_FALSE(launched.exited.has_value());
+    updates->terminateForUpdate();
+    EXPECT_EQ(launched.exited, 0);
+    EXPECT_TRUE(launched.delegate.explicitQuitRequested());
+}
+
+TEST(AppDelegate, TurningTheDockIconPreferenceOnAndOffFollowsTheWindows)
+{
+    TempHome home;
+    configure(home, false);
+    RecordedSeams recorded;
+    Launched launched(recorded.seams());
+    ASSERT_TRUE(waitUntil([&] { return recorded.welcome != nullptr; }));
+    DockPolicyBackend& backend = launched.delegate.dockPolicy().backend();
+    QCoreApplication::processEvents();
+    backend.setPolicy(DockPolicyBackend::Policy::accessory);
+
+    QSettings().setValue(QStringLiteral("showDockIcon"), true);
+    launched.delegate.services().userDefaultsDidChange();
+    EXPECT_TRUE(waitUntil([&] { return backend.policy() == DockPolicyBackend::Policy::regular; }));
+    QSettings().setValue(QStringLiteral("showDockIcon"), false);
+    launched.delegate.services().userDefaultsDidChange();
+    EXPECT_TRUE(waitUntil([&] { return backend.policy() == DockPolicyBackend::Policy::accessory; }));
+    QSettings().remove(QStringLiteral("showDockIcon"));
 }

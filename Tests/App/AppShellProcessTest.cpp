@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <csignal>
 #include <unistd.h>
 
@@ -188,6 +190,11 @@ struct SignalRow {
     int signal;
     int status;
 };
+
+void PrintTo(const SignalRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class AppShellSignal : public ::testing::TestWithParam<SignalRow> {};
 

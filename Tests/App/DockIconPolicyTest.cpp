@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdint>
 #include <deque>
 #include <set>
@@ -70,6 +72,11 @@ struct Sequence {
     std::vector<Step> steps;
     Policy expected;
 };
+
+void PrintTo(const Sequence& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class DockIconPolicySequence : public ::testing::TestWithParam<Sequence> {};
 

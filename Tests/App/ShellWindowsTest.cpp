@@ -1,10 +1,10 @@
-// The shell's own windows on the offscreen platform, rendered at 1x and 2x
-// into the build tree: the first-run window that says no configuration
-// exists, and the plain main window that follows the server's state.
+// The shell's own face on the offscreen platform, rendered into the build
+// tree: the first-run window that says no configuration exists (at 1x and
+// 2x) and the application icon at its usual sizes.
 #include "Support/TempHome.h"
 
 #include "App/NoConfigurationWindow.h"
-#include "App/PlaceholderMainWindow.h"
+#include "App/ShellMessageWindow.h"
 #include "AppView/AppServices.h"
 
 #include <QApplication>
@@ -61,19 +61,6 @@ TEST(ShellWindows, TheFirstRunWindowNamesTheMissingFileAndClosingItEndsTheFirstR
     welcome.window().close();
     EXPECT_EQ(closes, 1);
     EXPECT_FALSE(welcome.window().isVisible());
-}
-
-TEST(ShellWindows, ThePlainMainWindowFollowsTheServersState)
-{
-    TempHome home;
-    AppConfig config = configAt(home.path());
-    config.port = 8123;
-    AppServices services(config, nullptr);
-    PlaceholderMainWindow window(services);
-    EXPECT_EQ(window.message(), QStringLiteral("Server: stopped at 127.0.0.1:8123"));
-    services.setServerState(ServerProcess::State::running(77));
-    EXPECT_EQ(window.message(), QStringLiteral("Server: running at 127.0.0.1:8123"));
-    renderBoth(window, QStringLiteral("main-window-placeholder"));
 }
 
 TEST(ShellWindows, TheApplicationIconIsBuiltInAndSharpAtEverySize)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 struct Invocation {
@@ -12,6 +14,11 @@ struct Invocation {
     QStringList arguments;
     enum { start, worker, malformed } outcome;
 };
+
+void PrintTo(const Invocation& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class WorkerInvocation : public ::testing::TestWithParam<Invocation> {};
 

@@ -258,3 +258,37 @@ TEST(ServerLifecycle, WithoutAServerStartStopAndRestartAreRefused)
     EXPECT_THROW(runTask(queue.restart()), ServerLifecycle::NoServerError);
     EXPECT_FALSE(queue.isBusy());
 }
+
+TEST(ServerLifecycle, AStartAskedForDuringAStopWaitsForItOnTheRealServer)
+{
+    TempHome home;
+    const QString base = home.file(QStringLiteral("base"));
+    const int port = freeLoopbackPort();
+    ServerProcess server(PythonRuntime::resolve(QStringLiteral(VORN_BUNDLE_DIR)), QStringLiteral("127.0.0.1"), port, base);
+    ServerLifecycle queue;
+    queue.setServer(&server);
+    ASSERT_EQ(runTask(queue.start()).kind, ServerProcess::StartResult::Kind::started);
+    ASSERT_TRUE(waitUntil([&] { return server.state().kind == ServerProcess::State::Kind::running; }, 30s));
+    const std::optional<qint32> first = server.childPID();
+
+    // Two surfaces at once: the tray stops, the control socket starts.
+    // The lambdas outlive their coroutines, which refer to their captures.
+    QStringList seen;
+    const auto stopThen = [&]() -> QCoro::Task<> {
+        auto stop = queue.stop();
+        co_await stop;
+        seen << server.state().name();
+    };
+    const auto startThen = [&]() -> QCoro::Task<> {
+        auto start = queue.start();
+        const ServerProcess::StartResult result = co_await start;
+        seen << (result.kind == ServerProcess::StartResult::Kind::started ? QStringLiteral("started")
+                                                                          : QStringLiteral("not started"));
+    };
+    auto stopping = stopThen();
+    auto starting = startThen();
+    ASSERT_TRUE(waitUntil([&] { return seen.size() == 2; }, 30s));
+    EXPECT_EQ(seen, (QStringList {"stopped", "started"})) << "the start ran into the stop";
+    EXPECT_NE(server.childPID(), first);
+    runTask(queue.stop());
+}

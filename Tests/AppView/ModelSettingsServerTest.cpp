@@ -95,6 +95,42 @@ TEST_F(ModelSettingsServerTest, AModelWithoutSettingsGetsTheFallbacks)
     EXPECT_TRUE(vm.chatTemplateEntries().isEmpty());
 }
 
+TEST_F(ModelSettingsServerTest, AFailedLoadKeepsTheValuesAndShowsWhy)
+{
+    fixture.storeSettings(Fixture::plain, R"({"temperature": 0.9})");
+    loaded(Fixture::plain);
+    vm.setAneTuningID(QStringLiteral("run-1"));
+    fixture.server.clearRequests();
+    fixture.server.setFaults({{"GET /admin/api/profile-templates", QJsonObject{{"status", 500}}}});
+    loaded(Fixture::qwenAne);
+    ASSERT_TRUE(vm.lastError());
+    EXPECT_TRUE(vm.lastError()->contains("500"));
+    EXPECT_EQ(vm.aneTuningID(), std::nullopt);
+    EXPECT_EQ(vm.modelID(), Fixture::qwenAne);
+    EXPECT_EQ(vm.model()->id, Fixture::plain);
+    EXPECT_EQ(vm.temperature(), "0.9");
+    EXPECT_EQ(fixture.countRequests("GET", "/admin/api/global-settings"), 0);
+
+    // A failing adapter list is no error: the load applies with no adapters.
+    fixture.server.setFaults({{"GET /admin/api/models/org/qwen-ane/lora-adapters", QJsonObject{{"status", 500}}}});
+    loaded(Fixture::qwenAne);
+    EXPECT_EQ(vm.lastError(), std::nullopt);
+    EXPECT_EQ(vm.model()->id, Fixture::qwenAne);
+    EXPECT_TRUE(vm.loraAdapters().isEmpty());
+}
+
+TEST_F(ModelSettingsServerTest, ALoadThatKeepsEditsWaitsWhileThereAreAny)
+{
+    loaded(Fixture::plain);
+    fixture.server.clearRequests();
+    fixture.server.setFaults({{"PUT " + settingsPath(Fixture::plain), QJsonObject{{"delay", 2.0}, {"times", 1}}}});
+    vm.editProfile(P::maxTokens, QStringLiteral("64"));
+    loaded(Fixture::plain, true);
+    EXPECT_EQ(fixture.countRequests("GET", "/admin/api/models"), 0);
+    EXPECT_EQ(vm.maxTokens(), "64");
+    EXPECT_TRUE(vm.profileDirty());
+}
+
 TEST_F(ModelSettingsServerTest, EditsCloseTogetherMakeOneSaveAfterTheLast)
 {
     loaded(Fixture::plain);
@@ -309,6 +345,18 @@ INSTANTIATE_TEST_SUITE_P(
                   R"({"model_alias":"   "})", nullptr},
         FieldCase{"pinned_with_forced_thinking", Fixture::thinker, [](auto& vm) { vm.setIsPinned(true); },
                   Field::isPinned, R"({"enable_thinking":null,"is_pinned":true})", nullptr},
+        FieldCase{"type_override", Fixture::plain, [](auto& vm) { vm.setModelTypeOverride("vlm"); },
+                  Field::modelTypeOverride, R"({"model_type_override":"vlm"})", nullptr},
+        FieldCase{"favorite", Fixture::plain, [](auto& vm) { vm.setIsFavorite(true); }, Field::isFavorite,
+                  R"({"is_favorite":true})", nullptr},
+        FieldCase{"remote_code", Fixture::plain, [](auto& vm) { vm.setTrustRemoteCode(true); },
+                  Field::trustRemoteCode, R"({"trust_remote_code":true})", nullptr},
+        FieldCase{"float16", Fixture::plain, [](auto& vm) { vm.setActivationFp16Enabled(true); },
+                  Field::activationFp16Enabled, R"({"activation_fp16_enabled":true})", nullptr},
+        FieldCase{"float16_on_diffusion", Fixture::diffusion, [](auto& vm) { vm.setActivationFp16Enabled(true); },
+                  Field::activationFp16Enabled, nullptr, nullptr},
+        FieldCase{"audio_input", Fixture::embedder, [](auto& vm) { vm.setEmbeddingAudioEnabled(true); },
+                  Field::embeddingAudioEnabled, R"({"embedding_audio_enabled":true})", nullptr},
         FieldCase{"ttl_signed", Fixture::plain, [](auto& vm) { vm.setTtlSeconds("+600"); }, Field::ttlSeconds,
                   R"({"ttl_seconds":600})", nullptr},
         FieldCase{"ttl_cleared", Fixture::plain, [](auto& vm) { vm.setTtlSeconds(""); }, Field::ttlSeconds, nullptr,

@@ -20,8 +20,7 @@ const QString kKey = QStringLiteral("model-settings-key");
 
 struct FixtureModel {
     QString id;
-    const char* config;
-    const char* capabilities;
+    const char* architecture;
 };
 
 DevServer::Options serverOptions()
@@ -83,27 +82,15 @@ ModelSettingsServer::ModelSettingsServer()
     : server(serverOptions())
     , client(std::make_shared<VORNClient>(QStringLiteral("127.0.0.1"), server.port(), kKey))
 {
+    // What each model supports comes from the development server's table of model kinds.
     const QList<FixtureModel> models{
-        {plain, R"({"model_type": "llama"})", "{}"},
-        {qwenAne, R"({"model_type": "qwen3_5_moe"})",
-         R"({"ane_prefill_backend": "qwen", "ane_prefill_default_fraction": 0.6,
-             "moe_expert_offload_supported": true, "a8_prefill_supported": true})"},
-        {k2Ane, R"({"model_type": "kimi_k2"})", R"({"ane_prefill_backend": "k2"})"},
-        {diffusion, R"({"model_type": "Diffusion-Gemma"})", "{}"},
-        {thinker, R"({"model_type": "qwen3"})", R"({"thinking_forced": true})"},
-        {gguf, R"({"model_type": "llama"})",
-         R"({"model_format": "gguf", "external_engines": [
-              {"id": "llama-a", "label": "A", "compatible": false},
-              {"id": "llama-b", "label": "B", "compatible": true}]})"},
-        {embedder, R"({"model_type": "bert"})",
-         R"({"model_type": "embedding", "embedding_audio_supported": true})"},
-        {deepseek, R"({"model_type": "deepseek_v41"})",
-         R"({"deepseek_v41_engram_ssd_offload_supported": true, "prefill_helper_supported": true})"},
+        {plain, "llama"}, {qwenAne, "qwen3_5_moe"}, {k2Ane, "kimi_k2"}, {diffusion, "diffusion_gemma"},
+        {thinker, "qwen3_moe"}, {gguf, "llama_gguf"}, {embedder, "bert"}, {deepseek, "deepseek_v41"},
     };
     for (const FixtureModel& model : models) {
         const QString folder = server.basePath() + QStringLiteral("/models/") + model.id;
-        TestFiles::writeText(folder + QStringLiteral("/config.json"), model.config);
-        TestFiles::writeText(folder + QStringLiteral("/capabilities.json"), model.capabilities);
+        TestFiles::writeText(folder + QStringLiteral("/config.json"),
+                             QByteArray(R"({"model_type": ")") + model.architecture + R"("})");
     }
     server.clearRequests();
 }

@@ -19,8 +19,8 @@ QString canonical(const AnyCodable::Map& map);
 
 ModelDTO modelFromJson(const QByteArray& json);
 
-// A development server with the models of the kinds the settings screen tells
-// apart, each in its own folder with what it is and supports, and a client.
+// A development server with a model of each kind the settings screen tells
+// apart, and a client.
 struct ModelSettingsServer {
     ModelSettingsServer();
 

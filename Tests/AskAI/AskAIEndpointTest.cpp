@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(AddressCase{"192.168.1.20", true, "http", "192.168.1.20", 8000},
                     AddressCase{"https://192.168.1.20", true, "https", "192.168.1.20", 443},
                     AddressCase{"  192.168.1.20:9000\n", true, "http", "192.168.1.20", 9000},
-                    AddressCase{"HTTPS://Studio.local", true, "https", "studio.local", 443},
+                    AddressCase{"HTTPS://Studio.local", true, "https", "Studio.local", 443},
                     AddressCase{"http://192.168.1.20/", true, "http", "192.168.1.20", 8000},
                     AddressCase{"http://[::1]:8080", true, "http", "::1", 8080},
                     AddressCase{"http://user@host:81/?q=1#f", true, "http", "host", 81},

@@ -7,6 +7,10 @@
 
 #include <QJsonDocument>
 
+#include <functional>
+
+#include <csignal>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -27,8 +31,10 @@ struct Answer {
     }
 };
 
-// Reads the stream to its end, or stops after `limit` events (dropping the generator).
-QCoro::Task<Answer> collect(const ChatStreaming& client, ChatCompletionBody body, qsizetype limit = -1)
+// Reads the stream to its end, or stops after `limit` events (dropping the
+// generator); `onEvent` runs after each event.
+QCoro::Task<Answer> collect(const ChatStreaming& client, ChatCompletionBody body, qsizetype limit = -1,
+                            std::function<void(qsizetype)> onEvent = {})
 {
     Answer answer;
     try {
@@ -37,6 +43,8 @@ QCoro::Task<Answer> collect(const ChatStreaming& client, ChatCompletionBody body
         auto it = co_await starting;
         while (it != stream.end()) {
             answer.events.append(*it);
+            if (onEvent)
+                onEvent(answer.events.size());
             if (answer.events.size() == limit)
                 break;
             auto advancing = ++it;
@@ -173,6 +181,30 @@ TEST_F(ChatCompletionClientTest, StoppingMidStreamClosesTheConnection)
     EXPECT_EQ(answer.text(Kind::content), QStringLiteral("0 1 2 "));
     EXPECT_TRUE(waitUntil([&] { return server.output().contains(QStringLiteral("chat stream for slow: the client disconnected")); }))
         << server.output().toStdString();
+}
+
+TEST_F(ChatCompletionClientTest, AConnectionLostMidStreamIsATransportError)
+{
+    const ChatCompletionClient chat = client();
+    const Answer answer = runTask(collect(chat, question("slow"), -1, [&](qsizetype count) {
+        if (count == 2)
+            server.sendSignal(SIGKILL);
+    }));
+    EXPECT_GE(answer.events.size(), 2);
+    errorOf<VORNTransportError>(answer);
+}
+
+// Every keep-alive form of the server is skipped.
+TEST(ChatCompletionKeepAlive, EveryModeGivesTheSameAnswer)
+{
+    for (const char* mode : {"chunk", "comment", "off"}) {
+        DevServer server(DevServer::Options{.settings = QJsonObject{{"server", QJsonObject{{"sse_keepalive_mode", mode}}}}});
+        const ChatCompletionClient chat(server.url(QStringLiteral("/v1/chat/completions")), std::nullopt);
+        const Answer answer = runTask(collect(chat, question("echo", "one two three four five six seven eight nine ten eleven")));
+        EXPECT_FALSE(answer.error) << mode;
+        EXPECT_EQ(answer.text(Kind::content), QStringLiteral("one two three four five six seven eight nine ten eleven")) << mode;
+        EXPECT_EQ(answer.events.size(), 11) << mode;
+    }
 }
 
 }

@@ -28,7 +28,9 @@ TEST_P(ParseLine, GivesItsMeaningAndEvents)
     const LineCase& c = GetParam();
     const ChatStreamLine parsed = ChatStreamLine::parse(QByteArrayView(c.line));
     EXPECT_EQ(parsed.kind, c.kind);
-    EXPECT_EQ(parsed.events(), c.events);
+    QList<ChatStreamEvent> events;
+    parsed.appendEvents(events);
+    EXPECT_EQ(events, c.events);
 }
 
 const QString kQ = QStringLiteral("{\"q\":1}");

@@ -27,8 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -380,10 +380,9 @@ TEST(DevServerKeys, VerificationSwitchesGovernAdminAndModelPaths)
         EXPECT_EQ(admin.status == 401, !waiver.adminOpen) << admin.status;
         EXPECT_EQ(model.status == 401, !waiver.modelApiOpen) << model.status;
     }
-    QNetworkRequest bearer(keyed.server->url(QStringLiteral("/v1/chat/completions")));
+    QNetworkRequest bearer(keyed.server->url(QStringLiteral("/v1/models/status")));
     bearer.setRawHeader("Authorization", "Bearer " + ClientHarness::kKey.toUtf8());
-    bearer.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    EXPECT_NE(awaitReply(keyed.plain.post(bearer, "{}")).status, 401) << "the key itself always opens the model API";
+    EXPECT_EQ(awaitReply(keyed.plain.get(bearer)).status, 200) << "the key itself always opens the model API";
 }
 
 // --- Robustness.
@@ -401,21 +400,43 @@ TEST_F(DevServerFidelity, NonNumericContentLengthIsABadRequest)
     EXPECT_NO_THROW(runTask(admin().client.getStats(QStringLiteral("session"), QString())));
 }
 
+// A folder the server lists but cannot open. Permissions do not bind the
+// superuser the tests may run as, so the folder is made unreadable by its path:
+// the model folder itself sits just under the system's path limit, so an
+// organisation folder inside it cannot be opened by name (ENAMETOOLONG).
+QString folderPastThePathLimit(const QString& under)
+{
+    QString root = under;
+    const qsizetype length = PATH_MAX - 100;  // + "/" + 240 characters passes the limit
+    while (root.size() < length)
+        root += QLatin1Char('/') + QString(std::min<qsizetype>(200, length - root.size()), QLatin1Char('d'));
+    if (!QDir().mkpath(root))
+        return {};
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(root);
+    const bool made = ::mkdir(QByteArray(240, 'o').constData(), 0700) == 0;
+    QDir::setCurrent(previous);
+    return made ? root : QString();
+}
+
 TEST_F(DevServerFidelity, UnreadableFolderAmongTheModelFoldersIsSkipped)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser";
+    QTemporaryDir scratch;
+    const QString deep = folderPastThePathLimit(scratch.path());
+    ASSERT_FALSE(deep.isEmpty());
+    const QString models = admin().file(QStringLiteral("models"));
     admin().addModel(QStringLiteral("visible"));
-    const QString locked = admin().file(QStringLiteral("models/locked-org"));
-    TestFiles::writeText(locked + QStringLiteral("/inner/config.json"), "{}");
-    ASSERT_EQ(::chmod(locked.toLocal8Bit().constData(), 0), 0);
-    const ListModelsResponse models = runTask(admin().client.listModels());
-    ::chmod(locked.toLocal8Bit().constData(), 0700);
+    GlobalSettingsPatch patch;
+    patch.modelDirs = QStringList{deep, models};
+    runTask(admin().client.updateGlobalSettings(patch));
+
     QStringList ids;
-    for (const ModelDTO& model : models.models)
+    for (const ModelDTO& model : runTask(admin().client.listModels()).models)
         ids.append(model.id);
     EXPECT_TRUE(ids.contains("visible"));
-    EXPECT_FALSE(ids.contains("locked-org/inner"));
+
+    patch.modelDirs = QStringList{models};
+    runTask(admin().client.updateGlobalSettings(patch));
 }
 
 } // namespace

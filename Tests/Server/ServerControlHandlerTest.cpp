@@ -97,3 +97,32 @@ TEST(ServerControlHandler, RepliesDescribeTheServerAfterEachCommand)
     EXPECT_EQ(failed, reply(false, "error", QStringLiteral("Port must be a number between 1 and 65535.")));
     EXPECT_EQ(server.state().name(), QStringLiteral("failed"));
 }
+
+TEST(ServerControlHandler, DuringAStopStatusAnswersAtOnceAndAStartWaitsForTheStop)
+{
+    TempHome home;
+    const QString base = home.file(QStringLiteral("base"));
+    const int port = freeLoopbackPort();
+    writeServerSettings(base, port);
+    home.setEnv("VORN_DEV_IGNORE_SIGTERM", QByteArray("1"));  // the stop runs its whole grace period
+    ServerProcess server(PythonRuntime::resolve(QStringLiteral(VORN_BUNDLE_DIR)), QStringLiteral("127.0.0.1"), port, base);
+    ServerProcess::Timing timing;
+    timing.stopGrace = std::chrono::milliseconds(1500);
+    server.setTiming(timing);
+    ServerLifecycle lifecycle;
+    lifecycle.setServer(&server);
+    ServerControlHandler handler(lifecycle);
+    ASSERT_EQ(ask(handler, Command::start).status, QStringLiteral("starting"));
+    ASSERT_TRUE(waitUntil([&] { return server.state().kind == ServerProcess::State::Kind::running; }, 30s));
+
+    // The tray stops; meanwhile the command-line tool asks for the status and a start.
+    auto stopping = lifecycle.stop();
+    ASSERT_TRUE(lifecycle.isBusy());
+    const Response status = ask(handler, Command::status);
+    EXPECT_EQ(status.status, QStringLiteral("ok"));
+    EXPECT_EQ(status.state, QStringLiteral("stopping"));
+    const Response started = ask(handler, Command::start);
+    EXPECT_EQ(started.status, QStringLiteral("starting")) << "the start ran into the stop";
+    EXPECT_TRUE(started.ok);
+    ask(handler, Command::stop);
+}

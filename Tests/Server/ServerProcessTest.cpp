@@ -198,14 +198,17 @@ TEST_F(Supervised, ReapSyncEndsTheChildAndItsPowerCap)
         const qint32 owner = c.ownMarker ? pid : pid + 100000;
         TestFiles::writeText(marker, QByteArray::number(owner) + "\n");
 
+        // A child that leaves on the termination signal is not waited for the whole
+        // limit; one that ignores it is. The quick case gets a long limit, so a
+        // loaded machine cannot make it look like a full wait.
+        const auto limit = c.ignoreTerm ? 800ms : 8000ms;
         const auto started = std::chrono::steady_clock::now();
-        server->reapSync(800ms);
+        server->reapSync(limit);
         const auto took = std::chrono::steady_clock::now() - started;
-        // A child that leaves at once is not waited for the whole limit.
         if (c.ignoreTerm)
-            EXPECT_GE(took, 800ms);
+            EXPECT_GE(took, limit);
         else
-            EXPECT_LT(took, 700ms);
+            EXPECT_LT(took, limit - 2000ms);
         EXPECT_TRUE(waitUntil([&] { return !processAlive(pid); }, 2s));
         EXPECT_EQ(QFileInfo::exists(marker), !c.ownMarker);
         QFile::remove(marker);

@@ -148,6 +148,8 @@ TEST(VornProcessUnderHarness, LogLinesBeginWithVornOnStandardError)
     const int port = configureServer(home);
     home.setEnv(TestHarness::variable, QByteArray("1"));
     home.setEnv("VORN_DEV_HEALTH_STATUS", QByteArray("503"));
+    // The tray's status poll is a health sign of its own; it fails too, so no probe is suppressed.
+    home.setEnv("VORN_DEV_PATH_FAULTS", QByteArray(R"({"GET /api/status": {"status": 503}})"));
 
     QProcess vorn;
     vorn.start(kBin + QStringLiteral("vorn"));

@@ -175,6 +175,7 @@ QJsonArray DevServer::requests()
 void DevServer::clearRequests() { control("DELETE", QStringLiteral("/__dev/requests")); }
 void DevServer::setFaults(const QJsonObject& faults) { control("POST", QStringLiteral("/__dev/faults"), faults); }
 void DevServer::forgetSessions() { control("POST", QStringLiteral("/__dev/forget-sessions")); }
+void DevServer::setActivity(const QJsonObject& activity) { control("POST", QStringLiteral("/__dev/activity"), activity); }
 
 void DevServer::sendSignal(int signal)
 {

@@ -65,6 +65,7 @@ public:
     void clearRequests();
     void setFaults(const QJsonObject& faults);  // replaces the path faults; {} clears them
     void forgetSessions();                   // every login cookie stops working
+    void setActivity(const QJsonObject& activity);  // live activity, see devserver/README.md
 
     // Ending the child.
     void sendSignal(int signal);

@@ -17,7 +17,7 @@ requested model id, writes the answer. Ids and what they do:
 
 Keep-alives follow server.sse_keepalive_mode of settings.json: "chunk" (an
 empty data line), "comment" (the default, a comment line) or "off".
-With an API key configured, every request needs "Authorization: Bearer <key>".
+The bearer key is checked for every /v1 path by the app itself (with its waivers).
 Nothing here contacts anything off this machine.
 """
 
@@ -38,12 +38,6 @@ TOOL_ARGUMENTS = {
 SLOW_INTERVAL = 0.05
 SLOW_CHUNKS = 1200
 KEEPALIVE_EVERY = 10  # chunks between keep-alives (and one before the first)
-
-
-def check_bearer(request):
-    key = request.app.settings.api_key()
-    if key is not None and request.header("authorization", "") != f"Bearer {key}":
-        raise HttpError(401, "Invalid or missing API key")
 
 
 def event(payload):
@@ -146,7 +140,6 @@ def completion_stream(app, model, messages, mode):
 
 
 def chat_completions(request):
-    check_bearer(request)
     body = request.json()
     model = body.get("model")
     messages = body.get("messages")
@@ -162,7 +155,6 @@ def chat_completions(request):
 
 
 def models_status(request):
-    check_bearer(request)
     app = request.app
     return json_reply({"models": [models.model_record(app, mid, folder) for mid, folder in models.find_models(app).items()]})
 

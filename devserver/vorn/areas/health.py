@@ -3,7 +3,7 @@
 import os
 
 from ..core.http import HttpError, json_reply
-from . import stats
+from . import stats, tray
 
 
 def health(request):
@@ -24,12 +24,12 @@ def status(request):
                                         "total_cached_tokens", "cache_efficiency", "avg_prefill_tps",
                                         "avg_generation_tps")},
         "total_requests": len(app.ledger.entries()),
-        "active_models": stats.active_models(app),
+        "active_models": tray.active_models(app),
     })
 
 
 def activity(request):
-    return json_reply({"active_models": stats.active_models(request.app)})
+    return json_reply({"active_models": tray.active_models(request.app)})
 
 
 def register(app):

@@ -50,6 +50,18 @@ KINDS = {
     "gemma3": {"model_type": "vlm", "activation_fp16_supported": True},
     "siglip": {"model_type": "embedding", "embedding_audio_supported": False, "external_engines": []},
     "whisper": {"model_type": "audio_stt", "realtime_voice": True, "external_engines": []},
+    # Kinds the model settings screen branches on.
+    "diffusion_gemma": {"external_engines": []},
+    "qwen3_5_moe": {
+        "ane_prefill_backend": "qwen", "ane_prefill_default_fraction": 0.6, "moe_expert_offload_supported": True,
+        "a8_prefill_supported": True,
+    },
+    "kimi_k2": {"ane_prefill_backend": "k2", "ane_prefill_mlp_fractions": [0.5, 1.0],
+                "ane_prefill_shared_fractions": [0.0, 1.0]},
+    "deepseek_v41": {"deepseek_v41_engram_ssd_offload_supported": True, "prefill_helper_supported": True},
+    "bert": {"model_type": "embedding", "embedding_audio_supported": True, "external_engines": []},
+    "llama_gguf": {"model_format": "gguf", "external_engines": [
+        {"id": "llama-a", "label": "A", "compatible": False}, {"id": "llama-b", "label": "B", "compatible": True}]},
 }
 
 

@@ -15,7 +15,8 @@ from ..core.store import JsonStore, merge_patch
 from . import recipes
 from .modelkinds import capabilities
 
-LOAD_SECONDS = 0.3
+# A load shows is_loading this long before the model is loaded (VORN_DEV_LOAD_SECONDS).
+LOAD_SECONDS = 1.5
 
 OPTIMAL = {
     "bench-pp": {"benchmark_id": "bench-pp", "pp_tps": 812.5, "tg_tps": 41.0, "quantization": "4bit",
@@ -93,15 +94,18 @@ def read_json_file(path):
 
 
 class Loading:
-    """Which models are loaded; a load passes through a short loading phase."""
+    """Which models are loaded; a load passes through a short loading phase.
+    With `fails_later` the phase ends with the model not loaded."""
 
-    def __init__(self):
+    def __init__(self, seconds=LOAD_SECONDS, fails_later=False):
         self._loaded_at = {}
         self._lock = threading.Lock()
+        self._seconds = seconds
+        self._fails_later = fails_later
 
     def load(self, model_id):
         with self._lock:
-            self._loaded_at.setdefault(model_id, time.monotonic() + LOAD_SECONDS)
+            self._loaded_at.setdefault(model_id, time.monotonic() + self._seconds)
 
     def unload(self, model_id):
         with self._lock:
@@ -116,6 +120,9 @@ class Loading:
         """(loaded, is_loading)"""
         with self._lock:
             ready = self._loaded_at.get(model_id)
+            if ready is not None and self._fails_later and time.monotonic() >= ready:
+                del self._loaded_at[model_id]
+                ready = None
         if ready is None:
             return False, False
         return (True, False) if time.monotonic() >= ready else (False, True)
@@ -274,7 +281,9 @@ def import_pellix(request, model_id):
 
 def register(app):
     app.model_settings = JsonStore(os.path.join(app.base_path, "model_settings.json"))
-    app.loading = Loading()
+    seconds = os.environ.get("VORN_DEV_LOAD_SECONDS", "")
+    app.loading = Loading(float(seconds) if seconds else LOAD_SECONDS,
+                          os.environ.get("VORN_DEV_LOAD_FAILS_LATER") == "1")
     base = "/admin/api/models"
     app.router.add("GET", base, list_models)
     app.router.add("POST", base + "/{model_id:path}/load", load)

@@ -3,25 +3,44 @@
 `record_completion` is how a served chat completion is counted: it moves the
 token counters of the model, which `/api/status`, `/admin/api/activity`,
 `/admin/api/stats` and `/admin/api/usage` show. `total_requests` of the stats
-counts every request received; clearing starts new counts.
+counts every request received; clearing starts new counts. The all-time
+figures of earlier runs are kept in <base path>/stats_alltime.json, so they
+survive a restart.
 """
 
 import datetime
+import json
+import os
 import threading
 import time
 
 from ..core.http import HttpError, json_reply
-from . import caches, globalsettings, models
+from . import caches, globalsettings, models, tray
 
 SCOPES = ("session", "alltime")
 # Usage ranges in whole days of the server's local time, ending today.
 RANGES = ("today", "yesterday", "7d", "30d", "90d", "month")
 MODEL_MEMORY_SHARE = 0.75  # of the machine's memory, the ceiling for loaded models
+ALLTIME_FILE = "stats_alltime.json"
+EARLIER_KEYS = ("requests", "prompt_tokens", "completion_tokens")
+
+
+def _read_earlier(path):
+    try:
+        with open(path, "r", encoding="utf-8") as handle:
+            value = json.load(handle)
+    except (OSError, ValueError):
+        return {}
+    if not isinstance(value, dict):
+        return {}
+    return {k: v for k, v in value.items() if k in EARLIER_KEYS and isinstance(v, int) and v >= 0}
 
 
 class Counters:
-    def __init__(self, requests):
+    def __init__(self, requests, base_path):
         self._requests = requests
+        self._path = os.path.join(base_path, ALLTIME_FILE)
+        self._earlier = _read_earlier(self._path)  # all-time figures of earlier runs
         self._session_start = 0
         self._alltime_start = 0
         self._lock = threading.Lock()
@@ -30,13 +49,32 @@ class Counters:
     def count(self, scope):
         with self._lock:
             start = self._session_start if scope == "session" else self._alltime_start
-        return max(0, self._requests.total - start)
+            earlier = self._earlier.get("requests", 0) if scope == "alltime" else 0
+        return earlier + max(0, self._requests.total - start)
+
+    def earlier(self, key):
+        with self._lock:
+            return self._earlier.get(key, 0)
+
+    def save(self, ledger):
+        """Writes the all-time figures, this run's included, for the next run."""
+        counted = sums(ledger.entries("alltime"))
+        record = {"requests": self.count("alltime"),
+                  "prompt_tokens": self.earlier("prompt_tokens") + counted["prompt_tokens"],
+                  "completion_tokens": self.earlier("completion_tokens") + counted["completion_tokens"]}
+        try:
+            with open(self._path + ".tmp", "w", encoding="utf-8") as handle:
+                json.dump(record, handle)
+            os.replace(self._path + ".tmp", self._path)
+        except OSError:
+            pass
 
     def clear(self, alltime=False):
         with self._lock:
             self._session_start = self._requests.total
             if alltime:
                 self._alltime_start = self._requests.total
+                self._earlier = {}
 
 
 class Ledger:
@@ -67,6 +105,7 @@ def record_completion(app, model_id, prompt_tokens, completion_tokens):
     """Counts one served chat completion of `model_id`."""
     app.ledger.add(model_id, int(prompt_tokens), int(completion_tokens))
     app.cache_blocks.add()
+    app.counters.save(app.ledger)
 
 
 def sums(entries):
@@ -103,6 +142,10 @@ def active_models(app):
 def serving_totals(app, scope="alltime", model=""):
     """The token counters that /api/status and the stats share."""
     counted = sums(app.ledger.entries(scope, model))
+    if scope == "alltime" and not model:
+        for key in ("prompt_tokens", "completion_tokens"):
+            counted[key] += app.counters.earlier(key)
+        counted["total_tokens"] = counted["prompt_tokens"] + counted["completion_tokens"]
     return {"total_tokens_served": counted["total_tokens"], "total_cached_tokens": 0, "cache_efficiency": 0.0,
             "total_prompt_tokens": counted["prompt_tokens"],
             "total_completion_tokens": counted["completion_tokens"],
@@ -114,13 +157,15 @@ def stats(request):
     app = request.app
     scope = query_value(request, "scope", SCOPES)
     model = dict(request.query).get("model", "")
+    if scope == "alltime":
+        app.counters.save(app.ledger)
     return json_reply({
         **serving_totals(app, scope, model),
         "total_requests": app.counters.count(scope),
         "uptime_seconds": round(time.time() - app.counters.started_at, 3),
         "host": app.settings.host(), "port": app.port, "api_key_set": app.settings.api_key() is not None,
         "cli_prefix": "vorn",
-        "active_models": active_models(app),
+        "active_models": tray.active_models(app),
         "runtime_cache": app.cache_blocks.summary(),
     })
 
@@ -184,6 +229,7 @@ def clear(request):
 def clear_alltime(request):
     request.app.counters.clear(alltime=True)
     request.app.ledger.clear(alltime=True)
+    request.app.counters.save(request.app.ledger)
     return json_reply({"status": "ok", "message": "All-time statistics cleared", "success": True})
 
 
@@ -198,7 +244,7 @@ def control_completion(request):
 
 
 def register(app):
-    app.counters = Counters(app.requests)
+    app.counters = Counters(app.requests, app.base_path)
     app.ledger = Ledger()
     app.router.add("GET", "/admin/api/stats", stats)
     app.router.add("POST", "/admin/api/stats/clear", clear)

@@ -63,11 +63,24 @@ def _schedule_exit(app):
     timer.start()
 
 
+def _refuse_model_folder(app):
+    """VORN_DEV_PERMISSION_ERROR=1: the model folder cannot be read, and the
+    server ends before it listens, as a real one does on an unreadable mount."""
+    if os.environ.get("VORN_DEV_PERMISSION_ERROR") != "1":
+        return False
+    folder = app.settings.section("model").get("model_dir") or os.path.join(app.base_path, "models")
+    log.error("Traceback (most recent call last):")
+    log.error("PermissionError: [Errno 13] Permission denied: %r", folder)
+    return True
+
+
 def serve(app, host):
     """Binds, serves until SIGTERM/SIGINT, and returns the exit status."""
     _install_signals(app)
     os.makedirs(app.base_path, exist_ok=True)
     setup_logging(app.settings.log_dir())
+    if _refuse_model_folder(app):
+        return 1
     try:
         app.settings.ensure(host, app.port)
     except SettingsError as error:

@@ -1,7 +1,7 @@
 """Checks JSON values against the field types of a record before anything is stored.
 
 A schema maps each field name to a kind: one of the plain kinds below, or one
-made by `one_of`, `list_of`, `map_of` or `record_of`. `check_fields` answers a
+made by `one_of`, `list_of` or `map_of`. `check_fields` answers a
 value that does not fit with a 400 and a plain message, so a write that would
 leave a record the client cannot decode is refused whole.
 
@@ -50,13 +50,6 @@ def list_of(item):
 def map_of(item):
     return Kind(lambda value: isinstance(value, dict) and all(item.fits(v) for v in value.values()),
                 f"an object of which each value is {item.wanted}")
-
-
-def record_of(schema, nulls=True):
-    """A nested object whose known fields have the schema's kinds (others are kept)."""
-    def fits(value):
-        return isinstance(value, dict) and problem_of(value, schema, nulls=nulls, unknown_ok=True) is None
-    return Kind(fits, "an object of the record's fields")
 
 
 def problem_of(fields, schema, nulls=True, unknown_ok=False):

@@ -1,0 +1,53 @@
+#include "Menubar/MenubarAlertBox.h"
+
+#include "Shared/Localized.h"
+
+#include <QApplication>
+#include <QCoroSignal>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+void raise(QMessageBox& box)
+{
+    box.setTextFormat(Qt::RichText);
+    box.setText(QStringLiteral("<b>%1</b>").arg(box.text().toHtmlEscaped()));
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.open();
+    box.raise();
+    box.activateWindow();
+}
+
+} // namespace
+
+QCoro::Task<MenubarAlertPresenting::FailureChoice> MenubarAlertBox::presentServerFailure(QString title,
+                                                                                         QString informativeText)
+{
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Vorn"), title);
+    box.setInformativeText(informativeText);
+    QPushButton* openLog = box.addButton(localized("menubar.alert.open_log", "Open Log"), QMessageBox::AcceptRole);
+    QPushButton* openSettings = box.addButton(localized("menubar.alert.open_settings", "Open Settings"),
+                                              QMessageBox::ActionRole);
+    QPushButton* dismiss = box.addButton(localized("menubar.alert.dismiss", "Dismiss"), QMessageBox::RejectRole);
+    box.setDefaultButton(openLog);
+    box.setEscapeButton(dismiss);
+    raise(box);
+    auto finished = qCoro(&box, &QMessageBox::finished);
+    co_await finished;
+    if (box.clickedButton() == openLog)
+        co_return FailureChoice::openLog;
+    if (box.clickedButton() == openSettings)
+        co_return FailureChoice::openSettings;
+    co_return FailureChoice::dismiss;
+}
+
+QCoro::Task<> MenubarAlertBox::presentPortConflict(QString title, QString informativeText)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Vorn"), title);
+    box.setInformativeText(informativeText);
+    box.addButton(localized("menubar.alert.ok", "OK"), QMessageBox::AcceptRole);
+    raise(box);
+    auto finished = qCoro(&box, &QMessageBox::finished);
+    co_await finished;
+}

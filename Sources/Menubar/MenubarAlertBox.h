@@ -1,0 +1,11 @@
+#pragma once
+
+#include "Menubar/MenubarAlertPresenting.h"
+
+// The tray's alerts as message boxes above other windows. The main loop keeps
+// running while one is shown.
+class MenubarAlertBox : public MenubarAlertPresenting {
+public:
+    QCoro::Task<FailureChoice> presentServerFailure(QString title, QString informativeText) override;
+    QCoro::Task<> presentPortConflict(QString title, QString informativeText) override;
+};

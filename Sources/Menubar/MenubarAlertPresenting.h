@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+// Shows the tray's alerts and finishes when the user has answered. Modal for
+// the user; the main loop keeps running meanwhile.
+class MenubarAlertPresenting {
+public:
+    enum class FailureChoice { openLog, openSettings, dismiss };
+
+    virtual ~MenubarAlertPresenting() = default;
+    // Buttons "Open Log", "Open Settings", "Dismiss", in that order.
+    virtual QCoro::Task<FailureChoice> presentServerFailure(QString title, QString informativeText) = 0;
+    // One button, "OK".
+    virtual QCoro::Task<> presentPortConflict(QString title, QString informativeText) = 0;
+};

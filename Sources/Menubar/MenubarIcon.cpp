@@ -1,0 +1,119 @@
+#include "Menubar/MenubarIcon.h"
+
+#include "Theme/SymbolIcon.h"
+#include "Theme/SystemColors.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPalette>
+#include <QPixmap>
+
+namespace {
+
+constexpr int kStatusSizes[] = {16, 22, 24, 32, 48, 64};
+
+// An isometric cube in a square of `side` pixels: the outline of its six-sided
+// silhouette and the three edges meeting at its front corner.
+QPixmap cube(int side, bool filled, const QColor& color)
+{
+    QPixmap pixmap(side, side);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal stroke = std::max<qreal>(1.25, side / 12.0);
+    const qreal m = stroke / 2 + side * 0.06;
+    const qreal w = side - 2 * m;
+    const QPointF top(m + w / 2, m), right(m + w, m + w * 0.25), rightLow(m + w, m + w * 0.75),
+        bottom(m + w / 2, m + w), leftLow(m, m + w * 0.75), left(m, m + w * 0.25), centre(m + w / 2, m + w / 2);
+    QPainterPath silhouette;
+    silhouette.moveTo(top);
+    for (const QPointF& p : {right, rightLow, bottom, leftLow, left})
+        silhouette.lineTo(p);
+    silhouette.closeSubpath();
+    QPen pen(color, stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    if (filled) {
+        painter.fillPath(silhouette, color);
+        // The inner edges are cut out, so the faces stay readable at 16 px.
+        painter.setCompositionMode(QPainter::CompositionMode_Clear);
+        pen.setWidthF(stroke * 0.8);
+    }
+    painter.setPen(pen);
+    if (!filled)
+        painter.drawPath(silhouette);
+    painter.drawLine(centre, left);
+    painter.drawLine(centre, right);
+    painter.drawLine(centre, bottom);
+    return pixmap;
+}
+
+QColor tintColor(MenuEntry::Tint tint, const QPalette& palette)
+{
+    const SystemColors colors = SystemColors::fromPalette(palette);
+    switch (tint) {
+    case MenuEntry::Tint::green:
+        return colors.systemGreen;
+    case MenuEntry::Tint::orange:
+        return colors.systemOrange;
+    case MenuEntry::Tint::red:
+        return colors.systemRed;
+    case MenuEntry::Tint::blue:
+        return colors.controlAccent;
+    case MenuEntry::Tint::secondary:
+    case MenuEntry::Tint::none:
+        break;
+    }
+    return colors.secondaryLabel;
+}
+
+} // namespace
+
+QIcon MenubarIcon::statusIcon(bool filled)
+{
+    QIcon icon;
+    // Panels are dark or light and tray icons carry no template flag: a
+    // mid-grey glyph over a faint dark rim of itself reads on both, and the
+    // filled one stays solid on either.
+    for (int side : kStatusSizes) {
+        QPixmap pixmap(side, side);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        const QPixmap rim = cube(side, filled, QColor(0, 0, 0, 90));
+        for (const QPoint offset : {QPoint(-1, 0), QPoint(1, 0), QPoint(0, -1), QPoint(0, 1)})
+            painter.drawPixmap(offset, rim);
+        painter.drawPixmap(0, 0, cube(side, filled, QColor(0xB4, 0xB4, 0xB4)));
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+QIcon MenubarIcon::tintDot(MenuEntry::Tint tint, const QPalette& palette)
+{
+    QIcon icon;
+    for (int side : {16, 32}) {
+        QPixmap pixmap(side, side);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(tintColor(tint, palette));
+        const qreal d = side * 0.5;
+        painter.drawEllipse(QRectF((side - d) / 2, (side - d) / 2, d, d));
+        painter.end();
+        // The header row is disabled; its state colour must not fade with it.
+        icon.addPixmap(pixmap, QIcon::Normal);
+        icon.addPixmap(pixmap, QIcon::Disabled);
+    }
+    return icon;
+}
+
+QIcon MenubarIcon::symbol(const QString& name, const QPalette& palette)
+{
+    if (name.isEmpty() || SymbolIcon::fileFor(name).isEmpty())
+        return {};
+    QIcon icon;
+    const QColor color = palette.color(QPalette::Active, QPalette::WindowText);
+    for (qreal dpr : {1.0, 2.0})
+        icon.addPixmap(SymbolIcon::pixmap(name, 16, color, dpr));
+    return icon;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "Menubar/MenuEntry.h"
+
+#include <QIcon>
+#include <QString>
+
+class QPalette;
+
+// The tray's own pictures: the status icon (an outlined cube while the
+// server is off, a filled one while it runs), the coloured state dot of the
+// header row, and the rows' symbols in the menu's text colour.
+class MenubarIcon {
+public:
+    static QIcon statusIcon(bool filled);
+    static QIcon tintDot(MenuEntry::Tint tint, const QPalette& palette);
+    static QIcon symbol(const QString& name, const QPalette& palette);
+};

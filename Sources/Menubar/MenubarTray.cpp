@@ -1,0 +1,64 @@
+#include "Menubar/MenubarTray.h"
+
+#include "Menubar/MenubarController.h"
+#include "Menubar/MenubarIcon.h"
+#include "Menubar/MenubarMenuView.h"
+
+#include <QSystemTrayIcon>
+
+MenubarTray::MenubarTray(MenubarController& controller, QObject* parent)
+    : QObject(parent)
+    , m_controller(controller)
+    , m_view(std::make_unique<MenubarMenuView>(&m_menu, [&controller](const QString& id) { controller.trigger(id); }))
+{
+    m_view->show(controller.menu());
+    watchSubmenus();
+    connect(&controller, &MenubarController::menuChanged, this, [this] {
+        m_view->show(m_controller.menu());
+        watchSubmenus();
+    });
+    connect(&controller, &MenubarController::iconChanged, this, &MenubarTray::refreshIcon);
+    connect(&controller, &MenubarController::statusItemRebuildRequested, this, &MenubarTray::createIcon);
+    connect(&m_menu, &QMenu::aboutToShow, this, [this] { m_controller.menuWillOpen(MenubarController::MenuKind::main); });
+    connect(&m_menu, &QMenu::aboutToHide, this, [this] { m_controller.menuDidClose(MenubarController::MenuKind::main); });
+    createIcon();
+}
+
+MenubarTray::~MenubarTray() = default;
+
+void MenubarTray::createIcon()
+{
+    m_icon.reset();
+    m_icon = std::make_unique<QSystemTrayIcon>();
+    m_icon->setToolTip(QStringLiteral("Vorn"));
+    m_icon->setContextMenu(&m_menu);
+    m_showsFilled = m_controller.iconFilled();
+    m_icon->setIcon(MenubarIcon::statusIcon(m_showsFilled));
+    // A click opens the menu too, as on hosts that only report activation.
+    connect(m_icon.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger && m_icon)
+            m_menu.popup(m_icon->geometry().isValid() ? m_icon->geometry().bottomLeft() : QCursor::pos());
+    });
+    m_icon->show();
+}
+
+void MenubarTray::refreshIcon()
+{
+    // Only a real change redraws the icon, so statistics updates cost the host nothing.
+    if (!m_icon || m_controller.iconFilled() == m_showsFilled)
+        return;
+    m_showsFilled = m_controller.iconFilled();
+    m_icon->setIcon(MenubarIcon::statusIcon(m_showsFilled));
+}
+
+void MenubarTray::watchSubmenus()
+{
+    QMenu* system = m_view->submenu(QStringLiteral("systemStats"));
+    if (!system || system->property("vornWatched").toBool())
+        return;
+    system->setProperty("vornWatched", true);
+    connect(system, &QMenu::aboutToShow, this,
+            [this] { m_controller.menuWillOpen(MenubarController::MenuKind::systemStats); });
+    connect(system, &QMenu::aboutToHide, this,
+            [this] { m_controller.menuDidClose(MenubarController::MenuKind::systemStats); });
+}

@@ -1,0 +1,185 @@
+#include "Menubar/MenubarAlertBox.h"
+#include "Menubar/MenubarController.h"
+#include "Menubar/MenubarIcon.h"
+#include "Menubar/MenubarMenuView.h"
+
+#include "MenubarTestDoubles.h"
+#include "Support/RunTask.h"
+#include "Support/TempHome.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+QString renderDir()
+{
+    const QString dir = QStringLiteral(VORN_MENUBAR_RENDER_DIR);
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// The widget at 1x and 2x into <render dir>/<name>.png and <name>@2x.png.
+void save(QWidget& widget, const QString& name)
+{
+    const QImage normal = widget.grab().toImage();
+    ASSERT_TRUE(normal.save(renderDir() + QLatin1Char('/') + name + QStringLiteral(".png")));
+    QPixmap hiDpi(widget.size() * 2);
+    hiDpi.setDevicePixelRatio(2);
+    hiDpi.fill(Qt::transparent);
+    widget.render(&hiDpi);
+    ASSERT_TRUE(hiDpi.save(renderDir() + QLatin1Char('/') + name + QStringLiteral("@2x.png")));
+    EXPECT_GT(normal.height(), 40);
+}
+
+QList<MenuEntry> rows(const QStringList& ids)
+{
+    QList<MenuEntry> entries;
+    for (const QString& id : ids)
+        entries.append(MenuEntry::make(id, MenuEntry::Kind::action, id.toUpper()));
+    return entries;
+}
+
+QStringList texts(const QMenu& menu)
+{
+    QStringList out;
+    for (const QAction* action : menu.actions())
+        if (action->isVisible())
+            out << action->text();
+    return out;
+}
+
+TEST(MenuView, KeepsOneActionPerRowAndUpdatesItInPlace)
+{
+    QMenu menu;
+    QStringList chosen;
+    MenubarMenuView view(&menu, [&](const QString& id) { chosen << id; });
+    QList<MenuEntry> entries = rows({"a", "b", "c"});
+    MenuEntry sub = MenuEntry::make(QStringLiteral("sub"), MenuEntry::Kind::submenu, QStringLiteral("Sub"));
+    sub.children = rows({"x"});
+    entries.append(sub);
+    view.show(entries);
+    QAction* b = view.action(QStringLiteral("b"));
+    QAction* x = view.action(QStringLiteral("x"));
+    QMenu* submenu = view.submenu(QStringLiteral("sub"));
+    ASSERT_TRUE(b && x && submenu);
+    EXPECT_EQ(texts(menu), QStringList({"A", "B", "C", "Sub"}));
+
+    entries[1].text = QStringLiteral("B & more");
+    entries[1].enabled = false;
+    entries[1].checked = true;
+    entries[2].visible = false;
+    entries[3].children = rows({"w", "x"});
+    view.show(entries);
+    EXPECT_EQ(view.action(QStringLiteral("b")), b);
+    EXPECT_EQ(view.action(QStringLiteral("x")), x);
+    EXPECT_EQ(view.submenu(QStringLiteral("sub")), submenu);
+    EXPECT_EQ(b->text(), QStringLiteral("B && more"));
+    EXPECT_FALSE(b->isEnabled());
+    EXPECT_TRUE(b->isChecked());
+    EXPECT_EQ(texts(menu), QStringList({"A", "B && more", "Sub"}));
+    EXPECT_EQ(texts(*submenu), QStringList({"W", "X"}));
+
+    entries.removeAt(0);
+    view.show(entries);
+    EXPECT_FALSE(view.action(QStringLiteral("a")));
+    EXPECT_EQ(view.action(QStringLiteral("b")), b);
+
+    view.action(QStringLiteral("x"))->trigger();
+    EXPECT_EQ(chosen, QStringList({"x"}));
+}
+
+TEST(MenuView, RendersTheTrayMenu)
+{
+    TempHome home;
+    RecordingDesktop desktop;
+    AnsweringAlerts alerts;
+    AppConfig config;
+    config.port = 8123;
+    MenubarController controller(nullptr, config, QStringLiteral("Python runtime not found"), nullptr, nullptr, {},
+                                 &desktop, &alerts);
+    QFile text(renderDir() + QStringLiteral("/tray-menu-bootstrap-failed.txt"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write(menuText(controller.menu()).join(QLatin1Char('\n')).toUtf8() + '\n');
+    text.close();
+
+    QMenu menu;
+    MenubarMenuView view(&menu, [](const QString&) {});
+    view.show(controller.menu());
+    menu.popup(QPoint(10, 10));
+    ASSERT_TRUE(waitUntil([&] { return menu.isVisible(); }));
+    save(menu, QStringLiteral("tray-menu-bootstrap-failed"));
+
+    // A running server's Models and Serving Stats submenus.
+    ModelDTO loaded;
+    loaded.id = QStringLiteral("org/Qwen-7B-Instruct");
+    loaded.displayName = QStringLiteral("Qwen 7B Instruct");
+    loaded.loaded = true;
+    loaded.actualSizeFormatted = QStringLiteral("4.2 GB");
+    ModelDTO favourite;
+    favourite.id = QStringLiteral("llama-3-8b");
+    favourite.isFavorite = true;
+    ModelDTO other;
+    other.id = QStringLiteral("mistral-small");
+    QMenu models;
+    MenubarMenuView modelsView(&models, [](const QString&) {});
+    modelsView.show(MenubarModelsMenu::entries(true, true, {other, favourite, loaded}, {}, MenuBarModelScope::all));
+    models.popup(QPoint(10, 10));
+    ASSERT_TRUE(waitUntil([&] { return models.isVisible(); }));
+    save(models, QStringLiteral("tray-models"));
+}
+
+TEST(StatusIcon, OutlineAndFilledDifferAndReadOnDarkAndLightPanels)
+{
+    QImage sheet(4 * 48 + 5 * 8, 48 + 16, QImage::Format_RGB32);
+    QPainter painter(&sheet);
+    const QColor panels[] = {QColor(0x24, 0x24, 0x24), QColor(0xF0, 0xF0, 0xF0)};
+    for (int i = 0; i < 4; ++i) {
+        const QRect box(8 + i * 56, 8, 48, 48);
+        painter.fillRect(box.adjusted(-8, -8, 8, 8), panels[i / 2]);
+        painter.drawPixmap(box, MenubarIcon::statusIcon(i % 2 == 1).pixmap(48, 48));
+    }
+    painter.end();
+    ASSERT_TRUE(sheet.save(renderDir() + QStringLiteral("/tray-status-icons.png")));
+    const QImage outline = MenubarIcon::statusIcon(false).pixmap(24, 24).toImage();
+    const QImage filled = MenubarIcon::statusIcon(true).pixmap(24, 24).toImage();
+    EXPECT_NE(outline, filled);
+}
+
+TEST(AlertBox, ShowsTheFailureAndReportsTheButton)
+{
+    MenubarAlertBox alerts;
+    auto presenting = alerts.presentServerFailure(
+        QStringLiteral("Vorn Server Failed to Start"),
+        QStringLiteral("The server process exited before it became healthy.\n\nServer exited with code 1 during startup"
+                       "\n\nCheck that the configured model directory is mounted and readable.\n\nLog: /tmp/server.log"));
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* candidate = qobject_cast<QMessageBox*>(widget); candidate && candidate->isVisible())
+                box = candidate;
+        return box != nullptr;
+    }));
+    save(*box, QStringLiteral("tray-failure-alert"));
+    QStringList buttons;
+    for (QAbstractButton* button : box->buttons())
+        buttons << button->text();
+    EXPECT_EQ(buttons.size(), 3);
+    EXPECT_TRUE(buttons.contains(QStringLiteral("Open Settings")));
+    for (QAbstractButton* button : box->buttons())
+        if (button->text() == QStringLiteral("Open Settings"))
+            button->click();
+    EXPECT_EQ(runTask(std::move(presenting), 5s), MenubarAlertPresenting::FailureChoice::openSettings);
+}
+
+} // namespace

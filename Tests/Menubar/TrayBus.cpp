@@ -1,0 +1,170 @@
+#include "TrayBus.h"
+
+#include "Support/RunTask.h"
+
+#include <QDBusArgument>
+#include <QDBusInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusReply>
+#include <QDBusVariant>
+
+using namespace std::chrono_literals;
+
+// org.kde.StatusNotifierWatcher with one host always registered.
+class TrayWatcher : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
+    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ hostRegistered)
+    Q_PROPERTY(int ProtocolVersion READ protocolVersion)
+    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ items)
+public:
+    explicit TrayWatcher(TrayBus& bus) : m_bus(bus) {}
+    bool hostRegistered() const { return true; }
+    int protocolVersion() const { return 0; }
+    QStringList items() const { return m_bus.m_items; }
+
+public slots:
+    void RegisterStatusNotifierItem(const QString& service, const QDBusMessage& message)
+    {
+        // Items register by name or by path; the caller's unique name is where the menu lives.
+        m_bus.m_items << (service.startsWith(QLatin1Char('/')) ? message.service() : service);
+        emit StatusNotifierItemRegistered(service);
+    }
+    void RegisterStatusNotifierHost(const QString&) {}
+
+signals:
+    void StatusNotifierItemRegistered(const QString& service);
+    void StatusNotifierItemUnregistered(const QString& service);
+    void StatusNotifierHostRegistered();
+
+private:
+    TrayBus& m_bus;
+};
+
+namespace {
+
+DBusMenuRow readRow(const QDBusArgument& argument)
+{
+    DBusMenuRow row;
+    argument.beginStructure();
+    argument >> row.id >> row.properties;
+    argument.beginArray();
+    while (!argument.atEnd()) {
+        QDBusVariant child;
+        argument >> child;
+        row.children.append(readRow(child.variant().value<QDBusArgument>()));
+    }
+    argument.endArray();
+    argument.endStructure();
+    return row;
+}
+
+QString firstLine(QProcess& process, std::chrono::milliseconds limit)
+{
+    QString line;
+    waitUntil([&] {
+        if (process.canReadLine())
+            line = QString::fromUtf8(process.readLine()).trimmed();
+        return !line.isEmpty() || process.state() == QProcess::NotRunning;
+    }, limit);
+    return line;
+}
+
+} // namespace
+
+QString DBusMenuRow::label() const
+{
+    QString text = properties.value(QStringLiteral("label")).toString();
+    // dbusmenu marks mnemonics with "_" and doubles a literal one.
+    return text.replace(QStringLiteral("__"), QStringLiteral("\x01")).remove(QLatin1Char('_')).replace(QLatin1Char('\x01'), QLatin1Char('_'));
+}
+
+const DBusMenuRow* DBusMenuRow::find(const QString& wanted) const
+{
+    for (const DBusMenuRow& child : children) {
+        if (child.visible() && child.label() == wanted)
+            return &child;
+        if (const DBusMenuRow* found = child.find(wanted))
+            return found;
+    }
+    return nullptr;
+}
+
+QStringList DBusMenuRow::lines(int depth) const
+{
+    QStringList out;
+    for (const DBusMenuRow& child : children) {
+        if (!child.visible())
+            continue;
+        out << QString(depth * 4, QLatin1Char(' ')) + (child.checked() ? QStringLiteral("[x] ") : QString())
+                   + child.label() + (child.enabled() ? QString() : QStringLiteral("  (off)"));
+        out << child.lines(depth + 1);
+    }
+    return out;
+}
+
+TrayBus::TrayBus()
+{
+    m_xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                          QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+                                          QStringLiteral("tcp")});
+    const QString number = firstLine(m_xvfb, 10s);
+    if (!number.isEmpty())
+        m_display = QLatin1Char(':') + number;
+
+    m_dbus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                 QStringLiteral("--print-address=1")});
+    m_address = firstLine(m_dbus, 10s);
+    if (m_address.isEmpty())
+        return;
+    m_bus = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(m_address, QStringLiteral("vorn-tray-test")));
+    auto* watcher = new TrayWatcher(*this);
+    watcher->setParent(this);
+    m_registered = m_bus->registerService(QStringLiteral("org.kde.StatusNotifierWatcher"))
+                   && m_bus->registerObject(QStringLiteral("/StatusNotifierWatcher"), watcher,
+                                            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals
+                                                | QDBusConnection::ExportAllProperties);
+}
+
+TrayBus::~TrayBus()
+{
+    if (m_bus)
+        QDBusConnection::disconnectFromBus(QStringLiteral("vorn-tray-test"));
+    m_bus.reset();
+    for (QProcess* process : {&m_dbus, &m_xvfb}) {
+        process->terminate();
+        if (!process->waitForFinished(3000))
+            process->kill();
+        process->waitForFinished(1000);
+    }
+}
+
+std::optional<DBusMenuRow> TrayBus::layout(const QString& service)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/MenuBar"),
+                                                       QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("GetLayout"));
+    call << 0 << -1 << QStringList();
+    const QDBusMessage reply = m_bus->call(call, QDBus::Block, 5000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 2)
+        return std::nullopt;
+    return readRow(reply.arguments().at(1).value<QDBusArgument>());
+}
+
+void TrayBus::aboutToShow(const QString& service, int id)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/MenuBar"),
+                                                       QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("AboutToShow"));
+    call << id;
+    m_bus->call(call, QDBus::Block, 5000);
+}
+
+void TrayBus::click(const QString& service, int id)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/MenuBar"),
+                                                       QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("Event"));
+    call << id << QStringLiteral("clicked") << QVariant::fromValue(QDBusVariant(QVariant(0))) << 0u;
+    m_bus->call(call, QDBus::Block, 5000);
+}
+
+#include "TrayBus.moc"

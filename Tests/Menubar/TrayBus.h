@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <memory>
+#include <optional>
+
+// One row of a menu read over com.canonical.dbusmenu.
+struct DBusMenuRow {
+    int id = 0;
+    QVariantMap properties;
+    QList<DBusMenuRow> children;
+
+    QString label() const;
+    bool visible() const { return properties.value(QStringLiteral("visible"), true).toBool(); }
+    bool enabled() const { return properties.value(QStringLiteral("enabled"), true).toBool(); }
+    bool checked() const { return properties.value(QStringLiteral("toggle-state"), 0).toInt() == 1; }
+    // The first visible row with this label, searched depth first.
+    const DBusMenuRow* find(const QString& label) const;
+    QStringList lines(int depth = 0) const;
+};
+
+// A private desktop for tray tests: an X server (Xvfb, its display chosen by
+// itself), a D-Bus session bus, and on it a StatusNotifier watcher with a host
+// registered, so Qt exports tray icons and their menus over D-Bus.
+class TrayBus : public QObject {
+    Q_OBJECT
+public:
+    TrayBus();
+    ~TrayBus() override;
+
+    bool ready() const { return !m_display.isEmpty() && !m_address.isEmpty() && m_registered; }
+    QString display() const { return m_display; }
+    QString address() const { return m_address; }
+    // The D-Bus name of the first registered tray item, once one registered.
+    std::optional<QString> itemService() const { return m_items.isEmpty() ? std::nullopt : std::optional(m_items[0]); }
+
+    std::optional<DBusMenuRow> layout(const QString& service);
+    void aboutToShow(const QString& service, int id);
+    void click(const QString& service, int id);
+
+private:
+    friend class TrayWatcher;
+    QProcess m_xvfb;
+    QProcess m_dbus;
+    QString m_display;
+    QString m_address;
+    std::unique_ptr<QDBusConnection> m_bus;
+    bool m_registered = false;
+    QStringList m_items;
+};

@@ -1,0 +1,103 @@
+#include "TrayBus.h"
+
+#include "Support/FreePort.h"
+#include "Support/RunTask.h"
+#include "Support/TempHome.h"
+#include "Support/TestFiles.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The tray of the real application on a private desktop, read and clicked
+// through the menu it exports over D-Bus.
+class RealTray : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_bus.ready()) << "Xvfb, dbus-daemon or the watcher did not come up";
+        const QString base = m_home.file(QStringLiteral("base"));
+        TestFiles::writeText(base + QStringLiteral("/settings.json"),
+                             QJsonDocument(QJsonObject{{"server", QJsonObject{{"host", "127.0.0.1"}, {"port", m_port}}}})
+                                 .toJson());
+        TestFiles::writeText(base + QStringLiteral("/models/alpha/config.json"), R"({"model_type":"llama"})");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VORN_BASE_PATH"), base);
+        env.insert(QStringLiteral("VORN_DEV_SERVER_SCRIPT"), QStringLiteral(VORN_DEVSERVER_DIR "/vorn_dev_server.py"));
+        env.insert(QStringLiteral("DISPLAY"), m_bus.display());
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        // No shim, no shell-path question, no control socket: the user's desktop is left alone.
+        env.insert(QStringLiteral("VORN_TEST_HARNESS"), QStringLiteral("1"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        m_vorn.setProcessEnvironment(env);
+        m_vorn.setProcessChannelMode(QProcess::MergedChannels);
+        m_vorn.start(QStringLiteral(VORN_BUNDLE_DIR "/Contents/MacOS/vorn"), {});
+        ASSERT_TRUE(waitUntil([&] { return m_bus.itemService().has_value() || m_vorn.state() == QProcess::NotRunning; }, 20s));
+        ASSERT_TRUE(m_bus.itemService()) << m_vorn.readAll().toStdString();
+        m_service = *m_bus.itemService();
+    }
+
+    void TearDown() override
+    {
+        if (m_vorn.state() != QProcess::NotRunning) {
+            ::kill(pid_t(m_vorn.processId()), SIGTERM);
+            if (!m_vorn.waitForFinished(10000))
+                m_vorn.kill();
+        }
+    }
+
+    DBusMenuRow menu()
+    {
+        return m_bus.layout(m_service).value_or(DBusMenuRow{});
+    }
+    // Waits until a row with this label shows, opening the menu (as a host does) while it waits.
+    ::testing::AssertionResult waitForRow(const QString& label, std::chrono::milliseconds limit = 20s)
+    {
+        if (waitUntil([&] {
+                m_bus.aboutToShow(m_service, 0);
+                return menu().find(label) != nullptr;
+            }, limit))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "no row \"" << label.toStdString() << "\" in\n"
+                                             << menu().lines().join('\n').toStdString();
+    }
+
+    TempHome m_home;
+    int m_port = freeLoopbackPort();
+    TrayBus m_bus;
+    QProcess m_vorn;
+    QString m_service;
+};
+
+TEST_F(RealTray, ShowsTheServerAndItsStatsLoadsAModelAndStops)
+{
+    ASSERT_TRUE(waitForRow(QStringLiteral("Server: running (port %1)").arg(m_port)));
+    ASSERT_TRUE(waitForRow(QStringLiteral("Cached Tokens:  0")));
+    EXPECT_TRUE(menu().find(QStringLiteral("Set an API key in the Security screen to enable stats")));
+
+    ASSERT_TRUE(waitForRow(QStringLiteral("Load model")));
+    m_bus.click(m_service, menu().find(QStringLiteral("Load model"))->id);
+    EXPECT_TRUE(waitForRow(QStringLiteral("Loading model\u2026"), 5s));
+    ASSERT_TRUE(waitForRow(QStringLiteral("Unload model")));
+    // The loaded model carries the check mark, its size on the same line.
+    const QStringList lines = menu().lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& line) {
+        return line.trimmed().startsWith(QStringLiteral("[x] alpha \u2014 "));
+    })) << lines.join('\n').toStdString();
+
+    m_bus.click(m_service, menu().find(QStringLiteral("Stop Server"))->id);
+    EXPECT_TRUE(waitForRow(QStringLiteral("Server: stopping\u2026"), 5s));
+    EXPECT_TRUE(waitForRow(QStringLiteral("Vorn stopped")));
+    EXPECT_TRUE(menu().find(QStringLiteral("Server is off")));
+}
+
+} // namespace
