@@ -21,6 +21,7 @@ from . import prefill
 from . import presets
 from . import profiles
 from . import quantization
+from . import realtime
 from . import releases
 from . import stats
 from . import tray
@@ -50,6 +51,7 @@ AREAS = [
     chat,
     tray,
     releases,
+    realtime,
 ]
 
 

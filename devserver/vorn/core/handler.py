@@ -43,6 +43,9 @@ class Handler(BaseHTTPRequestHandler):
             log_request(request.method, request.path, reply.status, time.monotonic() - started)
 
     def _send(self, reply: Reply):
+        if reply.upgrade is not None:
+            self._switch_protocols(reply)
+            return
         if reply.stream is not None:
             self._send_stream(reply)
             return
@@ -79,6 +82,18 @@ class Handler(BaseHTTPRequestHandler):
             close = getattr(reply.stream, "close", None)
             if close:
                 close()  # a generator learns that the client left (GeneratorExit)
+
+    def _switch_protocols(self, reply: Reply):
+        self.close_connection = True
+        try:
+            self.send_response(reply.status)
+            for name, value in reply.headers:
+                self.send_header(name, value)
+            self.end_headers()
+            self.wfile.flush()
+            reply.upgrade(self.rfile, self.wfile, self.connection)
+        except (BrokenPipeError, ConnectionResetError):
+            pass
 
     do_GET = do_POST = do_PUT = do_DELETE = do_PATCH = do_HEAD = _dispatch
 

@@ -24,6 +24,10 @@ class Reply:
     # A streamed body instead of `body`: an iterator of byte pieces, sent with
     # chunked transfer encoding as they come. It is closed when the client leaves.
     stream: object = None
+    # A protocol switch (101) instead of a body: called with the connection's
+    # reader, writer and socket once the answer's headers are sent; it owns the
+    # connection until it returns.
+    upgrade: object = None
 
 
 def json_reply(value, status=200, headers=None):
