@@ -3,6 +3,7 @@
 #include "AppView/AppServices.h"
 #include "AppView/Screens/LogRowDelegate.h"
 #include "AppView/Screens/LogRowModel.h"
+#include "AppView/ThinScrollBars.h"
 #include "AppView/ViewModels/LogsScreenVM.h"
 #include "Shared/Localized.h"
 #include "Theme/Components/FooterBar.h"
@@ -58,7 +59,8 @@ QList<PopupOption> fileOptions(const LogsScreenVM& vm)
 void stylePane(QWidget* pane)
 {
     const VORNTheme& theme = vornTheme();
-    pane->setStyleSheet(QStringLiteral("background: %1; color: %2; border: 1px solid %3; border-radius: 10px;")
+    pane->setStyleSheet(QStringLiteral("#logPane { background: %1; border: 1px solid %3; border-radius: 10px; }"
+                                       "#logPane > * { background: transparent; color: %2; border: none; }")
                             .arg(theme.groupBg.name(QColor::HexArgb), theme.text.name(QColor::HexArgb),
                                  theme.groupBorder.name(QColor::HexArgb)));
 }
@@ -80,10 +82,13 @@ LogsScreen::LogsScreen(AppServices& services, QWidget* parent)
                                      QStringLiteral(" "), makeHeaderActions());
     // The header builds its subtitle line only for a non-empty text; it is filled once the log arrives.
     subtitle = header->subtitleText();
+    header->titleText()->setLines(ThemeText::Lines::single);
+    subtitle->setLines(ThemeText::Lines::single);
     column->addWidget(header);
     column->addWidget(makeControls());
 
     panes = new QStackedWidget;
+    panes->setObjectName(QStringLiteral("logPane"));
     tableView = new QListView;
     tableView->setModel(rowModel);
     tableView->setItemDelegate(new LogRowDelegate(*rowModel, tableView));
@@ -96,6 +101,9 @@ LogsScreen::LogsScreen(AppServices& services, QWidget* parent)
     rawView->setLineWrapMode(QPlainTextEdit::NoWrap);
     rawView->setFont(themeFont(11, QFont::Normal, true));
     rawView->setFrameShape(QFrame::NoFrame);
+    rawView->document()->setDocumentMargin(10);
+    useThinScrollBars(tableView);
+    useThinScrollBars(rawView);
     panes->addWidget(tableView);
     panes->addWidget(rawView);
     emptyLabel = new QLabel(panes);
@@ -181,11 +189,13 @@ QWidget* LogsScreen::makeControls()
                                 {int(LogViewMode::raw), localized("logs.view.raw", "Raw", "Log view")}},
                                [this](const QVariant& value) { vm->setViewMode(LogViewMode(value.toInt())); });
     view->setFixedWidth(160);
+    connect(vm, &LogsScreenVM::viewModeChanged, view, [this, view] { view->setSelection(int(vm->viewMode())); });
     group->addRow(new Row(localized("logs.row.view.label", "View", "How the log is shown"), std::nullopt,
                           std::nullopt, false, view));
 
     auto* level = new Segmented(int(vm->minLevel()), QStringLiteral("logs.row.level.label"), levelOptions(),
                                 [this](const QVariant& value) { vm->setMinLevel(LogLevel(value.toInt())); });
+    connect(vm, &LogsScreenVM::minLevelChanged, level, [this, level] { level->setSelection(int(vm->minLevel())); });
     level->setToolTip(localized("logs.row.level.help",
                                 "Filters this view only. It does not change the level the log file saves.",
                                 "Tooltip of the minimum level control"));
@@ -193,6 +203,7 @@ QWidget* LogsScreen::makeControls()
                           std::nullopt, false, level));
 
     auto* follow = new RowSwitch(vm->autoScroll(), [this](bool on) { vm->setAutoScroll(on); });
+    connect(vm, &LogsScreenVM::autoScrollChanged, follow, [this, follow] { follow->setOn(vm->autoScroll()); });
     group->addRow(new Row(localized("logs.row.autoscroll.label", "Auto-scroll", "Follow the newest line"),
                           std::nullopt, std::nullopt, true, follow));
     return group;
