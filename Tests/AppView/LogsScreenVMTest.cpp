@@ -49,6 +49,16 @@ protected:
         return count;
     }
 
+    // Points the view model at the archive and waits for one polled fetch of it.
+    void openArchive(LogsScreenVM& vm, const QString& text)
+    {
+        writeArchive(text);
+        vm.setSelectedFile(archive);
+        vm.start(&client);
+        vm.stop();
+        ASSERT_TRUE(waitUntil([&] { return !vm.isLoading() && !vm.logText().isEmpty(); }));
+    }
+
     void fetched(LogsScreenVM& vm)
     {
         runTask(vm.tick());
@@ -97,12 +107,8 @@ TEST_F(LogsScreenVMTest, WithoutAClientATickChangesNothing)
 
 TEST_F(LogsScreenVMTest, SelectionSurvivesARefreshWhileItsEntryStillHeadsARow)
 {
-    writeArchive(archiveText(2));
     LogsScreenVM vm;
-    vm.setSelectedFile(archive);
-    vm.start(&client);
-    vm.stop();
-    ASSERT_TRUE(waitUntil([&] { return !vm.isLoading() && !vm.rows().isEmpty(); }));
+    openArchive(vm, archiveText(2));
     ASSERT_EQ(vm.rows().size(), 4);
     vm.setSelectedRowID(vm.rows()[1].id());
 
@@ -128,12 +134,8 @@ TEST_F(LogsScreenVMTest, SelectionSurvivesARefreshWhileItsEntryStillHeadsARow)
 
 TEST_F(LogsScreenVMTest, AFailedFetchKeepsTheLastLogUnderItsError)
 {
-    writeArchive(archiveText(1));
     LogsScreenVM vm;
-    vm.setSelectedFile(archive);
-    vm.start(&client);
-    vm.stop();
-    ASSERT_TRUE(waitUntil([&] { return !vm.isLoading() && !vm.logText().isEmpty(); }));
+    openArchive(vm, archiveText(1));
     const QString good = vm.logText();
 
     QFile::remove(logFolder() + u'/' + archive);

@@ -19,6 +19,7 @@
 #include "Theme/ThemeText.h"
 #include "Theme/VORNThemeBinder.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
@@ -106,12 +107,14 @@ LogsScreen::LogsScreen(AppServices& services, QWidget* parent)
     useThinScrollBars(rawView);
     panes->addWidget(tableView);
     panes->addWidget(rawView);
-    emptyLabel = new QLabel(panes);
+    emptyLabel = new QLabel;
     emptyLabel->setAlignment(Qt::AlignCenter);
     emptyLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* paneBox = new QVBoxLayout;
+    // The empty message lies over the pane, in the same cell.
+    auto* paneBox = new QGridLayout;
     paneBox->setContentsMargins(14, 8, 14, 8);
-    paneBox->addWidget(panes);
+    paneBox->addWidget(panes, 0, 0);
+    paneBox->addWidget(emptyLabel, 0, 0);
     panes->setMinimumHeight(346);
     column->addLayout(paneBox, 1);
 
@@ -224,7 +227,6 @@ void LogsScreen::showLog()
     emptyLabel->setStyleSheet(QStringLiteral("border: none; background: transparent; color: %1;")
                                   .arg(vornTheme().textSecondary.name(QColor::HexArgb)));
     emptyLabel->setVisible(empty);
-    emptyLabel->setGeometry(panes->rect());
     emptyLabel->raise();
     if (vm->selectedRowID()) {
         for (int row = 0; row < rowModel->rowCount(); ++row) {
