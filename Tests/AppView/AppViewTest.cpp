@@ -65,7 +65,7 @@ TEST_F(AppViewTest, ClickingASectionShowsItsScreenAndTitle)
     EXPECT_EQ(window->viewModel().selection(), AppSection::logs);
     EXPECT_EQ(window->scaffold()->title(), "Logs");
     EXPECT_EQ(window->scaffold()->layout(), ContentScaffold::Layout::logs);
-    EXPECT_EQ(window->scaffold()->screen()->objectName(), "placeholder-logs");
+    EXPECT_EQ(window->scaffold()->screen()->objectName(), "logs-screen");
     EXPECT_TRUE(window->sidebar()->row(AppSection::logs)->isSelected());
     EXPECT_FALSE(window->sidebar()->row(AppSection::status)->isSelected());
 }

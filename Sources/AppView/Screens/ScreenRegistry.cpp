@@ -1,5 +1,6 @@
 #include "AppView/Screens/ScreenRegistry.h"
 
+#include "AppView/Screens/LogsScreen.h"
 #include "AppView/Screens/PlaceholderScreen.h"
 
 #include <functional>
@@ -28,7 +29,7 @@ const Registration registrations[] = {
     {{S::network, false}, placeholder(S::network)},
     {{S::performance, false}, placeholder(S::performance)},
     {{S::askAI, false}, placeholder(S::askAI)},
-    {{S::logs, false}, placeholder(S::logs)},
+    {{S::logs, false}, [](const ScreenContext& context) { return new LogsScreen(context.services); }},
     {{S::models, false}, placeholder(S::models)},
     {{S::models, true}, placeholder(S::models)},
     {{S::downloads, false}, placeholder(S::downloads)},

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+class LogRowModel;
+
+// Paints one log row, 28 points high: time, level badge, module, the message's
+// first line and, for folded repeats, the count of occurrences.
+class LogRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    static constexpr int rowHeight = 28;
+
+    explicit LogRowDelegate(const LogRowModel& model, QObject* parent = nullptr);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    const LogRowModel& model;
+};

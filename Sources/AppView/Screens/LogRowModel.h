@@ -1,0 +1,23 @@
+#pragma once
+
+#include "AppView/Utils/LogRecords/LogRow.h"
+
+#include <QAbstractListModel>
+
+class LogsScreenVM;
+
+// The view model's table rows as a list model for the log table; reset on
+// every refresh so the view draws only the rows on screen.
+class LogRowModel : public QAbstractListModel {
+    Q_OBJECT
+
+public:
+    explicit LogRowModel(LogsScreenVM& vm, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    const LogRow& rowAt(int row) const;
+
+private:
+    LogsScreenVM& vm;
+};

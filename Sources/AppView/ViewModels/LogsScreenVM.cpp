@@ -1,0 +1,185 @@
+#include "AppView/ViewModels/LogsScreenVM.h"
+
+#include "Net/DTO/LogsDTO.h"
+#include "Net/VORNClient.h"
+#include "Net/VORNClientError.h"
+#include "Shared/Localized.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTimer>
+#include <QCoroTimer>
+
+#include <algorithm>
+
+LogsScreenVM::LogsScreenVM(std::chrono::milliseconds pollPeriod, QObject* parent)
+    : QObject(parent)
+    , m_pollPeriod(pollPeriod)
+{
+}
+
+LogsScreenVM::~LogsScreenVM() = default;
+
+namespace {
+
+template<typename T, typename Signal>
+void assign(LogsScreenVM* vm, T& field, T value, Signal changed)
+{
+    if (field == value)
+        return;
+    field = std::move(value);
+    emit(vm->*changed)();
+}
+
+}
+
+void LogsScreenVM::setLines(qint64 lines) { assign(this, m_lines, lines, &LogsScreenVM::linesChanged); }
+void LogsScreenVM::setViewMode(LogViewMode mode) { assign(this, m_viewMode, mode, &LogsScreenVM::viewModeChanged); }
+void LogsScreenVM::setAutoScroll(bool on) { assign(this, m_autoScroll, on, &LogsScreenVM::autoScrollChanged); }
+void LogsScreenVM::setLoading(bool loading) { assign(this, m_isLoading, loading, &LogsScreenVM::isLoadingChanged); }
+
+void LogsScreenVM::setSelectedRowID(std::optional<qint64> id)
+{
+    assign(this, m_selectedRowID, id, &LogsScreenVM::selectedRowIDChanged);
+}
+
+void LogsScreenVM::setLastError(std::optional<QString> error)
+{
+    assign(this, m_lastError, std::move(error), &LogsScreenVM::lastErrorChanged);
+}
+
+void LogsScreenVM::setSelectedFile(const QString& file)
+{
+    if (file == m_selectedFile)
+        return;
+    m_selectedFile = file;
+    setSelectedRowID(std::nullopt);
+    emit selectedFileChanged();
+}
+
+void LogsScreenVM::setMinLevel(LogLevel level)
+{
+    // Even an unchanged level closes the detail card and re-derives the rows.
+    const bool changed = level != m_minLevel;
+    m_minLevel = level;
+    setSelectedRowID(std::nullopt);
+    rebuildRows();
+    if (changed)
+        emit minLevelChanged();
+}
+
+void LogsScreenVM::bumpRefreshKey()
+{
+    ++m_refreshKey;
+    emit refreshKeyChanged();
+}
+
+QString LogsScreenVM::subtitle() const
+{
+    if (m_logText.isEmpty())
+        return {};
+    return localized("logs.subtitle.line_count", "Lines: %1", "Number of lines of the whole log file")
+        .arg(m_totalLines);
+}
+
+QString LogsScreenVM::emptyMessage() const
+{
+    if (m_totalLines <= 0)
+        return localized("logs.empty", "No log entries.", "The server's log has no lines");
+    return localized("logs.empty.filtered", "No lines at this level. Lower the level filter to see more.",
+                     "Every line of the log is below the chosen level");
+}
+
+QList<LogFileOption> LogsScreenVM::fileOptions() const
+{
+    QList<LogFileOption> options;
+    for (const QString& name : m_availableFiles) {
+        const bool current = name == QLatin1String("server.log");
+        options.append({name, current ? localized("logs.file.current", "server.log (current)",
+                                                  "The log file the server writes now")
+                                      : name});
+    }
+    return options;
+}
+
+void LogsScreenVM::start(VORNClient* client)
+{
+    m_client = client;
+    m_pollGeneration += m_pollGeneration % 2 == 1 ? 2 : 1;
+    pollLoop(m_pollGeneration);
+}
+
+void LogsScreenVM::stop()
+{
+    if (isPolling())
+        ++m_pollGeneration;
+}
+
+QCoro::Task<> LogsScreenVM::pollLoop(quint64 generation)
+{
+    QPointer<LogsScreenVM> self = this;
+    const std::chrono::milliseconds period = m_pollPeriod;
+    while (self && self->m_pollGeneration == generation) {
+        auto fetch = self->tick();
+        co_await fetch;
+        if (!self || self->m_pollGeneration != generation)
+            co_return;
+        auto pause = QCoro::sleepFor(period);
+        co_await pause;
+    }
+}
+
+QCoro::Task<> LogsScreenVM::tick()
+{
+    if (!m_client)
+        co_return;
+    QPointer<LogsScreenVM> self = this;
+    setLoading(true);
+    std::optional<QString> file;
+    if (!m_selectedFile.isEmpty())
+        file = m_selectedFile;
+    try {
+        auto request = m_client->getLogs(m_lines, file);
+        LogsDTO dto = co_await request;
+        if (!self)
+            co_return;
+        apply(dto.logs, dto.totalLines);
+        assign(this, m_availableFiles, dto.availableFiles, &LogsScreenVM::availableFilesChanged);
+        if (m_selectedFile.isEmpty())
+            setSelectedFile(dto.logFile);
+        setLastError(std::nullopt);
+    } catch (const std::exception& error) {
+        if (!self)
+            co_return;
+        setLastError(vornDescription(error));
+    }
+    setLoading(false);
+}
+
+void LogsScreenVM::apply(const QString& logs, qint64 totalLines)
+{
+    m_logText = logs;
+    m_totalLines = totalLines;
+    m_records = LogParser::parse(m_logText, m_totalLines);
+    rebuildRows();
+}
+
+void LogsScreenVM::rebuildRows()
+{
+    m_rows = LogParser::rows(m_records, m_minLevel);
+    m_rawText = LogParser::filter(m_logText, m_minLevel);
+    if (m_selectedRowID) {
+        const qint64 id = *m_selectedRowID;
+        const bool kept = std::any_of(m_rows.begin(), m_rows.end(), [id](const LogRow& row) { return row.id() == id; });
+        if (!kept)
+            setSelectedRowID(std::nullopt);
+    }
+    emit logChanged();
+}
+
+void LogsScreenVM::copyToPasteboard() const
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(m_viewMode == LogViewMode::raw ? m_rawText : m_logText);
+}

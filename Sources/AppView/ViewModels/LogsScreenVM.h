@@ -1,0 +1,117 @@
+#pragma once
+
+#include "AppView/Utils/LogRecords/LogParser.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <optional>
+
+class VORNClient;
+
+enum class LogViewMode { table, raw };
+
+struct LogFileOption {
+    QString value;  // the file name sent to the server
+    QString label;  // what the file picker shows
+    bool operator==(const LogFileOption&) const = default;
+};
+
+// The state of the Logs screen: polls the tail of the server's log while the
+// screen is shown, parses it, and derives the table rows and the filtered
+// text for the chosen minimum level. Main thread only; every setter notifies
+// only when the value changes (minLevel also re-derives when set unchanged).
+class LogsScreenVM : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr std::chrono::milliseconds defaultPollPeriod{5000};
+
+    // `pollPeriod` is the pause after each fetch (a seam for tests).
+    explicit LogsScreenVM(std::chrono::milliseconds pollPeriod = defaultPollPeriod, QObject* parent = nullptr);
+    ~LogsScreenVM() override;
+
+    qint64 lines() const { return m_lines; }
+    void setLines(qint64 lines);
+    const QString& selectedFile() const { return m_selectedFile; }
+    void setSelectedFile(const QString& file);
+    LogViewMode viewMode() const { return m_viewMode; }
+    void setViewMode(LogViewMode mode);
+    LogLevel minLevel() const { return m_minLevel; }
+    void setMinLevel(LogLevel level);
+    bool autoScroll() const { return m_autoScroll; }
+    void setAutoScroll(bool on);
+    std::optional<qint64> selectedRowID() const { return m_selectedRowID; }
+    void setSelectedRowID(std::optional<qint64> id);
+
+    const QString& logText() const { return m_logText; }
+    const QString& rawText() const { return m_rawText; }
+    const QList<LogRow>& rows() const { return m_rows; }
+    const QStringList& availableFiles() const { return m_availableFiles; }
+    const std::optional<QString>& lastError() const { return m_lastError; }
+    bool isLoading() const { return m_isLoading; }
+    qint64 totalLines() const { return m_totalLines; }
+    int refreshKey() const { return m_refreshKey; }
+    void bumpRefreshKey();
+
+    QString subtitle() const;
+    QString emptyMessage() const;
+    QList<LogFileOption> fileOptions() const;
+
+    // Polling: the first fetch at once, then one `pollPeriod` after each reply.
+    // The client is not owned and must outlive polling (it lives in AppServices).
+    void start(VORNClient* client);
+    void stop();
+    bool isPolling() const { return m_pollGeneration % 2 == 1; }
+
+    // One fetch and update; nothing at all without a client.
+    QCoro::Task<> tick();
+    void apply(const QString& logs, qint64 totalLines);
+    // The raw view's text, otherwise the whole fetched text.
+    void copyToPasteboard() const;
+
+signals:
+    void linesChanged();
+    void selectedFileChanged();
+    void viewModeChanged();
+    void minLevelChanged();
+    void autoScrollChanged();
+    void selectedRowIDChanged();
+    void logChanged();  // logText, totalLines, rows, rawText and what derives from them
+    void availableFilesChanged();
+    void lastErrorChanged();
+    void isLoadingChanged();
+    void refreshKeyChanged();
+
+private:
+    QCoro::Task<> pollLoop(quint64 generation);
+    void rebuildRows();
+    void setLastError(std::optional<QString> error);
+    void setLoading(bool loading);
+
+    std::chrono::milliseconds m_pollPeriod;
+    qint64 m_lines = 500;
+    QString m_selectedFile;
+    LogViewMode m_viewMode = LogViewMode::table;
+    LogLevel m_minLevel = LogLevel::trace;
+    bool m_autoScroll = true;
+    std::optional<qint64> m_selectedRowID;
+    QString m_logText;
+    QString m_rawText;
+    QList<LogRow> m_rows;
+    QStringList m_availableFiles;
+    std::optional<QString> m_lastError;
+    bool m_isLoading = false;
+    qint64 m_totalLines = 0;
+    int m_refreshKey = 0;
+    QList<LogRecord> m_records;
+    VORNClient* m_client = nullptr;
+    // Odd while a poll loop runs; each start and stop moves it on, so a loop
+    // that wakes up under an older generation ends.
+    quint64 m_pollGeneration = 0;
+};

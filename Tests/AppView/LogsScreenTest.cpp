@@ -1,0 +1,95 @@
+// The Logs screen: its panes over a parsed log, the empty states and the
+// footer error, rendered light and dark at 1x and 2x for review.
+#include "AppViewFixture.h"
+
+#include "AppView/Screens/LogsScreen.h"
+#include "AppView/ViewModels/LogsScreenVM.h"
+#include "Support/RunTask.h"
+#include "Theme/Appearance.h"
+#include "Theme/Components/FooterBar.h"
+#include "Theme/ThemeText.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLayout>
+#include <QListView>
+#include <QPlainTextEdit>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* sample = R"(2024-03-01 10:00:00,123 - vorn.engine - INFO - Loaded model mlx-community/Qwen3-8B-4bit in 2.4 s
+2024-03-01 10:00:01,000 - vorn.engine - WARNING - [req-7] - Slow prefill: 1,842 tokens took 3.9 s
+2024-03-01 10:00:02,500 - vorn.engine - WARNING - [req-8] - Slow prefill: 1,842 tokens took 3.9 s
+2024-03-01 10:00:03,000 - vorn.http - DEBUG - "GET /v1/models" 200 3ms
+2024-03-01 10:00:04,000 - vorn.memory - ERROR - Request rejected: process memory limit exceeded (usage 41.2 GB, abort threshold (hard watermark) 44.0 GB)
+2024-03-01 10:00:05,000 - vorn.engine - CRITICAL - Worker crashed
+Traceback (most recent call last):
+  File "engine.py", line 88, in step
+RuntimeError: out of memory
+2024-03-01 10:00:06,000 - vorn.http - INFO - "POST /v1/chat/completions" 200 812ms
+)";
+
+// Writes the screen at 1x and 2x under the build tree.
+void render(QWidget& screen, const QString& name)
+{
+    screen.resize(760, 720);
+    screen.layout()->activate();
+    for (int pass = 0; pass < 3; ++pass)
+        QCoreApplication::processEvents();
+    const QString dir = QStringLiteral(VORN_APPVIEW_RENDER_DIR);
+    QDir().mkpath(dir);
+    EXPECT_TRUE(screen.grab().save(dir + u'/' + name + QStringLiteral(".png")));
+    QPixmap hiDpi(screen.size() * 2);
+    hiDpi.setDevicePixelRatio(2);
+    screen.render(&hiDpi);
+    EXPECT_TRUE(hiDpi.save(dir + u'/' + name + QStringLiteral("@2x.png")));
+}
+
+const Look screenLooks[] = {{"light", Appearance::Scheme::light, false}, {"dark", Appearance::Scheme::dark, false}};
+
+}
+
+TEST(LogsScreen, ShowsTheParsedLogAndItsEmptyStates)
+{
+    for (const Look& look : screenLooks) {
+        Appearance appearance(look.scheme, false);
+        AppViewFixture app;
+        LogsScreen screen(*app.services);
+        LogsScreenVM& vm = screen.viewModel();
+        auto* empty = screen.findChild<QLabel*>();
+        render(screen, QStringLiteral("logs-empty-") + look.name);
+        EXPECT_EQ(empty->text(), QStringLiteral("No log entries."));
+
+        vm.apply(QString::fromUtf8(sample), 240);
+        EXPECT_EQ(screen.table()->model()->rowCount(), 6);
+        EXPECT_FALSE(empty->isVisibleTo(&screen));
+        render(screen, QStringLiteral("logs-table-") + look.name);
+
+        vm.setViewMode(LogViewMode::raw);
+        vm.setMinLevel(LogLevel::warning);
+        EXPECT_EQ(screen.rawPane()->toPlainText(), vm.rawText());
+        EXPECT_FALSE(screen.rawPane()->toPlainText().contains(QStringLiteral("DEBUG")));
+        render(screen, QStringLiteral("logs-raw-") + look.name);
+
+        vm.setMinLevel(LogLevel::critical);
+        vm.apply(QStringLiteral("2024-03-01 10:00:00,123 - vorn - INFO - only info\n"), 1);
+        EXPECT_EQ(empty->text(), QStringLiteral("No lines at this level. Lower the level filter to see more."));
+        EXPECT_TRUE(empty->isVisibleTo(&screen));
+    }
+}
+
+TEST(LogsScreen, PollsOnlyWhileShownAndShowsAFailedFetchInTheFooter)
+{
+    AppViewFixture app;
+    LogsScreen screen(*app.services);
+    EXPECT_FALSE(screen.viewModel().isPolling());
+    screen.show();
+    EXPECT_TRUE(screen.viewModel().isPolling());
+    ASSERT_TRUE(waitUntil([&] { return screen.findChild<FooterBar*>() != nullptr; }));
+    EXPECT_FALSE(screen.findChild<FooterBar*>()->errorText()->text().isEmpty());
+    render(screen, QStringLiteral("logs-error-light"));
+    screen.hide();
+    EXPECT_FALSE(screen.viewModel().isPolling());
+}
