@@ -1,11 +1,12 @@
 #include "AppView/AppServicesFactories.h"
 
 #include "AppView/AskAIControlling.h"
+#include "AppView/ViewModels/ModelsScreenVM.h"
 
 AppServicesFactories AppServicesFactories::standard()
 {
     AppServicesFactories factories;
-    // One line per member, added by its area, e.g.
-    //   factories.models = [](QObject* parent) { return new ModelsScreenVM(parent); };
+    // One line per member, added by its area.
+    factories.models = [](QObject* parent) { return new ModelsScreenVM(parent); };
     return factories;
 }

@@ -1,0 +1,190 @@
+#include "AppView/ViewModels/ModelsScreenVM.h"
+
+#include "Net/DTO/ListModelsResponse.h"
+#include "Net/DTO/ModelSettingsPatch.h"
+#include "Net/DTO/SimpleStatusResponse.h"
+#include "Net/VORNClient.h"
+#include "Net/VORNClientError.h"
+#include "Theme/ModelOrdering.h"
+
+#include <QCoroTimer>
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+
+ModelsScreenVM::ModelsScreenVM(QObject* parent)
+    : ModelsScreenVM(defaultPollPeriod, defaultErrorHold, parent)
+{
+}
+
+ModelsScreenVM::ModelsScreenVM(std::chrono::milliseconds pollPeriod, std::chrono::milliseconds errorHold,
+                               QObject* parent)
+    : QObject(parent)
+    , m_pollPeriod(pollPeriod)
+    , m_errorHold(errorHold)
+{
+}
+
+ModelsScreenVM::~ModelsScreenVM() = default;
+
+QList<ModelDTO> ModelsScreenVM::activeModels() const
+{
+    QList<ModelDTO> active;
+    std::copy_if(m_allModels.begin(), m_allModels.end(), std::back_inserter(active),
+                 [](const ModelDTO& model) { return model.loaded || model.isLoading; });
+    return active;
+}
+
+namespace {
+
+template<typename T>
+void assign(ModelsScreenVM* vm, T& field, T value, void (ModelsScreenVM::*changed)())
+{
+    if (field == value)
+        return;
+    field = std::move(value);
+    emit(vm->*changed)();
+}
+
+}
+
+void ModelsScreenVM::setAllModels(QList<ModelDTO> models)
+{
+    assign(this, m_allModels, std::move(models), &ModelsScreenVM::allModelsChanged);
+}
+
+void ModelsScreenVM::setLastError(std::optional<QString> error)
+{
+    assign(this, m_lastError, std::move(error), &ModelsScreenVM::lastErrorChanged);
+}
+
+void ModelsScreenVM::setPendingRemoveID(const std::optional<QString>& id)
+{
+    assign(this, m_pendingRemoveID, id, &ModelsScreenVM::pendingRemoveIDChanged);
+}
+
+void ModelsScreenVM::setDeletingID(std::optional<QString> id)
+{
+    assign(this, m_deletingID, std::move(id), &ModelsScreenVM::deletingIDChanged);
+}
+
+void ModelsScreenVM::actionFailed(const std::exception& error)
+{
+    setLastError(vornDescription(error));
+    m_errorHeldUntil = QDeadlineTimer(m_errorHold);
+}
+
+void ModelsScreenVM::start(VORNClient* client)
+{
+    m_client = client;
+    m_pollGeneration += isPolling() ? 2 : 1;
+    pollLoop(m_pollGeneration);
+}
+
+void ModelsScreenVM::stop()
+{
+    if (isPolling())
+        ++m_pollGeneration;
+}
+
+QCoro::Task<> ModelsScreenVM::pollLoop(quint64 generation)
+{
+    QPointer<ModelsScreenVM> self = this;
+    const std::chrono::milliseconds period = m_pollPeriod;
+    while (self && self->m_pollGeneration == generation) {
+        auto request = self->refresh();
+        co_await request;
+        if (!self || self->m_pollGeneration != generation)
+            co_return;
+        auto pause = QCoro::sleepFor(period);
+        co_await pause;
+    }
+}
+
+QCoro::Task<> ModelsScreenVM::refresh()
+{
+    if (!m_client)
+        co_return;
+    QPointer<ModelsScreenVM> self = this;
+    try {
+        auto request = m_client->listModels();
+        ListModelsResponse reply = co_await request;
+        if (!self)
+            co_return;
+        setAllModels(sortModelsByName(reply.models));
+        if (m_errorHeldUntil.hasExpired())
+            setLastError(std::nullopt);
+    } catch (const std::exception& error) {
+        if (self)
+            setLastError(vornDescription(error));
+    }
+}
+
+void ModelsScreenVM::load(const QString& id, VORNClient& client) { runAction(Action::load, id, false, &client); }
+void ModelsScreenVM::unload(const QString& id, VORNClient& client) { runAction(Action::unload, id, false, &client); }
+
+void ModelsScreenVM::setFavorite(const QString& id, bool favorite, VORNClient& client)
+{
+    runAction(Action::favorite, id, favorite, &client);
+}
+
+QCoro::Task<> ModelsScreenVM::runAction(Action action, QString id, bool favorite, VORNClient* client)
+{
+    QPointer<ModelsScreenVM> self = this;
+    try {
+        if (action == Action::load) {
+            auto request = client->loadModel(id);
+            co_await request;
+        } else if (action == Action::unload) {
+            auto request = client->unloadModel(id);
+            co_await request;
+        } else {
+            ModelSettingsPatch patch;
+            patch.isFavorite = favorite;
+            auto request = client->updateModelSettings(id, patch);
+            co_await request;
+        }
+    } catch (const std::exception& error) {
+        if (self)
+            self->actionFailed(error);
+        co_return;
+    }
+    if (!self)
+        co_return;
+    auto refreshed = refresh();
+    co_await refreshed;
+}
+
+void ModelsScreenVM::remove(const QString& id, VORNClient& client)
+{
+    setPendingRemoveID(std::nullopt);
+    setDeletingID(id);
+    runRemove(id, &client);
+}
+
+QCoro::Task<> ModelsScreenVM::runRemove(QString id, VORNClient* client)
+{
+    QPointer<ModelsScreenVM> self = this;
+    bool deleted = false;
+    try {
+        auto request = client->deleteHFModel(id);
+        co_await request;
+        deleted = true;
+    } catch (const std::exception& error) {
+        if (self)
+            self->actionFailed(error);
+    }
+    if (self && deleted) {
+        auto refreshed = self->refresh();
+        co_await refreshed;
+        if (self)
+            self->setLastError(std::nullopt);
+    }
+    // Cleared on the next turn of the event loop, after whatever the
+    // deletion's reply caused has been shown.
+    QTimer::singleShot(0, self, [self] {
+        if (self)
+            self->setDeletingID(std::nullopt);
+    });
+}
