@@ -66,7 +66,7 @@ TEST(LogParser, TextWithoutHeadersIsOneRecordShownAtEveryLevel)
     const QString text = QStringLiteral("Traceback (most recent call last):\n  File \"x.py\"\n\nValueError");
     const QList<LogRecord> records = LogParser::parse(text, 4);
     ASSERT_EQ(records.size(), 1);
-    EXPECT_EQ(records[0].message, text);
+    EXPECT_EQ(records[0].message(), text);
     EXPECT_EQ(records[0].lineCount, 4);
     EXPECT_FALSE(records[0].level);
     EXPECT_EQ(records[0].firstLine(), u"Traceback (most recent call last):");
@@ -91,12 +91,12 @@ TEST_P(LogParserHeader, RecognisesOnlyTheExactFormat)
     const QList<LogRecord> records = LogParser::parse(text, 2);
     if (c.isHeader) {
         ASSERT_EQ(records.size(), 2);
-        EXPECT_EQ(records[1].message, QString::fromUtf8(c.message));
+        EXPECT_EQ(records[1].message(), QString::fromUtf8(c.message));
         EXPECT_EQ(records[1].line, 1);
     } else {
         ASSERT_EQ(records.size(), 1);
         EXPECT_EQ(records[0].lineCount, 2);
-        EXPECT_EQ(records[0].message, text);
+        EXPECT_EQ(records[0].message(), text);
     }
 }
 

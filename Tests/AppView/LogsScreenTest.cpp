@@ -2,6 +2,7 @@
 // footer error, rendered light and dark at 1x and 2x for review.
 #include "AppViewFixture.h"
 
+#include "AppView/Screens/LogFindBar.h"
 #include "AppView/Screens/LogsScreen.h"
 #include "AppView/ViewModels/LogsScreenVM.h"
 #include "Support/RunTask.h"
@@ -13,7 +14,9 @@
 #include <QLabel>
 #include <QLayout>
 #include <QListView>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -92,4 +95,65 @@ TEST(LogsScreen, PollsOnlyWhileShownAndShowsAFailedFetchInTheFooter)
     render(screen, QStringLiteral("logs-error-light"));
     screen.hide();
     EXPECT_FALSE(screen.viewModel().isPolling());
+}
+
+TEST(LogsScreen, CtrlFSearchesTheRawPaneAndWraps)
+{
+    AppViewFixture app;
+    LogsScreen screen(*app.services);
+    LogsScreenVM& vm = screen.viewModel();
+    vm.setAutoScroll(false);
+    vm.apply(QString::fromUtf8(sample), 240);
+    screen.resize(760, 720);
+    screen.show();
+    screen.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+    LogFindBar* bar = screen.findBar();
+    QPlainTextEdit* pane = screen.rawPane();
+
+    // The bar belongs to the raw view only.
+    QTest::keyClick(&screen, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_FALSE(bar->isVisible());
+    vm.setViewMode(LogViewMode::raw);
+    pane->setFocus();
+    QTest::keyClick(pane, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_TRUE(bar->field()->hasFocus());
+
+    const QString text = pane->toPlainText();
+    const qsizetype first = text.indexOf(u"Slow prefill");
+    const qsizetype second = text.indexOf(u"Slow prefill", first + 1);
+    // Typing searches as it goes: each keystroke refines the same match.
+    QTest::keyClicks(bar->field(), QStringLiteral("Slow pre"));
+    EXPECT_EQ(pane->textCursor().selectionStart(), first);
+    EXPECT_EQ(pane->textCursor().selectedText(), QStringLiteral("Slow pre"));
+
+    const struct {
+        Qt::KeyboardModifiers modifiers;
+        qsizetype start;
+    } steps[] = {{Qt::NoModifier, second}, {Qt::NoModifier, first}, {Qt::ShiftModifier, second}, {Qt::ShiftModifier, first}};
+    for (const auto& step : steps) {
+        QTest::keyClick(bar->field(), Qt::Key_Return, step.modifiers);
+        EXPECT_EQ(pane->textCursor().selectionStart(), step.start);
+    }
+    EXPECT_TRUE(bar->status()->text().isEmpty());
+
+    QTest::keyClicks(bar->field(), QStringLiteral("zzz"));
+    EXPECT_EQ(bar->status()->text(), QStringLiteral("Not found"));
+    EXPECT_EQ(pane->toPlainText(), text);
+
+    QTest::keyClick(bar->field(), Qt::Key_Escape);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_TRUE(pane->hasFocus());
+
+    pane->setFocus();
+    QTest::keyClick(pane, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(bar->isVisible());
+    // Reopening selects the old query, so typing replaces it.
+    QTest::keyClicks(bar->field(), QStringLiteral("Worker"));
+    EXPECT_EQ(pane->textCursor().selectedText(), QStringLiteral("Worker"));
+    EXPECT_TRUE(bar->status()->text().isEmpty());
+    render(screen, QStringLiteral("logs-find-light"));
+    vm.setViewMode(LogViewMode::table);
+    EXPECT_FALSE(bar->isVisible());
 }

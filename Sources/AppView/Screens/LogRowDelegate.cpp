@@ -64,7 +64,7 @@ void LogRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     painter->setFont(mono);
     painter->setPen(theme.textSecondary);
     painter->drawText(QRect(x, area.top(), timeWidth, area.height()), Qt::AlignVCenter | Qt::AlignLeft,
-                      row.record.time);
+                      row.record.time().toString());
     x += timeWidth;
 
     if (row.record.level) {
@@ -85,7 +85,7 @@ void LogRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     painter->setPen(theme.textSecondary);
     const QRect moduleRect(x, area.top(), moduleWidth - 10, area.height());
     painter->drawText(moduleRect, Qt::AlignVCenter | Qt::AlignLeft,
-                      painter->fontMetrics().elidedText(row.record.module, Qt::ElideRight, moduleRect.width()));
+                      painter->fontMetrics().elidedText(row.record.module().toString(), Qt::ElideRight, moduleRect.width()));
     x += moduleWidth;
 
     int right = area.right() - 10;

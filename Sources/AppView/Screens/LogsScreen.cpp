@@ -1,6 +1,7 @@
 #include "AppView/Screens/LogsScreen.h"
 
 #include "AppView/AppServices.h"
+#include "AppView/Screens/LogFindBar.h"
 #include "AppView/Screens/LogRowDelegate.h"
 #include "AppView/Screens/LogRowModel.h"
 #include "AppView/ThinScrollBars.h"
@@ -25,6 +26,7 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -116,7 +118,15 @@ LogsScreen::LogsScreen(AppServices& services, QWidget* parent)
     paneBox->addWidget(panes, 0, 0);
     paneBox->addWidget(emptyLabel, 0, 0);
     panes->setMinimumHeight(346);
+    rawFind = new LogFindBar(*rawView);
+    column->addWidget(rawFind);
     column->addLayout(paneBox, 1);
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    find->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(find, &QShortcut::activated, this, [this] {
+        if (vm->viewMode() == LogViewMode::raw)
+            rawFind->open();
+    });
 
     footerSlot = new QVBoxLayout;
     footerSlot->setContentsMargins(0, 0, 0, 0);
@@ -219,6 +229,8 @@ void LogsScreen::showLog()
     copyButton->setEnabled(!vm->logText().isEmpty());
     const bool raw = vm->viewMode() == LogViewMode::raw;
     panes->setCurrentIndex(raw ? 1 : 0);
+    if (!raw && rawFind->isVisible())
+        rawFind->close();
     stylePane(panes);
     if (rawView->toPlainText() != vm->rawText())
         rawView->setPlainText(vm->rawText());

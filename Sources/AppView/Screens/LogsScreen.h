@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class AppServices;
+class LogFindBar;
 class LogsScreenVM;
 class LogRowModel;
 class QListView;
@@ -27,6 +28,7 @@ public:
     LogsScreenVM& viewModel() const { return *vm; }
     QListView* table() const { return tableView; }
     QPlainTextEdit* rawPane() const { return rawView; }
+    LogFindBar* findBar() const { return rawFind; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -49,6 +51,7 @@ private:
     QStackedWidget* panes = nullptr;
     QListView* tableView = nullptr;
     QPlainTextEdit* rawView = nullptr;
+    LogFindBar* rawFind = nullptr;
     QLabel* emptyLabel = nullptr;
     QVBoxLayout* footerSlot = nullptr;
     QWidget* footer = nullptr;

@@ -4,10 +4,32 @@
 
 #include <algorithm>
 
+LogRecord::LogRecord(qint64 line, const QString& time, const QString& module, std::optional<LogLevel> level,
+                     const QString& message, qint64 lineCount)
+    : line(line), level(level), lineCount(lineCount), m_source(time + module + message),
+      m_time{0, time.size()}, m_module{time.size(), module.size()},
+      m_message{time.size() + module.size(), message.size()}
+{
+}
+
+LogRecord::LogRecord(const QString& source, qint64 line, Slice time, Slice module, std::optional<LogLevel> level,
+                     Slice message, qint64 lineCount)
+    : line(line), level(level), lineCount(lineCount), m_source(source), m_time(time), m_module(module),
+      m_message(message)
+{
+}
+
 QStringView LogRecord::firstLine() const
 {
-    const qsizetype end = message.indexOf(u'\n');
-    return end < 0 ? QStringView(message) : QStringView(message).left(end);
+    const QStringView text = message();
+    const qsizetype end = text.indexOf(u'\n');
+    return end < 0 ? text : text.left(end);
+}
+
+bool LogRecord::operator==(const LogRecord& other) const
+{
+    return line == other.line && level == other.level && lineCount == other.lineCount && time() == other.time()
+        && module() == other.module() && message() == other.message();
 }
 
 namespace LogParser {
@@ -86,9 +108,10 @@ void forEachLine(QStringView text, Visit visit)
 
 }
 
-QList<LogRecord> parse(QStringView text, qint64 totalLines)
+QList<LogRecord> parse(const QString& source, qint64 totalLines)
 {
     QList<LogRecord> records;
+    QStringView text(source);
     if (text.isEmpty())
         return records;
     // A final line feed ends the last line; it does not start an empty one.
@@ -96,25 +119,43 @@ QList<LogRecord> parse(QStringView text, qint64 totalLines)
         text.chop(1);
     const qint64 lineCount = text.count(u'\n') + 1;
     const qint64 base = std::max<qint64>(0, totalLines - lineCount);
+    records.reserve(lineCount);
 
-    std::optional<LogRecord> open;
+    // Continuation lines directly follow their entry, so an entry's message
+    // (header message, line feeds, continuations) is one range of the text.
+    const auto sliceOf = [&](QStringView piece) {
+        return LogRecord::Slice{piece.data() - source.constData(), piece.size()};
+    };
+    struct Open {
+        qint64 line;
+        LogRecord::Slice time, module;
+        std::optional<LogLevel> level;
+        qsizetype messageStart, end;
+        qint64 lineCount;
+    };
+    std::optional<Open> open;
+    const auto close = [&] {
+        if (open)
+            records.append(LogRecord(source, open->line, open->time, open->module, open->level,
+                                     {open->messageStart, open->end - open->messageStart}, open->lineCount));
+    };
     qint64 position = 0;
     forEachLine(text, [&](QStringView line) {
         const qint64 index = base + position++;
+        const LogRecord::Slice range = sliceOf(line);
+        const qsizetype end = range.start + range.size;
         if (const auto head = header(line)) {
-            if (open)
-                records.append(std::move(*open));
-            open = LogRecord{index, head->time.toString(), head->module.toString(), head->level,
-                             head->message.toString(), 1};
+            close();
+            open = Open{index, sliceOf(head->time), sliceOf(head->module), head->level,
+                        sliceOf(head->message).start, end, 1};
         } else if (open) {
-            open->message.append(u'\n').append(line);
+            open->end = end;
             ++open->lineCount;
         } else {
-            open = LogRecord{index, {}, {}, std::nullopt, line.toString(), 1};
+            open = Open{index, {}, {}, std::nullopt, range.start, end, 1};
         }
     });
-    if (open)
-        records.append(std::move(*open));
+    close();
     return records;
 }
 
@@ -129,11 +170,12 @@ QList<LogRow> rows(const QList<LogRecord>& records, LogLevel minLevel)
         }
         const bool folds = record.level && *record.level >= LogLevel::warning && !previousHidden
             && !result.isEmpty() && result.last().record.level == record.level
-            && result.last().record.module == record.module && result.last().record.message == record.message;
+            && result.last().record.module() == record.module()
+            && result.last().record.message() == record.message();
         if (folds)
-            result.last().times.append(record.time);
+            result.last().times.append(record.time().toString());
         else
-            result.append(LogRow{record, {record.time}});
+            result.append(LogRow{record, {record.time().toString()}});
         previousHidden = false;
     }
     return result;

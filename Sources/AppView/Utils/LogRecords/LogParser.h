@@ -18,8 +18,8 @@ using LogMemoryFigures = std::map<LogMemoryField, QString>;
 namespace LogParser {
 
 // The records of a tail of the log; totalLines (the file's line count as the
-// server reports it) numbers them absolutely.
-QList<LogRecord> parse(QStringView text, qint64 totalLines);
+// server reports it) numbers them absolutely. The records share `text`.
+QList<LogRecord> parse(const QString& text, qint64 totalLines);
 
 // The table rows at a minimum level: hidden records vanish, directly repeated
 // warnings, errors and criticals fold into one row.
