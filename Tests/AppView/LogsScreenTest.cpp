@@ -2,7 +2,9 @@
 // footer error, rendered light and dark at 1x and 2x for review.
 #include "AppViewFixture.h"
 
+#include "AppView/Screens/LogDetailCard.h"
 #include "AppView/Screens/LogFindBar.h"
+#include "AppView/Screens/LogSplitHandle.h"
 #include "AppView/Screens/LogsScreen.h"
 #include "AppView/ViewModels/LogsScreenVM.h"
 #include "Support/RunTask.h"
@@ -15,7 +17,9 @@
 #include <QLayout>
 #include <QListView>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QSettings>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -156,4 +160,71 @@ TEST(LogsScreen, CtrlFSearchesTheRawPaneAndWraps)
     render(screen, QStringLiteral("logs-find-light"));
     vm.setViewMode(LogViewMode::table);
     EXPECT_FALSE(bar->isVisible());
+}
+
+TEST(LogsScreen, DetailHeightKeepsTheCardAndTheListInBounds)
+{
+    const struct {
+        qreal stored, available, shown;
+    } cases[] = {{220, 500, 220}, {220, 300, 128}, {220, 250, 120}, {10, 500, 120}, {900, 500, 328}};
+    for (const auto& c : cases)
+        EXPECT_EQ(LogSplitHandle::clamped(c.stored, c.available), c.shown) << c.stored << " in " << c.available;
+}
+
+TEST(LogsScreen, SelectedRowOpensItsCardWhoseHandleResizesIt)
+{
+    for (const Look& look : screenLooks) {
+        Appearance appearance(look.scheme, false);
+        AppViewFixture app;
+        QSettings().remove(QStringLiteral("logs.detailHeight"));
+        LogsScreen screen(*app.services);
+        LogsScreenVM& vm = screen.viewModel();
+        vm.apply(QString::fromUtf8(sample), 240);
+        screen.resize(760, 900);
+        screen.show();
+        LogDetailCard* card = screen.detailCard();
+        EXPECT_FALSE(card->isVisible());
+
+        // The folded warnings: two times, no memory figures.
+        vm.setSelectedRowID(vm.rows()[1].id());
+        ASSERT_TRUE(card->isVisible());
+        EXPECT_EQ(card->occurrencesHeading()->text(), QStringLiteral("Occurrences (2)"));
+        EXPECT_EQ(card->occurrencesList()->toPlainText(),
+                  QStringLiteral("2024-03-01 10:00:01,000\n2024-03-01 10:00:02,500"));
+        EXPECT_FALSE(card->occurrencesMore()->isVisibleTo(card));
+        EXPECT_FALSE(card->memoryRow()->isVisibleTo(card));
+
+        // The memory-guard error: its figures and the two ways out.
+        vm.setSelectedRowID(vm.rows()[3].id());
+        EXPECT_TRUE(card->memoryRow()->isVisibleTo(card));
+        EXPECT_FALSE(card->occurrencesHeading()->isVisibleTo(card));
+        QStringList chipTexts;
+        for (const QLabel* text : card->memoryRow()->findChildren<QLabel*>())
+            chipTexts << text->text();
+        EXPECT_EQ(chipTexts, (QStringList{QStringLiteral("Usage"), QStringLiteral("41.2 GB"),
+                                          QStringLiteral("Hard watermark"), QStringLiteral("44.0 GB")}));
+        EXPECT_EQ(card->height(), 220);
+        render(screen, QStringLiteral("logs-detail-") + look.name);
+
+        // Dragging the handle down 50 points grows the card; the release stores it.
+        LogSplitHandle* handle = screen.splitHandle();
+        const QPointF start = handle->rect().center();
+        const auto send = [&](QEvent::Type type, qreal dy, Qt::MouseButtons buttons) {
+            const QPointF at = start + QPointF(0, dy);
+            QMouseEvent event(type, at, handle->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+            QCoreApplication::sendEvent(handle, &event);
+        };
+        send(QEvent::MouseButtonPress, 0, Qt::LeftButton);
+        send(QEvent::MouseMove, 50, Qt::LeftButton);
+        EXPECT_EQ(card->height(), 270);
+        send(QEvent::MouseButtonRelease, 50, Qt::NoButton);
+        EXPECT_EQ(LogSplitHandle::savedHeight(), 270);
+        EXPECT_EQ(card->height(), 270);
+
+        // Escape closes the card as its Close button does, clearing the selection.
+        card->messageView()->setFocus();
+        QTest::keyClick(card->messageView(), Qt::Key_Escape);
+        EXPECT_FALSE(vm.selectedRowID());
+        EXPECT_FALSE(card->isVisible());
+    }
 }

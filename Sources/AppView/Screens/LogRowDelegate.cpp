@@ -12,7 +12,9 @@ constexpr int timeWidth = 158;
 constexpr int levelWidth = 74;
 constexpr int moduleWidth = 150;
 
-QColor levelColor(const std::optional<LogLevel>& level, const VORNTheme& theme)
+}
+
+QColor logLevelTint(const std::optional<LogLevel>& level, const VORNTheme& theme)
 {
     if (!level)
         return theme.textTertiary;
@@ -29,8 +31,6 @@ QColor levelColor(const std::optional<LogLevel>& level, const VORNTheme& theme)
         return theme.redDot;
     }
     return theme.textSecondary;
-}
-
 }
 
 LogRowDelegate::LogRowDelegate(const LogRowModel& model, QObject* parent)
@@ -68,7 +68,7 @@ void LogRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     x += timeWidth;
 
     if (row.record.level) {
-        const QColor tint = levelColor(row.record.level, theme);
+        const QColor tint = logLevelTint(row.record.level, theme);
         const QString name = LogLevels::rawValue(*row.record.level);
         painter->setFont(badgeFont);
         const int width = painter->fontMetrics().horizontalAdvance(name) + 12;

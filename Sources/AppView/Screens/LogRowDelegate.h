@@ -1,6 +1,13 @@
 #pragma once
 
+#include "AppView/Utils/LogRecords/LogLevel.h"
+
 #include <QStyledItemDelegate>
+
+struct VORNTheme;
+
+// The colour of a level's badge; a record without level is tertiary text.
+QColor logLevelTint(const std::optional<LogLevel>& level, const VORNTheme& theme);
 
 class LogRowModel;
 

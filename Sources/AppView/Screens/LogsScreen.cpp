@@ -1,7 +1,9 @@
 #include "AppView/Screens/LogsScreen.h"
 
 #include "AppView/AppServices.h"
+#include "AppView/Screens/LogDetailCard.h"
 #include "AppView/Screens/LogFindBar.h"
+#include "AppView/Screens/LogSplitHandle.h"
 #include "AppView/Screens/LogRowDelegate.h"
 #include "AppView/Screens/LogRowModel.h"
 #include "AppView/ThinScrollBars.h"
@@ -107,7 +109,18 @@ LogsScreen::LogsScreen(AppServices& services, QWidget* parent)
     rawView->document()->setDocumentMargin(10);
     useThinScrollBars(tableView);
     useThinScrollBars(rawView);
-    panes->addWidget(tableView);
+    // The table page stacks the selected entry's card, its handle and the list.
+    tablePage = new QWidget;
+    detail = new LogDetailCard([this](AppSection section) { this->services.setRequestedSection(section); },
+                               [this] { vm->setSelectedRowID(std::nullopt); });
+    handle = new LogSplitHandle(tablePage);
+    auto* tableColumn = new QVBoxLayout(tablePage);
+    tableColumn->setContentsMargins(0, 0, 0, 0);
+    tableColumn->setSpacing(0);
+    tableColumn->addWidget(detail);
+    tableColumn->addWidget(handle);
+    tableColumn->addWidget(tableView, 1);
+    panes->addWidget(tablePage);
     panes->addWidget(rawView);
     emptyLabel = new QLabel;
     emptyLabel->setAlignment(Qt::AlignCenter);
@@ -147,6 +160,8 @@ LogsScreen::LogsScreen(AppServices& services, QWidget* parent)
             vm->setSelectedRowID(rowModel->rowAt(index.row()).id());
     });
     connect(&VORNThemeBinder::instance(), &VORNThemeBinder::themeChanged, this, &LogsScreen::showLog);
+    connect(vm, &LogsScreenVM::selectedRowIDChanged, this, &LogsScreen::showDetail);
+    connect(handle, &LogSplitHandle::heightChanged, this, &LogsScreen::sizeDetail);
     showLog();
 }
 
@@ -246,7 +261,31 @@ void LogsScreen::showLog()
                 tableView->setCurrentIndex(rowModel->index(row));
         }
     }
+    showDetail();
     followTail();
+}
+
+// The card shows while the selection names a row of the list.
+void LogsScreen::showDetail()
+{
+    const LogRow* selected = nullptr;
+    if (const auto id = vm->selectedRowID()) {
+        const auto found = std::find_if(vm->rows().begin(), vm->rows().end(),
+                                        [&](const LogRow& row) { return row.id() == *id; });
+        selected = found == vm->rows().end() ? nullptr : &*found;
+    }
+    if (selected)
+        detail->setRow(*selected);
+    else
+        tableView->setCurrentIndex(QModelIndex());
+    detail->setVisible(selected);
+    handle->setVisible(selected);
+    sizeDetail();
+}
+
+void LogsScreen::sizeDetail()
+{
+    detail->setFixedHeight(qRound(handle->cardHeight(tablePage->height())));
 }
 
 void LogsScreen::followTail()

@@ -3,7 +3,9 @@
 #include <QWidget>
 
 class AppServices;
+class LogDetailCard;
 class LogFindBar;
+class LogSplitHandle;
 class LogsScreenVM;
 class LogRowModel;
 class QListView;
@@ -29,6 +31,8 @@ public:
     QListView* table() const { return tableView; }
     QPlainTextEdit* rawPane() const { return rawView; }
     LogFindBar* findBar() const { return rawFind; }
+    LogDetailCard* detailCard() const { return detail; }
+    LogSplitHandle* splitHandle() const { return handle; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -40,6 +44,8 @@ private:
     void showLog();
     void showError();
     void followTail();
+    void showDetail();
+    void sizeDetail();
 
     AppServices& services;
     LogsScreenVM* vm;
@@ -52,6 +58,9 @@ private:
     QListView* tableView = nullptr;
     QPlainTextEdit* rawView = nullptr;
     LogFindBar* rawFind = nullptr;
+    QWidget* tablePage = nullptr;
+    LogDetailCard* detail = nullptr;
+    LogSplitHandle* handle = nullptr;
     QLabel* emptyLabel = nullptr;
     QVBoxLayout* footerSlot = nullptr;
     QWidget* footer = nullptr;
