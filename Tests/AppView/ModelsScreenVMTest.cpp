@@ -193,3 +193,22 @@ TEST_F(ModelsScreenVMTest, RejectedActionsShowTheServersMessageAndKeepIt)
     runTask(released.refresh());
     EXPECT_FALSE(released.lastError());
 }
+
+TEST_F(ModelsScreenVMTest, UpdateCheckWithoutDownloadedModelsSendsAnEmptyListAndSaysSo)
+{
+    ModelsScreenVM vm(10ms, 0ms);
+    runTask(vm.checkForUpdates(client));
+    EXPECT_FALSE(vm.isCheckingUpdates());
+    EXPECT_EQ(vm.updateStatus(), QStringLiteral("No eligible models to check."));
+    EXPECT_FALSE(vm.update(QStringLiteral("alpha-3b")));
+    const QList<QJsonObject> checks = requestsTo("POST", "/admin/api/hf/updates");
+    ASSERT_EQ(checks.size(), 1);
+    const QByteArray body = checks[0].value(QStringLiteral("body")).toString().toUtf8();
+    EXPECT_EQ(QJsonDocument::fromJson(body).object(),
+              (QJsonObject{{"repo_ids", QJsonArray{}}, {"hf_token", QString()}}));
+
+    server.setFaults({{"/admin/api/hf/models", QJsonObject{{"status", 500}}}});
+    runTask(vm.checkForUpdates(client));
+    ASSERT_TRUE(vm.updateStatus());
+    EXPECT_TRUE(vm.updateStatus()->startsWith(QStringLiteral("Could not check for model updates: ")));
+}

@@ -1,7 +1,9 @@
 #include "AppView/Screens/ScreenRegistry.h"
 
 #include "AppView/Screens/LogsScreen.h"
+#include "AppView/Screens/ModelsScreen.h"
 #include "AppView/Screens/PlaceholderScreen.h"
+#include "AppView/AppServices.h"
 
 #include <functional>
 
@@ -30,7 +32,11 @@ const Registration registrations[] = {
     {{S::performance, false}, placeholder(S::performance)},
     {{S::askAI, false}, placeholder(S::askAI)},
     {{S::logs, false}, [](const ScreenContext& context) { return new LogsScreen(context.services); }},
-    {{S::models, false}, placeholder(S::models)},
+    {{S::models, false}, [](const ScreenContext& context) -> QWidget* {
+         if (ModelsScreenVM* models = context.services.models())
+             return new ModelsScreen(context.services, *models);
+         return new PlaceholderScreen(S::models);
+     }},
     {{S::models, true}, placeholder(S::models)},
     {{S::downloads, false}, placeholder(S::downloads)},
     {{S::integrations, false}, placeholder(S::integrations)},

@@ -1,10 +1,13 @@
 #include "AppView/ViewModels/ModelsScreenVM.h"
 
+#include "Net/DTO/HFLocalModelsResponse.h"
+#include "Net/DTO/HFUpdateCheckResponse.h"
 #include "Net/DTO/ListModelsResponse.h"
 #include "Net/DTO/ModelSettingsPatch.h"
 #include "Net/DTO/SimpleStatusResponse.h"
 #include "Net/VORNClient.h"
 #include "Net/VORNClientError.h"
+#include "Shared/Localized.h"
 #include "Theme/ModelOrdering.h"
 
 #include <QCoroTimer>
@@ -187,4 +190,67 @@ QCoro::Task<> ModelsScreenVM::runRemove(QString id, VORNClient* client)
         if (self)
             self->setDeletingID(std::nullopt);
     });
+}
+
+std::optional<HFModelUpdateDTO> ModelsScreenVM::update(const QString& modelName) const
+{
+    const auto repo = m_repoByModel.constFind(modelName);
+    if (repo == m_repoByModel.constEnd())
+        return std::nullopt;
+    const auto found = m_updates.constFind(repo->toLower());
+    if (found == m_updates.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+QCoro::Task<> ModelsScreenVM::checkForUpdates(VORNClient& client)
+{
+    QPointer<ModelsScreenVM> self = this;
+    assign(this, m_isCheckingUpdates, true, &ModelsScreenVM::isCheckingUpdatesChanged);
+    std::optional<QString> status;
+    try {
+        auto local = client.listHFLocalModels();
+        HFLocalModelsResponse records = co_await local;
+        if (!self)
+            co_return;
+        QMap<QString, QString> repoByModel;
+        for (const HFLocalModelDTO& record : records.models) {
+            if (record.sourceType == QLatin1String("local") && record.repoId)
+                repoByModel.insert(record.name, *record.repoId);
+        }
+        m_repoByModel = repoByModel;
+        QStringList repos = repoByModel.values();
+        repos.sort(Qt::CaseSensitive);
+        repos.removeDuplicates();
+        auto check = client.checkHFUpdates(repos, QString());
+        HFUpdateCheckResponse reply = co_await check;
+        if (!self)
+            co_return;
+        if (reply.checked == 0) {
+            m_updates.clear();
+            emit updatesChanged();
+            status = localized("models.updates.nothing", "No eligible models to check.", "No model to check");
+        } else if (reply.failed.size() == reply.checked) {
+            status = localized("models.updates.check_failed",
+                               "Could not check for model updates. Previous results are last known results.",
+                               "Every repository of the check failed");
+        } else {
+            m_updates.clear();
+            for (auto entry = reply.updates.constBegin(); entry != reply.updates.constEnd(); ++entry)
+                m_updates.insert(entry.key().toLower(), entry.value());
+            emit updatesChanged();
+            status = localized("models.updates.result", "Updates available: %1 · Checked: %2 · Failed: %3",
+                               "Updates found, repositories checked, repositories failed")
+                         .arg(m_updates.size())
+                         .arg(reply.checked)
+                         .arg(reply.failed.size());
+        }
+    } catch (const std::exception& error) {
+        if (!self)
+            co_return;
+        status = localized("models.updates.check_error", "Could not check for model updates: %1",
+                           "The check failed; the reason").arg(vornDescription(error));
+    }
+    assign(this, m_updateStatus, status, &ModelsScreenVM::updateStatusChanged);
+    assign(this, m_isCheckingUpdates, false, &ModelsScreenVM::isCheckingUpdatesChanged);
 }

@@ -2,9 +2,14 @@
 
 #include "Net/DTO/ModelDTO.h"
 
+#include <QtGlobal>  // before the update record, which uses qint64 without it
+
+#include "Net/DTO/HFModelUpdateDTO.h"
+
 #include <QCoroTask>
 #include <QDeadlineTimer>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QString>
 
@@ -59,8 +64,17 @@ public:
     void setFavorite(const QString& id, bool favorite, VORNClient& client);
     void remove(const QString& id, VORNClient& client);
 
+    // The update check of the models downloaded into the model folder.
+    bool isCheckingUpdates() const { return m_isCheckingUpdates; }
+    const std::optional<QString>& updateStatus() const { return m_updateStatus; }
+    QCoro::Task<> checkForUpdates(VORNClient& client);
+    std::optional<HFModelUpdateDTO> update(const QString& modelName) const;
+
 signals:
     void allModelsChanged();
+    void isCheckingUpdatesChanged();
+    void updateStatusChanged();
+    void updatesChanged();
     void lastErrorChanged();
     void pendingRemoveIDChanged();
     void deletingIDChanged();
@@ -81,6 +95,10 @@ private:
     std::optional<QString> m_lastError;
     std::optional<QString> m_pendingRemoveID;
     std::optional<QString> m_deletingID;
+    bool m_isCheckingUpdates = false;
+    std::optional<QString> m_updateStatus;
+    QMap<QString, HFModelUpdateDTO> m_updates;  // by lower-cased repository id
+    QMap<QString, QString> m_repoByModel;       // local model name to repository id
     QDeadlineTimer m_errorHeldUntil;  // a poll leaves an action's error alone until then
     VORNClient* m_client = nullptr;
     // Odd while a poll loop runs; each start and stop moves it on, so a loop
