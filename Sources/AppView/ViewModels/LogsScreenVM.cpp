@@ -8,13 +8,12 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QTimer>
-#include <QCoroTimer>
 
 #include <algorithm>
 
 LogsScreenVM::LogsScreenVM(std::chrono::milliseconds pollPeriod, QObject* parent)
     : QObject(parent)
-    , m_pollPeriod(pollPeriod)
+    , m_poller(pollPeriod, [this] { return tick(); })
 {
 }
 
@@ -105,28 +104,12 @@ QList<LogFileOption> LogsScreenVM::fileOptions() const
 void LogsScreenVM::start(VORNClient* client)
 {
     m_client = client;
-    m_pollGeneration += m_pollGeneration % 2 == 1 ? 2 : 1;
-    pollLoop(m_pollGeneration);
+    m_poller.start();
 }
 
 void LogsScreenVM::stop()
 {
-    if (isPolling())
-        ++m_pollGeneration;
-}
-
-QCoro::Task<> LogsScreenVM::pollLoop(quint64 generation)
-{
-    QPointer<LogsScreenVM> self = this;
-    const std::chrono::milliseconds period = m_pollPeriod;
-    while (self && self->m_pollGeneration == generation) {
-        auto fetch = self->tick();
-        co_await fetch;
-        if (!self || self->m_pollGeneration != generation)
-            co_return;
-        auto pause = QCoro::sleepFor(period);
-        co_await pause;
-    }
+    m_poller.stop();
 }
 
 QCoro::Task<> LogsScreenVM::tick()

@@ -2,6 +2,8 @@
 
 #include "AppView/Utils/LogRecords/LogParser.h"
 
+#include "Shared/Poller.h"
+
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
@@ -67,7 +69,7 @@ public:
     // The client is not owned and must outlive polling (it lives in AppServices).
     void start(VORNClient* client);
     void stop();
-    bool isPolling() const { return m_pollGeneration % 2 == 1; }
+    bool isPolling() const { return m_poller.isRunning(); }
 
     // One fetch and update; nothing at all without a client.
     QCoro::Task<> tick();
@@ -89,12 +91,10 @@ signals:
     void refreshKeyChanged();
 
 private:
-    QCoro::Task<> pollLoop(quint64 generation);
     void rebuildRows();
     void setLastError(std::optional<QString> error);
     void setLoading(bool loading);
 
-    std::chrono::milliseconds m_pollPeriod;
     qint64 m_lines = 500;
     QString m_selectedFile;
     LogViewMode m_viewMode = LogViewMode::table;
@@ -111,7 +111,6 @@ private:
     int m_refreshKey = 0;
     QList<LogRecord> m_records;
     VORNClient* m_client = nullptr;
-    // Odd while a poll loop runs; each start and stop moves it on, so a loop
-    // that wakes up under an older generation ends.
-    quint64 m_pollGeneration = 0;
+    // Last, so polling ends before anything it reads is destroyed.
+    Poller m_poller;
 };

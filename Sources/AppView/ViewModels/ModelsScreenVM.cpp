@@ -10,7 +10,6 @@
 #include "Shared/Localized.h"
 #include "Theme/ModelOrdering.h"
 
-#include <QCoroTimer>
 #include <QPointer>
 #include <QTimer>
 
@@ -24,8 +23,8 @@ ModelsScreenVM::ModelsScreenVM(QObject* parent)
 ModelsScreenVM::ModelsScreenVM(std::chrono::milliseconds pollPeriod, std::chrono::milliseconds errorHold,
                                QObject* parent)
     : QObject(parent)
-    , m_pollPeriod(pollPeriod)
     , m_errorHold(errorHold)
+    , m_poller(pollPeriod, [this] { return refresh(); })
 {
 }
 
@@ -81,28 +80,12 @@ void ModelsScreenVM::actionFailed(const std::exception& error)
 void ModelsScreenVM::start(VORNClient* client)
 {
     m_client = client;
-    m_pollGeneration += isPolling() ? 2 : 1;
-    pollLoop(m_pollGeneration);
+    m_poller.start();
 }
 
 void ModelsScreenVM::stop()
 {
-    if (isPolling())
-        ++m_pollGeneration;
-}
-
-QCoro::Task<> ModelsScreenVM::pollLoop(quint64 generation)
-{
-    QPointer<ModelsScreenVM> self = this;
-    const std::chrono::milliseconds period = m_pollPeriod;
-    while (self && self->m_pollGeneration == generation) {
-        auto request = self->refresh();
-        co_await request;
-        if (!self || self->m_pollGeneration != generation)
-            co_return;
-        auto pause = QCoro::sleepFor(period);
-        co_await pause;
-    }
+    m_poller.stop();
 }
 
 QCoro::Task<> ModelsScreenVM::refresh()

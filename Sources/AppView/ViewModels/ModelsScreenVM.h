@@ -2,9 +2,9 @@
 
 #include "Net/DTO/ModelDTO.h"
 
-#include <QtGlobal>  // before the update record, which uses qint64 without it
-
 #include "Net/DTO/HFModelUpdateDTO.h"
+
+#include "Shared/Poller.h"
 
 #include <QCoroTask>
 #include <QDeadlineTimer>
@@ -52,7 +52,7 @@ public:
     // The client is not owned and must outlive polling (it lives in AppServices).
     void start(VORNClient* client);
     void stop();
-    bool isPolling() const { return m_pollGeneration % 2 == 1; }
+    bool isPolling() const { return m_poller.isRunning(); }
 
     // One list request through the client given to start; nothing without one.
     QCoro::Task<> refresh();
@@ -81,7 +81,6 @@ signals:
 
 private:
     enum class Action { load, unload, favorite };
-    QCoro::Task<> pollLoop(quint64 generation);
     QCoro::Task<> runAction(Action action, QString id, bool favorite, VORNClient* client);
     QCoro::Task<> runRemove(QString id, VORNClient* client);
     void setAllModels(QList<ModelDTO> models);
@@ -89,7 +88,6 @@ private:
     void actionFailed(const std::exception& error);
     void setDeletingID(std::optional<QString> id);
 
-    std::chrono::milliseconds m_pollPeriod;
     std::chrono::milliseconds m_errorHold;
     QList<ModelDTO> m_allModels;
     std::optional<QString> m_lastError;
@@ -101,7 +99,6 @@ private:
     QMap<QString, QString> m_repoByModel;       // local model name to repository id
     QDeadlineTimer m_errorHeldUntil;  // a poll leaves an action's error alone until then
     VORNClient* m_client = nullptr;
-    // Odd while a poll loop runs; each start and stop moves it on, so a loop
-    // that wakes up under an older generation ends.
-    quint64 m_pollGeneration = 0;
+    // Last, so polling ends before anything it reads is destroyed.
+    Poller m_poller;
 };

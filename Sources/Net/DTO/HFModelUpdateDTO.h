@@ -2,6 +2,8 @@
 
 #include "Net/RecordFields.h"
 
+#include <QtGlobal>
+
 // What changed on the hub for one repository.
 struct HFModelUpdateDTO {
     qint64 files = 0; // files that differ from the hub

@@ -1,0 +1,38 @@
+#include "Shared/Poller.h"
+
+#include <QCoroTimer>
+
+Poller::Poller(std::chrono::milliseconds period, Tick tick)
+    : m_period(period)
+    , m_tick(std::move(tick))
+{
+}
+
+Poller::~Poller() { stop(); }
+
+void Poller::start()
+{
+    m_running = true;
+    loop(m_generation, ++*m_generation, m_period, m_tick);
+}
+
+void Poller::stop()
+{
+    if (!m_running)
+        return;
+    m_running = false;
+    ++*m_generation;
+}
+
+QCoro::Task<> Poller::loop(std::shared_ptr<const quint64> current, quint64 mine, std::chrono::milliseconds period,
+                           Tick tick)
+{
+    while (*current == mine) {
+        auto ticking = tick();
+        co_await ticking;
+        if (*current != mine)
+            co_return;
+        auto pause = QCoro::sleepFor(period);
+        co_await pause;
+    }
+}
