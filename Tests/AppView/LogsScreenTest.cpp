@@ -22,6 +22,8 @@
 #include <QSettings>
 #include <QTest>
 
+#include "ScreenRender.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -38,21 +40,7 @@ RuntimeError: out of memory
 2024-03-01 10:00:06,000 - vorn.http - INFO - "POST /v1/chat/completions" 200 812ms
 )";
 
-// Writes the screen at 1x and 2x under the build tree.
-void render(QWidget& screen, const QString& name)
-{
-    screen.resize(760, 720);
-    screen.layout()->activate();
-    for (int pass = 0; pass < 3; ++pass)
-        QCoreApplication::processEvents();
-    const QString dir = QStringLiteral(VORN_APPVIEW_RENDER_DIR);
-    QDir().mkpath(dir);
-    EXPECT_TRUE(screen.grab().save(dir + u'/' + name + QStringLiteral(".png")));
-    QPixmap hiDpi(screen.size() * 2);
-    hiDpi.setDevicePixelRatio(2);
-    screen.render(&hiDpi);
-    EXPECT_TRUE(hiDpi.save(dir + u'/' + name + QStringLiteral("@2x.png")));
-}
+void render(QWidget& screen, const QString& name) { renderScreen(screen, QSize(760, 720), name); }
 
 const Look screenLooks[] = {{"light", Appearance::Scheme::light, false}, {"dark", Appearance::Scheme::dark, false}};
 

@@ -22,26 +22,15 @@
 #include <QLayout>
 #include <QMessageBox>
 
+#include "ScreenRender.h"
+
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
 
 namespace {
 
-void render(QWidget& screen, const QString& name)
-{
-    screen.resize(720, 560);
-    screen.layout()->activate();
-    for (int pass = 0; pass < 3; ++pass)
-        QCoreApplication::processEvents();
-    const QString dir = QStringLiteral(VORN_APPVIEW_RENDER_DIR);
-    QDir().mkpath(dir);
-    EXPECT_TRUE(screen.grab().save(dir + u'/' + name + QStringLiteral(".png")));
-    QPixmap hiDpi(screen.size() * 2);
-    hiDpi.setDevicePixelRatio(2);
-    screen.render(&hiDpi);
-    EXPECT_TRUE(hiDpi.save(dir + u'/' + name + QStringLiteral("@2x.png")));
-}
+void render(QWidget& screen, const QString& name) { renderScreen(screen, QSize(720, 560), name); }
 
 QStringList texts(const QWidget& screen)
 {
