@@ -416,32 +416,36 @@ QCoro::Task<> QuantizationScreenVM::loadTasks()
     co_await candidates;
 }
 
-QCoro::Task<> QuantizationScreenVM::loadUploadCandidates()
+// One list through the stored client; a failure leaves the list as it was.
+template<typename Reply, typename Apply>
+QCoro::Task<> QuantizationScreenVM::fetchQuietly(QCoro::Task<Reply> (VORNClient::*fetch)(), Apply apply)
 {
     if (!m_client)
         co_return;
     QPointer<QuantizationScreenVM> self = this;
     try {
-        auto request = m_client->listHFUploadModels();
-        HFUploadModelsResponse reply = co_await request;
-        if (self && assign(m_uploadCandidateModels, std::move(reply.zqModels)))
-            emit uploadChanged();
+        auto request = (m_client->*fetch)();
+        Reply reply = co_await request;
+        if (self)
+            apply(std::move(reply));
     } catch (const std::exception&) {
     }
 }
 
+QCoro::Task<> QuantizationScreenVM::loadUploadCandidates()
+{
+    return fetchQuietly(&VORNClient::listHFUploadModels, [this](HFUploadModelsResponse reply) {
+        if (assign(m_uploadCandidateModels, std::move(reply.zqModels)))
+            emit uploadChanged();
+    });
+}
+
 QCoro::Task<> QuantizationScreenVM::loadUploadTasks()
 {
-    if (!m_client)
-        co_return;
-    QPointer<QuantizationScreenVM> self = this;
-    try {
-        auto request = m_client->listHFUploadTasks();
-        HFUploadTasksResponse reply = co_await request;
-        if (self && assign(m_uploadTasks, std::move(reply.tasks)))
+    return fetchQuietly(&VORNClient::listHFUploadTasks, [this](HFUploadTasksResponse reply) {
+        if (assign(m_uploadTasks, std::move(reply.tasks)))
             emit uploadTasksChanged();
-    } catch (const std::exception&) {
-    }
+    });
 }
 
 // ---- task actions

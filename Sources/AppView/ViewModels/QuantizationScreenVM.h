@@ -149,6 +149,8 @@ private:
     QCoro::Task<> loadTasks();
     QCoro::Task<> loadUploadCandidates();
     QCoro::Task<> loadUploadTasks();
+    template<typename Reply, typename Apply>
+    QCoro::Task<> fetchQuietly(QCoro::Task<Reply> (VORNClient::*fetch)(), Apply apply);
     QCoro::Task<> pollOnce();
     void startPollingIfNeeded();
     QCoro::Task<> fetchEstimate(quint64 generation, VORNClient* client);
