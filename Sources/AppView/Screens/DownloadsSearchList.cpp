@@ -123,8 +123,11 @@ void DownloadsSearchList::setResults(const QList<HFModelInfo>& results, bool isL
     if (results.isEmpty() && isLoading) {
         auto* searching = DownloadsParts::line(localized("downloads.search.loading", "Searching…", "While a search runs"),
                                                themeFont(11), themeColor(&VORNTheme::textTertiary));
-        searching->setContentsMargins(12, 8, 12, 8);
-        column->addWidget(searching);
+        auto* box = new QWidget;
+        auto* inset = new QVBoxLayout(box);
+        inset->setContentsMargins(12, 8, 12, 8);
+        inset->addWidget(searching);
+        column->addWidget(box);
         return;
     }
     const qsizetype count = std::min<qsizetype>(results.size(), maxRows);

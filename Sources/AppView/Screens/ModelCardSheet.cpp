@@ -3,6 +3,7 @@
 #include "AppView/Screens/ModelCardSheet.h"
 
 #include "AppView/MarkdownView.h"
+#include "AppView/ThinScrollBars.h"
 #include "AppView/Screens/BusySpinner.h"
 #include "AppView/Screens/CapsuleText.h"
 #include "AppView/Screens/DownloadsParts.h"
@@ -77,18 +78,6 @@ protected:
     }
 };
 
-QScrollArea* scroller(QWidget* content)
-{
-    auto* area = new QScrollArea;
-    area->setWidget(content);
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
-    return area;
-}
 
 QWidget* counter(const QString& symbol, qint64 value)
 {

@@ -55,9 +55,11 @@ QWidget* ModelCardSheet::makeFiles()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     if (const std::optional<QString> hint = vm->filesHint()) {
-        auto* text = new ThemeText(*hint, themeFont(11.5), themeColor(&VORNTheme::textSecondary));
-        text->setContentsMargins(20, 10, 20, 4);
-        column->addWidget(text);
+        auto* box = new QWidget;
+        auto* inset = new QVBoxLayout(box);
+        inset->setContentsMargins(20, 10, 20, 4);
+        inset->addWidget(new ThemeText(*hint, themeFont(11.5), themeColor(&VORNTheme::textSecondary)));
+        column->addWidget(box);
     }
     auto* list = new QWidget;
     auto* rows = new QVBoxLayout(list);
@@ -93,15 +95,7 @@ QWidget* ModelCardSheet::makeFiles()
             rows->addWidget(new Divider(0.4));
     }
     rows->addStretch(1);
-    auto* area = new QScrollArea;
-    area->setWidget(list);
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->viewport()->setAutoFillBackground(false);
-    list->setAutoFillBackground(false);
-    column->addWidget(area, 1);
+    column->addWidget(scroller(list), 1);
     return page;
 }
 
@@ -135,27 +129,32 @@ QWidget* ModelCardSheet::makeActions()
     const ModelCardFileSelection& selection = *vm->selection();
     const ModelCardDTO& card = selection.card();
     auto* group = new QWidget;
-    auto* line = new QHBoxLayout(group);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(8);
+    auto* column = new QVBoxLayout(group);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
     defaultButton = nullptr;
     if (card.isUnsupported()) {
         auto* reason = new ThemeText(*card.unsupportedReason, themeFont(12), themeColor(&VORNTheme::warningText));
         reason->setMaximumWidth(420);
-        line->addWidget(reason);
+        column->addWidget(reason);
         return group;
     }
     if (target().source == ModelCardSource::modelScope) {
         defaultButton = new VORNButton(localized("downloads.card.download", "Download", "Downloads the repository"),
                                        regular(VORNButtonStyle::Kind::primary), [this] { download(std::nullopt); });
-        line->addWidget(defaultButton);
+        column->addWidget(defaultButton, 0, Qt::AlignRight);
         return group;
     }
+    // The warning stands over the buttons, where it has the room to be read in full.
     if (selection.spaceWarning())
-        line->addWidget(DownloadsParts::line(localized("downloads.card.not_enough_space",
-                                                       "Not enough free space in the model folder",
-                                                       "Warning when the chosen files do not fit"),
-                                             themeFont(12), themeColor(&VORNTheme::redDot)));
+        column->addWidget(DownloadsParts::line(localized("downloads.card.not_enough_space",
+                                                         "Not enough free space in the model folder",
+                                                         "Warning when the chosen files do not fit"),
+                                               themeFont(12), themeColor(&VORNTheme::redDot)),
+                          0, Qt::AlignRight);
+    auto* line = new QHBoxLayout;
+    line->setSpacing(8);
+    column->addLayout(line);
     line->addWidget(new VORNButton(localized("downloads.card.cancel", "Cancel", "Closes the card without downloading"),
                                    regular(VORNButtonStyle::Kind::normal), [this] { reject(); }));
     auto* all = new VORNButton(vm->downloadAllTitle(), regular(VORNButtonStyle::Kind::normal),

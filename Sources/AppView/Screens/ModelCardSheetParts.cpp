@@ -5,7 +5,10 @@
 #include "Theme/ThemeText.h"
 #include "Theme/VORNThemeBinder.h"
 
+#include "AppView/ThinScrollBars.h"
+
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace ModelCardSheetParts {
@@ -34,6 +37,20 @@ QLabel* selectableText(const QString& text, const QFont& font, QColor VORNTheme:
     palette.setColor(QPalette::WindowText, vornTheme().*color);
     label->setPalette(palette);
     return label;
+}
+
+QScrollArea* scroller(QWidget* content)
+{
+    auto* area = new QScrollArea;
+    area->setWidget(content);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    useThinScrollBars(area);
+    return area;
 }
 
 QWidget* emptyState(const QString& symbol, qreal points, const QString& message)

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QWidget>
 
+class QScrollArea;
+
 // Pieces of the model card sheet.
 namespace ModelCardSheetParts {
 
@@ -23,6 +25,8 @@ private:
 
 // Text the user can select and copy, in a theme colour.
 QLabel* selectableText(const QString& text, const QFont& font, QColor VORNTheme::*color, bool wrap);
+// A vertical scroll area around `content`, its slim bar always shown.
+QScrollArea* scroller(QWidget* content);
 // A symbol above a message, centred in the space it is given.
 QWidget* emptyState(const QString& symbol, qreal points, const QString& message);
 
