@@ -7,6 +7,7 @@
 #include "AppView/Screens/DownloadsHubForm.h"
 #include "AppView/Screens/DownloadsScreen.h"
 #include "AppView/Screens/DownloadsSearchList.h"
+#include "AppView/Screens/DownloadsSuggestedSection.h"
 #include "AppView/Screens/DownloadsTaskSection.h"
 #include "AppView/Screens/ModelCardSheet.h"
 #include "AppView/ViewModels/DownloadsScreenVM.h"
@@ -16,6 +17,8 @@
 #include "Support/RunTask.h"
 #include "Support/SyncReply.h"
 #include "Theme/Appearance.h"
+#include "AppView/ViewModels/DownloadsText.h"
+#include "Theme/Components/Popup.h"
 #include "Theme/Components/StatusPill.h"
 #include "Theme/Components/TextInput.h"
 #include "Theme/Components/VORNButton.h"
@@ -196,4 +199,58 @@ TEST_F(DownloadsScreenTest, MirrorEditorOpensWithItsDraftAndCancelSendsNothing)
     QCoreApplication::processEvents();
     EXPECT_FALSE(draft->isVisible());
     EXPECT_FALSE(vm.mirrorIsCustom(DownloadSource::hf));
+}
+
+TEST_F(DownloadsScreenTest, SearchRowsTradeTheirCountForTheCardButtonOnHoverAndEscapeDismisses)
+{
+    DownloadsScreen screen(*app.services);
+    screen.resize(760, 900);
+    screen.show();
+    settle(screen);
+    DownloadsScreenVM& vm = screen.viewModel();
+    vm.setHfModelFormat(HFModelFormat::all);
+    type(screen.form(0)->repoField(), QStringLiteral("mlx"));
+    ASSERT_TRUE(waitUntil([&] { return !vm.hub(DownloadSource::hf).searchResults.isEmpty()
+                                       && !vm.hub(DownloadSource::hf).searchLoading; }));
+    QCoreApplication::processEvents();
+    DownloadsSearchList* list = screen.form(0)->searchList();
+    ASSERT_TRUE(list->isVisible());
+    const HFModelInfo first = vm.hub(DownloadSource::hf).searchResults.first();
+    auto* firstRow = list->childAt(20, 10);
+    ASSERT_NE(firstRow, nullptr);
+    const QString count = DownloadsText::countText(*first.downloads);
+    EXPECT_TRUE(texts(*list).contains(count));
+    list->setHovered(first.repoId);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(texts(*list).contains(count));  // the card button took its place
+    renderScreen(screen, QSize(760, 900), QStringLiteral("downloads-search-hover"));
+    list->setHovered(QString());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(texts(*list).contains(count));
+
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(vm.hub(DownloadSource::hf).searchDismissed);
+    EXPECT_FALSE(list->isVisible());
+}
+
+TEST_F(DownloadsScreenTest, ChangingTheFormatSearchesAgainAndReloadsTheSuggestions)
+{
+    DownloadsScreen screen(*app.services);
+    screen.show();
+    settle(screen);
+    DownloadsScreenVM& vm = screen.viewModel();
+    type(screen.form(0)->repoField(), QStringLiteral("gemma"));
+    ASSERT_TRUE(waitUntil([&] { return !vm.hub(DownloadSource::hf).searchResults.isEmpty(); }));
+    server.clearRequests();
+    auto* popup = screen.suggestedSection()->findChildren<Popup*>().value(0);
+    ASSERT_NE(popup, nullptr);
+    popup->setCurrentIndex(1);  // "GGUF only", as the menu picks it
+    emit popup->activated(1);
+    ASSERT_TRUE(waitUntil([&] { return !vm.recommendedLoading() && !vm.hub(DownloadSource::hf).searchLoading
+                                       && !vm.hub(DownloadSource::hf).searchResults.isEmpty(); }));
+    EXPECT_EQ(vm.hfModelFormat(), HFModelFormat::gguf);
+    EXPECT_EQ(vm.hub(DownloadSource::hf).searchResults.first().repoId, QStringLiteral("unsloth/gemma-3-4b-it-GGUF"));
+    EXPECT_FALSE(texts(screen).contains(QStringLiteral("Filtered by free RAM")));  // no hint for GGUF
 }

@@ -16,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QJsonObject>
+#include <QTest>
 
 #include "ScreenRender.h"
 
@@ -117,7 +118,7 @@ TEST_F(ModelCardSheetTest, AQuantisationBringsItsProjectorAndDownloadSelectedSen
     EXPECT_TRUE(selected->text().startsWith(QStringLiteral("Download Selected · ")));
     EXPECT_EQ(sheet->button(QStringLiteral("Update")), nullptr);
     EXPECT_FALSE(texts(*sheet).contains(QStringLiteral("Not enough free space in the model folder")));
-    selected->click();
+    QTest::keyClick(sheet.get(), Qt::Key_Return);  // the default action
     ASSERT_EQ(downloads.size(), 1u);
     EXPECT_EQ(downloads[0].repoId, gguf);
     EXPECT_EQ(downloads[0].files, (QList<QString>{"config.json", "README.md", "gemma-3-4b-it-Q5_K_M.gguf",

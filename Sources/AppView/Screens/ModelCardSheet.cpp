@@ -392,7 +392,7 @@ void ModelCardSheet::download(const std::optional<QList<QString>>& files)
 void ModelCardSheet::keyPressEvent(QKeyEvent* event)
 {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
-        if (defaultButton && defaultButton->isEnabled() && defaultButton->isVisible())
+        if (defaultButton && defaultButton->isEnabled())
             defaultButton->click();
         return;
     }
