@@ -12,6 +12,7 @@
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
 
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
@@ -73,6 +74,8 @@ DownloadsScreen::DownloadsScreen(AppServices& services, QWidget* parent)
 DownloadsScreen::~DownloadsScreen()
 {
     vm->stop();
+    // A card over a screen that is gone has nobody to download for.
+    delete sheet.data();
 }
 
 QWidget* DownloadsScreen::makeSwitcher()
@@ -152,14 +155,19 @@ void DownloadsScreen::showCardSheet()
     }
     if (sheet)
         return;  // the sheet is modal: it closes before another card can be asked for
+    // The sheet belongs to the window; it reaches back only while the screen lives.
+    QPointer<DownloadsScreen> self = this;
     sheet = ModelCardSheet::present(
         this, *target, services.client(),
-        [this](const QString& repoId, const std::optional<QList<QString>>& files) {
-            vm->startDownload(repoId, files, services.client());
+        [self](const QString& repoId, const std::optional<QList<QString>>& files) {
+            if (self)
+                self->vm->startDownload(repoId, files, self->services.client());
         },
-        [this] {
-            sheet = nullptr;
-            vm->setModelCardTarget(std::nullopt);
+        [self] {
+            if (!self)
+                return;
+            self->sheet = nullptr;
+            self->vm->setModelCardTarget(std::nullopt);
         });
 }
 

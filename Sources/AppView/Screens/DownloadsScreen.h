@@ -1,5 +1,8 @@
 #pragma once
 
+#include "AppView/Screens/ModelCardSheet.h"
+
+#include <QPointer>
 #include <QWidget>
 
 class AppServices;
@@ -7,7 +10,6 @@ class DownloadsHubForm;
 class DownloadsScreenVM;
 class DownloadsSuggestedSection;
 class DownloadsTaskSection;
-class ModelCardSheet;
 class QLabel;
 class QVBoxLayout;
 class Segmented;
@@ -30,7 +32,7 @@ public:
     DownloadsTaskSection* recentSection() const { return recent; }
     DownloadsSuggestedSection* suggestedSection() const { return suggested; }
     Segmented* sourceSwitch() const { return switcher; }
-    ModelCardSheet* cardSheet() const { return sheet; }
+    ModelCardSheet* cardSheet() const { return sheet.data(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -55,5 +57,5 @@ private:
     DownloadsSuggestedSection* suggested = nullptr;
     QVBoxLayout* footerSlot = nullptr;
     QWidget* footer = nullptr;
-    ModelCardSheet* sheet = nullptr;
+    QPointer<ModelCardSheet> sheet;
 };
