@@ -1,6 +1,7 @@
 #include "AppView/AppServicesFactories.h"
 
 #include "AppView/AskAIControlling.h"
+#include "AppView/ViewModels/AccuracyBenchScreenVM.h"
 #include "AppView/ViewModels/ModelsScreenVM.h"
 
 AppServicesFactories AppServicesFactories::standard()
@@ -8,5 +9,6 @@ AppServicesFactories AppServicesFactories::standard()
     AppServicesFactories factories;
     // One line per member, added by its area.
     factories.models = [](QObject* parent) { return new ModelsScreenVM(parent); };
+    factories.accuracyBench = [](QObject* parent) { return new AccuracyBenchScreenVM(parent); };
     return factories;
 }
