@@ -2,27 +2,35 @@
 
 #include <QCoroTimer>
 
+namespace {
+
+QCoro::Task<> timerPause(std::chrono::milliseconds period)
+{
+    auto pause = QCoro::sleepFor(period);
+    co_await pause;
+}
+
+}
+
 Poller::Poller(std::chrono::milliseconds period, Tick tick)
-    : Poller(Period([period] { return period; }), std::move(tick))
+    : Poller([period] { return period; }, std::move(tick), First::tick)
 {
 }
 
-Poller::Poller(Period period, Tick tick)
+Poller::Poller(Period period, Tick tick, First first, Pause pause)
     : m_period(std::move(period))
     , m_tick(std::move(tick))
+    , m_first(first)
+    , m_pause(pause ? std::move(pause) : Pause(timerPause))
 {
 }
 
 Poller::~Poller() { stop(); }
 
-void Poller::start() { begin(false); }
-
-void Poller::startAfterPause() { begin(true); }
-
-void Poller::begin(bool pauseFirst)
+void Poller::start()
 {
     m_running = true;
-    loop(m_generation, ++*m_generation, m_period, m_tick, pauseFirst);
+    loop(m_generation, ++*m_generation, m_period, m_tick, m_first, m_pause);
 }
 
 void Poller::stop()
@@ -34,18 +42,18 @@ void Poller::stop()
 }
 
 QCoro::Task<> Poller::loop(std::shared_ptr<const quint64> current, quint64 mine, Period period, Tick tick,
-                           bool pauseFirst)
+                           First first, Pause pause)
 {
-    if (pauseFirst) {
-        auto pause = QCoro::sleepFor(period());
-        co_await pause;
+    if (first == First::pause) {
+        auto waiting = pause(period());
+        co_await waiting;
     }
     while (*current == mine) {
         auto ticking = tick();
         co_await ticking;
         if (*current != mine)
             co_return;
-        auto pause = QCoro::sleepFor(period());
-        co_await pause;
+        auto waiting = pause(period());
+        co_await waiting;
     }
 }

@@ -34,18 +34,6 @@ protected:
                              R"({"model_type": "llama"})");
     }
 
-    QList<QJsonObject> requestsTo(const QString& method, const QString& path)
-    {
-        QList<QJsonObject> found;
-        for (const QJsonValue& value : server.requests()) {
-            const QJsonObject request = value.toObject();
-            if (request.value(QStringLiteral("method")).toString() == method
-                && request.value(QStringLiteral("path")).toString() == path)
-                found << request;
-        }
-        return found;
-    }
-
     QStringList ids(const QList<ModelDTO>& models) const
     {
         QStringList result;
@@ -83,14 +71,14 @@ TEST_F(ModelsScreenVMTest, PollingListsSortedModelsAtOnceAndOnlyWhileStarted)
     EXPECT_TRUE(vm.isPolling());
     ASSERT_TRUE(waitUntil([&] { return vm.allModels().size() == 3; }));
     EXPECT_EQ(ids(vm.allModels()), (QStringList{"alpha-3b", "beta-7b", "gamma-1b"}));
-    ASSERT_TRUE(waitUntil([&] { return requestsTo("GET", "/admin/api/models").size() >= 4; }));
+    ASSERT_TRUE(waitUntil([&] { return server.requestsTo("GET", "/admin/api/models").size() >= 4; }));
 
     vm.stop();
     EXPECT_FALSE(vm.isPolling());
     runTask(QCoro::sleepFor(50ms));  // lets a request already in flight land
     server.clearRequests();
     runTask(QCoro::sleepFor(60ms));
-    EXPECT_TRUE(requestsTo("GET", "/admin/api/models").isEmpty());
+    EXPECT_TRUE(server.requestsTo("GET", "/admin/api/models").isEmpty());
 }
 
 TEST_F(ModelsScreenVMTest, UnchangedPollDoesNotNotifyAndFailureKeepsTheList)
@@ -129,7 +117,7 @@ TEST_F(ModelsScreenVMTest, LoadUnloadAndFavouriteRefreshTheList)
     vm.setFavorite(QStringLiteral("gamma-1b"), true, client);
     ASSERT_TRUE(waitUntil([&] { return vm.allModels().value(0).isFavorite == true; }));
     EXPECT_EQ(vm.allModels().value(0).id, QStringLiteral("gamma-1b"));  // favourites first
-    const QList<QJsonObject> puts = requestsTo("PUT", "/admin/api/models/gamma-1b/settings");
+    const QList<QJsonObject> puts = server.requestsTo("PUT", "/admin/api/models/gamma-1b/settings");
     ASSERT_EQ(puts.size(), 1);
     const QByteArray body = puts[0].value(QStringLiteral("body")).toString().toUtf8();
     EXPECT_EQ(QJsonDocument::fromJson(body).object(), (QJsonObject{{"is_favorite", true}}));
@@ -201,7 +189,7 @@ TEST_F(ModelsScreenVMTest, UpdateCheckWithoutDownloadedModelsSendsAnEmptyListAnd
     EXPECT_FALSE(vm.isCheckingUpdates());
     EXPECT_EQ(vm.updateStatus(), QStringLiteral("No eligible models to check."));
     EXPECT_FALSE(vm.update(QStringLiteral("alpha-3b")));
-    const QList<QJsonObject> checks = requestsTo("POST", "/admin/api/hf/updates");
+    const QList<QJsonObject> checks = server.requestsTo("POST", "/admin/api/hf/updates");
     ASSERT_EQ(checks.size(), 1);
     const QByteArray body = checks[0].value(QStringLiteral("body")).toString().toUtf8();
     EXPECT_EQ(QJsonDocument::fromJson(body).object(),

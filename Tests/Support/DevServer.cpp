@@ -172,6 +172,18 @@ QJsonArray DevServer::requests()
     return control("GET", QStringLiteral("/__dev/requests")).value(QStringLiteral("requests")).toArray();
 }
 
+QList<QJsonObject> DevServer::requestsTo(const QString& method, const QString& path)
+{
+    QList<QJsonObject> found;
+    for (const QJsonValue& value : requests()) {
+        const QJsonObject request = value.toObject();
+        if (request.value(QStringLiteral("method")).toString() == method
+            && request.value(QStringLiteral("path")).toString() == path)
+            found << request;
+    }
+    return found;
+}
+
 void DevServer::clearRequests() { control("DELETE", QStringLiteral("/__dev/requests")); }
 void DevServer::setFaults(const QJsonObject& faults) { control("POST", QStringLiteral("/__dev/faults"), faults); }
 void DevServer::forgetSessions() { control("POST", QStringLiteral("/__dev/forget-sessions")); }

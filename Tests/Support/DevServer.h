@@ -62,6 +62,7 @@ public:
 
     // Test-only control paths (need Options::control).
     QJsonArray requests();                   // every request received: method, path, query, headers, body
+    QList<QJsonObject> requestsTo(const QString& method, const QString& path);  // those with this method and path
     void clearRequests();
     void setFaults(const QJsonObject& faults);  // replaces the path faults; {} clears them
     void forgetSessions();                   // every login cookie stops working

@@ -1,5 +1,6 @@
 #include "AppView/Screens/ScreenRegistry.h"
 
+#include "AppView/Screens/AccuracyBenchScreen.h"
 #include "AppView/Screens/DownloadsScreen.h"
 #include "AppView/Screens/LogsScreen.h"
 #include "AppView/Screens/ModelsScreen.h"
@@ -43,7 +44,11 @@ const Registration registrations[] = {
     {{S::integrations, false}, placeholder(S::integrations)},
     {{S::quantization, false}, placeholder(S::quantization)},
     {{S::throughputBench, false}, placeholder(S::throughputBench)},
-    {{S::accuracyBench, false}, placeholder(S::accuracyBench)},
+    {{S::accuracyBench, false}, [](const ScreenContext& context) -> QWidget* {
+         if (AccuracyBenchScreenVM* bench = context.services.accuracyBench())
+             return new AccuracyBenchScreen(context.services, *bench);
+         return new PlaceholderScreen(S::accuracyBench);
+     }},
     {{S::contextBench, false}, placeholder(S::contextBench)},
     {{S::security, false}, placeholder(S::security)},
     {{S::about, false}, placeholder(S::about)},

@@ -70,7 +70,7 @@ QuantizationScreenVM::QuantizationScreenVM(Timing timing, TokenStore tokens, QOb
     , m_timing(timing)
     , m_tokens(std::move(tokens))
     , m_poller(Poller::Period([this] { return anyTaskActive() ? m_timing.activePoll : m_timing.idlePoll; }),
-               [this] { return pollOnce(); })
+               [this] { return pollOnce(); }, Poller::First::pause)
 {
     m_estimateTimer.setSingleShot(true);
     connect(&m_estimateTimer, &QTimer::timeout, this, [this] { fetchEstimate(m_estimateGeneration, m_estimateClient); });
@@ -341,7 +341,7 @@ void QuantizationScreenVM::stop()
 void QuantizationScreenVM::startPollingIfNeeded()
 {
     // Every call replaces the loop; the new one waits a whole pause first.
-    m_poller.startAfterPause();
+    m_poller.start();
 }
 
 bool QuantizationScreenVM::anyTaskActive() const

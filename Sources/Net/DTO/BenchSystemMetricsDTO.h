@@ -2,6 +2,8 @@
 
 #include "Net/RecordFields.h"
 
+#include <QtGlobal>
+
 #include <optional>
 
 // Machine load sampled during one trial, in the server's units; carried, not shown.

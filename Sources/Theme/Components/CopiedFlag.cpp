@@ -26,7 +26,10 @@ QColor colorFor(bool copied)
 
 }
 
-CopiedFlag::CopiedFlag(QWidget* owner) : owner(owner)
+CopiedFlag::CopiedFlag(QWidget* owner) : CopiedFlag(owner, confirmMilliseconds, {}) {}
+
+CopiedFlag::CopiedFlag(QWidget* owner, int holdMs, std::function<void(bool)> changed)
+    : owner(owner), holdMs(holdMs), changed(std::move(changed))
 {
     fade.setStartValue(0.0);
     fade.setEndValue(1.0);
@@ -40,7 +43,7 @@ void CopiedFlag::pasteAndConfirm(const QString& text)
     // Replaces whatever the clipboard held with the plain text.
     QGuiApplication::clipboard()->setText(text);
     setCopied(true);
-    QTimer::singleShot(confirmMilliseconds, owner, [this] { setCopied(false); });
+    QTimer::singleShot(holdMs, owner, [this] { setCopied(false); });
 }
 
 void CopiedFlag::setCopied(bool on)
@@ -50,6 +53,8 @@ void CopiedFlag::setCopied(bool on)
     copied = on;
     fade.stop();
     fade.start();
+    if (changed)
+        changed(copied);
     owner->update();
 }
 

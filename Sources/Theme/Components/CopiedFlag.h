@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariantAnimation>
 
+#include <functional>
+
 class QPainter;
 class QWidget;
 
@@ -14,6 +16,9 @@ class QWidget;
 class CopiedFlag {
 public:
     explicit CopiedFlag(QWidget* owner);
+    // A control whose label says it as well: confirmed for `holdMs`, and
+    // `changed` hears each turn of the state.
+    CopiedFlag(QWidget* owner, int holdMs, std::function<void(bool copied)> changed);
 
     void pasteAndConfirm(const QString& text);
     bool isCopied() const { return copied; }
@@ -29,6 +34,8 @@ private:
     void setCopied(bool on);
 
     QWidget* owner;
+    int holdMs;
+    std::function<void(bool)> changed;
     bool copied = false;
     QVariantAnimation fade;
 };

@@ -2,11 +2,14 @@
 
 #include "Theme/ContinuousShape.h"
 #include "Theme/FocusRing.h"
+#include "Theme/SymbolIcon.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/VORNThemeBinder.h"
 
 #include <QKeyEvent>
 #include <QPainter>
+
+#include <cmath>
 
 namespace {
 
@@ -26,6 +29,10 @@ Metrics metricsFor(VORNButtonStyle style)
         return small ? Metrics{11.5, QFont::Medium, 10, 4, 0, 6} : Metrics{13, QFont::Medium, 12, 6, 0, 6};
     return small ? Metrics{11, QFont::Normal, 8, 0, 19, 5} : Metrics{13, QFont::Normal, 11, 0, 24, 6};
 }
+
+// The symbol is as tall as the title's font size, a gap of 5 before the title.
+qreal symbolPoints(VORNButtonStyle style) { return metricsFor(style).fontSize; }
+constexpr int kSymbolGap = 5;
 
 }
 
@@ -51,11 +58,27 @@ void VORNButton::setButtonStyle(VORNButtonStyle newStyle)
     update();
 }
 
+void VORNButton::setSymbol(const QString& symbol)
+{
+    symbolName = symbol;
+    updateGeometry();
+    update();
+}
+
+void VORNButton::setLabelColor(ThemeColor color)
+{
+    labelColor = std::move(color);
+    update();
+}
+
 QSize VORNButton::sizeHint() const
 {
     const Metrics m = metricsFor(style);
     const QFontMetrics fm(font());
-    const int width = fm.horizontalAdvance(text()) + 2 * m.horizontalPadding;
+    int content = fm.horizontalAdvance(text());
+    if (!symbolName.isEmpty())
+        content += int(std::ceil(symbolPoints(style))) + (text().isEmpty() ? 0 : kSymbolGap);
+    const int width = content + 2 * m.horizontalPadding;
     const int height = m.height > 0 ? m.height : fm.height() + 2 * m.verticalPadding;
     return {std::max(width, m.height), height};
 }
@@ -115,9 +138,7 @@ void VORNButton::paintBordered(QPainter& painter)
     }
     if (hasFocus())
         paintFocusRing(painter, QRectF(rect()), m.radius);
-    painter.setPen(label);
-    painter.setFont(font());
-    painter.drawText(rect(), Qt::AlignCenter, text());
+    paintLabel(painter, label);
 }
 
 void VORNButton::paintQuiet(QPainter& painter)
@@ -127,11 +148,27 @@ void VORNButton::paintQuiet(QPainter& painter)
     painter.setOpacity(!isEnabled() ? 0.45 : pressed ? 0.78 : 1.0);
     if (pressed)
         painter.fillPath(continuousRoundedRect(rect(), metricsFor(style).radius), theme.hoverBg);
-    painter.setPen(theme.text);
-    painter.setFont(font());
-    painter.drawText(rect(), Qt::AlignCenter, text());
+    paintLabel(painter, theme.text);
     if (hasFocus())
         paintFocusRing(painter, QRectF(rect()), metricsFor(style).radius);
+}
+
+void VORNButton::paintLabel(QPainter& painter, const QColor& kindColor)
+{
+    const QColor color = labelColor ? labelColor(vornTheme()) : kindColor;
+    painter.setPen(color);
+    painter.setFont(font());
+    if (symbolName.isEmpty()) {
+        painter.drawText(rect(), Qt::AlignCenter, text());
+        return;
+    }
+    const qreal points = symbolPoints(style);
+    const qreal textWidth = QFontMetricsF(font()).horizontalAdvance(text());
+    const qreal gap = text().isEmpty() ? 0 : kSymbolGap;
+    const qreal left = std::round((width() - (points + gap + textWidth)) / 2);
+    SymbolIcon::paint(painter, symbolName, QRectF(left, (height() - points) / 2, points, points), color);
+    painter.drawText(QRectF(left + points + gap, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft,
+                     text());
 }
 
 void VORNButton::keyPressEvent(QKeyEvent* event)

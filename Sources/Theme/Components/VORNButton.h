@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Theme/Components/VORNButtonStyle.h"
+#include "Theme/ThemeColor.h"
 
 #include <QAbstractButton>
 
@@ -16,6 +17,11 @@ public:
 
     VORNButtonStyle buttonStyle() const { return style; }
     void setButtonStyle(VORNButtonStyle style);
+    // A symbol before the title (or alone, without a title), in the title's colour.
+    void setSymbol(const QString& symbol);
+    QString symbol() const { return symbolName; }
+    // The title's colour instead of the kind's own.
+    void setLabelColor(ThemeColor color);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -28,5 +34,8 @@ private:
     void paintBordered(QPainter& painter);
     void paintQuiet(QPainter& painter);
 
+    void paintLabel(QPainter& painter, const QColor& color);
     VORNButtonStyle style;
+    QString symbolName;
+    ThemeColor labelColor;
 };

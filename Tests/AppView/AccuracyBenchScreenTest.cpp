@@ -1,0 +1,328 @@
+// The Accuracy benchmark screen over the development server: its sections with
+// a queue and with results, the benchmark grid, the actions of its buttons and
+// the text export; rendered light and dark at 1x and 2x for review.
+#include "FakeUpdateController.h"
+
+#include "AppView/AppServices.h"
+#include "AppView/Screens/AccuracyBenchCard.h"
+#include "AppView/Screens/AccuracyBenchConfiguration.h"
+#include "AppView/Screens/AccuracyBenchGrid.h"
+#include "AppView/Screens/AccuracyBenchQueue.h"
+#include "AppView/Screens/AccuracyBenchResults.h"
+#include "AppView/Screens/AccuracyBenchScreen.h"
+#include "AppView/Screens/AccuracyBenchTextExport.h"
+#include "AppView/Screens/BenchDisclosure.h"
+#include "AppView/ViewModels/AccuracyBenchScreenVM.h"
+#include "Support/DevServer.h"
+#include "Support/RunTask.h"
+#include "Support/TempHome.h"
+#include "Support/TestFiles.h"
+#include "Theme/Appearance.h"
+#include "Theme/Components/MessageBanner.h"
+#include "Theme/Components/Popup.h"
+#include "Theme/Components/VORNButton.h"
+#include "Theme/ThemeText.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLayout>
+#include <QTest>
+#include <QTextEdit>
+
+#include "ScreenRender.h"
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Whether `child` shows once `top` does: nothing between them was hidden on
+// purpose (a widget added to a shown layout shows on the next turn of the loop).
+bool shownWithin(const QWidget* child, const QWidget* top)
+{
+    for (const QWidget* w = child; w && w != top; w = w->parentWidget())
+        if (w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            return false;
+    return true;
+}
+
+QStringList texts(const QWidget& widget)
+{
+    QStringList found;
+    for (const ThemeText* text : widget.findChildren<ThemeText*>())
+        if (shownWithin(text, &widget))
+            found << text->text();
+    return found;
+}
+
+VORNButton* button(const QWidget& widget, const QString& text)
+{
+    for (VORNButton* candidate : widget.findChildren<VORNButton*>())
+        if (candidate->text() == text || candidate->toolTip() == text)
+            return candidate;
+    return nullptr;
+}
+
+const Look benchLooks[] = {{"light", Appearance::Scheme::light, false}, {"dark", Appearance::Scheme::dark, false}};
+
+// What picking an entry from a pop-up's menu does.
+void choose(Popup& popup, int index)
+{
+    popup.setCurrentIndex(index);
+    emit popup.activated(index);
+}
+
+QJsonObject reply(const QJsonObject& body) { return QJsonObject{{"status", 200}, {"body", body}}; }
+
+QJsonObject result(const char* benchmark, double accuracy, qint64 correct, qint64 total, double seconds,
+                   bool thinking, const QJsonObject& extra = {})
+{
+    QJsonObject r{{"benchmark", benchmark}, {"model_id", "Qwen3-8B-4bit"}, {"accuracy", accuracy},
+                  {"correct", correct},     {"total", total},              {"time_s", seconds},
+                  {"thinking_used", thinking}};
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        r.insert(it.key(), it.value());
+    return r;
+}
+
+// A run under way with two waiting behind it.
+const QJsonObject busyQueue{
+    {"running", true},
+    {"current_model", "Qwen3-8B-4bit"},
+    {"phase", "evaluating"},
+    {"last_progress", QJsonObject{{"benchmark", "gsm8k"}, {"message", "Evaluating gsm8k"}, {"current", 412},
+                                  {"total", 1319}, {"bench_current", 2}, {"bench_total", 3}}},
+    {"queue", QJsonArray{QJsonObject{{"model_id", "gemma-3-12b-it"},
+                                     {"benchmarks", QJsonArray{"mmlu_pro", "hellaswag", "custom_eval"}}},
+                         QJsonObject{{"model_id", "bge-small-en"}, {"benchmarks", QJsonArray{"humaneval"}}}}},
+};
+
+// Results with every kind of upload state, categories and thinking.
+const QJsonArray someResults{
+    result("mmlu", 0.7251, 10182, 14042, 312.44, false,
+           QJsonObject{{"category_scores", QJsonObject{{"STEM", 0.6512}, {"humanities", 0.7833}, {"other", 0.7402}}},
+                       {"upload", QJsonObject{{"id", "a1"}, {"url", "https://leaderboard.vorn.invalid/a1"}}}}),
+    result("gsm8k", 0.5466, 721, 1319, 95.06, true,
+           QJsonObject{{"upload", QJsonObject{{"url", "https://leaderboard.vorn.invalid/b2"}, {"duplicate", true}}}}),
+    result("humaneval", 0.3171, 52, 164, 44.9, false,
+           QJsonObject{{"upload", QJsonObject{{"error", "The site answered 503"}}}}),
+    result("truthfulqa", 0.64, 32, 50, 12.3, false, QJsonObject{{"upload", QJsonObject{{"skipped", "below_minimum"}}}}),
+};
+
+class AccuracyBenchScreenTest : public ::testing::Test {
+protected:
+    AccuracyBenchScreenTest()
+    {
+        for (const char* id : {"Qwen3-8B-4bit", "gemma-3-12b-it", "bge-small-en"})
+            TestFiles::writeText(server.basePath() + QStringLiteral("/models/") + QString::fromLatin1(id)
+                                     + QStringLiteral("/config.json"),
+                                 R"({"model_type": "llama"})");
+        AppServicesFactories factories = AppServicesFactories::standard();
+        factories.updates = [] { return std::make_unique<FakeUpdateController>(); };
+        AppConfig config;
+        config.basePath = home.path() + QStringLiteral("/base");
+        config.port = server.port();
+        services = std::make_unique<AppServices>(config, nullptr, factories);
+    }
+
+    AccuracyBenchScreenVM& vm() { return *services->accuracyBench(); }
+
+    // Shown as the main window shows it; returns once the first poll is in.
+    std::unique_ptr<AccuracyBenchScreen> shownScreen()
+    {
+        auto screen = std::make_unique<AccuracyBenchScreen>(*services, vm());
+        screen->resize(720, 900);
+        screen->show();
+        EXPECT_TRUE(waitUntil([&] { return vm().status().has_value() && !vm().models().isEmpty(); }));
+        return screen;
+    }
+
+    void serve(const QJsonObject& status, const QJsonArray& results)
+    {
+        server.setFaults({{"GET /admin/api/bench/accuracy/queue/status", reply(status)},
+                          {"GET /admin/api/bench/accuracy/results",
+                           reply(QJsonObject{{"running", true}, {"results", results}})}});
+    }
+
+    void render(QWidget& screen, const QString& name)
+    {
+        screen.adjustSize();
+        renderScreen(screen, QSize(720, screen.sizeHint().height()), name);
+    }
+
+    TempHome home;
+    DevServer server;
+    std::unique_ptr<AppServices> services;
+};
+
+}
+
+TEST_F(AccuracyBenchScreenTest, ShowsTheQueueAndTheResults)
+{
+    serve(busyQueue, someResults);
+    for (const Look& look : benchLooks) {
+        Appearance appearance(look.scheme, false);
+        auto screen = shownScreen();
+        ASSERT_TRUE(waitUntil([&] { return vm().results().size() == 4; }));
+        const QStringList shown = texts(*screen);
+        EXPECT_TRUE(shown.contains(QStringLiteral("2 queued · 1 running")));
+        EXPECT_TRUE(shown.contains(QStringLiteral("gsm8k · Evaluating gsm8k · 412/1319 · bench 2/3")));
+        EXPECT_TRUE(shown.contains(QStringLiteral("MMLU-Pro, HellaSwag, custom_eval")));
+        EXPECT_TRUE(shown.contains(QStringLiteral("Results: 4")));
+        EXPECT_TRUE(shown.contains(QStringLiteral("72.5%")));
+        EXPECT_TRUE(shown.contains(QStringLiteral("10182 / 14042 · 312.4 s")));
+        EXPECT_TRUE(shown.contains(QStringLiteral("Uploaded to Vorn Community")));
+        EXPECT_TRUE(shown.contains(QStringLiteral("Already on Vorn Community")));
+        EXPECT_TRUE(shown.contains(QStringLiteral("Community upload failed")));
+        EXPECT_TRUE(shown.contains(QStringLiteral("Not uploaded (needs at least 100 questions)")));
+        EXPECT_FALSE(shown.contains(QStringLiteral("STEM")));  // categories start closed
+        ASSERT_NE(screen->textExport(), nullptr);
+
+        // Open the categories of the first card and the text dump for the second picture.
+        auto disclosures = screen->results()->findChildren<BenchDisclosure*>();
+        ASSERT_EQ(disclosures.size(), 1);
+        disclosures.first()->click();
+        screen->textExport()->disclosure()->click();
+        vm().toggleBenchmark(QStringLiteral("mmlu"));
+        vm().toggleBenchmark(QStringLiteral("gsm8k"));
+        vm().setSelectedModelId(QStringLiteral("Qwen3-8B-4bit"));
+        EXPECT_TRUE(texts(*screen).contains(QStringLiteral("STEM")));
+        render(*screen, QStringLiteral("accuracy-bench-") + QString::fromLatin1(look.name));
+
+        // A new poll with the same results keeps the categories open.
+        runTask(vm().start(&services->client()));
+        EXPECT_TRUE(texts(*screen).contains(QStringLiteral("STEM")));
+        vm().setSelectedBenchmarks({});
+    }
+}
+
+TEST_F(AccuracyBenchScreenTest, StartsEmptyWithTheAddButtonDisabled)
+{
+    for (const Look& look : benchLooks) {
+        Appearance appearance(look.scheme, false);
+        auto screen = shownScreen();
+        EXPECT_TRUE(screen->queue()->isHidden());
+        EXPECT_TRUE(screen->results()->isHidden());
+        EXPECT_EQ(screen->textExport(), nullptr);
+        EXPECT_TRUE(screen->banner()->boxes().isEmpty());
+        EXPECT_FALSE(screen->configuration()->addButton()->isEnabled());
+        const QStringList shown = texts(*screen);
+        EXPECT_TRUE(shown.contains(QStringLiteral("Benchmarks selected: 0")));
+        EXPECT_TRUE(shown.contains(QStringLiteral("Tap to select. 0 = full dataset.")));
+        render(*screen, QStringLiteral("accuracy-bench-empty-") + QString::fromLatin1(look.name));
+    }
+}
+
+TEST_F(AccuracyBenchScreenTest, CardsChooseBenchmarksAndTheButtonQueuesThem)
+{
+    auto screen = shownScreen();
+    AccuracyBenchConfiguration& config = *screen->configuration();
+    EXPECT_EQ(config.modelPopup()->count(), 4);
+    EXPECT_EQ(config.modelPopup()->itemText(0), QStringLiteral("Select a model…"));
+    choose(*config.modelPopup(), config.modelPopup()->findText(QStringLiteral("Qwen3-8B-4bit")));
+    EXPECT_EQ(vm().selectedModelId(), QStringLiteral("Qwen3-8B-4bit"));
+
+    AccuracyBenchCard* mmlu = config.grid()->cards().at(0);
+    AccuracyBenchCard* gsm8k = config.grid()->cards().at(9);
+    ASSERT_EQ(gsm8k->key(), QStringLiteral("gsm8k"));
+    QTest::mouseClick(mmlu, Qt::LeftButton);
+    QTest::mouseClick(gsm8k, Qt::LeftButton);
+    EXPECT_TRUE(mmlu->isSelected());
+    EXPECT_TRUE(gsm8k->samplePopup()->isVisibleTo(gsm8k));
+    EXPECT_EQ(gsm8k->samplePopup()->currentText(), QStringLiteral("100"));
+    choose(*gsm8k->samplePopup(), 0);
+    EXPECT_EQ(vm().sampleSize(QStringLiteral("gsm8k")), 0);
+    EXPECT_EQ(gsm8k->samplePopup()->currentText(), QStringLiteral("Full"));
+    EXPECT_TRUE(texts(*screen).contains(QStringLiteral("2 selected")));
+
+    ASSERT_TRUE(config.addButton()->isEnabled());
+    config.addButton()->click();
+    EXPECT_FALSE(config.addButton()->isEnabled());
+    EXPECT_EQ(config.addButton()->text(), QStringLiteral("Adding…"));
+    ASSERT_TRUE(waitUntil([&] { return !vm().isAdding(); }));
+    EXPECT_FALSE(mmlu->isSelected());
+    EXPECT_FALSE(config.addButton()->isEnabled());
+    const auto adds = server.requestsTo(QStringLiteral("POST"), QStringLiteral("/admin/api/bench/accuracy/queue/add"));
+    ASSERT_EQ(adds.size(), 1);
+    // The run shows as under way.
+    EXPECT_FALSE(screen->queue()->isHidden());
+    EXPECT_TRUE(texts(*screen).filter(QStringLiteral("· 1 running")).size() == 1);
+}
+
+TEST_F(AccuracyBenchScreenTest, TheGridHasThreeColumnsOnlyAboveSixHundredPoints)
+{
+    AccuracyBenchGrid grid([](const QString&) {}, [](const QString&, qint64) {});
+    grid.show();
+    for (const auto& [width, columns] : {std::pair{600, 2}, std::pair{601, 3}, std::pair{420, 2}, std::pair{700, 3}}) {
+        grid.resize(width, 400);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grid.columns(), columns) << width;
+    }
+}
+
+TEST_F(AccuracyBenchScreenTest, QueueButtonsCancelAndRemoveThroughTheServer)
+{
+    serve(busyQueue, {});
+    auto screen = shownScreen();
+    server.setFaults({{"GET /admin/api/bench/accuracy/queue/status", reply(busyQueue)},
+                      {"DELETE /admin/api/bench/accuracy/queue/1",
+                       reply(QJsonObject{{"running", true}, {"queue", QJsonArray{busyQueue["queue"].toArray()[0]}}})},
+                      {"POST /admin/api/bench/accuracy/cancel", reply(QJsonObject{{"success", true}})}});
+    auto removes = screen->queue()->findChildren<VORNButton*>();
+    removes.erase(std::remove_if(removes.begin(), removes.end(),
+                                 [](VORNButton* b) { return b->toolTip() != QStringLiteral("Remove from queue"); }),
+                  removes.end());
+    ASSERT_EQ(removes.size(), 2);
+    removes[1]->click();
+    ASSERT_TRUE(waitUntil([&] { return vm().status()->queue.size() == 1; }));
+    EXPECT_EQ(server.requestsTo(QStringLiteral("DELETE"), QStringLiteral("/admin/api/bench/accuracy/queue/1")).size(), 1);
+
+    button(*screen->queue(), QStringLiteral("Cancel"))->click();
+    ASSERT_TRUE(waitUntil([&] {
+        return server.requestsTo(QStringLiteral("POST"), QStringLiteral("/admin/api/bench/accuracy/cancel")).size() == 1;
+    }));
+}
+
+TEST_F(AccuracyBenchScreenTest, ClearAllEmptiesTheListAndAFailureShowsInTheBanner)
+{
+    serve(QJsonObject{{"running", false}, {"queue", QJsonArray{}}}, someResults);
+    auto screen = shownScreen();
+    ASSERT_TRUE(waitUntil([&] { return vm().results().size() == 4; }));
+    server.setFaults({{"POST /admin/api/bench/accuracy/results/reset", QJsonObject{{"status", 500}}}});
+    button(*screen->results(), QStringLiteral("Clear all"))->click();
+    ASSERT_TRUE(waitUntil([&] { return !screen->banner()->boxes().isEmpty(); }));
+    EXPECT_TRUE(vm().lastError()->startsWith(QStringLiteral("Failed to clear results: ")));
+    EXPECT_EQ(vm().results().size(), 4);
+
+    server.setFaults({});
+    button(*screen->results(), QStringLiteral("Clear all"))->click();
+    ASSERT_TRUE(waitUntil([&] { return vm().results().isEmpty(); }));
+    EXPECT_TRUE(screen->results()->isHidden());
+    EXPECT_EQ(screen->textExport(), nullptr);
+}
+
+TEST_F(AccuracyBenchScreenTest, CopyPutsTheWholeDumpOnTheClipboard)
+{
+    serve(QJsonObject{{"running", false}, {"queue", QJsonArray{}}}, someResults);
+    auto screen = shownScreen();
+    ASSERT_TRUE(waitUntil([&] { return screen->textExport() != nullptr; }));
+    AccuracyBenchTextExport& dump = *screen->textExport();
+    EXPECT_TRUE(dump.dumpArea()->isHidden());
+    QGuiApplication::clipboard()->setText(QStringLiteral("earlier"));
+    dump.copyButton()->click();  // while the dump is closed
+    const QString expected = QStringLiteral("mmlu · Qwen3-8B-4bit · 72.5% (10182/14042) · 312.4 s\n"
+                                            "gsm8k · Qwen3-8B-4bit · 54.7% (721/1319) · 95.1 s\n"
+                                            "humaneval · Qwen3-8B-4bit · 31.7% (52/164) · 44.9 s\n"
+                                            "truthfulqa · Qwen3-8B-4bit · 64.0% (32/50) · 12.3 s");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), expected);
+    EXPECT_EQ(dump.copyButton()->text(), QStringLiteral("Copied"));
+    EXPECT_EQ(dump.copyButton()->symbol(), QStringLiteral("checkmark"));
+    ASSERT_TRUE(waitUntil([&] { return dump.copyButton()->text() == QStringLiteral("Copy"); }, 5s));
+    dump.disclosure()->click();
+    EXPECT_FALSE(dump.dumpArea()->isHidden());
+    EXPECT_EQ(dump.dumpArea()->toPlainText(), expected);
+    EXPECT_LE(dump.dumpArea()->height(), 180);
+}
