@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppView/ViewModels/ActiveProfileState.h"
+#include "AppView/ViewModels/ModelSettingsPage.h"
 #include "AppView/ViewModels/ModelSettingsProperties.h"
 #include "Net/DTO/ModelSettingsPatch.h"
 
@@ -88,6 +89,8 @@ public:
     bool isQwen4Exp() const;
     bool isDeepseekV41() const;
     bool ssdNgramOffloadSupported() const;
+    // The SSD n-gram switch is the Qwen4 PLE one, not the DeepSeek V4.1 engram one.
+    bool usesQwen4PleOffload() const;
     bool ssdNgramOffloadForced() const;
     bool ssdNgramOffload() const;
     void setSsdNgramOffload(bool on);
@@ -96,8 +99,28 @@ public:
     bool loopcdSupported() const;
     bool embeddingAudioSupported() const;
     bool gpuPowerLimitSupported() const;
+    bool isA8PrefillModel() const;
     bool showsA8Prefill() const;
     bool isQwen35AnePrefillModel() const;
+
+    // Why a feature cannot be switched on now, or none; the first rule that holds wins.
+    std::optional<QString> mtpConflictReason() const;
+    std::optional<QString> dflashConflictReason() const;
+    std::optional<QString> moeExpertOffloadConflictReason() const;
+    std::optional<QString> vlmMtpConflictReason() const;
+    // A penalty or Guided Grammar is set, which VLM MTP cannot run with.
+    bool vlmMtpProcessorConflict() const;
+    bool canImportPellixSidecar() const;
+    // The draft-model and LoRA-adapter pickers, and the line under the adapter picker.
+    QList<SettingsOption> draftModelOptions() const;
+    QList<SettingsOption> loraAdapterOptions() const;
+    QString loraAdapterDetail() const;
+
+    // The value text of a page's row on the top page, and what it is made of.
+    QString summary(ModelSettingsPage page) const;
+    QStringList enabledFeatures(ModelSettingsPage page) const;
+    // "A, B" for up to two names, "A, B +2" for four; `empty` for none.
+    static QString summary(const QStringList& names, const QString& empty);
     static bool isVlmMtpDraftModelCandidate(const ModelDTO& candidate, const QString& currentModelID);
     // For a diffusion model, the entries without those it does not accept.
     QList<ChatTemplateKwargEntry> diffusionCompatibleChatTemplateEntries(
@@ -191,6 +214,7 @@ private:
     };
 
     QString normalisedConfigType() const;
+    QString externalEngineLabel() const;
     bool savesAllowed() const;
     bool validateWorkingNumbers();
     void applyLoadedSettings(const ModelDTO& model);
