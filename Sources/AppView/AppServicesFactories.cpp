@@ -1,6 +1,7 @@
 #include "AppView/AppServicesFactories.h"
 
 #include "AppView/AskAIControlling.h"
+#include "AppView/Utils/PresetBundleStore.h"
 #include "AppView/ViewModels/ModelsScreenVM.h"
 
 AppServicesFactories AppServicesFactories::standard()
@@ -8,5 +9,6 @@ AppServicesFactories AppServicesFactories::standard()
     AppServicesFactories factories;
     // One line per member, added by its area.
     factories.models = [](QObject* parent) { return new ModelsScreenVM(parent); };
+    factories.presetBundle = [](QObject* parent) { return new PresetBundleStore(parent); };
     return factories;
 }
