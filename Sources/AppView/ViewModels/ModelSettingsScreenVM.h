@@ -3,7 +3,10 @@
 #include "AppView/ViewModels/ActiveProfileState.h"
 #include "AppView/ViewModels/ModelSettingsPage.h"
 #include "AppView/ViewModels/ModelSettingsProperties.h"
+#include "AppView/ViewModels/ModelSettingsRequestOutcome.h"
 #include "Net/DTO/ModelSettingsPatch.h"
+#include "Net/DTO/PresetEntry.h"
+#include "Net/DTO/UpdateProfileRequest.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -12,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QUrl>
 
 #include <chrono>
 #include <exception>
@@ -165,6 +169,32 @@ public:
     void cancelPendingAutoSave();
     bool isAutoSavePending() const;
 
+    // Profile and template flows. Each ends with a full reload when it
+    // succeeds, and with the failure's text in lastError when it does not.
+    QCoro::Task<> applyChip(ProfileScope scope, QString name, std::shared_ptr<VORNClient> client);
+    QCoro::Task<> applyPreset(PresetEntry entry, std::shared_ptr<VORNClient> client);
+    QCoro::Task<> renameTemplate(QString from, QString to, std::shared_ptr<VORNClient> client);
+    QCoro::Task<> renameModelProfile(QString from, QString to, std::shared_ptr<VORNClient> client);
+    QCoro::Task<> setExposeAsModel(QString name, bool exposed, std::shared_ptr<VORNClient> client);
+    // `name` is the display name as typed; the identity name is made here.
+    QCoro::Task<> saveWorkingAs(ProfileScope scope, QString name, std::shared_ptr<VORNClient> client);
+    QCoro::Task<> updateProfileWithWorking(ProfileScope scope, QString name, std::shared_ptr<VORNClient> client);
+    QString suggestSaveAsName() const;
+
+    // Replacing the settings wholesale. The four flows share isApplyingSettings:
+    // one runs at a time, and a call while one runs does nothing.
+    QCoro::Task<> resetDefaults(std::shared_ptr<VORNClient> client);
+    QCoro::Task<> loadOptimalCandidates(std::shared_ptr<VORNClient> client);
+    QCoro::Task<> applyOptimalCandidate(QString benchmarkId, std::shared_ptr<VORNClient> client);
+    QCoro::Task<> applyRecipe(QString text, std::shared_ptr<VORNClient> client);
+    // How the apply sheet shows a result.
+    static QStringList summarizeSkipped(const std::optional<QList<SkippedFeatureDTO>>& skipped);
+    static QString appliedJSON(const std::optional<AnyCodable::Map>& applied);
+    static QString candidateStats(std::optional<double> pp, std::optional<double> tg, std::optional<qint64> memoryGb,
+                                  const std::optional<QString>& quantization, const std::optional<QString>& vornVersion);
+    // A benchmark or search page the server named, when it is a web address (http or https).
+    static std::optional<QUrl> benchmarkSiteLink(const std::optional<QString>& address);
+
     // Option lists of the pickers, and the number texts they hold.
     static QList<SettingsOption> modelTypeOptions();
     static QList<SettingsOption> turboquantKvBitsOptions();
@@ -220,6 +250,20 @@ private:
     void applyLoadedSettings(const ModelDTO& model);
     void resetToInitialValues();
     void applyEditsMadeBeforeBaseline();
+
+    // Sets the busy flag of the apply flows; false when one runs already.
+    bool beginApplyFlow();
+    // Awaits an apply request, reloads on success and stores the outcome of
+    // `kind` (the reset has none and reports a failure in lastError), then
+    // clears the busy flag.
+    QCoro::Task<> finishApplyFlow(QCoro::Task<RequestOutcome<SettingsApplyResultDTO>> request,
+                                  std::optional<SettingsApplyOutcome::Kind> kind, std::shared_ptr<VORNClient> client);
+    // Puts a failure's text into lastError; false when there was none.
+    bool reportedFailure(const std::exception_ptr& failure);
+    // Reloads unless another model is shown by now.
+    QCoro::Task<> reloadIfStill(QString modelID, std::shared_ptr<VORNClient> client);
+    // Awaits a profile change and reloads when it succeeded.
+    QCoro::Task<> reloadUnlessFailed(QCoro::Task<RequestFailure> change, std::shared_ptr<VORNClient> client);
 
     void scheduleAutoSave();
     void autoSaveTimerFired();
