@@ -17,6 +17,18 @@ struct RequestOutcome {
 
     bool ok() const { return !failure; }
     QString failureText() const { return failure ? vornDescription(failure) : QString(); }
+    // The reply status of a failure the server answered, else 0.
+    qint64 httpStatus() const
+    {
+        try {
+            if (failure)
+                std::rethrow_exception(failure);
+        } catch (const VORNClientError& error) {
+            return error.errorCase() == VORNClientError::Case::http ? error.status() : 0;
+        } catch (...) {
+        }
+        return 0;
+    }
 };
 
 template<class Reply>

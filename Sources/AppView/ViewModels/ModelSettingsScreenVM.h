@@ -4,6 +4,7 @@
 #include "AppView/ViewModels/ModelSettingsPage.h"
 #include "AppView/ViewModels/ModelSettingsProperties.h"
 #include "AppView/ViewModels/ModelSettingsRequestOutcome.h"
+#include "Net/DTO/GenerationConfigDTO.h"
 #include "Net/DTO/ModelSettingsPatch.h"
 #include "Net/DTO/PresetEntry.h"
 #include "Net/DTO/UpdateProfileRequest.h"
@@ -181,6 +182,24 @@ public:
     QCoro::Task<> updateProfileWithWorking(ProfileScope scope, QString name, std::shared_ptr<VORNClient> client);
     QString suggestSaveAsName() const;
 
+    // The prefill helper of the acceleration page; answers for a model no longer shown are dropped.
+    QCoro::Task<> loadPrefillHelperCandidates(std::shared_ptr<VORNClient> client);
+    QCoro::Task<> refreshPrefillHelperStatus(std::shared_ptr<VORNClient> client);
+    QCoro::Task<> prefillHelperAction(QString action, std::shared_ptr<VORNClient> client);
+    // 1 to the layers the chosen Mac fits or the stored count, whichever is larger (at most 1024).
+    QList<qint64> prefillHelperLayerChoices() const;
+
+    // ANE prefill tuning: one run at a time, polled every second until it ends.
+    QCoro::Task<> startANETuning(std::shared_ptr<VORNClient> client);
+    QCoro::Task<> cancelANETuning(std::shared_ptr<VORNClient> client);
+    // Copies the last run's recommendation into the ANE prefill fields, which then autosave.
+    void applyANETuningRecommendation();
+
+    // "Load Defaults" of the generation page, and the Pellix side-car import.
+    QCoro::Task<> loadGenerationDefaults(std::shared_ptr<VORNClient> client);
+    void applyGenerationDefaults(const GenerationConfigDTO& config);
+    QCoro::Task<> importPellixSidecar(std::shared_ptr<VORNClient> client);
+
     // Replacing the settings wholesale. The four flows share isApplyingSettings:
     // one runs at a time, and a call while one runs does nothing.
     QCoro::Task<> resetDefaults(std::shared_ptr<VORNClient> client);
@@ -251,6 +270,9 @@ private:
     void resetToInitialValues();
     void applyEditsMadeBeforeBaseline();
 
+    // The tuning run that started for this model and got this id is still the one shown.
+    bool isCurrentTuningRun(const QString& modelID, const std::optional<QString>& runID) const;
+    void endTuningRun(const std::exception_ptr& failure);
     // Sets the busy flag of the apply flows; false when one runs already.
     bool beginApplyFlow();
     // Awaits an apply request, reloads on success and stores the outcome of
