@@ -250,6 +250,26 @@ TEST_F(ModelSettingsProfiles, OneApplyFlowAtATimeAndAFailedResetReportsOnTheScre
     EXPECT_TRUE(fixture.storedSettings(Fixture::plain).isEmpty());
 }
 
+TEST_F(ModelSettingsProfiles, APendingAutosaveDoesNotUndoAResetOrAnApply)
+{
+    vm.editProfile(P::maxTokens, QStringLiteral("42"));
+    ASSERT_TRUE(vm.isAutoSavePending());
+    runTask(vm.resetDefaults(fixture.client));
+    EXPECT_FALSE(vm.isAutoSavePending());
+
+    vm.editProfile(P::maxTokens, QStringLiteral("43"));
+    runTask(vm.applyChip(ProfileScope::global, QStringLiteral("chat"), fixture.client));
+    EXPECT_FALSE(vm.isAutoSavePending());
+    EXPECT_EQ(vm.maxTokens(), QString());
+    EXPECT_TRUE(fixture.settingsPuts(Fixture::plain).isEmpty());
+
+    // A failed apply keeps the edit, and its autosave is due again.
+    vm.editProfile(P::maxTokens, QStringLiteral("44"));
+    runTask(vm.applyChip(ProfileScope::global, QStringLiteral("no-such-template"), fixture.client));
+    EXPECT_TRUE(vm.isAutoSavePending());
+    EXPECT_EQ(vm.maxTokens(), QStringLiteral("44"));
+}
+
 // --- Texts of the apply sheet and the save-as name ------------------------------
 
 TEST(ModelSettingsApplyTexts, AppliedJsonIsThePrettySortedForm)

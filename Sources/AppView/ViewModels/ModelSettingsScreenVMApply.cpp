@@ -114,6 +114,7 @@ QCoro::Task<> ModelSettingsScreenVM::resetDefaults(std::shared_ptr<VORNClient> c
 {
     if (!beginApplyFlow())
         co_return;
+    cancelPendingAutoSave();
     auto reset = outcomeOf(client->resetModelSettings(m_modelID));
     auto finish = finishApplyFlow(std::move(reset), std::nullopt, client);
     co_await finish;
@@ -142,6 +143,7 @@ QCoro::Task<> ModelSettingsScreenVM::applyOptimalCandidate(QString benchmarkId, 
     if (!beginApplyFlow())
         co_return;
     setApplyError(std::nullopt);
+    cancelPendingAutoSave();
     auto apply = outcomeOf(client->applyOptimalCandidate(m_modelID, benchmarkId));
     auto finish = finishApplyFlow(std::move(apply), SettingsApplyOutcome::Kind::optimal, client);
     co_await finish;
@@ -153,6 +155,7 @@ QCoro::Task<> ModelSettingsScreenVM::applyRecipe(QString text, std::shared_ptr<V
     if (recipe.isEmpty() || !beginApplyFlow())
         co_return;
     setApplyError(std::nullopt);
+    cancelPendingAutoSave();
     auto apply = outcomeOf(client->applyRecipe(m_modelID, recipe));
     auto finish = finishApplyFlow(std::move(apply), SettingsApplyOutcome::Kind::recipe, client);
     co_await finish;
@@ -174,10 +177,12 @@ QCoro::Task<> ModelSettingsScreenVM::finishApplyFlow(QCoro::Task<RequestOutcome<
             co_return;
         if (kind)
             setApplyOutcome(SettingsApplyOutcome{*kind, std::nullopt, outcome.reply});
-    } else if (kind) {
-        setApplyError(outcome.failureText());
     } else {
-        setLastError(outcome.failureText());  // the reset has no sheet: the screen shows it
+        if (kind)
+            setApplyError(outcome.failureText());
+        else
+            setLastError(outcome.failureText());  // the reset has no sheet: the screen shows it
+        refreshProfileDirty();  // the edits stay, and the autosave held for the flow is due again
     }
     setIsApplyingSettings(false);
 }

@@ -80,6 +80,7 @@ bool ModelSettingsScreenVM::reportedFailure(const std::exception_ptr& failure)
     if (!failure)
         return false;
     setLastError(vornDescription(failure));
+    refreshProfileDirty();  // the edits stay, and an autosave held for the flow is due again
     return true;
 }
 
@@ -95,6 +96,8 @@ QCoro::Task<> ModelSettingsScreenVM::applyChip(ProfileScope scope, QString name,
 {
     if (scope == ProfileScope::preset)
         co_return;  // presets go through applyPreset
+    // An autosave landing after the apply would write the edits back over the profile.
+    cancelPendingAutoSave();
     const QString modelID = m_modelID;
     QPointer<ModelSettingsScreenVM> self(this);
     auto apply = applyRequest(client, scope, modelID, name);
@@ -107,6 +110,7 @@ QCoro::Task<> ModelSettingsScreenVM::applyChip(ProfileScope scope, QString name,
 
 QCoro::Task<> ModelSettingsScreenVM::applyPreset(PresetEntry entry, std::shared_ptr<VORNClient> client)
 {
+    cancelPendingAutoSave();
     QPointer<ModelSettingsScreenVM> self(this);
     const QString modelID = m_modelID;
     const bool exists = std::any_of(m_profiles.cbegin(), m_profiles.cend(),
@@ -182,6 +186,7 @@ QCoro::Task<> ModelSettingsScreenVM::saveWorkingAs(ProfileScope scope, QString n
     if (displayName.isEmpty() || scope == ProfileScope::preset || !validateWorkingSettings())
         co_return;
     const AnyCodable::Map settings = currentSettingsDict();
+    cancelPendingAutoSave();  // the new profile carries the edits
     QPointer<ModelSettingsScreenVM> self(this);
     auto create = createRequest(client, scope, modelID, identity, displayName, settings);
     const RequestFailure created = co_await create;
@@ -202,6 +207,7 @@ QCoro::Task<> ModelSettingsScreenVM::updateProfileWithWorking(ProfileScope scope
     if (scope == ProfileScope::preset || !validateWorkingSettings())
         co_return;
     const AnyCodable::Map settings = currentSettingsDict();
+    cancelPendingAutoSave();  // the profile carries the edits
     QPointer<ModelSettingsScreenVM> self(this);
     auto update = settingsUpdate(client, scope, modelID, name, settings);
     const RequestFailure updated = co_await update;
