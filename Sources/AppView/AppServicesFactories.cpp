@@ -1,6 +1,7 @@
 #include "AppView/AppServicesFactories.h"
 
 #include "AppView/AskAIControlling.h"
+#include "AppView/Utils/PresetBundleStore.h"
 #include "AppView/ViewModels/AccuracyBenchScreenVM.h"
 #include "AppView/ViewModels/ModelsScreenVM.h"
 #include "AppView/ViewModels/ThroughputBenchScreenVM.h"
@@ -12,5 +13,6 @@ AppServicesFactories AppServicesFactories::standard()
     factories.models = [](QObject* parent) { return new ModelsScreenVM(parent); };
     factories.accuracyBench = [](QObject* parent) { return new AccuracyBenchScreenVM(parent); };
     factories.throughputBench = [](QObject* parent) { return new ThroughputBenchScreenVM(parent); };
+    factories.presetBundle = [](QObject* parent) { return new PresetBundleStore(parent); };
     return factories;
 }

@@ -23,10 +23,11 @@ struct FixtureModel {
     const char* architecture;
 };
 
-DevServer::Options serverOptions()
+DevServer::Options serverOptions(QMap<QString, QString> env)
 {
     DevServer::Options options;
     options.apiKey = kKey;
+    options.env = std::move(env);
     return options;
 }
 
@@ -78,8 +79,8 @@ ModelDTO modelFromJson(const QByteArray& json)
     return RecordCoder::decode<ModelDTO>(QJsonValue(record));
 }
 
-ModelSettingsServer::ModelSettingsServer()
-    : server(serverOptions())
+ModelSettingsServer::ModelSettingsServer(QMap<QString, QString> env)
+    : server(serverOptions(std::move(env)))
     , client(std::make_shared<VORNClient>(QStringLiteral("127.0.0.1"), server.port(), kKey))
 {
     // What each model supports comes from the development server's table of model kinds.

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QString>
 
 #include <memory>
@@ -22,7 +23,8 @@ ModelDTO modelFromJson(const QByteArray& json);
 // A development server with a model of each kind the settings screen tells
 // apart, and a client.
 struct ModelSettingsServer {
-    ModelSettingsServer();
+    // `env`: extra variables of the server, such as VORN_DEV_WORK_SPEED.
+    explicit ModelSettingsServer(QMap<QString, QString> env = {});
 
     // Model ids of the fixture.
     static inline const QString plain = QStringLiteral("org/plain");

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "AppView/ModelSettingsPage.h"
+
 #include <QString>
 
 #include <array>
-
-// The sub-pages of one model's settings; no page is the model's top page.
-enum class ModelSettingsPage { profiles, acceleration, memory, advanced, experimental };
 
 inline constexpr std::array<ModelSettingsPage, 5> allModelSettingsPages{
     ModelSettingsPage::profiles, ModelSettingsPage::acceleration, ModelSettingsPage::memory,

@@ -166,26 +166,29 @@ bool ModelSettingsScreenVM::isDeepseekV41() const
 
 bool ModelSettingsScreenVM::ssdNgramOffloadSupported() const
 {
-    if (isQwen4Exp() && m_qwen4PleSsdOffloadSupported)
+    if (usesQwen4PleOffload())
         return true;
     return isDeepseekV41() && m_deepseekV41EngramSsdOffloadSupported;
 }
 
+bool ModelSettingsScreenVM::usesQwen4PleOffload() const
+{
+    return isQwen4Exp() && m_qwen4PleSsdOffloadSupported;
+}
+
 bool ModelSettingsScreenVM::ssdNgramOffloadForced() const
 {
-    const bool qwen = isQwen4Exp() && m_qwen4PleSsdOffloadSupported;
-    return qwen ? m_qwen4PleSsdOffloadForced : m_deepseekV41EngramSsdOffloadForced;
+    return usesQwen4PleOffload() ? m_qwen4PleSsdOffloadForced : m_deepseekV41EngramSsdOffloadForced;
 }
 
 bool ModelSettingsScreenVM::ssdNgramOffload() const
 {
-    const bool qwen = isQwen4Exp() && m_qwen4PleSsdOffloadSupported;
-    return qwen ? m_qwen4PleSsdOffload : m_deepseekV41EngramSsdOffload;
+    return usesQwen4PleOffload() ? m_qwen4PleSsdOffload : m_deepseekV41EngramSsdOffload;
 }
 
 void ModelSettingsScreenVM::setSsdNgramOffload(bool on)
 {
-    if (isQwen4Exp() && m_qwen4PleSsdOffloadSupported)
+    if (usesQwen4PleOffload())
         setQwen4PleSsdOffload(on);
     else
         setDeepseekV41EngramSsdOffload(on);
@@ -220,26 +223,6 @@ bool ModelSettingsScreenVM::embeddingAudioSupported() const
 bool ModelSettingsScreenVM::gpuPowerLimitSupported() const
 {
     return m_model && m_model->gpuPowerLimitSupported.value_or(false);
-}
-
-bool ModelSettingsScreenVM::showsA8Prefill() const
-{
-    static const QSet<QString> exactTypes{QStringLiteral("qwen4_exp"), QStringLiteral("deepseek_v41"),
-                                          QStringLiteral("minimax_m3"), QStringLiteral("minimax_m3_vl")};
-    static const QStringList prefixes{QStringLiteral("qwen3_5"), QStringLiteral("qwen3_6"), QStringLiteral("qwen3_8")};
-    const QString type = normalisedConfigType();
-    const bool a8Type = !type.isEmpty()
-        && (exactTypes.contains(type)
-            || std::any_of(prefixes.cbegin(), prefixes.cend(), [&type](const QString& p) { return type.startsWith(p); }));
-    if (!a8Type)
-        return false;
-    const bool storedOn = m_model->settings && m_model->settings->a8PrefillEnabled.value_or(false);
-    return m_model->a8PrefillSupported.value_or(false) || storedOn || !m_prefillHelperNodeID.isEmpty();
-}
-
-bool ModelSettingsScreenVM::isQwen35AnePrefillModel() const
-{
-    return m_model && m_model->anePrefillBackend == QStringLiteral("qwen");
 }
 
 bool ModelSettingsScreenVM::isVlmMtpDraftModelCandidate(const ModelDTO& candidate, const QString& currentModelID)

@@ -1,8 +1,13 @@
 #pragma once
 
 #include "AppView/ViewModels/ActiveProfileState.h"
+#include "AppView/ViewModels/ModelSettingsPage.h"
 #include "AppView/ViewModels/ModelSettingsProperties.h"
+#include "AppView/ViewModels/ModelSettingsRequestOutcome.h"
+#include "Net/DTO/GenerationConfigDTO.h"
 #include "Net/DTO/ModelSettingsPatch.h"
+#include "Net/DTO/PresetEntry.h"
+#include "Net/DTO/UpdateProfileRequest.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -11,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QUrl>
 
 #include <chrono>
 #include <exception>
@@ -88,6 +94,8 @@ public:
     bool isQwen4Exp() const;
     bool isDeepseekV41() const;
     bool ssdNgramOffloadSupported() const;
+    // The SSD n-gram switch is the Qwen4 PLE one, not the DeepSeek V4.1 engram one.
+    bool usesQwen4PleOffload() const;
     bool ssdNgramOffloadForced() const;
     bool ssdNgramOffload() const;
     void setSsdNgramOffload(bool on);
@@ -96,8 +104,28 @@ public:
     bool loopcdSupported() const;
     bool embeddingAudioSupported() const;
     bool gpuPowerLimitSupported() const;
+    bool isA8PrefillModel() const;
     bool showsA8Prefill() const;
     bool isQwen35AnePrefillModel() const;
+
+    // Why a feature cannot be switched on now, or none; the first rule that holds wins.
+    std::optional<QString> mtpConflictReason() const;
+    std::optional<QString> dflashConflictReason() const;
+    std::optional<QString> moeExpertOffloadConflictReason() const;
+    std::optional<QString> vlmMtpConflictReason() const;
+    // A penalty or Guided Grammar is set, which VLM MTP cannot run with.
+    bool vlmMtpProcessorConflict() const;
+    bool canImportPellixSidecar() const;
+    // The draft-model and LoRA-adapter pickers, and the line under the adapter picker.
+    QList<SettingsOption> draftModelOptions() const;
+    QList<SettingsOption> loraAdapterOptions() const;
+    QString loraAdapterDetail() const;
+
+    // The value text of a page's row on the top page, and what it is made of.
+    QString summary(ModelSettingsPage page) const;
+    QStringList enabledFeatures(ModelSettingsPage page) const;
+    // "A, B" for up to two names, "A, B +2" for four; `empty` for none.
+    static QString summary(const QStringList& names, const QString& empty);
     static bool isVlmMtpDraftModelCandidate(const ModelDTO& candidate, const QString& currentModelID);
     // For a diffusion model, the entries without those it does not accept.
     QList<ChatTemplateKwargEntry> diffusionCompatibleChatTemplateEntries(
@@ -141,6 +169,50 @@ public:
     // Stops a pending autosave; whole-model operations call it before they write.
     void cancelPendingAutoSave();
     bool isAutoSavePending() const;
+
+    // Profile and template flows. Each ends with a full reload when it
+    // succeeds, and with the failure's text in lastError when it does not.
+    QCoro::Task<> applyChip(ProfileScope scope, QString name, std::shared_ptr<VORNClient> client);
+    QCoro::Task<> applyPreset(PresetEntry entry, std::shared_ptr<VORNClient> client);
+    QCoro::Task<> renameTemplate(QString from, QString to, std::shared_ptr<VORNClient> client);
+    QCoro::Task<> renameModelProfile(QString from, QString to, std::shared_ptr<VORNClient> client);
+    QCoro::Task<> setExposeAsModel(QString name, bool exposed, std::shared_ptr<VORNClient> client);
+    // `name` is the display name as typed; the identity name is made here.
+    QCoro::Task<> saveWorkingAs(ProfileScope scope, QString name, std::shared_ptr<VORNClient> client);
+    QCoro::Task<> updateProfileWithWorking(ProfileScope scope, QString name, std::shared_ptr<VORNClient> client);
+    QString suggestSaveAsName() const;
+
+    // The prefill helper of the acceleration page; answers for a model no longer shown are dropped.
+    QCoro::Task<> loadPrefillHelperCandidates(std::shared_ptr<VORNClient> client);
+    QCoro::Task<> refreshPrefillHelperStatus(std::shared_ptr<VORNClient> client);
+    QCoro::Task<> prefillHelperAction(QString action, std::shared_ptr<VORNClient> client);
+    // 1 to the layers the chosen Mac fits or the stored count, whichever is larger (at most 1024).
+    QList<qint64> prefillHelperLayerChoices() const;
+
+    // ANE prefill tuning: one run at a time, polled every second until it ends.
+    QCoro::Task<> startANETuning(std::shared_ptr<VORNClient> client);
+    QCoro::Task<> cancelANETuning(std::shared_ptr<VORNClient> client);
+    // Copies the last run's recommendation into the ANE prefill fields, which then autosave.
+    void applyANETuningRecommendation();
+
+    // "Load Defaults" of the generation page, and the Pellix side-car import.
+    QCoro::Task<> loadGenerationDefaults(std::shared_ptr<VORNClient> client);
+    void applyGenerationDefaults(const GenerationConfigDTO& config);
+    QCoro::Task<> importPellixSidecar(std::shared_ptr<VORNClient> client);
+
+    // Replacing the settings wholesale. The four flows share isApplyingSettings:
+    // one runs at a time, and a call while one runs does nothing.
+    QCoro::Task<> resetDefaults(std::shared_ptr<VORNClient> client);
+    QCoro::Task<> loadOptimalCandidates(std::shared_ptr<VORNClient> client);
+    QCoro::Task<> applyOptimalCandidate(QString benchmarkId, std::shared_ptr<VORNClient> client);
+    QCoro::Task<> applyRecipe(QString text, std::shared_ptr<VORNClient> client);
+    // How the apply sheet shows a result.
+    static QStringList summarizeSkipped(const std::optional<QList<SkippedFeatureDTO>>& skipped);
+    static QString appliedJSON(const std::optional<AnyCodable::Map>& applied);
+    static QString candidateStats(std::optional<double> pp, std::optional<double> tg, std::optional<qint64> memoryGb,
+                                  const std::optional<QString>& quantization, const std::optional<QString>& vornVersion);
+    // A benchmark or search page the server named, when it is a web address (http or https).
+    static std::optional<QUrl> benchmarkSiteLink(const std::optional<QString>& address);
 
     // Option lists of the pickers, and the number texts they hold.
     static QList<SettingsOption> modelTypeOptions();
@@ -191,11 +263,29 @@ private:
     };
 
     QString normalisedConfigType() const;
+    QString externalEngineLabel() const;
     bool savesAllowed() const;
     bool validateWorkingNumbers();
     void applyLoadedSettings(const ModelDTO& model);
     void resetToInitialValues();
     void applyEditsMadeBeforeBaseline();
+
+    // The tuning run that started for this model and got this id is still the one shown.
+    bool isCurrentTuningRun(const QString& modelID, const std::optional<QString>& runID) const;
+    void endTuningRun(const std::exception_ptr& failure);
+    // Sets the busy flag of the apply flows; false when one runs already.
+    bool beginApplyFlow();
+    // Awaits an apply request, reloads on success and stores the outcome of
+    // `kind` (the reset has none and reports a failure in lastError), then
+    // clears the busy flag.
+    QCoro::Task<> finishApplyFlow(QCoro::Task<RequestOutcome<SettingsApplyResultDTO>> request,
+                                  std::optional<SettingsApplyOutcome::Kind> kind, std::shared_ptr<VORNClient> client);
+    // Puts a failure's text into lastError; false when there was none.
+    bool reportedFailure(const std::exception_ptr& failure);
+    // Reloads unless another model is shown by now.
+    QCoro::Task<> reloadIfStill(QString modelID, std::shared_ptr<VORNClient> client);
+    // Awaits a profile change and reloads when it succeeded.
+    QCoro::Task<> reloadUnlessFailed(QCoro::Task<RequestFailure> change, std::shared_ptr<VORNClient> client);
 
     void scheduleAutoSave();
     void autoSaveTimerFired();

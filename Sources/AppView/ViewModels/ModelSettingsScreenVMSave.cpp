@@ -91,7 +91,7 @@ std::optional<ModelSettingsPatch> ModelSettingsScreenVM::fieldPatch(Field field)
     case Field::ssdNgramOffload:
         if (!ssdNgramOffloadSupported() || ssdNgramOffloadForced())
             return std::nullopt;
-        if (isQwen4Exp() && m_qwen4PleSsdOffloadSupported)
+        if (usesQwen4PleOffload())
             patch.qwen4PleSsdOffload = m_qwen4PleSsdOffload;
         else
             patch.deepseekV41EngramSsdOffload = m_deepseekV41EngramSsdOffload;

@@ -12,7 +12,7 @@ import time
 import zlib
 
 from ..core.http import HttpError, json_reply
-from . import bodies, longwork, modelfolders
+from . import bodies, longwork, modelfolders, models
 
 STEP_SECONDS = 0.5
 
@@ -79,6 +79,7 @@ class Tuning:
         self.results = []
         self.recommendation = None
         self.termination = None
+        self.backend = None
         self.progress = longwork.Progress(STEP_SECONDS * self.total, speed)
         self.progress.start(now)
 
@@ -105,12 +106,20 @@ class Tuning:
                     "cpu_down_fraction", "processing_tps", "speedup_percent")
             self.recommendation = {key: best[key] for key in keys if key in best}
             self.recommendation["sequence_length"] = self.body["sequence_length"]
+            self.recommendation.update(self._backend_fields())
             self.status, self.phase = "completed", "done"
             self.message = f"Recommended split: {best['detail']}"
             self.termination = "finished"
         else:
             stage, _label, _split, detail = self.plans[len(self.results)]
             self.phase, self.message = stage, f"Measuring {detail}"
+
+    def _backend_fields(self):
+        """What the recommendation adds for the model's ANE back-end."""
+        if self.backend == "k2":
+            return {"backend": "k2", "shared_fraction": 0.5}
+        return {"backend": self.backend or "qwen", "tail_padding_min_tokens": 64, "fused_down": True,
+                "cpu_threads": 6, "cpu_shared_resource": self.body["allow_cpu_shared_resource"]}
 
     def cancel(self):
         self.status, self.phase, self.message = "cancelled", "cancelled", "Tuning cancelled"
@@ -147,6 +156,7 @@ class Tunings(longwork.RunBook):
             if any(run.status == "running" for run in self.runs.values()):
                 raise HttpError(409, "A tuning run is already in progress")
             run = Tuning(fields, time.time(), longwork.work_speed())
+            run.backend = models.record_of(self.app, fields["model_id"]).get("ane_prefill_backend")
             self.runs[run.run_id] = run
             return json_reply({"tuning_id": run.run_id, "status": run.status, "total": run.total})
 

@@ -20,7 +20,8 @@ LOAD_SECONDS = 1.5
 
 OPTIMAL = {
     "bench-pp": {"benchmark_id": "bench-pp", "pp_tps": 812.5, "tg_tps": 41.0, "quantization": "4bit",
-                 "settings": {"max_context_window": 32768}},
+                 "settings": {"max_context_window": 32768},
+                 "skipped": [{"feature": "dflash_enabled", "reason": "This Mac has no DFlash draft model"}]},
     "bench-tg": {"benchmark_id": "bench-tg", "pp_tps": 640.0, "tg_tps": 55.5, "quantization": "4bit",
                  "settings": {"max_context_window": 8192}},
 }
@@ -163,6 +164,12 @@ def model_record(app, model_id, folder):
     return record
 
 
+def record_of(app, model_id):
+    """The record of a model in the model folders, or {} when there is none."""
+    folder = find_models(app).get(model_id)
+    return model_record(app, model_id, folder) if folder else {}
+
+
 def served_id(model_id, profile_name):
     """The model id under which an exposed profile is served: its own, not the base model's."""
     return f"{model_id}:{profile_name}"
@@ -230,7 +237,7 @@ def reset_settings(request, model_id):
 
 
 def candidate(entry):
-    return {k: v for k, v in entry.items() if k != "settings"}
+    return {k: v for k, v in entry.items() if k not in ("settings", "skipped")}
 
 
 def optimal(request, model_id):
@@ -245,7 +252,7 @@ def apply_optimal(request, model_id):
     entry = OPTIMAL.get(benchmark_id)
     if entry is None:
         raise HttpError(404, f"Unknown benchmark: {benchmark_id}")
-    return apply_result(request.app, model_id, entry["settings"], **candidate(entry))
+    return apply_result(request.app, model_id, entry["settings"], skipped=entry.get("skipped", []), **candidate(entry))
 
 
 def apply_recipe(request, model_id):

@@ -3,25 +3,35 @@ capacity. The development server sees no other machine, so the candidates list
 is empty and every state change is local."""
 
 import threading
+import time
 
 from ..core.http import HttpError, json_reply
+from . import longwork
 from .models import model_folder
 
 ACTIONS = {"check": "ready", "copy": "copying", "retry": "checking", "stop": "idle"}
+# States that pass on by themselves, and after how many seconds of work.
+LATER = {"copying": ("ready", 2.0), "checking": ("ready", 1.0)}
 
 
 class HelperStates:
     def __init__(self):
         self._states = {}
         self._lock = threading.Lock()
+        self._speed = longwork.work_speed()
 
     def get(self, model_id):
         with self._lock:
-            return self._states.get(model_id, "idle")
+            state, since = self._states.get(model_id, ("idle", 0.0))
+            following = LATER.get(state)
+            if following and time.monotonic() - since >= following[1] / self._speed:
+                state = following[0]
+                self._states[model_id] = (state, time.monotonic())
+            return state
 
     def set(self, model_id, state):
         with self._lock:
-            self._states[model_id] = state
+            self._states[model_id] = (state, time.monotonic())
 
 
 def candidates(request):

@@ -188,10 +188,22 @@ def delete_template(request, name):
 
 
 def apply_template(request, model_id, name):
+    """Applies a template through a model profile of the same name that copies
+    it (made or refreshed here), which becomes the model's active profile."""
     template = all_templates(request.app).get(name)
     if template is None:
         raise HttpError(404, f"Template not found: {name}")
-    return applied(request.app, model_id, name, template.get("settings") or {})
+    settings = dict(template.get("settings") or {})
+
+    def change(data):
+        table = model_table(data, model_id)
+        entry = table.get(name) or {"name": name, "created_at": now(), "expose_as_model": False}
+        entry.update(display_name=template["display_name"], source_template=name, settings=settings,
+                     updated_at=now(), model_id=served_id(model_id, name))
+        table[name] = entry
+
+    request.app.profiles.update(change)
+    return applied(request.app, model_id, name, settings)
 
 
 def register(app):
