@@ -2,11 +2,24 @@
 
 #include "AppView/AskAIControlling.h"
 #include "AppView/ViewModels/ModelsScreenVM.h"
+#include "Shared/TestHarness.h"
+#include "Updater/UpdateController.h"
+
+#include <QTimer>
 
 AppServicesFactories AppServicesFactories::standard()
 {
     AppServicesFactories factories;
     // One line per member, added by its area.
     factories.models = [](QObject* parent) { return new ModelsScreenVM(parent); };
+    factories.updates = [] {
+        auto controller = std::make_unique<UpdateController>(UpdateController::standardOptions());
+        // Its launch housekeeping runs once launching has had its first turn, never under the test harness.
+        QTimer::singleShot(0, controller.get(), [updates = controller.get()] {
+            if (!TestHarness::isActive())
+                updates->startAutomaticChecks();
+        });
+        return std::unique_ptr<UpdateControlling>(std::move(controller));
+    };
     return factories;
 }

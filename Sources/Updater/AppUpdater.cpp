@@ -20,7 +20,8 @@
 
 namespace {
 
-bool swapScheduled = false;
+// The installation whose swap this process handed to a worker: one per process.
+QString swapScheduledFor;
 
 bool networkIsMetered()
 {
@@ -258,7 +259,7 @@ void AppUpdater::cleanupStaged(const UpdateSite& site, const QString& currentVer
 
 bool AppUpdater::performSwapAndRelaunch(const UpdateSite& site)
 {
-    if (swapScheduled)
+    if (swapScheduledFor == site.liveApp)
         return true;
     if (!QFileInfo::exists(site.stagedApp()))
         return false;
@@ -274,6 +275,6 @@ bool AppUpdater::performSwapAndRelaunch(const UpdateSite& site)
         qCWarning(lcUpdater).noquote() << "Vorn: failed to start updater worker:" << error.description();
         return false;
     }
-    swapScheduled = true;
+    swapScheduledFor = site.liveApp;
     return true;
 }

@@ -41,7 +41,7 @@ protected:
     // The marker's lines once one appeared (started programs write it themselves).
     QStringList started() const
     {
-        waitUntil([&] { return QFileInfo::exists(marker); });
+        waitUntil([&] { return TestFiles::readText(marker).endsWith('\n'); });
         return QString::fromUtf8(TestFiles::readText(marker)).split(u'\n', Qt::SkipEmptyParts);
     }
 
