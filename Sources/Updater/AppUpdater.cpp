@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QNetworkInformation>
+#include <QScopedPointer>
 #include <QUuid>
 
 #include <unistd.h>
@@ -155,11 +156,14 @@ QCoro::Task<> AppUpdater::download(const QUrl& url, const QString& file, bool re
                 m_callbacks.onProgress(Progress {Progress::Kind::downloading, percent, received, total});
         };
     }
-    ResumableDownload transfer(m_session, url, file, onProgress);
-    m_download = &transfer;
+    // cancel() may resume this coroutine from inside the transfer's own cancel(),
+    // so the transfer is deleted later, never while that call runs.
+    const QScopedPointer<ResumableDownload, QScopedPointerDeleteLater> transfer(
+        new ResumableDownload(m_session, url, file, onProgress));
+    m_download = transfer.get();
     if (m_cancelled)
-        transfer.cancel();
-    auto running = transfer.run();
+        transfer->cancel();
+    auto running = transfer->run();
     co_await running;
 }
 

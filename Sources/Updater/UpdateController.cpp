@@ -382,9 +382,11 @@ void UpdateController::startDownload(const AvailableUpdate& info, bool autoInsta
 
 void UpdateController::cancelDownload()
 {
-    if (m_updater)
-        m_updater->cancel();
+    // The run may report its end from inside cancel(): it must find itself superseded already.
+    ++m_downloadGeneration;
+    const QPointer<AppUpdater> abandoned = m_updater;
     m_updater.clear();
     m_backgroundDownloadInfo.reset();
-    ++m_downloadGeneration;
+    if (abandoned)
+        abandoned->cancel();
 }

@@ -300,4 +300,24 @@ TEST_F(UpdateControllerTest, launchHousekeepingTidiesAndStartsTheDailyCheckOnlyW
     }
 }
 
+TEST_F(UpdateControllerTest, switchingBackgroundDownloadsOffAbandonsTheRunningOneForGood)
+{
+    publish(QStringLiteral("2.0.0"));
+    UpdatePrefs prefs;
+    prefs.autoNotify = true;
+    const auto updates = controller("published", prefs);
+    updates->backgroundCheck();
+    ASSERT_TRUE(waitUntil([&] { return updates->state().kind == Kind::downloading; }));
+
+    updates->setBackgroundDownload(false);
+
+    ASSERT_EQ(updates->state().kind, Kind::available);
+    EXPECT_EQ(updates->state().update->version, QStringLiteral("2.0.0"));
+    // Whatever the abandoned run still reports changes nothing.
+    EXPECT_FALSE(waitUntil([&] { return updates->state().kind != Kind::available; }, std::chrono::seconds(3)));
+    EXPECT_FALSE(updates->confirmationUpdate());
+    EXPECT_FALSE(updates->lastError());
+    EXPECT_FALSE(UpdatePrefs::read(prefsPath).backgroundDownload);
+}
+
 }
