@@ -1,22 +1,18 @@
 #pragma once
 
-#include <QString>
+#include "Updater/UpdateInstaller.h"
+
 #include <QStringList>
 
 #include <optional>
 
 // The process entry's first question: is this process the updater's worker?
-// The updater fills in both operations; what is here checks the invocation's
-// shape so a malformed one never reaches the application.
+// Asked before the application object exists, so a worker never starts any
+// part of the application.
 namespace UpdaterWorkerEntry {
 
-inline constexpr const char* flag = "--vorn-update-worker";
-
-struct Request {
-    qint32 parentPID = 0;
-    QString liveApp;
-    QString stagedApp;
-};
+inline constexpr const char* flag = UpdateInstaller::workerFlag;
+using Request = UpdateInstaller::WorkerRequest;
 
 // None unless the first argument after the program name is the flag; with it,
 // exactly the parent's process id and the live and staged applications' paths.

@@ -5,6 +5,10 @@
 #include "AppView/ViewModels/AccuracyBenchScreenVM.h"
 #include "AppView/ViewModels/ModelsScreenVM.h"
 #include "AppView/ViewModels/ThroughputBenchScreenVM.h"
+#include "Shared/TestHarness.h"
+#include "Updater/UpdateController.h"
+
+#include <QTimer>
 
 AppServicesFactories AppServicesFactories::standard()
 {
@@ -14,5 +18,14 @@ AppServicesFactories AppServicesFactories::standard()
     factories.accuracyBench = [](QObject* parent) { return new AccuracyBenchScreenVM(parent); };
     factories.throughputBench = [](QObject* parent) { return new ThroughputBenchScreenVM(parent); };
     factories.presetBundle = [](QObject* parent) { return new PresetBundleStore(parent); };
+    factories.updates = [] {
+        auto controller = std::make_unique<UpdateController>(UpdateController::standardOptions());
+        // Its launch housekeeping runs once launching has had its first turn, never under the test harness.
+        QTimer::singleShot(0, controller.get(), [updates = controller.get()] {
+            if (!TestHarness::isActive())
+                updates->startAutomaticChecks();
+        });
+        return std::unique_ptr<UpdateControlling>(std::move(controller));
+    };
     return factories;
 }

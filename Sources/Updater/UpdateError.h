@@ -5,9 +5,13 @@
 // A failed update run; the description is the text the user sees.
 class UpdateError : public VornError {
 public:
-    enum class Kind { downloadFailed, cancelled };
+    enum class Kind { notWritable, downloadFailed, stageFailed, signatureInvalid, cleanupFailed, cancelled };
 
+    static UpdateError notWritable(const QString& folder);
     static UpdateError downloadFailed(const QString& detail);
+    static UpdateError stageFailed(const QString& detail);
+    static UpdateError signatureInvalid(const QString& detail);
+    static UpdateError cleanupFailed(const QString& detail);
     static UpdateError cancelled();
 
     Kind kind() const { return m_kind; }

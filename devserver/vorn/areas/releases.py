@@ -16,8 +16,13 @@ faults come from the query of the asset address, so each test picks its own:
   etag=drop       a ranged reply carries no entity tag
   etag=none       no reply carries an entity tag
   length=none     the body is streamed without a length
+
+The repository vorn-app/published lists what tests put under the base path:
+each folder releases/{tag}/ is one release and its files are the assets, served
+with their real bytes (signed archives built at test time).
 """
 
+import os
 import re
 import threading
 
@@ -62,6 +67,36 @@ _refusals = {}
 _lock = threading.Lock()
 
 
+_published_root = [None]
+
+
+def _published_dir(tag, name=None):
+    root = _published_root[0]
+    if root is None or "/" in tag or (name is not None and "/" in name) or tag.startswith("."):
+        return None
+    return os.path.join(root, tag) if name is None else os.path.join(root, tag, name)
+
+
+def _published_releases():
+    root = _published_root[0]
+    if root is None or not os.path.isdir(root):
+        return []
+    releases = []
+    for tag in sorted(os.listdir(root), reverse=True):
+        folder = os.path.join(root, tag)
+        assets = [(name, os.path.getsize(os.path.join(folder, name))) for name in sorted(os.listdir(folder))]
+        releases.append(_release(tag, body=f"Vorn {tag}", assets=assets))
+    return releases
+
+
+def _published_bytes(tag, name):
+    path = _published_dir(tag, name)
+    if path is None or not os.path.isfile(path):
+        return None
+    with open(path, "rb") as file:
+        return file.read()
+
+
 def asset_bytes(size):
     """The body of every asset: byte i is i mod 251."""
     pattern = bytes(range(251))
@@ -69,6 +104,9 @@ def asset_bytes(size):
 
 
 def _asset_size(tag, name):
+    published = _published_bytes(tag, name)
+    if published is not None:
+        return len(published)
     for release in (r for feed in FEEDS.values() for r in feed):
         if release["tag_name"] == tag:
             for asset_name, size in release["assets"]:
@@ -78,7 +116,7 @@ def _asset_size(tag, name):
 
 
 def _feed(request, owner, repo):
-    releases = FEEDS.get((owner, repo))
+    releases = _published_releases() if (owner, repo) == ("vorn-app", "published") else FEEDS.get((owner, repo))
     if releases is None:
         raise HttpError(404, "Not Found")
     host = request.header("host", "127.0.0.1")
@@ -126,7 +164,8 @@ def _asset(request, tag, name):
     if _refused(request, int(faults.get("refuse", "0"))):
         return Reply(status=200, body=_CutBody(b"", size), content_type="application/octet-stream",
                      headers=[("Connection", "close")])
-    data = asset_bytes(size)
+    published = _published_bytes(tag, name)
+    data = asset_bytes(size) if published is None else published
     etag = f'"{tag}-{size}"'
     start = _range_start(request)
     status, offset, headers = 200, 0, []
@@ -156,5 +195,6 @@ def _asset(request, tag, name):
 
 
 def register(app):
+    _published_root[0] = os.path.join(app.base_path, "releases")
     app.router.add("GET", "/repos/{owner}/{repo}/releases", _feed)
     app.router.add("GET", "/releases/download/{tag}/{name}", _asset)

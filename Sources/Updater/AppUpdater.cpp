@@ -1,0 +1,284 @@
+#include "Updater/AppUpdater.h"
+
+#include "Shared/Log.h"
+#include "Shared/VornError.h"
+#include "Updater/OffMainThread.h"
+#include "Updater/ReleasesChecker.h"
+#include "Updater/ResumableDownload.h"
+#include "Updater/UpdateInstaller.h"
+#include "Updater/UpdateManifest.h"
+#include "Updater/UpdateVerifier.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QDir>
+#include <QFileInfo>
+#include <QNetworkInformation>
+#include <QScopedPointer>
+#include <QUuid>
+
+#include <unistd.h>
+
+namespace {
+
+// The installation whose swap this process handed to a worker: one per process.
+QString swapScheduledFor;
+
+bool networkIsMetered()
+{
+    if (!QNetworkInformation::instance())
+        QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Metered);
+    const QNetworkInformation* information = QNetworkInformation::instance();
+    return information && information->supports(QNetworkInformation::Feature::Metered) && information->isMetered();
+}
+
+void removeFolder(const QString& path)
+{
+    if (!path.isEmpty())
+        QDir(path).removeRecursively();
+}
+
+// Unpacks the checked archive beside the live folder, checks it against its
+// signed manifest and the release's version, and only then puts it in the
+// staged folder's place. Whatever fails leaves no staged folder behind.
+void stage(const UpdateSite& site, const QString& archive, const QString& version)
+{
+    const QString partial = site.partialApp();
+    const QString staged = site.stagedApp();
+    try {
+        removeFolder(partial);
+        if (!QDir().mkpath(partial))
+            throw UpdateError::stageFailed(QStringLiteral("Could not create %1").arg(partial));
+        UpdateVerifier::unpack(archive, partial);
+        const UpdateManifest manifest = UpdateVerifier(site.keyring).verifyFolder(partial);
+        if (manifest.version != version)
+            throw UpdateError::signatureInvalid(
+                QStringLiteral("the archive holds version %1, not %2").arg(manifest.version, version));
+        removeFolder(staged);
+        if (QFileInfo::exists(staged) || !QDir().rename(partial, staged))
+            throw UpdateError::stageFailed(QStringLiteral("Could not move the update to %1").arg(staged));
+    } catch (...) {
+        removeFolder(partial);
+        removeFolder(staged);
+        throw;
+    }
+}
+
+UpdateError asUpdateError(std::exception_ptr error, UpdateError (*wrap)(const QString&))
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const UpdateError& known) {
+        return known;
+    } catch (const VornError& other) {
+        return wrap(other.description());
+    } catch (const std::exception& other) {
+        return wrap(QString::fromLocal8Bit(other.what()));
+    }
+}
+
+}
+
+AppUpdater::AppUpdater(UpdateSite site, QUrl archiveURL, QString version, bool allowsMeteredNetwork,
+                       Callbacks callbacks, QObject* parent)
+    : QObject(parent)
+    , m_site(std::move(site))
+    , m_archiveURL(std::move(archiveURL))
+    , m_version(std::move(version))
+    , m_allowsMeteredNetwork(allowsMeteredNetwork)
+    , m_callbacks(std::move(callbacks))
+{
+}
+
+AppUpdater::~AppUpdater() = default;
+
+QUrl AppUpdater::signatureURL(const QUrl& archiveURL)
+{
+    QUrl url = archiveURL;
+    url.setPath(archiveURL.path() + QStringLiteral(".sig"));
+    return url;
+}
+
+void AppUpdater::start()
+{
+    const QString folder = m_site.installFolder();
+    if (::access(QFile::encodeName(folder).constData(), W_OK) != 0) {
+        report(UpdateError::notWritable(folder));
+        deleteLater();
+        return;
+    }
+    run();
+}
+
+void AppUpdater::cancel()
+{
+    m_cancelled = true;
+    if (m_download)
+        m_download->cancel();
+}
+
+void AppUpdater::report(const UpdateError& error)
+{
+    if (m_reported)
+        return;
+    m_reported = true;
+    if (m_callbacks.onError)
+        m_callbacks.onError(error);
+}
+
+void AppUpdater::progress(Progress::Kind kind)
+{
+    if (m_callbacks.onProgress)
+        m_callbacks.onProgress(Progress {kind});
+}
+
+QCoro::Task<> AppUpdater::run()
+{
+    progress(Progress::Kind::starting);
+    const QString runFolder =
+        QDir::temp().filePath(QStringLiteral("vorn-update-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    if (!QDir().mkpath(runFolder)) {
+        report(UpdateError::downloadFailed(QStringLiteral("Could not create temp dir: ") + runFolder));
+    } else {
+        auto stepping = steps(runFolder);
+        co_await stepping;
+        removeFolder(runFolder);
+    }
+    deleteLater();
+}
+
+QCoro::Task<> AppUpdater::download(const QUrl& url, const QString& file, bool reportProgress)
+{
+    ResumableDownload::Progress onProgress;
+    if (reportProgress) {
+        onProgress = [this](int percent, qint64 received, qint64 total) {
+            if (!m_cancelled && m_callbacks.onProgress)
+                m_callbacks.onProgress(Progress {Progress::Kind::downloading, percent, received, total});
+        };
+    }
+    // cancel() may resume this coroutine from inside the transfer's own cancel(),
+    // so the transfer is deleted later, never while that call runs.
+    const QScopedPointer<ResumableDownload, QScopedPointerDeleteLater> transfer(
+        new ResumableDownload(m_session, url, file, onProgress));
+    m_download = transfer.get();
+    if (m_cancelled)
+        transfer->cancel();
+    auto running = transfer->run();
+    co_await running;
+}
+
+QCoro::Task<> AppUpdater::steps(const QString& runFolder)
+{
+    const QDir folder(runFolder);
+    const QString archive = folder.filePath(QStringLiteral("Vorn-%1.tar.gz").arg(m_version));
+    const QString signature = archive + QStringLiteral(".sig");
+    try {
+        if (!m_allowsMeteredNetwork && networkIsMetered())
+            throw UpdateError::downloadFailed(QStringLiteral("the network connection is metered"));
+        auto fetching = download(m_archiveURL, archive, true);
+        co_await fetching;
+        auto fetchingSignature = download(signatureURL(m_archiveURL), signature, false);
+        co_await fetchingSignature;
+    } catch (...) {
+        const UpdateError error = asUpdateError(std::current_exception(), UpdateError::downloadFailed);
+        if (error.kind() != UpdateError::Kind::cancelled)
+            report(error);
+        co_return;
+    }
+    if (m_cancelled)
+        co_return;
+
+    progress(Progress::Kind::verifying);
+    try {
+        const UpdateVerifier verifier(m_site.keyring);
+        auto verifying = offMainThread([verifier, signature, archive] {
+            verifier.verifySignature(signature, archive);
+            UpdateVerifier::checkArchive(archive);
+        });
+        co_await verifying;
+    } catch (...) {
+        report(asUpdateError(std::current_exception(), UpdateError::stageFailed));
+        co_return;
+    }
+    if (m_cancelled)
+        co_return;
+
+    progress(Progress::Kind::staging);
+    try {
+        auto staging = offMainThread([site = m_site, archive, version = m_version] { stage(site, archive, version); });
+        co_await staging;
+    } catch (...) {
+        report(asUpdateError(std::current_exception(), UpdateError::stageFailed));
+        co_return;
+    }
+    if (m_cancelled)
+        co_return;
+
+    if (!QDir(runFolder).removeRecursively()) {
+        report(UpdateError::cleanupFailed(QStringLiteral("Could not remove %1").arg(runFolder)));
+        co_return;
+    }
+    progress(Progress::Kind::ready);
+    if (m_callbacks.onReady)
+        m_callbacks.onReady();
+}
+
+std::optional<QString> AppUpdater::stagedVersion(const UpdateSite& site)
+{
+    const std::optional<UpdateManifest> manifest = UpdateManifest::read(site.stagedApp());
+    return manifest ? std::optional(manifest->version) : std::nullopt;
+}
+
+QCoro::Task<bool> AppUpdater::stagedBundleMatches(UpdateSite site, QString version)
+{
+    if (stagedVersion(site) != version)
+        co_return false;
+    auto checking = offMainThread([site] {
+        try {
+            UpdateVerifier(site.keyring).verifyFolder(site.stagedApp());
+            return true;
+        } catch (const VornError&) {
+            return false;
+        }
+    });
+    const bool valid = co_await checking;
+    co_return valid;
+}
+
+QCoro::Task<> AppUpdater::discardStaged(UpdateSite site)
+{
+    auto removing = offMainThread([staged = site.stagedApp()] { removeFolder(staged); });
+    co_await removing;
+}
+
+void AppUpdater::cleanupStaged(const UpdateSite& site, const QString& currentVersion, bool keepPending)
+{
+    UpdateInstaller::cleanupLaunchAgents(site.jobsFolder);
+    removeFolder(site.partialApp());
+    const std::optional<QString> staged = stagedVersion(site);
+    if (keepPending && staged && ReleasesChecker::compareVersions(*staged, currentVersion) > 0)
+        return;
+    discardStaged(site);
+}
+
+bool AppUpdater::performSwapAndRelaunch(const UpdateSite& site)
+{
+    if (swapScheduledFor == site.liveApp)
+        return true;
+    if (!QFileInfo::exists(site.stagedApp()))
+        return false;
+    const QString executable = site.executable();
+    if (!QFileInfo(executable).isExecutable()) {
+        qCWarning(lcUpdater) << "Vorn: failed to locate executable for updater worker";
+        return false;
+    }
+    try {
+        UpdateInstaller::submitWorker(qint32(QCoreApplication::applicationPid()), site.liveApp, site.stagedApp(),
+                                      executable, site.jobsFolder);
+    } catch (const VornError& error) {
+        qCWarning(lcUpdater).noquote() << "Vorn: failed to start updater worker:" << error.description();
+        return false;
+    }
+    swapScheduledFor = site.liveApp;
+    return true;
+}

@@ -1,0 +1,392 @@
+#include "Updater/UpdateController.h"
+
+#include "Net/EnumRawValue.h"
+#include "Shared/Localized.h"
+#include "Shared/Log.h"
+#include "Shared/VornError.h"
+#include "Updater/AppUpdater.h"
+#include "Updater/AvailableRelease.h"
+#include "Updater/ReleasesChecker.h"
+#include "Updater/ShortVersion.h"
+#include "Updater/UpdatePrefs.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
+
+namespace {
+
+constexpr auto kDailyCheck = std::chrono::hours(24);
+
+QString noArchiveText()
+{
+    return localized("update.error.no_dmg", "No installable archive was attached to this release.",
+                     "Shown when the release has no matching DMG asset");
+}
+
+QString swapFailedText()
+{
+    return localized("update.error.swap_failed", "Could not find the staged update. Try downloading again.",
+                     "Shown when the swap script can't find the staged bundle");
+}
+
+UpdateCheckState idleNow()
+{
+    return UpdateCheckState::idle(QDateTime::currentDateTime());
+}
+
+}
+
+UpdateController::Options UpdateController::standardOptions()
+{
+    return {UpdatePrefs::defaultPath(), shortVersionString(), UpdateSite::running(), ReleasesChecker::releasesURL()};
+}
+
+UpdateController::UpdateController(Options options, QObject* parent)
+    : UpdateControlling(parent)
+    , m_prefsPath(std::move(options.prefsPath))
+    , m_currentVersion(std::move(options.currentVersion))
+    , m_site(std::move(options.site))
+    , m_feed(std::move(options.feed))
+{
+    const UpdatePrefs prefs = UpdatePrefs::read(m_prefsPath);
+    m_channel = prefs.channel;
+    m_autoCheck = prefs.autoCheck;
+    m_autoNotify = prefs.autoNotify;
+    m_backgroundDownload = prefs.backgroundDownload;
+    m_deferredPromptVersion = prefs.deferredPromptVersion;
+
+    m_dailyTimer.setInterval(kDailyCheck);
+    connect(&m_dailyTimer, &QTimer::timeout, this, [this] {
+        if (m_autoCheck)
+            backgroundCheck();
+    });
+}
+
+UpdateController::~UpdateController()
+{
+    cancelDownload();
+}
+
+void UpdateController::setState(const UpdateCheckState& state)
+{
+    const bool changed = state != m_state;
+    m_state = state;
+    if (changed)
+        emit stateChanged();
+    emit stateDidChange();
+}
+
+void UpdateController::setLastError(const std::optional<QString>& error)
+{
+    if (error == m_lastError)
+        return;
+    m_lastError = error;
+    emit lastErrorChanged();
+}
+
+void UpdateController::setConfirmationUpdate(const std::optional<AvailableUpdate>& update)
+{
+    if (update == m_confirmationUpdate)
+        return;
+    m_confirmationUpdate = update;
+    emit confirmationUpdateChanged();
+}
+
+void UpdateController::setDeferredPromptVersion(const std::optional<QString>& version)
+{
+    if (version == m_deferredPromptVersion)
+        return;
+    m_deferredPromptVersion = version;
+    emit preferencesChanged();
+}
+
+QString UpdateController::channel() const
+{
+    return enumRawValue(m_channel);
+}
+
+void UpdateController::setChannel(const QString& channel)
+{
+    const UpdateChannel chosen = enumFromRawValue<UpdateChannel>(channel).value_or(UpdateChannel::stable);
+    const bool changed = chosen != m_channel;
+    m_channel = chosen;
+    if (changed)
+        emit preferencesChanged();
+    persist();
+    checkForUpdates();
+}
+
+void UpdateController::setAutoCheck(bool on)
+{
+    const bool changed = on != m_autoCheck;
+    m_autoCheck = on;
+    if (changed)
+        emit preferencesChanged();
+    persist();
+    if (on) {
+        backgroundCheck();
+        scheduleBackgroundChecker();
+    } else {
+        m_dailyTimer.stop();
+    }
+}
+
+void UpdateController::setAutoNotify(bool on)
+{
+    const bool changed = on != m_autoNotify;
+    m_autoNotify = on;
+    if (changed)
+        emit preferencesChanged();
+    persist();
+}
+
+void UpdateController::setBackgroundDownload(bool on)
+{
+    const bool changed = on != m_backgroundDownload;
+    m_backgroundDownload = on;
+    if (changed)
+        emit preferencesChanged();
+    persist();
+    if (!on && m_backgroundDownloadInfo) {
+        const AvailableUpdate info = *m_backgroundDownloadInfo;
+        cancelDownload();
+        setState(UpdateCheckState::available(info));
+    } else if (on && m_state.kind == UpdateCheckState::Kind::available && m_state.update->dmgURL && !downloadRuns()) {
+        startDownload(*m_state.update, false, m_autoNotify, false);
+    }
+}
+
+void UpdateController::persist()
+{
+    UpdatePrefs {m_channel, m_autoCheck, m_autoNotify, m_backgroundDownload, m_deferredPromptVersion}.write(m_prefsPath);
+}
+
+void UpdateController::checkForUpdates()
+{
+    cancelDownload();
+    setState(UpdateCheckState::checking());
+    setLastError(std::nullopt);
+    runCheck(true, ++m_checkGeneration);
+}
+
+void UpdateController::backgroundCheck()
+{
+    if (downloadRuns())
+        return;
+    runCheck(false, ++m_checkGeneration);
+}
+
+void UpdateController::scheduleBackgroundChecker()
+{
+    m_dailyTimer.start();
+}
+
+void UpdateController::startAutomaticChecks()
+{
+    // A program that does not run from an application folder (a bare test or
+    // tool binary) has no installation to tidy or to update.
+    if (!QFileInfo(m_site.executable()).isExecutable())
+        return;
+    AppUpdater::cleanupStaged(m_site, m_currentVersion, m_autoCheck);
+    if (m_autoCheck) {
+        backgroundCheck();
+        scheduleBackgroundChecker();
+    }
+}
+
+QCoro::Task<> UpdateController::runCheck(bool userInitiated, quint64 generation)
+{
+    const QPointer<UpdateController> self = this;
+    // A newer check, the controller's end or a download that began meanwhile ends this one without a trace.
+    const auto superseded = [&] { return !self || m_checkGeneration != generation; };
+    const auto dropped = [&] { return superseded() || downloadRuns(); };
+
+    std::optional<AvailableRelease> release;
+    try {
+        auto asking = ReleasesChecker::check(m_currentVersion, m_channel, m_session, m_feed);
+        release = co_await asking;
+    } catch (const VornError& error) {
+        if (!superseded())
+            checkFailed(error.description(), userInitiated);
+        co_return;
+    }
+    if (dropped())
+        co_return;
+    setLastError(std::nullopt);
+    if (!release) {
+        setState(idleNow());
+        auto discarding = AppUpdater::discardStaged(m_site);
+        co_await discarding;
+        co_return;
+    }
+
+    const AvailableUpdate update = release->offer();
+    if (m_state.isReady(update.version)) {
+        setState(UpdateCheckState::ready(update));
+        if (userInitiated || m_autoNotify)
+            presentConfirmation(update, !userInitiated);
+        co_return;
+    }
+    setState(UpdateCheckState::available(update));
+    auto matching = AppUpdater::stagedBundleMatches(m_site, update.version);
+    const bool staged = co_await matching;
+    if (dropped())
+        co_return;
+    if (staged) {
+        setState(UpdateCheckState::ready(update));
+        if (userInitiated || m_autoNotify)
+            presentConfirmation(update, !userInitiated);
+        co_return;
+    }
+    auto discarding = AppUpdater::discardStaged(m_site);
+    co_await discarding;
+    if (dropped())
+        co_return;
+
+    if (userInitiated) {
+        if (!update.dmgURL)
+            setLastError(noArchiveText());
+        else
+            offer(update);
+        co_return;
+    }
+    if (m_backgroundDownload && !m_confirmationUpdate && update.dmgURL)
+        startDownload(update, false, m_autoNotify, false);
+    else if (m_autoNotify && update.dmgURL)
+        presentConfirmation(update, true);
+}
+
+void UpdateController::checkFailed(const QString& description, bool userInitiated)
+{
+    qCWarning(lcUpdater).noquote() << "Vorn: update check failed —" << description;
+    if (userInitiated)
+        setLastError(description);
+    if (m_state.kind != UpdateCheckState::Kind::ready)
+        setState(idleNow());
+}
+
+void UpdateController::presentConfirmation(const AvailableUpdate& update, bool automatic)
+{
+    if (automatic && m_deferredPromptVersion == update.version)
+        return;
+    offer(update);
+}
+
+void UpdateController::offer(const AvailableUpdate& update)
+{
+    setConfirmationUpdate(update);
+    if (presentUpdateConfirmation)
+        presentUpdateConfirmation();
+}
+
+void UpdateController::requestUpdateConfirmation()
+{
+    if (m_state.kind == UpdateCheckState::Kind::ready) {
+        offer(*m_state.update);
+    } else if (m_state.kind == UpdateCheckState::Kind::available) {
+        if (!m_state.update->dmgURL)
+            setLastError(noArchiveText());
+        else
+            offer(*m_state.update);
+    }
+}
+
+void UpdateController::installAndRestart(const std::optional<QString>& matchingVersion)
+{
+    if (!m_state.update || (matchingVersion && *matchingVersion != m_state.update->version))
+        return;
+    const AvailableUpdate update = *m_state.update;
+    if (m_state.kind == UpdateCheckState::Kind::ready) {
+        const QPointer<UpdateController> self = this;
+        QTimer::singleShot(0, this, [self, version = update.version] {
+            if (self)
+                self->performSwap(version);
+        });
+    } else if (m_state.kind == UpdateCheckState::Kind::available) {
+        if (!update.dmgURL)
+            setLastError(noArchiveText());
+        else
+            startDownload(update, true, false, true);
+    }
+}
+
+void UpdateController::performSwap(const QString& version)
+{
+    if (!m_state.isReady(version))
+        return;
+    if (!AppUpdater::performSwapAndRelaunch(m_site)) {
+        setLastError(swapFailedText());
+        setState(idleNow());
+        return;
+    }
+    if (terminateForUpdate)
+        terminateForUpdate();
+    else
+        QCoreApplication::quit();
+}
+
+void UpdateController::startDownload(const AvailableUpdate& info, bool autoInstall, bool notifyWhenDone,
+                                     bool allowsMetered)
+{
+    cancelDownload();
+    m_backgroundDownloadInfo = info;
+    const qint64 generation = m_downloadGeneration;
+    const QPointer<UpdateController> self = this;
+    const auto current = [self, generation] { return self && self->m_downloadGeneration == generation; };
+
+    AppUpdater::Callbacks callbacks;
+    callbacks.onProgress = [self, current, info](const AppUpdater::Progress& progress) {
+        if (!current())
+            return;
+        switch (progress.kind) {
+        case AppUpdater::Progress::Kind::downloading:
+            self->setState(UpdateCheckState::downloading(progress.percent));
+            break;
+        case AppUpdater::Progress::Kind::ready:
+            self->setState(UpdateCheckState::ready(info));
+            break;
+        default:
+            if (self->m_state.kind != UpdateCheckState::Kind::downloading)
+                self->setState(UpdateCheckState::downloading(0));
+        }
+    };
+    callbacks.onError = [self, current, info, autoInstall, notifyWhenDone](const UpdateError& error) {
+        if (!current())
+            return;
+        if (autoInstall)
+            self->setLastError(error.description());
+        self->setState(UpdateCheckState::available(info));
+        self->m_updater.clear();
+        self->m_backgroundDownloadInfo.reset();
+        if (autoInstall)
+            self->offer(info);
+        else if (notifyWhenDone)
+            self->presentConfirmation(info, true);
+    };
+    callbacks.onReady = [self, current, info, autoInstall, notifyWhenDone] {
+        if (!current())
+            return;
+        self->setState(UpdateCheckState::ready(info));
+        self->setLastError(std::nullopt);
+        self->m_updater.clear();
+        self->m_backgroundDownloadInfo.reset();
+        if (autoInstall)
+            self->performSwap(info.version);
+        else if (notifyWhenDone)
+            self->presentConfirmation(info, true);
+    };
+    m_updater = new AppUpdater(m_site, *info.dmgURL, info.version, allowsMetered, std::move(callbacks));
+    m_updater->start();
+}
+
+void UpdateController::cancelDownload()
+{
+    // The run may report its end from inside cancel(): it must find itself superseded already.
+    ++m_downloadGeneration;
+    const QPointer<AppUpdater> abandoned = m_updater;
+    m_updater.clear();
+    m_backgroundDownloadInfo.reset();
+    if (abandoned)
+        abandoned->cancel();
+}

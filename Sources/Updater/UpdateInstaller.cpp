@@ -1,0 +1,253 @@
+#include "Updater/UpdateInstaller.h"
+
+#include "Shared/AtomicFile.h"
+#include "Shared/DecimalText.h"
+#include "Shared/Log.h"
+#include "Shared/Utf8Text.h"
+#include "Shared/VornError.h"
+#include "Updater/InstallerError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QUuid>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <thread>
+
+namespace UpdateInstaller {
+
+namespace {
+
+const QString kSystemdRun = QStringLiteral("/usr/bin/systemd-run");
+const QString kSystemctl = QStringLiteral("/usr/bin/systemctl");
+const QString kSetsid = QStringLiteral("/usr/bin/setsid");
+
+// What a detached program needs of the graphical session when the service
+// manager, not this process, becomes its parent.
+const char* const kSessionVariables[] = {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS"};
+
+QString cleaned(const QString& path) { return QDir::cleanPath(path); }
+
+QString text(const QByteArray& bytes) { return Utf8Text::decode(bytes).value_or(QString()); }
+
+// A user service manager answers on its private socket in the runtime folder.
+bool userManagerRuns()
+{
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    return QFileInfo(kSystemdRun).isExecutable() && !runtime.isEmpty() &&
+           QFileInfo::exists(QDir(QString::fromLocal8Bit(runtime)).filePath(QStringLiteral("systemd/private")));
+}
+
+bool isZombie(qint32 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype end = line.lastIndexOf(')');  // the command name may hold anything
+    return end >= 0 && line.mid(end + 1).trimmed().startsWith('Z');
+}
+
+// Starts `command` outside this process's tree: as the transient unit `unit`
+// of the user's service manager, else as a child of init in a session of its
+// own. Returns the unit's name, empty for the second way. Throws VornError
+// with what went wrong.
+QString startDetached(const QString& unit, const QStringList& command)
+{
+    if (userManagerRuns()) {
+        QStringList arguments {QStringLiteral("--user"), QStringLiteral("--collect"), QStringLiteral("--quiet"),
+                               QStringLiteral("--unit=") + unit};
+        for (const char* name : kSessionVariables) {
+            if (qEnvironmentVariableIsSet(name))
+                arguments << QStringLiteral("--setenv=%1=%2").arg(QLatin1String(name), qEnvironmentVariable(name));
+        }
+        arguments << QStringLiteral("--") << command;
+        const ProcessResult result = runProcess(kSystemdRun, arguments);
+        if (result.status != 0)
+            throw VornError(result.message().trimmed());
+        return unit + QStringLiteral(".service");
+    }
+    if (!QProcess::startDetached(kSetsid, command))
+        throw VornError(QStringLiteral("could not start %1").arg(command.value(0)));
+    return {};
+}
+
+void writeDescriptor(const QString& path, const QString& label, const QStringList& arguments, const QString& unit)
+{
+    QJsonObject descriptor {{QStringLiteral("Label"), label},
+                            {QStringLiteral("ProgramArguments"), QJsonArray::fromStringList(arguments)}};
+    if (!unit.isEmpty())
+        descriptor.insert(QStringLiteral("Unit"), unit);
+    AtomicFile::write(path, QJsonDocument(descriptor).toJson());
+}
+
+void stopRecordedUnit(const QString& descriptorPath)
+{
+    QFile file(descriptorPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QJsonObject descriptor = QJsonDocument::fromJson(file.readAll()).object();
+    const QString label = descriptor.value(QStringLiteral("Label")).toString();
+    const QString unit = descriptor.value(QStringLiteral("Unit")).toString();
+    if (!label.startsWith(QLatin1String(jobLabelPrefix)) || unit.isEmpty() || !QFileInfo(kSystemctl).isExecutable())
+        return;
+    try {
+        runProcess(kSystemctl, {QStringLiteral("--user"), QStringLiteral("stop"), unit});
+    } catch (const VornError&) {
+    }
+}
+
+}
+
+ProcessResult runProcess(const QString& tool, const QStringList& arguments)
+{
+    QProcess process;
+    process.setProgram(tool);
+    process.setArguments(arguments);
+    process.setInputChannelMode(QProcess::ForwardedInputChannel);
+    process.start();
+    if (!process.waitForStarted(-1))
+        throw VornError(QStringLiteral("%1: %2").arg(tool, process.errorString()));
+    // QProcess drains both pipes while it waits, so a talkative tool never blocks.
+    process.waitForFinished(-1);
+    const int status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return {status, text(process.readAllStandardOutput()), text(process.readAllStandardError())};
+}
+
+QString executableIn(const QString& app)
+{
+    return QDir(app).filePath(QStringLiteral("Contents/MacOS/vorn"));
+}
+
+void validateBundlePaths(const QString& liveApp, const QString& stagedApp)
+{
+    if (!QDir::isAbsolutePath(liveApp) || !QDir::isAbsolutePath(stagedApp))
+        throw InstallerError::invalidBundlePaths(QStringLiteral("paths must be local files"));
+    const QFileInfo live(cleaned(liveApp));
+    const QFileInfo staged(cleaned(stagedApp));
+    if (live.absolutePath() != staged.absolutePath())
+        throw InstallerError::invalidBundlePaths(QStringLiteral("bundles must share a parent directory"));
+    if (staged.fileName() != QLatin1String(stagedName))
+        throw InstallerError::invalidBundlePaths(QStringLiteral("staged bundle must be named .Vorn-update.app"));
+    if (live.fileName() == QLatin1String(stagedName) || !QFileInfo(executableIn(live.filePath())).isExecutable())
+        throw InstallerError::invalidBundlePaths(QStringLiteral("live bundle must be an app"));
+}
+
+std::optional<WorkerRequest> workerRequest(const QStringList& arguments)
+{
+    if (arguments.size() < 2 || arguments.at(1) != QLatin1String(workerFlag))
+        return std::nullopt;
+    if (arguments.size() != 5)
+        throw InstallerError::invalidWorkerArguments();
+    const std::optional<qint32> pid = DecimalText::toInt32(arguments.at(2));
+    if (!pid || *pid < 2)
+        throw InstallerError::invalidParentPID(arguments.at(2));
+    WorkerRequest request {*pid, cleaned(arguments.at(3)), cleaned(arguments.at(4))};
+    validateBundlePaths(request.liveApp, request.stagedApp);
+    return request;
+}
+
+bool waitForProcessExit(qint32 pid, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        errno = 0;
+        if ((::kill(pid, 0) != 0 && errno == ESRCH) || isZombie(pid))
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+void atomicSwap(const QString& liveApp, const QString& stagedApp)
+{
+    const QString live = cleaned(liveApp);
+    const QString staged = cleaned(stagedApp);
+    validateBundlePaths(live, staged);
+    errno = 0;
+    if (::renameat2(AT_FDCWD, QFile::encodeName(live).constData(), AT_FDCWD, QFile::encodeName(staged).constData(),
+                    RENAME_EXCHANGE) != 0)
+        throw InstallerError::atomicSwapFailed(errno);
+}
+
+void relaunch(const QString& app)
+{
+    const QString unit = QStringLiteral("app.vorn.relaunch.") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    try {
+        startDetached(unit, {executableIn(app)});
+    } catch (const VornError& error) {
+        throw InstallerError::relaunchFailed(error.description());
+    }
+}
+
+int runWorker(const WorkerRequest& request, WorkerOptions options)
+{
+    if (!waitForProcessExit(request.parentPID, options.parentWait)) {
+        // The old instance still runs: starting another would only hand over
+        // to it, or leave two supervisors of one server.
+        qCWarning(lcUpdater).noquote()
+            << "Vorn updater:" << InstallerError::parentExitTimedOut(request.parentPID).description();
+        return 1;
+    }
+    try {
+        atomicSwap(request.liveApp, request.stagedApp);
+        relaunch(request.liveApp);
+        return 0;
+    } catch (const VornError& error) {
+        qCWarning(lcUpdater).noquote() << "Vorn updater:" << error.description();
+    }
+    try {
+        relaunch(request.liveApp);
+    } catch (const VornError&) {
+    }
+    return 1;
+}
+
+QString submitWorker(qint32 parentPID, const QString& liveApp, const QString& stagedApp, const QString& executable,
+                     const QString& jobsDirectory)
+{
+    const QString live = cleaned(liveApp);
+    const QString staged = cleaned(stagedApp);
+    validateBundlePaths(live, staged);
+    if (!QDir().mkpath(jobsDirectory))
+        throw VornError(QStringLiteral("Could not create %1").arg(jobsDirectory));
+    const QString label = QLatin1String(jobLabelPrefix) + QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
+    const QString descriptor = QDir(jobsDirectory).filePath(label + QStringLiteral(".json"));
+    const QStringList arguments {executable, QLatin1String(workerFlag), QString::number(parentPID), live, staged};
+    const QString unit = userManagerRuns() ? label + QStringLiteral(".service") : QString();
+    writeDescriptor(descriptor, label, arguments, unit);
+    try {
+        startDetached(label, arguments);
+    } catch (const VornError& error) {
+        QFile::remove(descriptor);
+        throw InstallerError::launchAgentFailed(error.description());
+    }
+    return descriptor;
+}
+
+void cleanupLaunchAgents(const QString& jobsDirectory)
+{
+    QDir folder(jobsDirectory);
+    if (!folder.exists())
+        return;
+    const QStringList descriptors =
+        folder.entryList({QStringLiteral("*.json")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : descriptors) {
+        const QString path = folder.filePath(name);
+        stopRecordedUnit(path);
+        QFile::remove(path);
+    }
+    if (folder.isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        folder.rmdir(folder.absolutePath());
+}
+
+}

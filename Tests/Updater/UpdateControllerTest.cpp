@@ -1,0 +1,323 @@
+#include "ReleaseSigner.h"
+
+#include "Support/DevServer.h"
+#include "Support/RunTask.h"
+#include "Support/TestFiles.h"
+#include "Updater/AppUpdater.h"
+#include "Updater/UpdateController.h"
+#include "Updater/UpdatePrefs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSysInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using Kind = UpdateCheckState::Kind;
+
+// An installation of 1.0.0 whose feed is the development server's.
+class UpdateControllerTest : public testing::Test {
+protected:
+    UpdateControllerTest()
+        : site(temporarySite(install.path(), signer))
+        , marker(install.filePath(QStringLiteral("started")))
+    {
+        signer.makeApp(site.liveApp, QStringLiteral("1.0.0"), marker);
+    }
+
+    // Publishes a signed release of `version` for this computer; `spoil` may change its archive afterwards.
+    void publish(const QString& version, const std::function<void(const QString& archive)>& spoil = {})
+    {
+        const QString app = scratch.filePath(version);
+        signer.makeApp(app, version, marker);
+        const QString folder = QDir(server.basePath()).filePath(QStringLiteral("releases/v") + version);
+        QDir().mkpath(folder);
+        const QString archive = QDir(folder).filePath(
+            QStringLiteral("Vorn-%1-linux-%2.tar.gz").arg(version, QSysInfo::currentCpuArchitecture()));
+        signer.archive(app, archive);
+        signer.sign(archive);
+        if (spoil)
+            spoil(archive);
+    }
+
+    // A controller over `repo` of the feed, with `prefs` in its file first.
+    std::unique_ptr<UpdateController> controller(const char* repo = "published",
+                                                 std::optional<UpdatePrefs> prefs = std::nullopt)
+    {
+        if (prefs)
+            prefs->write(prefsPath);
+        QUrl feed = server.url(QStringLiteral("/repos/vorn-app/%1/releases").arg(QLatin1String(repo)));
+        feed.setQuery(QStringLiteral("per_page=20"));
+        auto made = std::make_unique<UpdateController>(
+            UpdateController::Options {prefsPath, QStringLiteral("1.0.0"), site, feed});
+        made->presentUpdateConfirmation = [this] { ++presented; };
+        made->terminateForUpdate = [this] { ++terminated; };
+        return made;
+    }
+
+    static bool settled(const UpdateController& c)
+    {
+        return c.state().kind != Kind::checking && c.state().kind != Kind::downloading;
+    }
+
+    ReleaseSigner signer;
+    QTemporaryDir install;
+    QTemporaryDir scratch;
+    QTemporaryDir prefsDir;
+    QString prefsPath = prefsDir.filePath(QStringLiteral("update-prefs.json"));
+    DevServer server;
+    UpdateSite site;
+    QString marker;
+    int presented = 0;
+    int terminated = 0;
+};
+
+TEST_F(UpdateControllerTest, aFreshControllerIsIdleAndStartsAndWritesNothing)
+{
+    const auto updates = controller();
+    EXPECT_EQ(updates->state(), UpdateCheckState::idle());
+    EXPECT_FALSE(updates->lastError());
+    EXPECT_FALSE(updates->confirmationUpdate());
+    EXPECT_FALSE(updates->dailyCheckScheduled());
+    EXPECT_FALSE(QFileInfo::exists(prefsPath));
+    EXPECT_FALSE(QFileInfo::exists(site.jobsFolder));
+}
+
+TEST_F(UpdateControllerTest, checkNowThenInstallDownloadsVerifiesStagesAndHandsTheSwapToTheWorker)
+{
+    publish(QStringLiteral("2.0.0"));
+    const auto updates = controller();
+
+    updates->checkForUpdates();
+    EXPECT_EQ(updates->state().kind, Kind::checking);
+    ASSERT_TRUE(waitUntil([&] { return updates->confirmationUpdate() || updates->lastError(); }));
+    ASSERT_EQ(updates->state().kind, Kind::available) << updates->lastError().value_or(QString()).toStdString();
+    ASSERT_TRUE(updates->confirmationUpdate());
+    EXPECT_EQ(updates->confirmationUpdate()->version, QStringLiteral("2.0.0"));
+    EXPECT_EQ(presented, 1);
+
+    int states = 0;
+    QObject::connect(updates.get(), &UpdateController::stateChanged, [&] { ++states; });
+    EXPECT_TRUE(updates->confirmInstall(*updates->confirmationUpdate()));
+    ASSERT_TRUE(waitUntil([&] { return terminated == 1; }, std::chrono::seconds(60)))
+        << updates->lastError().value_or(QString()).toStdString();
+
+    EXPECT_TRUE(updates->state().isReady(QStringLiteral("2.0.0")));
+    EXPECT_GE(states, 2);  // downloading, then ready
+    EXPECT_EQ(AppUpdater::stagedVersion(site), QStringLiteral("2.0.0"));
+    // The worker is the live application's own executable, told to wait for this process.
+    ASSERT_TRUE(waitUntil([&] { return TestFiles::readText(marker).endsWith('\n'); }));
+    EXPECT_EQ(QString::fromUtf8(TestFiles::readText(marker)).trimmed(),
+              QStringLiteral("1.0.0 --vorn-update-worker %1 %2 %3")
+                  .arg(QCoreApplication::applicationPid())
+                  .arg(site.liveApp, site.stagedApp()));
+    EXPECT_EQ(QDir(site.jobsFolder).entryList(QDir::Files).size(), 1);
+    // Handed over once per process: asking again submits nothing more.
+    EXPECT_TRUE(AppUpdater::performSwapAndRelaunch(site));
+    EXPECT_EQ(QDir(site.jobsFolder).entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(UpdateControllerTest, aTamperedReleaseTheUserInstallsKeepsTheOfferOpenWithTheSignatureError)
+{
+    publish(QStringLiteral("2.0.0"), [](const QString& archive) {
+        QFile file(archive);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("x");
+    });
+    const auto updates = controller();
+    updates->checkForUpdates();
+    ASSERT_TRUE(waitUntil([&] { return updates->confirmationUpdate().has_value(); }));
+
+    // The offer closes while the download runs and comes back with the error.
+    EXPECT_TRUE(updates->confirmInstall(*updates->confirmationUpdate()));
+    EXPECT_FALSE(updates->confirmationUpdate());
+    ASSERT_TRUE(waitUntil([&] { return updates->lastError().has_value(); }, std::chrono::seconds(60)));
+
+    EXPECT_TRUE(updates->lastError()->startsWith(
+        QStringLiteral("The downloaded update failed signature verification and was discarded: ")));
+    EXPECT_EQ(updates->state().kind, Kind::available);
+    EXPECT_TRUE(updates->confirmationUpdate());
+    EXPECT_EQ(presented, 2);
+    EXPECT_EQ(terminated, 0);
+    EXPECT_FALSE(QFileInfo::exists(site.stagedApp()));
+}
+
+struct BackgroundCase {
+    const char* name;
+    bool autoNotify;
+    const char* deferred;  // the version the user chose "Later" for
+    bool prompts;
+};
+
+void PrintTo(const BackgroundCase& c, std::ostream* os) { *os << c.name; }
+
+class BackgroundChecks : public UpdateControllerTest, public testing::WithParamInterface<BackgroundCase> {};
+
+TEST_P(BackgroundChecks, downloadTheUpdateAndPromptOnlyWhenAllowed)
+{
+    publish(QStringLiteral("2.0.0"));
+    UpdatePrefs prefs;
+    prefs.autoNotify = GetParam().autoNotify;
+    if (GetParam().deferred)
+        prefs.deferredPromptVersion = QLatin1String(GetParam().deferred);
+    const auto updates = controller("published", prefs);
+
+    updates->backgroundCheck();
+    ASSERT_TRUE(waitUntil([&] { return updates->state().kind == Kind::ready; }, std::chrono::seconds(60)));
+
+    EXPECT_EQ(updates->confirmationUpdate().has_value(), GetParam().prompts);
+    EXPECT_EQ(presented, GetParam().prompts ? 1 : 0);
+    EXPECT_FALSE(updates->lastError());
+    EXPECT_EQ(terminated, 0);
+
+    // The user's next check finds it staged and verified, and offers it.
+    updates->setConfirmationUpdate(std::nullopt);
+    updates->checkForUpdates();
+    ASSERT_TRUE(waitUntil([&] { return updates->confirmationUpdate().has_value(); }));
+    EXPECT_TRUE(updates->state().isReady(QStringLiteral("2.0.0")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Prompts, BackgroundChecks,
+                         testing::Values(BackgroundCase {"quiet", false, nullptr, false},
+                                         BackgroundCase {"notifying", true, nullptr, true},
+                                         BackgroundCase {"deferred_version", true, "2.0.0", false},
+                                         BackgroundCase {"another_deferred_version", true, "1.5.0", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UpdateControllerTest, nothingNewerLeavesItIdleWithTheDateAndRemovesAStagedFolder)
+{
+    signer.makeApp(site.stagedApp(), QStringLiteral("0.9.0"));
+    const auto updates = controller();
+    updates->checkForUpdates();
+    ASSERT_TRUE(waitUntil([&] { return settled(*updates) && !QFileInfo::exists(site.stagedApp()); }));
+
+    EXPECT_EQ(updates->state().kind, Kind::idle);
+    EXPECT_TRUE(updates->state().lastCheck);
+    EXPECT_FALSE(updates->lastError());
+}
+
+struct FailureCase {
+    const char* name;
+    const char* repo;
+    bool userInitiated;
+    const char* error;  // the start of lastError, or none
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+class FailedChecks : public UpdateControllerTest, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(FailedChecks, reachTheUserOnlyWhenTheUserAsked)
+{
+    const auto updates = controller(GetParam().repo);
+    if (GetParam().userInitiated)
+        updates->checkForUpdates();
+    else
+        updates->backgroundCheck();
+    ASSERT_TRUE(waitUntil([&] { return updates->state().kind != Kind::checking && server.requests().size() > 0; }));
+    waitUntil([&] { return updates->state().kind != Kind::idle || updates->state().lastCheck; });
+
+    if (GetParam().error)
+        EXPECT_TRUE(updates->lastError().value_or(QString()).startsWith(QLatin1String(GetParam().error)))
+            << updates->lastError().value_or(QStringLiteral("none")).toStdString();
+    else
+        EXPECT_FALSE(updates->lastError());
+    EXPECT_FALSE(updates->confirmationUpdate());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Feeds, FailedChecks,
+    testing::Values(FailureCase {"unknown_repository_by_the_user", "missing", true, "GitHub returned HTTP 404"},
+                    FailureCase {"unknown_repository_in_the_background", "missing", false, nullptr},
+                    FailureCase {"no_archive_for_this_computer", "foreign", true,
+                                 "No installable archive was attached to this release."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UpdateControllerTest, aReadyUpdateWhoseStagedFolderVanishedReportsTheFailedSwap)
+{
+    publish(QStringLiteral("2.0.0"));
+    const auto updates = controller();
+    updates->backgroundCheck();
+    ASSERT_TRUE(waitUntil([&] { return updates->state().kind == Kind::ready; }, std::chrono::seconds(60)));
+    QDir(site.stagedApp()).removeRecursively();
+
+    updates->installAndRestart(QStringLiteral("2.0.0"));
+    ASSERT_TRUE(waitUntil([&] { return updates->lastError().has_value(); }));
+
+    EXPECT_EQ(*updates->lastError(), QStringLiteral("Could not find the staged update. Try downloading again."));
+    EXPECT_EQ(updates->state().kind, Kind::idle);
+    EXPECT_TRUE(updates->state().lastCheck);
+    EXPECT_EQ(terminated, 0);
+}
+
+TEST_F(UpdateControllerTest, settingAPreferenceWritesTheFileAndReacts)
+{
+    const auto updates = controller();
+    int notifications = 0;
+    QObject::connect(updates.get(), &UpdateController::stateDidChange, [&] { ++notifications; });
+
+    updates->setChannel(QStringLiteral("stable"));
+    EXPECT_EQ(updates->state().kind, Kind::checking);
+    EXPECT_EQ(notifications, 1);
+    EXPECT_EQ(UpdatePrefs::read(prefsPath), UpdatePrefs {});
+
+    updates->setAutoCheck(true);
+    EXPECT_TRUE(updates->dailyCheckScheduled());
+    updates->setAutoCheck(false);
+    EXPECT_FALSE(updates->dailyCheckScheduled());
+    updates->setChannel(QStringLiteral("release_candidate"));
+    EXPECT_EQ(updates->channel(), QStringLiteral("release_candidate"));
+    UpdatePrefs expected;
+    expected.autoCheck = false;
+    expected.channel = UpdateChannel::releaseCandidate;
+    EXPECT_EQ(UpdatePrefs::read(prefsPath), expected);
+    ASSERT_TRUE(waitUntil([&] { return settled(*updates); }));
+}
+
+TEST_F(UpdateControllerTest, launchHousekeepingTidiesAndStartsTheDailyCheckOnlyWhenItIsOn)
+{
+    for (const bool daily : {false, true}) {
+        signer.makeApp(site.stagedApp(), QStringLiteral("0.9.0"));
+        TestFiles::writeText(QDir(site.jobsFolder).filePath(QStringLiteral("app.vorn.updater.old.json")), "{}");
+        UpdatePrefs prefs;
+        prefs.autoCheck = daily;
+        const auto updates = controller("empty", prefs);
+        server.clearRequests();
+
+        updates->startAutomaticChecks();
+
+        EXPECT_FALSE(QFileInfo::exists(site.jobsFolder));
+        EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(site.stagedApp()); }));
+        EXPECT_EQ(updates->dailyCheckScheduled(), daily);
+        EXPECT_EQ(waitUntil([&] { return updates->state().lastCheck.has_value(); }, std::chrono::seconds(daily ? 10 : 1)),
+                  daily);
+    }
+}
+
+TEST_F(UpdateControllerTest, switchingBackgroundDownloadsOffAbandonsTheRunningOneForGood)
+{
+    publish(QStringLiteral("2.0.0"));
+    UpdatePrefs prefs;
+    prefs.autoNotify = true;
+    const auto updates = controller("published", prefs);
+    updates->backgroundCheck();
+    ASSERT_TRUE(waitUntil([&] { return updates->state().kind == Kind::downloading; }));
+
+    updates->setBackgroundDownload(false);
+
+    ASSERT_EQ(updates->state().kind, Kind::available);
+    EXPECT_EQ(updates->state().update->version, QStringLiteral("2.0.0"));
+    // Whatever the abandoned run still reports changes nothing.
+    EXPECT_FALSE(waitUntil([&] { return updates->state().kind != Kind::available; }, std::chrono::seconds(3)));
+    EXPECT_FALSE(updates->confirmationUpdate());
+    EXPECT_FALSE(updates->lastError());
+    EXPECT_FALSE(UpdatePrefs::read(prefsPath).backgroundDownload);
+}
+
+}

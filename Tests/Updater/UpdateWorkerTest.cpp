@@ -1,0 +1,252 @@
+#include "ReleaseSigner.h"
+
+#include "Support/RunTask.h"
+#include "Support/TestFiles.h"
+#include "Updater/InstallerError.h"
+#include "Updater/UpdateInstaller.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <variant>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString kFlag = QLatin1String(UpdateInstaller::workerFlag);
+
+// A temporary installation: the live folder of 1.0.0 and a staged 2.0.0 beside
+// it, each of whose executables appends "<version> <arguments>" to a marker file.
+class TemporaryInstall : public testing::Test {
+protected:
+    TemporaryInstall()
+        : site(temporarySite(root.path(), signer))
+        , marker(root.filePath(QStringLiteral("started")))
+    {
+        signer.makeApp(site.liveApp, QStringLiteral("1.0.0"), marker);
+        signer.makeApp(site.stagedApp(), QStringLiteral("2.0.0"), marker);
+    }
+
+    QString versionAt(const QString& app) const
+    {
+        return QString::fromUtf8(TestFiles::readText(QDir(app).filePath(QStringLiteral("Contents/Resources/about.txt"))))
+            .trimmed();
+    }
+
+    // The marker's lines once one appeared (started programs write it themselves).
+    QStringList started() const
+    {
+        waitUntil([&] { return TestFiles::readText(marker).endsWith('\n'); });
+        return QString::fromUtf8(TestFiles::readText(marker)).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    // A process that ends after `seconds`.
+    qint32 parentFor(QProcess& process, const char* seconds)
+    {
+        process.start(QStringLiteral("sleep"), {QLatin1String(seconds)});
+        EXPECT_TRUE(process.waitForStarted());
+        return qint32(process.processId());
+    }
+
+    ReleaseSigner signer;
+    QTemporaryDir root;
+    UpdateSite site;
+    QString marker;
+};
+
+struct ParseCase {
+    const char* name;
+    QStringList arguments;  // {live}, {staged} and {root} stand for the installation's paths
+    std::variant<std::monostate, qint32, const char*> outcome;  // no worker, its parent, or the error text
+};
+
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
+
+class WorkerCommandLine : public TemporaryInstall, public testing::WithParamInterface<ParseCase> {};
+
+const ParseCase parseCases[] = {
+    {"worker", {"/x/vorn", kFlag, "123", "{live}", "{staged}"}, 123},
+    {"plus_sign", {"/x/vorn", kFlag, "+123", "{live}", "{staged}"}, 123},
+    {"plain_start", {"/x/vorn"}, std::monostate {}},
+    {"url_start", {"/x/vorn", "vornapp://main"}, std::monostate {}},
+    {"flag_first", {kFlag, "/x/vorn", "123", "{live}", "{staged}"}, std::monostate {}},
+    {"flag_third", {"/x/vorn", "123", kFlag, "{live}", "{staged}"}, std::monostate {}},
+    {"six_arguments", {"/x/vorn", kFlag, "123", "{live}", "{staged}", "extra"}, "Invalid updater worker arguments"},
+    {"flag_alone", {"/x/vorn", kFlag}, "Invalid updater worker arguments"},
+    {"pid_one", {"/x/vorn", kFlag, "1", "{live}", "{staged}"}, "Invalid updater parent PID: 1"},
+    {"pid_zero", {"/x/vorn", kFlag, "0", "{live}", "{staged}"}, "Invalid updater parent PID: 0"},
+    {"pid_negative", {"/x/vorn", kFlag, "-5", "{live}", "{staged}"}, "Invalid updater parent PID: -5"},
+    {"pid_not_decimal", {"/x/vorn", kFlag, "12a", "{live}", "{staged}"}, "Invalid updater parent PID: 12a"},
+    {"pid_overflow", {"/x/vorn", kFlag, "99999999999", "{live}", "{staged}"},
+     "Invalid updater parent PID: 99999999999"},
+    {"pid_empty", {"/x/vorn", kFlag, "", "{live}", "{staged}"}, "Invalid updater parent PID: "},
+    {"relative_path", {"/x/vorn", kFlag, "123", "Vorn", "{staged}"},
+     "Invalid updater bundle paths: paths must be local files"},
+    {"staged_elsewhere", {"/x/vorn", kFlag, "123", "{live}", "{root}/other/.Vorn-update.app"},
+     "Invalid updater bundle paths: bundles must share a parent directory"},
+    {"staged_without_dot", {"/x/vorn", kFlag, "123", "{live}", "{root}/Vorn-update.app"},
+     "Invalid updater bundle paths: staged bundle must be named .Vorn-update.app"},
+    {"staged_through_dot_dot", {"/x/vorn", kFlag, "123", "{live}", "{root}/X/../.Vorn-update.app"}, 123},
+    {"live_not_an_app", {"/x/vorn", kFlag, "123", "{root}/jobs", "{staged}"},
+     "Invalid updater bundle paths: live bundle must be an app"},
+    {"live_is_the_staged", {"/x/vorn", kFlag, "123", "{staged}", "{staged}"},
+     "Invalid updater bundle paths: live bundle must be an app"},
+};
+
+TEST_P(WorkerCommandLine, isParsedAndCheckedBeforeAnythingRuns)
+{
+    QStringList arguments = GetParam().arguments;
+    for (QString& argument : arguments)
+        argument.replace(QStringLiteral("{live}"), site.liveApp)
+            .replace(QStringLiteral("{staged}"), site.stagedApp())
+            .replace(QStringLiteral("{root}"), root.path());
+    QDir().mkpath(site.jobsFolder);
+
+    std::variant<std::monostate, qint32, QString> seen;
+    try {
+        if (const auto request = UpdateInstaller::workerRequest(arguments)) {
+            seen = request->parentPID;
+            EXPECT_EQ(request->liveApp, site.liveApp);
+            EXPECT_EQ(request->stagedApp, site.stagedApp());
+        }
+    } catch (const InstallerError& error) {
+        seen = error.description();
+    }
+    std::visit([&](const auto& expected) {
+        using T = std::decay_t<decltype(expected)>;
+        if constexpr (std::is_same_v<T, const char*>)
+            EXPECT_EQ(std::get<QString>(seen), QString::fromUtf8(expected));
+        else
+            EXPECT_EQ(std::get<T>(seen), expected);
+    }, GetParam().outcome);
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, WorkerCommandLine, testing::ValuesIn(parseCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TemporaryInstall, theWorkerWaitsForItsParentSwapsAndStartsTheNewVersion)
+{
+    QProcess parent;
+    const UpdateInstaller::WorkerRequest request {parentFor(parent, "1"), site.liveApp, site.stagedApp()};
+
+    EXPECT_EQ(UpdateInstaller::runWorker(request), 0);
+
+    EXPECT_TRUE(UpdateInstaller::waitForProcessExit(request.parentPID, 0ms));  // it had ended
+    EXPECT_EQ(versionAt(site.liveApp), QStringLiteral("Vorn 2.0.0"));
+    EXPECT_EQ(versionAt(site.stagedApp()), QStringLiteral("Vorn 1.0.0"));
+    EXPECT_EQ(started(), QStringList {QStringLiteral("2.0.0 ")});
+}
+
+TEST_F(TemporaryInstall, aParentThatOutlivesTheWaitLeavesEverythingAsItWas)
+{
+    QProcess parent;
+    const UpdateInstaller::WorkerRequest request {parentFor(parent, "30"), site.liveApp, site.stagedApp()};
+
+    EXPECT_EQ(UpdateInstaller::runWorker(request, {300ms}), 1);
+
+    EXPECT_EQ(versionAt(site.liveApp), QStringLiteral("Vorn 1.0.0"));
+    EXPECT_EQ(versionAt(site.stagedApp()), QStringLiteral("Vorn 2.0.0"));
+    EXPECT_FALSE(waitUntil([&] { return QFileInfo::exists(marker); }, 1s));
+    parent.kill();
+    parent.waitForFinished();
+}
+
+TEST_F(TemporaryInstall, aFailedSwapStartsTheUnchangedApplicationAgain)
+{
+    QDir(site.stagedApp()).removeRecursively();
+    const UpdateInstaller::WorkerRequest request {qint32(::getpid()) + 100000, site.liveApp, site.stagedApp()};
+
+    EXPECT_EQ(UpdateInstaller::runWorker(request), 1);
+
+    EXPECT_EQ(versionAt(site.liveApp), QStringLiteral("Vorn 1.0.0"));
+    EXPECT_EQ(started(), QStringList {QStringLiteral("1.0.0 ")});
+    try {
+        UpdateInstaller::atomicSwap(site.liveApp, site.stagedApp());
+        ADD_FAILURE() << "swapped with nothing";
+    } catch (const InstallerError& error) {
+        EXPECT_EQ(error.description(), QStringLiteral("Atomic app swap failed with errno 2: No such file or directory"));
+    }
+}
+
+TEST_F(TemporaryInstall, aSecondSwapExchangesTheFoldersBack)
+{
+    UpdateInstaller::atomicSwap(site.liveApp, site.stagedApp());
+    EXPECT_EQ(versionAt(site.liveApp), QStringLiteral("Vorn 2.0.0"));
+    UpdateInstaller::atomicSwap(site.liveApp, site.stagedApp());
+    EXPECT_EQ(versionAt(site.liveApp), QStringLiteral("Vorn 1.0.0"));
+}
+
+TEST_F(TemporaryInstall, theApplicationsOwnExecutableRunsTheWorker)
+{
+    // The real entry point, in worker mode, on the temporary installation.
+    QProcess worker;
+    worker.start(QStringLiteral(VORN_BUNDLE_DIR "/Contents/MacOS/vorn"),
+                 {kFlag, QString::number(::getpid() + 100000), site.liveApp, site.stagedApp()});
+    ASSERT_TRUE(worker.waitForFinished(30000));
+    EXPECT_EQ(worker.exitCode(), 0) << worker.readAllStandardError().toStdString();
+
+    EXPECT_EQ(versionAt(site.liveApp), QStringLiteral("Vorn 2.0.0"));
+    EXPECT_EQ(started(), QStringList {QStringLiteral("2.0.0 ")});
+}
+
+TEST_F(TemporaryInstall, aSubmittedWorkerIsStartedWithItsCommandLineAndRecordedUntilTheNextStart)
+{
+    const QString descriptor = UpdateInstaller::submitWorker(4242, site.liveApp, site.stagedApp(), site.executable(),
+                                                             site.jobsFolder);
+
+    const QString name = QFileInfo(descriptor).fileName();
+    EXPECT_TRUE(name.startsWith(QLatin1String(UpdateInstaller::jobLabelPrefix)));
+    EXPECT_EQ(name.size(), int(qstrlen(UpdateInstaller::jobLabelPrefix)) + 36 + 5);
+    EXPECT_EQ(name, name.toLower());
+    const QJsonObject recorded = TestFiles::readJsonObject(descriptor);
+    EXPECT_EQ(recorded[QStringLiteral("Label")].toString() + QStringLiteral(".json"), name);
+    const QStringList arguments {site.executable(), kFlag, QStringLiteral("4242"), site.liveApp, site.stagedApp()};
+    EXPECT_EQ(recorded[QStringLiteral("ProgramArguments")].toVariant().toStringList(), arguments);
+    EXPECT_EQ(started(), QStringList {QStringLiteral("1.0.0 ") + arguments.mid(1).join(u' ')});
+
+    UpdateInstaller::cleanupLaunchAgents(site.jobsFolder);
+    EXPECT_FALSE(QFileInfo::exists(site.jobsFolder));
+}
+
+TEST_F(TemporaryInstall, aSubmissionWithBrokenPathsWritesNothing)
+{
+    EXPECT_THROW(UpdateInstaller::submitWorker(4242, site.liveApp, root.filePath(QStringLiteral("Vorn-update.app")),
+                                               site.executable(), site.jobsFolder),
+                 InstallerError);
+    EXPECT_FALSE(QFileInfo::exists(site.jobsFolder));
+    EXPECT_FALSE(QFileInfo::exists(marker));
+}
+
+TEST(LaunchAgentCleanup, removesEveryDescriptorAndLeavesOtherFiles)
+{
+    QTemporaryDir jobs;
+    TestFiles::writeText(jobs.filePath(QStringLiteral("a.json")), R"({"Label": "other.job", "Unit": "other.service"})");
+    TestFiles::writeText(jobs.filePath(QStringLiteral("b.json")), "not json");
+    TestFiles::writeText(jobs.filePath(QStringLiteral("c.txt")), "kept");
+
+    UpdateInstaller::cleanupLaunchAgents(jobs.path());
+
+    EXPECT_EQ(QDir(jobs.path()).entryList(QDir::Files), QStringList {QStringLiteral("c.txt")});
+    UpdateInstaller::cleanupLaunchAgents(jobs.filePath(QStringLiteral("missing")));
+}
+
+TEST(ProcessRunner, returnsBothOutputsInFullAndTheStatus)
+{
+    const UpdateInstaller::ProcessResult result = UpdateInstaller::runProcess(
+        QStringLiteral("/bin/sh"),
+        {QStringLiteral("-c"),
+         QStringLiteral("head -c 300000 /dev/zero | tr '\\0' a; head -c 200000 /dev/zero | tr '\\0' b >&2; exit 3")});
+
+    EXPECT_EQ(result.status, 3);
+    EXPECT_EQ(result.stdoutText, QString(300000, u'a'));
+    EXPECT_EQ(result.stderrText, QString(200000, u'b'));
+    EXPECT_EQ(result.message(), result.stderrText);
+    EXPECT_THROW(UpdateInstaller::runProcess(QStringLiteral("/nonexistent/tool"), {}), VornError);
+}
+
+}
