@@ -11,6 +11,7 @@
 #include "Net/EnumRawValue.h"
 #include "Net/VORNClient.h"
 #include "Net/VORNClientError.h"
+#include "Shared/Log.h"
 
 #include <QPointer>
 #include <QSettings>
@@ -263,6 +264,7 @@ QCoro::Task<> DownloadsScreenVM::runStart(DownloadSource source, QString id, std
         }
         started = true;
     } catch (const std::exception& error) {
+        qCWarning(lcUi).noquote() << "Vorn: the download of" << id << "did not start:" << vornDescription(error);
         if (self)
             actionFailed(error);
     }
@@ -317,6 +319,7 @@ QCoro::Task<> DownloadsScreenVM::runTaskAction(TaskAction action, DownloadSource
             co_await request;
         }
     } catch (const std::exception& error) {
+        qCWarning(lcUi).noquote() << "Vorn: a download task action failed for" << taskId << ":" << vornDescription(error);
         if (self)
             actionFailed(error);
         co_return;
