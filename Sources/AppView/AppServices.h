@@ -77,10 +77,6 @@ public:
     AskAIControlling* askAI() const { return m_askAI.get(); }
     UpdateControlling* updates() const { return m_updates.get(); }
 
-    // Preferences live in QSettings, which has no change notification: a
-    // writer of a preference calls this so its readers look again.
-    void userDefaultsDidChange() { emit defaultsChanged(); }
-
     // The bound server (never owned here), or null.
     ServerProcess* server() const { return m_server; }
     // Mirrors `server` (or nothing); serverState keeps its value when unbound.
@@ -94,6 +90,7 @@ signals:
     void askAIPageChanged();
     void requestedSectionChanged();
     void requestedServerAnchorChanged();
+    // A preference changed (through the preference store).
     void defaultsChanged();
 
 private:
