@@ -12,9 +12,9 @@
 #include "Net/VORNClient.h"
 #include "Net/VORNClientError.h"
 #include "Shared/Log.h"
+#include "Shared/Preferences.h"
 
 #include <QPointer>
-#include <QSettings>
 #include <QTimer>
 
 #include <algorithm>
@@ -23,7 +23,7 @@ namespace {
 
 HFModelFormat storedFormat()
 {
-    const QString raw = QSettings().value(QLatin1String(DownloadsScreenVM::formatKey)).toString();
+    const QString raw = Preferences::shared().text(QLatin1String(DownloadsScreenVM::formatKey));
     return enumFromRawValue<HFModelFormat>(raw).value_or(HFModelFormat::mlx);
 }
 
