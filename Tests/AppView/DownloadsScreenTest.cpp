@@ -10,6 +10,7 @@
 #include "AppView/Screens/DownloadsSuggestedSection.h"
 #include "AppView/Screens/DownloadsTaskSection.h"
 #include "AppView/Screens/ModelCardSheet.h"
+#include "AppView/Screens/ScreenRegistry.h"
 #include "AppView/ViewModels/DownloadsScreenVM.h"
 #include "Net/DTO/StartHFDownloadResponse.h"
 #include "Net/VORNClient.h"
@@ -253,4 +254,17 @@ TEST_F(DownloadsScreenTest, ChangingTheFormatSearchesAgainAndReloadsTheSuggestio
     EXPECT_EQ(vm.hfModelFormat(), HFModelFormat::gguf);
     EXPECT_EQ(vm.hub(DownloadSource::hf).searchResults.first().repoId, QStringLiteral("unsloth/gemma-3-4b-it-GGUF"));
     EXPECT_FALSE(texts(screen).contains(QStringLiteral("Filtered by free RAM")));  // no hint for GGUF
+}
+
+TEST_F(DownloadsScreenTest, TheDownloadsSectionShowsItAndPollsOnlyWhileShown)
+{
+    std::unique_ptr<QWidget> built(
+        ScreenRegistry::makeScreen({AppSection::downloads, false}, ScreenContext{*app.services, QString()}));
+    auto* screen = qobject_cast<DownloadsScreen*>(built.get());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_FALSE(screen->viewModel().isPolling());
+    screen->show();
+    EXPECT_TRUE(screen->viewModel().isPolling());
+    screen->hide();
+    EXPECT_FALSE(screen->viewModel().isPolling());
 }

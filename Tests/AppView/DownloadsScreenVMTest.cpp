@@ -8,6 +8,7 @@
 #include "Net/VORNClient.h"
 #include "Support/DevServer.h"
 #include "Support/RunTask.h"
+#include "Shared/Preferences.h"
 #include "Support/SyncReply.h"
 
 #include <QCoroTimer>
@@ -16,7 +17,6 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
-#include <QSettings>
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ protected:
     explicit DownloadsScreenVMTest(const char* workSpeed = "0.001")
         : server({.env = {{QStringLiteral("VORN_DEV_WORK_SPEED"), QString::fromLatin1(workSpeed)}}})
     {
-        QSettings().remove(QLatin1String(DownloadsScreenVM::formatKey));
+        Preferences::shared().remove(QLatin1String(DownloadsScreenVM::formatKey));
     }
 
     QList<QJsonObject> requestsTo(const QString& method, const QString& path)
@@ -341,16 +341,16 @@ TEST_F(DownloadsScreenVMTest, PickClosesTheListWithoutSearchingThePickedIdAgain)
 
 TEST_F(DownloadsScreenVMTest, FormatIsAPreferenceAndForgetsTheResults)
 {
-    QSettings().setValue(QLatin1String(DownloadsScreenVM::formatKey), QStringLiteral("GGUF"));
+    Preferences::shared().setValue(QLatin1String(DownloadsScreenVM::formatKey), QStringLiteral("GGUF"));
     EXPECT_EQ(DownloadsScreenVM().hfModelFormat(), HFModelFormat::mlx);  // letter case counts
-    QSettings().setValue(QLatin1String(DownloadsScreenVM::formatKey), QStringLiteral("gguf"));
+    Preferences::shared().setValue(QLatin1String(DownloadsScreenVM::formatKey), QStringLiteral("gguf"));
     DownloadsScreenVM vm(10ms, 20ms, 0ms);
     EXPECT_EQ(vm.hfModelFormat(), HFModelFormat::gguf);
 
     vm.updateSearch(DownloadSource::hf, QStringLiteral("gemma"), client);
     ASSERT_TRUE(waitUntil([&] { return !vm.hub(DownloadSource::hf).searchResults.isEmpty(); }));
     vm.setHfModelFormat(HFModelFormat::all);
-    EXPECT_EQ(QSettings().value(QLatin1String(DownloadsScreenVM::formatKey)).toString(), QStringLiteral("all"));
+    EXPECT_EQ(Preferences::shared().text(QLatin1String(DownloadsScreenVM::formatKey)), QStringLiteral("all"));
     EXPECT_TRUE(vm.hub(DownloadSource::hf).searchResults.isEmpty());
     vm.updateSearch(DownloadSource::hf, QStringLiteral("gemma"), client);  // the same text is asked again
     ASSERT_TRUE(waitUntil([&] { return requestsTo("GET", "/admin/api/hf/search").size() == 2; }));

@@ -4,9 +4,9 @@
 #include "AppView/ViewModels/DownloadsScreenVM.h"
 #include "AppView/ViewModels/DownloadsText.h"
 #include "AppView/ViewModels/ModelCardTarget.h"
+#include "Shared/Preferences.h"
 
 #include <QLocale>
-#include <QSettings>
 
 #include <cmath>
 #include <limits>
@@ -127,7 +127,7 @@ TEST(DownloadsText, TitlesAndSecondaryLines)
     t.ggufFiles = QList<QString>{QStringLiteral("a.gguf"), QStringLiteral("b.gguf")};
     EXPECT_EQ(DownloadsText::taskTitle(t), QStringLiteral("org/model · a.gguf, b.gguf"));
 
-    QSettings().setValue(QStringLiteral("VORNNumberScale"), QStringLiteral("compact"));
+    Preferences::shared().setValue(QStringLiteral("VORNNumberScale"), QStringLiteral("compact"));
     struct Case {
         std::optional<QString> params, size, architecture;
         std::optional<qint64> downloads;
@@ -150,9 +150,9 @@ TEST(DownloadsText, TitlesAndSecondaryLines)
         EXPECT_EQ(DownloadsText::searchSecondaryLine(model), c.search) << c.suggested.toStdString();
         EXPECT_EQ(DownloadsText::suggestedSecondaryLine(model), c.suggested);
     }
-    QSettings().setValue(QStringLiteral("VORNNumberScale"), QStringLiteral("exact"));
+    Preferences::shared().setValue(QStringLiteral("VORNNumberScale"), QStringLiteral("exact"));
     EXPECT_EQ(DownloadsText::countText(1234567), QLocale().toString(qint64(1234567)));
-    QSettings().remove(QStringLiteral("VORNNumberScale"));
+    Preferences::shared().remove(QStringLiteral("VORNNumberScale"));
 }
 
 TEST(DownloadsSuggestions, MergeKeepsTheFirstCopyAndSortIsStableAndDescending)

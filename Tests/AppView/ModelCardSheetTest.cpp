@@ -10,6 +10,8 @@
 #include "Net/VORNClient.h"
 #include "Support/DevServer.h"
 #include "Support/RunTask.h"
+#include "Support/TestFiles.h"
+#include "Theme/FormatBytes.h"
 #include "Theme/Appearance.h"
 #include "Theme/Components/VORNButton.h"
 #include "Theme/ThemeText.h"
@@ -124,6 +126,37 @@ TEST_F(ModelCardSheetTest, AQuantisationBringsItsProjectorAndDownloadSelectedSen
     EXPECT_EQ(downloads[0].files, (QList<QString>{"config.json", "README.md", "gemma-3-4b-it-Q5_K_M.gguf",
                                                    "mmproj-F16.gguf"}));
     EXPECT_FALSE(sheet->isVisible());
+}
+
+TEST_F(ModelCardSheetTest, ChangedFilesMakeUpdateTheDefaultAndLocalOnesStayOut)
+{
+    // A local copy: the Q4 file as on the hub, the projector and the configuration changed since.
+    const QString folder = server.basePath() + QStringLiteral("/models/gemma-3-4b-it-GGUF/");
+    TestFiles::writeText(folder + ".vorn-source.json", R"({"repo_id": "unsloth/gemma-3-4b-it-GGUF", "hub": "hf"})");
+    TestFiles::writeText(folder + "config.json", R"({"model_type": "gemma3"})");
+    TestFiles::writeText(folder + "gemma-3-4b-it-Q4_K_M.gguf", QByteArray(458752, 'q'));
+    TestFiles::writeText(folder + "mmproj-F16.gguf", QByteArray(1000, 'p'));
+
+    const auto sheet = opened({gguf, ModelCardSource::huggingFace, ModelCardTab::files});
+    QCheckBox* local = check(*sheet, "gemma-3-4b-it-Q4_K_M.gguf");
+    EXPECT_TRUE(local->isChecked());
+    EXPECT_FALSE(local->isEnabled());
+    EXPECT_TRUE(texts(*sheet).contains(QStringLiteral("Downloaded")));
+    EXPECT_TRUE(texts(*sheet).contains(QStringLiteral("Changed")));
+    EXPECT_TRUE(check(*sheet, "mmproj-F16.gguf")->isChecked());  // changed files start chosen
+
+    const ModelCardFileSelection& selection = *sheet->viewModel().selection();
+    VORNButton* update = sheet->button(QStringLiteral("Update"));
+    ASSERT_NE(update, nullptr);
+    EXPECT_EQ(update->text(), QStringLiteral("Update · ") + formatBytes(selection.updateSize()));
+    EXPECT_EQ(update->buttonStyle().kind, VORNButtonStyle::Kind::primary);
+    EXPECT_EQ(sheet->button(QStringLiteral("Download Selected"))->buttonStyle().kind, VORNButtonStyle::Kind::normal);
+    EXPECT_EQ(sheet->viewModel().selectedNames(), (QStringList{"config.json", "README.md", "mmproj-F16.gguf"}));
+    renderScreen(*sheet, QSize(720, 600), QStringLiteral("model-card-update"));
+
+    QTest::keyClick(sheet.get(), Qt::Key_Return);
+    ASSERT_EQ(downloads.size(), 1u);
+    EXPECT_EQ(downloads[0].files, (QList<QString>{"config.json", "mmproj-F16.gguf"}));
 }
 
 TEST_F(NearlyFullDiskTest, TooLittleSpaceDisablesWhatDoesNotFitAndWarns)

@@ -69,6 +69,8 @@ private:
     QStackedLayout* tabPages = nullptr;
     QList<class QAbstractButton*> tabButtons;
     QWidget* filesPage = nullptr;
+    class QBoxLayout* footerLine = nullptr;
+    QWidget* upstreamLink = nullptr;
     QVBoxLayout* actionsSlot = nullptr;
     QWidget* actions = nullptr;
     QList<class QCheckBox*> checks;

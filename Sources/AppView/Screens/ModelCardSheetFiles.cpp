@@ -106,19 +106,22 @@ QWidget* ModelCardSheet::makeFooter()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(new Divider);
-    auto* line = new QHBoxLayout;
-    line->setContentsMargins(14, 10, 20, 12);
-    line->setSpacing(8);
+    footerLine = new QHBoxLayout;
+    footerLine->setContentsMargins(14, 10, 20, 12);
+    footerLine->setSpacing(8);
+    upstreamLink = nullptr;
     if (const std::optional<QUrl> page = modelCardUpstreamURL(target().source, target().repoId)) {
-        line->addWidget(DownloadsParts::symbolButton(QStringLiteral("arrow.up.right.square"), 12,
-                                                     vm->viewUpstreamLabel(), regular(VORNButtonStyle::Kind::plain),
-                                                     page->toString(), [url = *page] { QDesktopServices::openUrl(url); }));
+        upstreamLink = DownloadsParts::symbolButton(QStringLiteral("arrow.up.right.square"), 12,
+                                                    vm->viewUpstreamLabel(), regular(VORNButtonStyle::Kind::plain),
+                                                    page->toString(), [url = *page] { QDesktopServices::openUrl(url); });
+        footerLine->addWidget(upstreamLink, 0, Qt::AlignLeft);
     }
-    line->addStretch(1);
+    footerLine->addStretch(1);
     actionsSlot = new QVBoxLayout;
     actionsSlot->setContentsMargins(0, 0, 0, 0);
-    line->addLayout(actionsSlot);
-    column->addLayout(line);
+    footerLine->addLayout(actionsSlot);
+    footerLine->setAlignment(actionsSlot, Qt::AlignRight);
+    column->addLayout(footerLine);
     actions = nullptr;
     return footer;
 }
@@ -200,6 +203,11 @@ void ModelCardSheet::showSelection()
         actionsSlot->addWidget(next);
     }
     actions = next;
+    // When the link and every button do not fit on one line, the link goes above them.
+    const QMargins margins = footerLine->contentsMargins();
+    const int needed = (upstreamLink ? upstreamLink->sizeHint().width() + footerLine->spacing() : 0)
+                       + next->sizeHint().width() + margins.left() + margins.right();
+    footerLine->setDirection(needed > width() ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
 }
 
 VORNButton* ModelCardSheet::button(const QString& titleStart) const

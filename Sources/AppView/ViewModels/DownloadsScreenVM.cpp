@@ -11,9 +11,10 @@
 #include "Net/EnumRawValue.h"
 #include "Net/VORNClient.h"
 #include "Net/VORNClientError.h"
+#include "Shared/Log.h"
+#include "Shared/Preferences.h"
 
 #include <QPointer>
-#include <QSettings>
 #include <QTimer>
 
 #include <algorithm>
@@ -22,7 +23,7 @@ namespace {
 
 HFModelFormat storedFormat()
 {
-    const QString raw = QSettings().value(QLatin1String(DownloadsScreenVM::formatKey)).toString();
+    const QString raw = Preferences::shared().text(QLatin1String(DownloadsScreenVM::formatKey));
     return enumFromRawValue<HFModelFormat>(raw).value_or(HFModelFormat::mlx);
 }
 
@@ -263,6 +264,7 @@ QCoro::Task<> DownloadsScreenVM::runStart(DownloadSource source, QString id, std
         }
         started = true;
     } catch (const std::exception& error) {
+        qCWarning(lcUi).noquote() << "Vorn: the download of" << id << "did not start:" << vornDescription(error);
         if (self)
             actionFailed(error);
     }
@@ -317,6 +319,7 @@ QCoro::Task<> DownloadsScreenVM::runTaskAction(TaskAction action, DownloadSource
             co_await request;
         }
     } catch (const std::exception& error) {
+        qCWarning(lcUi).noquote() << "Vorn: a download task action failed for" << taskId << ":" << vornDescription(error);
         if (self)
             actionFailed(error);
         co_return;

@@ -12,11 +12,11 @@
 #include "Net/EnumRawValue.h"
 #include "Net/VORNClient.h"
 #include "Net/VORNClientError.h"
+#include "Shared/Preferences.h"
 
 #include <QCoroTimer>
 #include <QPointer>
 #include <QSet>
-#include <QSettings>
 #include <QTimer>
 #include <QUrl>
 
@@ -66,7 +66,7 @@ void DownloadsScreenVM::setRecommendedLoading(bool loading)
 void DownloadsScreenVM::setHfModelFormat(HFModelFormat format)
 {
     assignShared(this, m_hfModelFormat, format);
-    QSettings().setValue(QLatin1String(formatKey), enumRawValue(format));
+    Preferences::shared().setValue(QLatin1String(formatKey), enumRawValue(format));
     setSearchResults(DownloadSource::hf, {});
     m_hf.lastSearchQuery.clear();
 }
