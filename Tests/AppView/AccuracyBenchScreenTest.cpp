@@ -1,7 +1,7 @@
 // The Accuracy benchmark screen over the development server: its sections with
 // a queue and with results, the benchmark grid, the actions of its buttons and
 // the text export; rendered light and dark at 1x and 2x for review.
-#include "FakeUpdateController.h"
+#include "BenchScreenFixture.h"
 
 #include "AppView/AppServices.h"
 #include "AppView/Screens/AccuracyBenchCard.h"
@@ -31,32 +31,11 @@
 #include <QTest>
 #include <QTextEdit>
 
-#include "ScreenRender.h"
-
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
 
 namespace {
-
-// Whether `child` shows once `top` does: nothing between them was hidden on
-// purpose (a widget added to a shown layout shows on the next turn of the loop).
-bool shownWithin(const QWidget* child, const QWidget* top)
-{
-    for (const QWidget* w = child; w && w != top; w = w->parentWidget())
-        if (w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide))
-            return false;
-    return true;
-}
-
-QStringList texts(const QWidget& widget)
-{
-    QStringList found;
-    for (const ThemeText* text : widget.findChildren<ThemeText*>())
-        if (shownWithin(text, &widget))
-            found << text->text();
-    return found;
-}
 
 VORNButton* button(const QWidget& widget, const QString& text)
 {
@@ -112,20 +91,11 @@ const QJsonArray someResults{
     result("truthfulqa", 0.64, 32, 50, 12.3, false, QJsonObject{{"upload", QJsonObject{{"skipped", "below_minimum"}}}}),
 };
 
-class AccuracyBenchScreenTest : public ::testing::Test {
+class AccuracyBenchScreenTest : public ::testing::Test, protected BenchScreenFixture {
 protected:
     AccuracyBenchScreenTest()
+        : BenchScreenFixture({}, {"Qwen3-8B-4bit", "gemma-3-12b-it", "bge-small-en"})
     {
-        for (const char* id : {"Qwen3-8B-4bit", "gemma-3-12b-it", "bge-small-en"})
-            TestFiles::writeText(server.basePath() + QStringLiteral("/models/") + QString::fromLatin1(id)
-                                     + QStringLiteral("/config.json"),
-                                 R"({"model_type": "llama"})");
-        AppServicesFactories factories = AppServicesFactories::standard();
-        factories.updates = [] { return std::make_unique<FakeUpdateController>(); };
-        AppConfig config;
-        config.basePath = home.path() + QStringLiteral("/base");
-        config.port = server.port();
-        services = std::make_unique<AppServices>(config, nullptr, factories);
     }
 
     AccuracyBenchScreenVM& vm() { return *services->accuracyBench(); }
@@ -147,15 +117,6 @@ protected:
                            reply(QJsonObject{{"running", true}, {"results", results}})}});
     }
 
-    void render(QWidget& screen, const QString& name)
-    {
-        screen.adjustSize();
-        renderScreen(screen, QSize(720, screen.sizeHint().height()), name);
-    }
-
-    TempHome home;
-    DevServer server;
-    std::unique_ptr<AppServices> services;
 };
 
 }
@@ -167,7 +128,7 @@ TEST_F(AccuracyBenchScreenTest, ShowsTheQueueAndTheResults)
         Appearance appearance(look.scheme, false);
         auto screen = shownScreen();
         ASSERT_TRUE(waitUntil([&] { return vm().results().size() == 4; }));
-        const QStringList shown = texts(*screen);
+        const QStringList shown = shownTexts(*screen);
         EXPECT_TRUE(shown.contains(QStringLiteral("2 queued · 1 running")));
         EXPECT_TRUE(shown.contains(QStringLiteral("gsm8k · Evaluating gsm8k · 412/1319 · bench 2/3")));
         EXPECT_TRUE(shown.contains(QStringLiteral("MMLU-Pro, HellaSwag, custom_eval")));
@@ -189,12 +150,12 @@ TEST_F(AccuracyBenchScreenTest, ShowsTheQueueAndTheResults)
         vm().toggleBenchmark(QStringLiteral("mmlu"));
         vm().toggleBenchmark(QStringLiteral("gsm8k"));
         vm().setSelectedModelId(QStringLiteral("Qwen3-8B-4bit"));
-        EXPECT_TRUE(texts(*screen).contains(QStringLiteral("STEM")));
-        render(*screen, QStringLiteral("accuracy-bench-") + QString::fromLatin1(look.name));
+        EXPECT_TRUE(shownTexts(*screen).contains(QStringLiteral("STEM")));
+        renderTall(*screen, QStringLiteral("accuracy-bench-") + QString::fromLatin1(look.name));
 
         // A new poll with the same results keeps the categories open.
         runTask(vm().start(&services->client()));
-        EXPECT_TRUE(texts(*screen).contains(QStringLiteral("STEM")));
+        EXPECT_TRUE(shownTexts(*screen).contains(QStringLiteral("STEM")));
         vm().setSelectedBenchmarks({});
     }
 }
@@ -209,10 +170,10 @@ TEST_F(AccuracyBenchScreenTest, StartsEmptyWithTheAddButtonDisabled)
         EXPECT_EQ(screen->textExport(), nullptr);
         EXPECT_TRUE(screen->banner()->boxes().isEmpty());
         EXPECT_FALSE(screen->configuration()->addButton()->isEnabled());
-        const QStringList shown = texts(*screen);
+        const QStringList shown = shownTexts(*screen);
         EXPECT_TRUE(shown.contains(QStringLiteral("Benchmarks selected: 0")));
         EXPECT_TRUE(shown.contains(QStringLiteral("Tap to select. 0 = full dataset.")));
-        render(*screen, QStringLiteral("accuracy-bench-empty-") + QString::fromLatin1(look.name));
+        renderTall(*screen, QStringLiteral("accuracy-bench-empty-") + QString::fromLatin1(look.name));
     }
 }
 
@@ -236,7 +197,7 @@ TEST_F(AccuracyBenchScreenTest, CardsChooseBenchmarksAndTheButtonQueuesThem)
     choose(*gsm8k->samplePopup(), 0);
     EXPECT_EQ(vm().sampleSize(QStringLiteral("gsm8k")), 0);
     EXPECT_EQ(gsm8k->samplePopup()->currentText(), QStringLiteral("Full"));
-    EXPECT_TRUE(texts(*screen).contains(QStringLiteral("2 selected")));
+    EXPECT_TRUE(shownTexts(*screen).contains(QStringLiteral("2 selected")));
 
     ASSERT_TRUE(config.addButton()->isEnabled());
     config.addButton()->click();
@@ -249,7 +210,7 @@ TEST_F(AccuracyBenchScreenTest, CardsChooseBenchmarksAndTheButtonQueuesThem)
     ASSERT_EQ(adds.size(), 1);
     // The run shows as under way.
     EXPECT_FALSE(screen->queue()->isHidden());
-    EXPECT_TRUE(texts(*screen).filter(QStringLiteral("· 1 running")).size() == 1);
+    EXPECT_TRUE(shownTexts(*screen).filter(QStringLiteral("· 1 running")).size() == 1);
 }
 
 TEST_F(AccuracyBenchScreenTest, TheGridHasThreeColumnsOnlyAboveSixHundredPoints)

@@ -36,6 +36,8 @@ QString copyTitle(bool copied)
 
 AccuracyBenchTextExport::AccuracyBenchTextExport(QWidget* parent) : QWidget(parent)
 {
+    // As tall as its content: spare height of the screen stays below it.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 18);
     column->setSpacing(0);

@@ -5,6 +5,7 @@
 #include "AppView/Screens/LogsScreen.h"
 #include "AppView/Screens/ModelsScreen.h"
 #include "AppView/Screens/PlaceholderScreen.h"
+#include "AppView/Screens/ThroughputBenchScreen.h"
 #include "AppView/AppServices.h"
 
 #include <functional>
@@ -43,7 +44,11 @@ const Registration registrations[] = {
     {{S::downloads, false}, [](const ScreenContext& context) { return new DownloadsScreen(context.services); }},
     {{S::integrations, false}, placeholder(S::integrations)},
     {{S::quantization, false}, placeholder(S::quantization)},
-    {{S::throughputBench, false}, placeholder(S::throughputBench)},
+    {{S::throughputBench, false}, [](const ScreenContext& context) -> QWidget* {
+         if (ThroughputBenchScreenVM* bench = context.services.throughputBench())
+             return new ThroughputBenchScreen(context.services, *bench);
+         return new PlaceholderScreen(S::throughputBench);
+     }},
     {{S::accuracyBench, false}, [](const ScreenContext& context) -> QWidget* {
          if (AccuracyBenchScreenVM* bench = context.services.accuracyBench())
              return new AccuracyBenchScreen(context.services, *bench);

@@ -1,5 +1,6 @@
 #include "AppView/ViewModels/ThroughputBenchResults.h"
 
+#include "AppView/ViewModels/ThroughputBenchText.h"
 #include "Shared/CLocaleNumber.h"
 #include "Theme/FormatBytes.h"
 
@@ -13,7 +14,7 @@ const QString kMissing = QStringLiteral("—");
 
 QString oneDecimal(const std::optional<double>& value)
 {
-    return value ? cLocaleFixed(*value, 1) : kMissing;
+    return ThroughputBenchText::measure(value);
 }
 
 QString row(const QStringList& cells)

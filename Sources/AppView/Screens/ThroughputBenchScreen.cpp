@@ -1,0 +1,174 @@
+#include "AppView/Screens/ThroughputBenchScreen.h"
+
+#include "AppView/AppServices.h"
+#include "AppView/Screens/BenchDisclosure.h"
+#include "AppView/Screens/ThroughputBenchConfiguration.h"
+#include "AppView/Screens/ThroughputBenchTables.h"
+#include "AppView/ThinScrollBars.h"
+#include "AppView/ViewModels/ThroughputBenchScreenVM.h"
+#include "AppView/ViewModels/ThroughputBenchText.h"
+#include "Shared/Localized.h"
+#include "Theme/Components/FreeRow.h"
+#include "Theme/Components/ListGroup.h"
+#include "Theme/Components/MessageBanner.h"
+#include "Theme/Components/ScreenHeader.h"
+#include "Theme/Components/VORNButton.h"
+#include "Theme/SymbolView.h"
+#include "Theme/ThemeFont.h"
+#include "Theme/ThemeText.h"
+#include "Theme/VORNThemeBinder.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+void clear(QVBoxLayout* slot)
+{
+    while (QLayoutItem* item = slot->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+}
+
+QVBoxLayout* slotIn(QVBoxLayout* column)
+{
+    auto* slot = new QVBoxLayout;
+    slot->setContentsMargins(0, 0, 0, 0);
+    slot->setSpacing(0);
+    column->addLayout(slot);
+    return slot;
+}
+
+}
+
+ThroughputBenchScreen::ThroughputBenchScreen(AppServices& services, ThroughputBenchScreenVM& vm, QWidget* parent)
+    : QWidget(parent), services(services), vm(vm)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new ScreenHeader(
+        localized("bench.throughput.header.eyebrow", "Throughput Benchmark", "Eyebrow of the Throughput Bench screen"),
+        localized("bench.throughput.header.title", "Measure inference speed", "Title of the Throughput Bench screen"),
+        localized("bench.throughput.header.subtitle",
+                  "Single-request TTFT/TPOT + continuous-batching TPS, swept across context lengths and batch sizes. "
+                  "Results stay in memory until the screen unloads.",
+                  "Subtitle of the Throughput Bench screen")));
+
+    deviceLine = new QWidget;
+    auto* device = new QHBoxLayout(deviceLine);
+    device->setContentsMargins(14, 2, 14, 8);
+    device->setSpacing(6);
+    device->addWidget(new SymbolView(QStringLiteral("cpu"), 10.5, themeColor(&VORNTheme::textTertiary)));
+    deviceText = new ThemeText(QString(), themeFont(11), themeColor(&VORNTheme::textSecondary));
+    deviceText->setLines(ThemeText::Lines::single);
+    device->addWidget(deviceText, 1);
+    column->addWidget(deviceLine);
+
+    config = new ThroughputBenchConfiguration(
+        vm, [this] { this->vm.runBenchmark(this->services.client()); },
+        [this] { this->vm.cancelBenchmark(this->services.client()); });
+    column->addWidget(config);
+    progressSlot = slotIn(column);
+    messages = new MessageBanner(std::nullopt, std::nullopt);
+    column->addWidget(messages);
+    tablesSlot = slotIn(column);
+    exportBox = makeExport();
+    column->addWidget(exportBox);
+    column->addStretch(1);
+
+    for (auto changed : {&ThroughputBenchScreenVM::formChanged, &ThroughputBenchScreenVM::modelsChanged,
+                         &ThroughputBenchScreenVM::runChanged})
+        connect(&vm, changed, config, &ThroughputBenchConfiguration::refresh);
+    connect(&vm, &ThroughputBenchScreenVM::deviceChanged, this, &ThroughputBenchScreen::showDevice);
+    connect(&vm, &ThroughputBenchScreenVM::runChanged, this, &ThroughputBenchScreen::showRun);
+    connect(&vm, &ThroughputBenchScreenVM::resultsChanged, this, &ThroughputBenchScreen::showRun);
+    connect(&vm, &ThroughputBenchScreenVM::resultsChanged, this, &ThroughputBenchScreen::showResults);
+    connect(&vm, &ThroughputBenchScreenVM::lastErrorChanged, this,
+            [this] { messages->setMessages(this->vm.lastError(), std::nullopt); });
+    connect(&VORNThemeBinder::instance(), &VORNThemeBinder::themeChanged, this, &ThroughputBenchScreen::showResults);
+    showDevice();
+    showRun();
+    showResults();
+    messages->setMessages(vm.lastError(), std::nullopt);
+}
+
+QWidget* ThroughputBenchScreen::makeExport()
+{
+    auto* content = new QWidget;
+    auto* stack = new QVBoxLayout(content);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(8);
+    auto* top = new QHBoxLayout;
+    const QString title = localized("bench.throughput.text_export.title", "Text export", "Disclosure of the Throughput Bench text");
+    exportToggle = new BenchDisclosure(title, title, vm.exportOpen(), [this](bool open) {
+        vm.setExportOpen(open);
+        showResults();
+    });
+    copy = new VORNButton(localized("common.copy", "Copy", "Generic Copy button label"),
+                          {VORNButtonStyle::Kind::normal, VORNButtonStyle::Size::small},
+                          [this] { QGuiApplication::clipboard()->setText(vm.exportText()); });
+    top->addWidget(exportToggle);
+    top->addStretch(1);
+    top->addWidget(copy);
+    stack->addLayout(top);
+    exportText = new QTextEdit;
+    exportText->setReadOnly(true);
+    exportText->setFont(themeFont(11, QFont::Normal, true));
+    exportText->setLineWrapMode(QTextEdit::NoWrap);
+    exportText->setFrameShape(QFrame::NoFrame);
+    exportText->setFixedHeight(180);
+    exportText->setTabStopDistance(QFontMetricsF(exportText->font()).horizontalAdvance(u'0') * 18);
+    useThinScrollBars(exportText);
+    stack->addWidget(exportText);
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 18);
+    column->addWidget(new ListGroup({new FreeRow(true, 10, content)}));
+    return box;
+}
+
+void ThroughputBenchScreen::showDevice()
+{
+    deviceLine->setVisible(vm.device().has_value());
+    if (vm.device())
+        deviceText->setText(ThroughputBenchText::deviceLabel(*vm.device()));
+}
+
+void ThroughputBenchScreen::showRun()
+{
+    clear(progressSlot);
+    if (QWidget* card = ThroughputBenchTables::progressCard(vm.running(), vm.queuedAhead(),
+                                                          vm.singleResults().size() + vm.batchResults().size()))
+        progressSlot->addWidget(card);
+}
+
+void ThroughputBenchScreen::showResults()
+{
+    clear(tablesSlot);
+    if (!vm.singleResults().isEmpty())
+        tablesSlot->addWidget(ThroughputBenchTables::singleResults(vm.singleResults()));
+    if (!vm.batchResults().isEmpty())
+        tablesSlot->addWidget(ThroughputBenchTables::batchResults(vm.batchResults(), vm.batchBaseline()));
+    const bool any = !vm.singleResults().isEmpty() || !vm.batchResults().isEmpty();
+    exportBox->setVisible(any);
+    const bool open = vm.exportOpen();
+    copy->setVisible(open);
+    exportText->setVisible(open);
+    if (open) {
+        const VORNTheme& theme = vornTheme();
+        exportText->setStyleSheet(QStringLiteral("QTextEdit { background: %1; color: %2; border-radius: 6px; }")
+                                      .arg(theme.codeBg.name(QColor::HexArgb), theme.text.name(QColor::HexArgb)));
+        exportText->setPlainText(vm.exportText());
+    }
+}
+
+void ThroughputBenchScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    vm.start(&services.client());
+}
