@@ -1,6 +1,7 @@
 #include "AskAI/ScreenCapture.h"
 
 #include "AskAI/ScreenCaptureError.h"
+#include "AskAI/X11Keyboard.h"
 #include "Shared/Log.h"
 
 #include <QBuffer>
@@ -74,13 +75,8 @@ QSize ScreenCapture::outputSize(QSize points, int maxPixelSize)
 
 bool ScreenCapture::sessionAllowsCapture()
 {
-    // Under Wayland (natively or through Xwayland) an X grab shows only X
-    // clients: a capture would silently miss the user's real windows.
-    if (QGuiApplication::platformName() != QLatin1String("xcb")
-        && QGuiApplication::platformName() != QLatin1String("offscreen"))
-        return false;
-    return qEnvironmentVariable("XDG_SESSION_TYPE") != QLatin1String("wayland")
-        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    // An X grab under Wayland would silently miss the user's real windows.
+    return !X11Keyboard::isWaylandSession();
 }
 
 QCoro::Task<AskAIImage> ScreenCapture::capture(int maxPixelSize)
