@@ -1,6 +1,9 @@
 #include "AskAI/HotKeyCombo.h"
 
 #include "AskAI/PrefsJson.h"
+#include "AskAI/X11Keyboard.h"
+
+#include <QKeyEvent>
 
 std::optional<HotKeyCombo> HotKeyCombo::fromJson(const QJsonValue& value)
 {
@@ -18,4 +21,59 @@ QJsonObject HotKeyCombo::toJson() const
     return {{QStringLiteral("keyCode"), qint64(keyCode)},
             {QStringLiteral("modifiers"), qint64(modifiers)},
             {QStringLiteral("keyLabel"), keyLabel}};
+}
+
+QString HotKeyCombo::displayString() const
+{
+    QString text;
+    if (modifiers & HotKeyKeys::control)
+        text += QChar(0x2303);
+    if (modifiers & HotKeyKeys::option)
+        text += QChar(0x2325);
+    if (modifiers & HotKeyKeys::shift)
+        text += QChar(0x21E7);
+    if (modifiers & HotKeyKeys::command)
+        text += QChar(0x2318);
+    return text + keyLabel;
+}
+
+quint32 HotKeyCombo::modifiersOf(Qt::KeyboardModifiers modifiers)
+{
+    quint32 mask = 0;
+    if (modifiers & Qt::MetaModifier)
+        mask |= HotKeyKeys::command;
+    if (modifiers & Qt::AltModifier)
+        mask |= HotKeyKeys::option;
+    if (modifiers & Qt::ControlModifier)
+        mask |= HotKeyKeys::control;
+    if (modifiers & Qt::ShiftModifier)
+        mask |= HotKeyKeys::shift;
+    return mask;
+}
+
+std::optional<HotKeyCombo> HotKeyCombo::fromKey(const HotKeyKeys::Key& key, quint32 modifiers)
+{
+    const bool accepted = key.isNamed()
+        ? (modifiers & (HotKeyKeys::command | HotKeyKeys::option | HotKeyKeys::control)) || key.isFunctionKey()
+        : (modifiers & (HotKeyKeys::option | HotKeyKeys::control));
+    if (!accepted)
+        return std::nullopt;
+    const QString label = key.isNamed() ? key.label : QString(QChar(char16_t(key.keysym))).trimmed().toUpper();
+    if (label.isEmpty())
+        return std::nullopt;
+    return HotKeyCombo{key.keyCode, modifiers, label};
+}
+
+std::optional<HotKeyCombo> HotKeyCombo::fromKeyEvent(const QKeyEvent& event)
+{
+    // The key by its scan code where X tells its unshifted keysym, so that
+    // shift+1 is still the 1 key; else by the keysym or the Qt key.
+    std::optional<quint32> keysym = X11Keyboard::keysymOf(event.nativeScanCode());
+    if (!keysym && event.nativeVirtualKey())
+        keysym = event.nativeVirtualKey();
+    const std::optional<HotKeyKeys::Key> key =
+        keysym ? HotKeyKeys::byKeysym(*keysym) : HotKeyKeys::byQtKey(event.key());
+    if (!key)
+        return std::nullopt;
+    return fromKey(*key, modifiersOf(event.modifiers()));
 }

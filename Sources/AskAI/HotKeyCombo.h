@@ -1,9 +1,13 @@
 #pragma once
 
+#include "AskAI/HotKeyKeys.h"
+
 #include <QJsonObject>
 #include <QString>
 
 #include <optional>
+
+class QKeyEvent;
 
 // A global shortcut as the preferences file keeps it: the key's position code,
 // the modifier mask (256 Command, 512 Shift, 2048 Option, 4096 Control) and
@@ -22,4 +26,14 @@ struct HotKeyCombo {
     // All three members with their kinds, or nothing.
     static std::optional<HotKeyCombo> fromJson(const QJsonValue& value);
     QJsonObject toJson() const;
+
+    // The modifier symbols (control, option, shift, command) followed by the label.
+    QString displayString() const;
+
+    // A key press as a global shortcut, or nothing when it makes no
+    // acceptable one: named keys need control, option or command (function
+    // keys need nothing), other keys need control or option.
+    static std::optional<HotKeyCombo> fromKeyEvent(const QKeyEvent& event);
+    static std::optional<HotKeyCombo> fromKey(const HotKeyKeys::Key& key, quint32 modifiers);
+    static quint32 modifiersOf(Qt::KeyboardModifiers modifiers);
 };

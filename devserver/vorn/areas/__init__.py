@@ -26,6 +26,7 @@ from . import releases
 from . import stats
 from . import tray
 from . import upload
+from . import webtools
 
 AREAS = [
     health,
@@ -52,6 +53,7 @@ AREAS = [
     tray,
     releases,
     realtime,
+    webtools,
 ]
 
 

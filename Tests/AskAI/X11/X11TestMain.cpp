@@ -1,0 +1,88 @@
+#include "X11Desktop.h"
+
+#include "Support/TempHome.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QPainter>
+#include <QRasterWindow>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <iostream>
+#include <optional>
+
+namespace {
+
+// Another X client for the tests: a full-screen window of one colour.
+class ColourWindow : public QRasterWindow {
+public:
+    explicit ColourWindow(QColor colour) : m_colour(colour) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(QRect(QPoint(), size()), m_colour); }
+
+private:
+    QColor m_colour;
+};
+
+int paintHelper(int argc, char** argv, const char* colour)
+{
+    QGuiApplication app(argc, argv);
+    ColourWindow window{QColor(QString::fromLatin1(colour))};
+    window.showFullScreen();
+    window.requestActivate();
+    std::cout << "shown" << std::endl;
+    return app.exec();
+}
+
+bool isListing(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--gtest_list_tests", 18) == 0)
+            return true;
+    return false;
+}
+
+}
+
+X11Desktop* testDesktop = nullptr;
+
+// The tests run on the xcb platform of their own X server. Started as
+// `test_askai_x11 --paint COLOUR` (by a test, on that server), the binary is
+// the other client whose window a screenshot must show.
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--paint") == 0) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        return paintHelper(argc, argv, argv[2]);
+    }
+    TempHome::isolateProcess();
+    std::optional<X11Desktop> desktop;
+    if (isListing(argc, argv)) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    } else {
+        desktop.emplace();
+        if (!desktop->ready()) {
+            std::cerr << "Xvfb did not start" << std::endl;
+            return 1;
+        }
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        testDesktop = &*desktop;
+    }
+    int status = 0;
+    {
+        QApplication app(argc, argv);
+        QApplication::setOrganizationName(QStringLiteral("Vorn"));
+        QApplication::setApplicationName(QStringLiteral("Vorn"));
+        ::testing::InitGoogleTest(&argc, argv);
+        if (desktop && !desktop->waitForWindowManager()) {
+            std::cerr << "openbox did not start" << std::endl;
+            return 1;
+        }
+        status = RUN_ALL_TESTS();
+    }
+    testDesktop = nullptr;
+    return status;
+}
