@@ -1,11 +1,7 @@
 // Endpoint and storage changes of AppServices, end to end: the real supervisor
 // runs the development server from a temporary base path.
-#include "Support/FreePort.h"
-#include "Support/RunTask.h"
-#include "Support/TempHome.h"
-#include "Support/TestFiles.h"
+#include "AppView/ServerTestRig.h"
 
-#include "AppView/AppServices.h"
 #include "Net/DTO/GlobalSettingsDTO.h"
 #include "Net/VORNClient.h"
 
@@ -18,14 +14,12 @@
 #include <cerrno>
 
 using namespace std::chrono_literals;
-using Kind = ServerProcess::State::Kind;
 
 namespace {
 
-QJsonValue at(const QJsonObject& root, const char* section, const char* key)
-{
-    return root.value(QLatin1String(section)).toObject().value(QLatin1String(key));
-}
+using Supervised = ServerTestRig;
+using Kind = ServerTestRig::Kind;
+const auto at = &ServerTestRig::at;
 
 bool answersOn(int port)
 {
@@ -33,49 +27,6 @@ bool answersOn(int port)
     socket.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(port));
     return socket.waitForConnected(1000);
 }
-
-// A supervised development server on a fresh base path, bound to AppServices.
-struct Supervised {
-    Supervised()
-        : base(home.file(QStringLiteral("base")))
-        , port(freeLoopbackPort())
-        , server(PythonRuntime::resolve(QStringLiteral(VORN_BUNDLE_DIR)), QStringLiteral("127.0.0.1"), port, base)
-        , services(configFor(base, port), &server)
-    {
-        home.setEnv("VORN_BASE_PATH", std::nullopt);
-        TestFiles::writeText(base + QStringLiteral("/models/m1/config.json"), "{}");
-    }
-    ~Supervised()
-    {
-        if (server.state().kind != Kind::stopped)
-            runTask(server.stop());
-    }
-
-    static AppConfig configFor(const QString& base, int port)
-    {
-        AppConfig config;
-        config.basePath = base;
-        config.port = port;
-        config.modelDir = base + QStringLiteral("/models");
-        config.modelDirs = {config.modelDir};
-        return config;
-    }
-    void startAndWait()
-    {
-        runTask(services.lifecycle().start());
-        ASSERT_TRUE(waitUntil([&] { return server.state().kind == Kind::running; }, 30s)) << server.state().name().toStdString();
-    }
-    QJsonObject settings(const QString& folder) const
-    {
-        return TestFiles::readJsonObject(folder + QStringLiteral("/settings.json"));
-    }
-
-    TempHome home;
-    QString base;
-    int port;
-    ServerProcess server;
-    AppServices services;
-};
 
 }
 
