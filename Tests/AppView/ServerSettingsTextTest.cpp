@@ -4,6 +4,7 @@
 #include "Support/TestFiles.h"
 
 #include "AppView/AppServices.h"
+#include "AppView/Utils/ServerEndpointURL.h"
 #include "AppView/Utils/ServerFolderMove.h"
 #include "AppView/Utils/ServerSettingsText.h"
 
@@ -200,4 +201,26 @@ TEST(ServerFolderMove, ACrossDeviceMoveCopiesVerifiesAndRemovesTheSourceOrLeaves
     } catch (const VornError& error) {
         EXPECT_EQ(error.description(), QString::fromLocal8Bit(strerror(EACCES)));
     }
+}
+
+TEST(ServerEndpointURL, AddressesForOutsideClientsBracketIPv6AndEscapeZones)
+{
+    const struct {
+        QString host;
+        qint64 port;
+        QString path;
+        QString url;
+    } cases[] = {
+        {"127.0.0.1", 8000, "/v1", "http://127.0.0.1:8000/v1"},
+        {"127.0.0.1", 8000, "", "http://127.0.0.1:8000"},
+        {"127.0.0.1", 8000, "health", "http://127.0.0.1:8000/health"},
+        {"::1", 8000, "/v1", "http://[::1]:8000/v1"},
+        {"[::1]", 8000, "/v1", "http://[::1]:8000/v1"},
+        {"  ::1 \n", 8000, "/metrics", "http://[::1]:8000/metrics"},
+        {"fe80::1%en0", 8000, "/health", "http://[fe80::1%25en0]:8000/health"},
+        {"studio.local", 12345, "/v1", "http://studio.local:12345/v1"},
+        {"bad host", 8000, "v1", "http://bad host:8000v1"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(serverEndpointURL(c.host, c.port, c.path), c.url) << c.host.toStdString();
 }

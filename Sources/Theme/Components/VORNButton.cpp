@@ -2,13 +2,18 @@
 
 #include "Theme/ContinuousShape.h"
 #include "Theme/FocusRing.h"
+#include "Theme/SymbolIcon.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/VORNThemeBinder.h"
 
 #include <QKeyEvent>
 #include <QPainter>
 
+#include <cmath>
+
 namespace {
+
+constexpr qreal kSymbolGap = 5;
 
 struct Metrics {
     qreal fontSize;
@@ -51,11 +56,42 @@ void VORNButton::setButtonStyle(VORNButtonStyle newStyle)
     update();
 }
 
+void VORNButton::setSymbol(const QString& symbol)
+{
+    symbolName = symbol;
+    updateGeometry();
+    update();
+}
+
+qreal VORNButton::symbolSize() const
+{
+    return std::round(metricsFor(style).fontSize);
+}
+
+// The symbol and the title, side by side and centred together.
+void VORNButton::paintLabel(QPainter& painter, const QColor& color)
+{
+    painter.setPen(color);
+    painter.setFont(font());
+    if (symbolName.isEmpty()) {
+        painter.drawText(rect(), Qt::AlignCenter, text());
+        return;
+    }
+    const qreal icon = symbolSize();
+    const qreal gap = text().isEmpty() ? 0 : kSymbolGap;
+    const qreal textWidth = QFontMetricsF(font()).horizontalAdvance(text());
+    const qreal left = (width() - icon - gap - textWidth) / 2;
+    SymbolIcon::paint(painter, symbolName, QRectF(left, (height() - icon) / 2, icon, icon), color);
+    painter.drawText(QRectF(left + icon + gap, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+}
+
 QSize VORNButton::sizeHint() const
 {
     const Metrics m = metricsFor(style);
     const QFontMetrics fm(font());
-    const int width = fm.horizontalAdvance(text()) + 2 * m.horizontalPadding;
+    int width = fm.horizontalAdvance(text()) + 2 * m.horizontalPadding;
+    if (!symbolName.isEmpty())
+        width += int(symbolSize()) + (text().isEmpty() ? 0 : int(kSymbolGap));
     const int height = m.height > 0 ? m.height : fm.height() + 2 * m.verticalPadding;
     return {std::max(width, m.height), height};
 }
@@ -115,9 +151,7 @@ void VORNButton::paintBordered(QPainter& painter)
     }
     if (hasFocus())
         paintFocusRing(painter, QRectF(rect()), m.radius);
-    painter.setPen(label);
-    painter.setFont(font());
-    painter.drawText(rect(), Qt::AlignCenter, text());
+    paintLabel(painter, label);
 }
 
 void VORNButton::paintQuiet(QPainter& painter)
@@ -127,9 +161,7 @@ void VORNButton::paintQuiet(QPainter& painter)
     painter.setOpacity(!isEnabled() ? 0.45 : pressed ? 0.78 : 1.0);
     if (pressed)
         painter.fillPath(continuousRoundedRect(rect(), metricsFor(style).radius), theme.hoverBg);
-    painter.setPen(theme.text);
-    painter.setFont(font());
-    painter.drawText(rect(), Qt::AlignCenter, text());
+    paintLabel(painter, theme.text);
     if (hasFocus())
         paintFocusRing(painter, QRectF(rect()), metricsFor(style).radius);
 }

@@ -16,6 +16,9 @@ public:
 
     VORNButtonStyle buttonStyle() const { return style; }
     void setButtonStyle(VORNButtonStyle style);
+    // A symbol drawn before the title (or alone, for a button without one).
+    void setSymbol(const QString& symbol);
+    QString symbol() const { return symbolName; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -27,6 +30,9 @@ protected:
 private:
     void paintBordered(QPainter& painter);
     void paintQuiet(QPainter& painter);
+    void paintLabel(QPainter& painter, const QColor& color);
+    qreal symbolSize() const;
 
     VORNButtonStyle style;
+    QString symbolName;
 };
