@@ -145,6 +145,9 @@ TEST(ServerScreen, TheServerCardGoesFromRunningThroughWorkingToStoppedOnStop)
     EXPECT_EQ(seen.first(), QStringList{"Working… (disabled)"});
     EXPECT_EQ(heroButtons(card), QStringList{"Start Server"});
     EXPECT_EQ(card.findChild<StatusPill*>()->status(), StatusPill::Status::stopped());
+    // A server that is down is not read: no connection error lands in the footer.
+    ASSERT_TRUE(waitUntil([&] { return !shown.screen.viewModel().isLoading(); }));
+    EXPECT_FALSE(shown.screen.viewModel().lastError());
 }
 
 TEST(ServerHeroCard, TitlesSubtitlesAndPillsFollowTheState)
@@ -219,4 +222,24 @@ TEST(ServerScreen, TheEndpointsListShowsABracketedScopedIPv6Host)
         column->addWidget(shown);
         renderScreen(frame, QSize(620, frame.sizeHint().height()), QStringLiteral("server-endpoints-ipv6-") + look.name);
     }
+}
+
+TEST(ServerScreen, AFailedBasePathMoveKeepsItsMessageWhileTheServerIsDown)
+{
+    ServerTestRig rig;
+    rig.startAndWait();
+    ShownScreen shown(rig);
+    ServerScreenVM& vm = shown.screen.viewModel();
+    const QString taken = rig.home.file(QStringLiteral("taken"));
+    TestFiles::writeText(taken + QStringLiteral("/notes.txt"), "mine");
+
+    vm.edit(&ServerScreenVM::Settings::basePathText, taken);
+    ASSERT_TRUE(shown.screen.applyButton()->isEnabled());
+    shown.screen.applyButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return vm.lastError() && !rig.services.lifecycle().isBusy() && !vm.isMovingBasePath(); }, 30s));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(vm.lastError(), taken + " (1 item: notes.txt) already exists and isn't empty. Pick an unused folder.");
+    EXPECT_EQ(rig.server.state().kind, Kind::stopped);
+    EXPECT_TRUE(QFileInfo::exists(rig.base + QStringLiteral("/models/m1/config.json")));
+    EXPECT_TRUE(shown.screen.applyButton()->isEnabled()) << "the move is still pending";
 }

@@ -34,6 +34,11 @@ bool isIdle(const ServerProcess::State& state)
     return state.kind == ServerProcess::State::Kind::stopped || state.kind == ServerProcess::State::Kind::failed;
 }
 
+bool answers(const ServerProcess::State& state)
+{
+    return state.kind == ServerProcess::State::Kind::running || state.kind == ServerProcess::State::Kind::unresponsive;
+}
+
 SectionHeader* header(const QString& title, const std::optional<QString>& subtitle = std::nullopt,
                       const char* anchor = nullptr)
 {
@@ -116,8 +121,10 @@ ServerScreen::ServerScreen(AppServices& services, QWidget* parent)
             vm->applyConfig(this->services.config());
         updateButtons();
     });
+    // Only a server that answers can be read; a load sent while it stops or
+    // starts would only replace the message of what just failed.
     connect(&services, &AppServices::serverStateChanged, this, [this] {
-        if (shown)
+        if (shown && answers(this->services.serverState()))
             load();
         updateButtons();
     });
