@@ -1,8 +1,9 @@
 #include "App/QtDockPolicyBackend.h"
 
+#include "Shared/Preferences.h"
+
 #include <QApplication>
 #include <QEvent>
-#include <QSettings>
 #include <QTimer>
 #include <QWidget>
 
@@ -42,7 +43,7 @@ void QtDockPolicyBackend::activate()
 
 bool QtDockPolicyBackend::showDockIcon() const
 {
-    return QSettings().value(QLatin1String(kShowDockIconKey), false).toBool();
+    return Preferences::shared().flag(QLatin1String(kShowDockIconKey));
 }
 
 bool QtDockPolicyBackend::closeTitledWindows()

@@ -1,7 +1,10 @@
 #include "AppView/AppServices.h"
 
+#include "Shared/Preferences.h"
+
 #include "AppView/AskAIControlling.h"
 #include "Net/VORNClient.h"
+#include "Shared/Preferences.h"
 #include "Shared/TestHarness.h"
 
 #include <QNetworkCookieJar>
@@ -54,6 +57,8 @@ AppServices::AppServices(AppConfig config, ServerProcess* server, const AppServi
     if (factories.updates)
         m_updates = factories.updates();
     bind(server);
+
+    connect(&Preferences::shared(), &Preferences::changed, this, &AppServices::defaultsChanged);
 
     QPointer<AppServices> self = this;
     QTimer::singleShot(0, this, [self] {

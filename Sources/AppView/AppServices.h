@@ -78,10 +78,6 @@ public:
     AskAIControlling* askAI() const { return m_askAI.get(); }
     UpdateControlling* updates() const { return m_updates.get(); }
 
-    // Preferences live in QSettings, which has no change notification: a
-    // writer of a preference calls this so its readers look again.
-    void userDefaultsDidChange() { emit defaultsChanged(); }
-
     // Endpoint and storage changes of the server, each run alone through
     // lifecycle(). A change the server must see is made with it stopped.
     class BasePathChangeError : public VornError {
@@ -128,6 +124,7 @@ signals:
     void askAIPageChanged();
     void requestedSectionChanged();
     void requestedServerAnchorChanged();
+    // A preference changed (through the preference store).
     void defaultsChanged();
 
 private:

@@ -1,6 +1,6 @@
 #include "Theme/NumberScale.h"
 
-#include <QSettings>
+#include "Shared/Preferences.h"
 
 namespace {
 const QString exactRaw = QStringLiteral("exact");
@@ -18,5 +18,5 @@ NumberScale numberScaleFromRaw(const QString& raw)
 
 NumberScale storedNumberScale()
 {
-    return numberScaleFromRaw(QSettings().value(QStringLiteral("VORNNumberScale")).toString());
+    return numberScaleFromRaw(Preferences::shared().text(QStringLiteral("VORNNumberScale")));
 }

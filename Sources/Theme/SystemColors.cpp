@@ -15,6 +15,25 @@ bool SystemColors::paletteIsDark(const QPalette& palette)
     return palette.color(QPalette::Window).lightnessF() < palette.color(QPalette::WindowText).lightnessF();
 }
 
+QColor SystemColors::named(Named color, bool dark)
+{
+    switch (color) {
+    case Named::green:
+        return dark ? QColor(48, 209, 88) : QColor(52, 199, 89);
+    case Named::orange:
+        return dark ? QColor(255, 159, 10) : QColor(255, 149, 0);
+    case Named::red:
+        return dark ? QColor(255, 69, 58) : QColor(255, 59, 48);
+    case Named::teal:
+        return dark ? QColor(64, 200, 224) : QColor(48, 176, 199);
+    case Named::blue:
+        return dark ? QColor(10, 132, 255) : QColor(0, 122, 255);
+    case Named::purple:
+        return dark ? QColor(191, 90, 242) : QColor(175, 82, 222);
+    }
+    return {};
+}
+
 SystemColors SystemColors::fromPalette(const QPalette& palette)
 {
     const bool dark = paletteIsDark(palette);
@@ -34,8 +53,8 @@ SystemColors SystemColors::fromPalette(const QPalette& palette)
     c.unemphasizedSelectedContentBackground = dark ? QColor(70, 70, 70) : QColor(220, 220, 220);
     c.control = palette.color(QPalette::Button);
     c.textBackground = palette.color(QPalette::Base);
-    c.systemGreen = dark ? QColor(48, 209, 88) : QColor(52, 199, 89);
-    c.systemOrange = dark ? QColor(255, 159, 10) : QColor(255, 149, 0);
-    c.systemRed = dark ? QColor(255, 69, 58) : QColor(255, 59, 48);
+    c.systemGreen = named(Named::green, dark);
+    c.systemOrange = named(Named::orange, dark);
+    c.systemRed = named(Named::red, dark);
     return c;
 }

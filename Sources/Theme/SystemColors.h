@@ -7,6 +7,10 @@
 // names. Where a QPalette role means the same thing, the colour comes from the
 // palette; the rest are fixed light and dark shades (see docs/platform.md).
 struct SystemColors {
+    // The platform's named accent colours, in their light and dark shades.
+    enum class Named { green, orange, red, teal, blue, purple };
+    static QColor named(Named color, bool dark);
+
     QColor windowBackground;
     QColor underPageBackground;
     QColor label;

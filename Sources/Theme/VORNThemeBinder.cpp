@@ -2,7 +2,8 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QSettings>
+#include "Shared/Preferences.h"
+
 #include <QWidget>
 
 namespace {
@@ -18,19 +19,22 @@ VORNThemeBinder& VORNThemeBinder::instance()
 VORNThemeBinder::VORNThemeBinder()
 {
     qApp->installEventFilter(this);
-    enhanced = QSettings().value(enhancedReadabilityKey, false).toBool();
+    enhanced = Preferences::shared().flag(enhancedReadabilityKey);
     apply();
+    connect(&Preferences::shared(), &Preferences::changed, this, [this](const QString& key) {
+        if (key == enhancedReadabilityKey)
+            refresh();
+    });
 }
 
 void VORNThemeBinder::setEnhancedReadability(bool on)
 {
-    QSettings().setValue(enhancedReadabilityKey, on);
-    refresh();
+    Preferences::shared().setValue(enhancedReadabilityKey, on);
 }
 
 void VORNThemeBinder::refresh()
 {
-    enhanced = QSettings().value(enhancedReadabilityKey, false).toBool();
+    enhanced = Preferences::shared().flag(enhancedReadabilityKey);
     apply();
 }
 

@@ -9,9 +9,8 @@
 // of the system or a change of the preference through this object resolves it
 // again, emits themeChanged() and repaints every widget.
 //
-// setEnhancedReadability() is the one writer of the preference (the Appearance
-// screen calls it); QSettings has no change notification, so a write of the key
-// anywhere else shows only after refresh().
+// The preference is followed through the preference store, so a write from
+// anywhere applies at once.
 class VORNThemeBinder : public QObject {
     Q_OBJECT
 public:

@@ -12,13 +12,13 @@
 #include "AppView/FakeUpdateController.h"
 #include "Server/PythonRuntime.h"
 #include "Shared/AtomicFile.h"
+#include "Shared/Preferences.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSettings>
 
 #include <gtest/gtest.h>
 
@@ -389,11 +389,9 @@ TEST(AppDelegate, TurningTheDockIconPreferenceOnAndOffFollowsTheWindows)
     QCoreApplication::processEvents();
     backend.setPolicy(DockPolicyBackend::Policy::accessory);
 
-    QSettings().setValue(QStringLiteral("showDockIcon"), true);
-    launched.delegate.services().userDefaultsDidChange();
+    Preferences::shared().setValue(QStringLiteral("showDockIcon"), true);
     EXPECT_TRUE(waitUntil([&] { return backend.policy() == DockPolicyBackend::Policy::regular; }));
-    QSettings().setValue(QStringLiteral("showDockIcon"), false);
-    launched.delegate.services().userDefaultsDidChange();
+    Preferences::shared().setValue(QStringLiteral("showDockIcon"), false);
     EXPECT_TRUE(waitUntil([&] { return backend.policy() == DockPolicyBackend::Policy::accessory; }));
-    QSettings().remove(QStringLiteral("showDockIcon"));
+    Preferences::shared().remove(QStringLiteral("showDockIcon"));
 }

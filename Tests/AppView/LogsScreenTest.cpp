@@ -4,6 +4,7 @@
 
 #include "AppView/Screens/LogDetailCard.h"
 #include "AppView/Screens/LogFindBar.h"
+#include "AppView/Screens/LogRowDelegate.h"
 #include "AppView/Screens/LogSplitHandle.h"
 #include "AppView/Screens/LogsScreen.h"
 #include "AppView/ViewModels/LogsScreenVM.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTest>
 
@@ -53,14 +55,15 @@ TEST(LogsScreen, ShowsTheParsedLogAndItsEmptyStates)
         AppViewFixture app;
         LogsScreen screen(*app.services);
         LogsScreenVM& vm = screen.viewModel();
-        auto* empty = screen.findChild<QLabel*>();
         render(screen, QStringLiteral("logs-empty-") + look.name);
-        EXPECT_EQ(empty->text(), QStringLiteral("No log entries."));
+        EXPECT_EQ(screen.emptyState()->text(), QStringLiteral("No log entries."));
 
         vm.apply(QString::fromUtf8(sample), 240);
         EXPECT_EQ(screen.table()->model()->rowCount(), 6);
-        EXPECT_FALSE(empty->isVisibleTo(&screen));
+        EXPECT_FALSE(screen.emptyState()->isVisibleTo(&screen));
         render(screen, QStringLiteral("logs-table-") + look.name);
+        // Wide enough for the memory-guard figures beside the message.
+        renderScreen(screen, QSize(1180, 720), QStringLiteral("logs-table-wide-") + look.name);
 
         vm.setViewMode(LogViewMode::raw);
         vm.setMinLevel(LogLevel::warning);
@@ -70,8 +73,9 @@ TEST(LogsScreen, ShowsTheParsedLogAndItsEmptyStates)
 
         vm.setMinLevel(LogLevel::critical);
         vm.apply(QStringLiteral("2024-03-01 10:00:00,123 - vorn - INFO - only info\n"), 1);
-        EXPECT_EQ(empty->text(), QStringLiteral("No lines at this level. Lower the level filter to see more."));
-        EXPECT_TRUE(empty->isVisibleTo(&screen));
+        EXPECT_EQ(screen.emptyState()->text(),
+                  QStringLiteral("No lines at this level. Lower the level filter to see more."));
+        EXPECT_TRUE(screen.emptyState()->isVisibleTo(&screen));
     }
 }
 
@@ -215,4 +219,127 @@ TEST(LogsScreen, SelectedRowOpensItsCardWhoseHandleResizesIt)
         EXPECT_FALSE(vm.selectedRowID());
         EXPECT_FALSE(card->isVisible());
     }
+}
+
+TEST(LogsScreen, RowTimesShowTheClockPartOfAFullStamp)
+{
+    const struct {
+        const char* stamp;
+        const char* shown;
+    } cases[] = {{"2024-03-01 10:00:04,250", "10:00:04.250"},
+                 {"2024-03-01 10:00:04", "-"},
+                 {"", "-"},
+                 {"2024-03-01 10:00:04,2501", "-"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(LogRowDelegate::clockText(QString::fromLatin1(c.stamp)), QString::fromLatin1(c.shown)) << c.stamp;
+}
+
+namespace {
+
+QString numberedLog(int first, int count)
+{
+    QString text;
+    for (int line = first; line < first + count; ++line)
+        text += QStringLiteral("2024-03-01 10:00:00,000 - vorn - INFO - entry %1\n").arg(line);
+    return text;
+}
+
+qint64 topRowID(LogsScreen& screen)
+{
+    QListView* table = screen.table();
+    const QModelIndex top = table->indexAt(QPoint(1, 1));
+    return top.isValid() ? screen.viewModel().rows().at(top.row()).id() : -1;
+}
+
+}
+
+TEST(LogsScreen, AClickTogglesTheSelection)
+{
+    AppViewFixture app;
+    LogsScreen screen(*app.services);
+    LogsScreenVM& vm = screen.viewModel();
+    vm.apply(QString::fromUtf8(sample), 240);
+    screen.resize(760, 900);
+    screen.show();
+    QListView* table = screen.table();
+    const auto clickRow = [&](int row) {
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(row, 0)).center());
+    };
+    clickRow(2);
+    EXPECT_EQ(vm.selectedRowID(), vm.rows()[2].id());
+    clickRow(4);
+    EXPECT_EQ(vm.selectedRowID(), vm.rows()[4].id());
+    clickRow(4);
+    EXPECT_FALSE(vm.selectedRowID());
+    EXPECT_FALSE(screen.detailCard()->isVisible());
+}
+
+TEST(LogsScreen, TheListKeepsItsTopRowAndMovesOnlyToAnEdge)
+{
+    AppViewFixture app;
+    LogsScreen screen(*app.services);
+    LogsScreenVM& vm = screen.viewModel();
+    QScrollBar* bar = screen.table()->verticalScrollBar();
+    screen.resize(760, 900);
+    screen.show();
+    const auto settle = [] { QCoreApplication::processEvents(); };
+
+    // Following: the rows come on screen at the bottom, and a new last row keeps it there.
+    vm.apply(numberedLog(0, 200), 200);
+    settle();
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_GT(bar->maximum(), 0);
+    vm.apply(numberedLog(10, 200), 210);
+    settle();
+    EXPECT_EQ(bar->value(), bar->maximum());
+
+    // Not following: a refresh that drops old rows and appends new ones keeps
+    // the row the user reads at the top edge.
+    vm.setAutoScroll(false);
+    screen.table()->scrollTo(screen.table()->model()->index(50, 0), QAbstractItemView::PositionAtTop);
+    settle();
+    const qint64 reading = topRowID(screen);
+    vm.apply(numberedLog(30, 200), 230);
+    settle();
+    EXPECT_EQ(topRowID(screen), reading);
+
+    // A new level returns to the top; turning following on scrolls nothing by itself.
+    vm.setMinLevel(LogLevel::info);
+    settle();
+    EXPECT_EQ(bar->value(), 0);
+    vm.setAutoScroll(true);
+    settle();
+    EXPECT_EQ(bar->value(), 0);
+    vm.apply(numberedLog(31, 200), 231);
+    settle();
+    EXPECT_EQ(bar->value(), bar->maximum());
+}
+
+TEST(LogsScreen, TheRawPaneMovesToAnEdgeOnlyForNewTextOrANewLevel)
+{
+    AppViewFixture app;
+    LogsScreen screen(*app.services);
+    LogsScreenVM& vm = screen.viewModel();
+    QScrollBar* bar = screen.rawPane()->verticalScrollBar();
+    vm.setViewMode(LogViewMode::raw);
+    screen.resize(760, 900);
+    screen.show();
+    const auto settle = [] {
+        for (int pass = 0; pass < 3; ++pass)
+            QCoreApplication::processEvents();
+    };
+    vm.apply(numberedLog(0, 300), 300);
+    settle();
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_GT(bar->maximum(), 0);
+
+    vm.setAutoScroll(false);
+    bar->setValue(bar->maximum() / 2);
+    const int reading = bar->value();
+    vm.apply(numberedLog(0, 300), 300);
+    settle();
+    EXPECT_EQ(bar->value(), reading);
+    vm.setMinLevel(LogLevel::debug);
+    settle();
+    EXPECT_EQ(bar->value(), 0);
 }

@@ -132,6 +132,33 @@ TEST_F(LogsScreenVMTest, SelectionSurvivesARefreshWhileItsEntryStillHeadsARow)
     EXPECT_EQ(vm.selectedFile(), archive);
 }
 
+TEST_F(LogsScreenVMTest, ABurstOfTheServersOwnEntriesFoldsAndKeepsItsFigures)
+{
+    server.writeLogBurst(30, 2, 1);
+    LogsScreenVM vm;
+    vm.start(&client);
+    vm.stop();
+    ASSERT_TRUE(waitUntil([&] { return !vm.isLoading() && !vm.logText().isEmpty(); }));
+    const auto rowWith = [&](QStringView text) -> const LogRow* {
+        for (const LogRow& row : vm.rows()) {
+            if (row.record.firstLine().contains(text))
+                return &row;
+        }
+        return nullptr;
+    };
+    const LogRow* warnings = rowWith(u"Slow prefill");
+    ASSERT_TRUE(warnings);
+    EXPECT_EQ(warnings->times.size(), 30);
+    const LogRow* memory = rowWith(u"process memory limit");
+    ASSERT_TRUE(memory);
+    EXPECT_EQ(memory->record.level, LogLevel::error);
+    EXPECT_TRUE(LogParser::memoryGuard(memory->record.firstLine()));
+    const LogRow* crash = rowWith(u"Worker crashed");
+    ASSERT_TRUE(crash);
+    EXPECT_GE(crash->record.lineCount, 3);
+    EXPECT_TRUE(crash->record.message().contains(u"RuntimeError: out of memory"));
+}
+
 TEST_F(LogsScreenVMTest, AFailedFetchKeepsTheLastLogUnderItsError)
 {
     LogsScreenVM vm;

@@ -177,6 +177,12 @@ void DevServer::setFaults(const QJsonObject& faults) { control("POST", QStringLi
 void DevServer::forgetSessions() { control("POST", QStringLiteral("/__dev/forget-sessions")); }
 void DevServer::setActivity(const QJsonObject& activity) { control("POST", QStringLiteral("/__dev/activity"), activity); }
 
+void DevServer::writeLogBurst(int warnings, int errors, int tracebacks)
+{
+    control("POST", QStringLiteral("/__dev/log-burst"),
+            {{"warnings", warnings}, {"errors", errors}, {"tracebacks", tracebacks}});
+}
+
 void DevServer::sendSignal(int signal)
 {
     if (isRunning())

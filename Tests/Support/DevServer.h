@@ -66,6 +66,8 @@ public:
     void setFaults(const QJsonObject& faults);  // replaces the path faults; {} clears them
     void forgetSessions();                   // every login cookie stops working
     void setActivity(const QJsonObject& activity);  // live activity, see devserver/README.md
+    // Writes repeated warnings, memory-guard errors and tracebacks to the server log.
+    void writeLogBurst(int warnings, int errors, int tracebacks);
 
     // Ending the child.
     void sendSignal(int signal);

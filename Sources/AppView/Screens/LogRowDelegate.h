@@ -11,18 +11,30 @@ QColor logLevelTint(const std::optional<LogLevel>& level, const VORNTheme& theme
 
 class LogRowModel;
 
-// Paints one log row, 28 points high: time, level badge, module, the message's
-// first line and, for folded repeats, the count of occurrences.
+// Paints one log row, 28 points high, in the columns of the table's header:
+// the clock part of the stamp, the level badge, the module, the message's
+// first line with its ×repeats and ≡lines badges and, where the width allows,
+// the figures of a memory-guard message.
 class LogRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
 public:
     static constexpr int rowHeight = 28;
+    static constexpr int padding = 12;
+    static constexpr int spacing = 8;
+    static constexpr int timeWidth = 92;
+    static constexpr int levelWidth = 72;
+    static constexpr int moduleWidth = 150;
 
     explicit LogRowDelegate(const LogRowModel& model, QObject* parent = nullptr);
 
+    // "12:00:01.250" for a full stamp "2026-12-19 12:00:01,250"; "-" otherwise.
+    static QString clockText(QStringView time);
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
 
 private:
     const LogRowModel& model;

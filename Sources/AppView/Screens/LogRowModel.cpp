@@ -33,3 +33,19 @@ const LogRow& LogRowModel::rowAt(int row) const
 {
     return vm.rows().at(row);
 }
+
+bool LogRowModel::isSelected(int row) const
+{
+    const std::optional<qint64> selected = vm.selectedRowID();
+    return selected && rowAt(row).id() == *selected;
+}
+
+int LogRowModel::rowOf(qint64 id) const
+{
+    const QList<LogRow>& rows = vm.rows();
+    for (int row = 0; row < rows.size(); ++row) {
+        if (rows.at(row).id() == id)
+            return row;
+    }
+    return -1;
+}

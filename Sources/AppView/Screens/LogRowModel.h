@@ -17,6 +17,10 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     const LogRow& rowAt(int row) const;
+    // Whether the row is the view model's selected one.
+    bool isSelected(int row) const;
+    // The row showing `id`, or -1.
+    int rowOf(qint64 id) const;
 
 private:
     LogsScreenVM& vm;

@@ -5,7 +5,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSettings>
+#include "Shared/Preferences.h"
 
 #include <algorithm>
 
@@ -34,9 +34,7 @@ qreal LogSplitHandle::clamped(qreal height, qreal available)
 
 qreal LogSplitHandle::savedHeight()
 {
-    bool isNumber = false;
-    const qreal stored = QSettings().value(key).toDouble(&isNumber);
-    return isNumber ? stored : defaultHeight;
+    return Preferences::shared().number(key).value_or(defaultHeight);
 }
 
 qreal LogSplitHandle::cardHeight(qreal available) const
@@ -80,7 +78,7 @@ void LogSplitHandle::mouseMoveEvent(QMouseEvent* event)
 void LogSplitHandle::mouseReleaseEvent(QMouseEvent*)
 {
     if (dragHeight)
-        QSettings().setValue(key, *dragHeight);
+        Preferences::shared().setValue(key, *dragHeight);
     pressY.reset();
     dragHeight.reset();
     dragStartHeight.reset();

@@ -1,8 +1,10 @@
 #include "AppView/Screens/LogsScreen.h"
 
 #include "AppView/AppServices.h"
+#include "AppView/Screens/LogColumnHeader.h"
 #include "AppView/Screens/LogDetailCard.h"
 #include "AppView/Screens/LogFindBar.h"
+#include "AppView/Screens/LogPaneFrame.h"
 #include "AppView/Screens/LogSplitHandle.h"
 #include "AppView/Screens/LogRowDelegate.h"
 #include "AppView/Screens/LogRowModel.h"
@@ -27,9 +29,11 @@
 #include <QLabel>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -60,14 +64,21 @@ QList<PopupOption> fileOptions(const LogsScreenVM& vm)
     return options;
 }
 
-// The rounded pane both log views sit in.
-void stylePane(QWidget* pane)
+// The views inside a pane draw no background: the pane does.
+void styleInPane(QWidget* view)
 {
-    const VORNTheme& theme = vornTheme();
-    pane->setStyleSheet(QStringLiteral("#logPane { background: %1; border: 1px solid %3; border-radius: 10px; }"
-                                       "#logPane > * { background: transparent; color: %2; border: none; }")
-                            .arg(theme.groupBg.name(QColor::HexArgb), theme.text.name(QColor::HexArgb),
-                                 theme.groupBorder.name(QColor::HexArgb)));
+    view->setStyleSheet(QStringLiteral("background: transparent; border: none; color: %1;")
+                            .arg(vornTheme().text.name(QColor::HexArgb)));
+}
+
+QLabel* emptyStateLabel(Qt::Alignment alignment)
+{
+    auto* label = new QLabel;
+    label->setFont(themeFont(13));
+    label->setAlignment(alignment);
+    label->setContentsMargins(0, 36, 0, 36);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
 }
 
 }
@@ -93,43 +104,11 @@ LogsScreen::LogsScreen(AppServices& services, QWidget* parent)
     column->addWidget(makeControls());
 
     panes = new QStackedWidget;
-    panes->setObjectName(QStringLiteral("logPane"));
-    tableView = new QListView;
-    tableView->setModel(rowModel);
-    tableView->setItemDelegate(new LogRowDelegate(*rowModel, tableView));
-    tableView->setUniformItemSizes(true);
-    tableView->setMouseTracking(true);
-    tableView->setSelectionMode(QAbstractItemView::SingleSelection);
-    tableView->setFrameShape(QFrame::NoFrame);
-    rawView = new QPlainTextEdit;
-    rawView->setReadOnly(true);
-    rawView->setLineWrapMode(QPlainTextEdit::NoWrap);
-    rawView->setFont(themeFont(11, QFont::Normal, true));
-    rawView->setFrameShape(QFrame::NoFrame);
-    rawView->document()->setDocumentMargin(10);
-    useThinScrollBars(tableView);
-    useThinScrollBars(rawView);
-    // The table page stacks the selected entry's card, its handle and the list.
-    tablePage = new QWidget;
-    detail = new LogDetailCard([this](AppSection section) { this->services.setRequestedSection(section); },
-                               [this] { vm->setSelectedRowID(std::nullopt); });
-    handle = new LogSplitHandle(tablePage);
-    auto* tableColumn = new QVBoxLayout(tablePage);
-    tableColumn->setContentsMargins(0, 0, 0, 0);
-    tableColumn->setSpacing(0);
-    tableColumn->addWidget(detail);
-    tableColumn->addWidget(handle);
-    tableColumn->addWidget(tableView, 1);
-    panes->addWidget(tablePage);
-    panes->addWidget(rawView);
-    emptyLabel = new QLabel;
-    emptyLabel->setAlignment(Qt::AlignCenter);
-    emptyLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-    // The empty message lies over the pane, in the same cell.
-    auto* paneBox = new QGridLayout;
+    panes->addWidget(makeTablePage());
+    panes->addWidget(makeRawPage());
+    auto* paneBox = new QVBoxLayout;
     paneBox->setContentsMargins(14, 8, 14, 8);
-    paneBox->addWidget(panes, 0, 0);
-    paneBox->addWidget(emptyLabel, 0, 0);
+    paneBox->addWidget(panes);
     panes->setMinimumHeight(346);
     rawFind = new LogFindBar(*rawView);
     column->addWidget(rawFind);
@@ -147,7 +126,10 @@ LogsScreen::LogsScreen(AppServices& services, QWidget* parent)
 
     connect(vm, &LogsScreenVM::logChanged, this, &LogsScreen::showLog);
     connect(vm, &LogsScreenVM::lastErrorChanged, this, &LogsScreen::showError);
-    connect(vm, &LogsScreenVM::isLoadingChanged, this, [this] { reloadButton->setEnabled(!vm->isLoading()); });
+    connect(vm, &LogsScreenVM::isLoadingChanged, this, [this] {
+        reloadButton->setEnabled(!vm->isLoading());
+        showEmptyStates();
+    });
     connect(vm, &LogsScreenVM::viewModeChanged, this, &LogsScreen::showLog);
     connect(vm, &LogsScreenVM::linesChanged, vm, &LogsScreenVM::bumpRefreshKey);
     connect(vm, &LogsScreenVM::selectedFileChanged, vm, &LogsScreenVM::bumpRefreshKey);
@@ -155,12 +137,16 @@ LogsScreen::LogsScreen(AppServices& services, QWidget* parent)
         if (isVisible())
             vm->start(&this->services.client());
     });
-    connect(tableView->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
-        if (index.isValid())
-            vm->setSelectedRowID(rowModel->rowAt(index.row()).id());
+    // A click selects a row, or clears the selection when it is the selected one.
+    connect(tableView, &QListView::clicked, this, [this](const QModelIndex& index) {
+        const qint64 id = rowModel->rowAt(index.row()).id();
+        vm->setSelectedRowID(vm->selectedRowID() == id ? std::nullopt : std::optional(id));
     });
+    connect(rowModel, &QAbstractItemModel::modelAboutToBeReset, this, [this] { tableMovePending = true; });
+    connect(tableView->verticalScrollBar(), &QScrollBar::valueChanged, this, &LogsScreen::rememberTopRow);
     connect(&VORNThemeBinder::instance(), &VORNThemeBinder::themeChanged, this, &LogsScreen::showLog);
     connect(vm, &LogsScreenVM::selectedRowIDChanged, this, &LogsScreen::showDetail);
+    connect(vm, &LogsScreenVM::selectedRowIDChanged, tableView->viewport(), qOverload<>(&QWidget::update));
     connect(handle, &LogSplitHandle::heightChanged, this, &LogsScreen::sizeDetail);
     showLog();
 }
@@ -168,6 +154,78 @@ LogsScreen::LogsScreen(AppServices& services, QWidget* parent)
 LogsScreen::~LogsScreen()
 {
     vm->stop();
+}
+
+QWidget* LogsScreen::makeTablePage()
+{
+    tableView = new QListView;
+    tableView->setModel(rowModel);
+    tableView->setItemDelegate(new LogRowDelegate(*rowModel, tableView));
+    tableView->setUniformItemSizes(true);
+    tableView->setSelectionMode(QAbstractItemView::NoSelection);
+    tableView->setFocusPolicy(Qt::NoFocus);
+    tableView->setFrameShape(QFrame::NoFrame);
+    tableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tableView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    styleInPane(tableView);
+    useThinScrollBars(tableView);
+    tableEmpty = emptyStateLabel(Qt::AlignHCenter | Qt::AlignTop);
+    listStack = new QStackedWidget;
+    listStack->addWidget(tableView);
+    listStack->addWidget(tableEmpty);
+
+    auto* listPane = new LogPaneFrame;
+    auto* listColumn = new QVBoxLayout(listPane);
+    // The bottom margin keeps the last row inside the rounded corners.
+    listColumn->setContentsMargins(0, 0, 0, 4);
+    listColumn->setSpacing(0);
+    listColumn->addWidget(new LogColumnHeader);
+    listColumn->addWidget(listStack, 1);
+
+    // The table page stacks the selected entry's card, its handle and the list.
+    auto* page = new QWidget;
+    tablePage = page;
+    detail = new LogDetailCard([this](AppSection section) { this->services.setRequestedSection(section); },
+                               [this] { vm->setSelectedRowID(std::nullopt); });
+    handle = new LogSplitHandle(page);
+    auto* tableColumn = new QVBoxLayout(page);
+    tableColumn->setContentsMargins(0, 0, 0, 0);
+    tableColumn->setSpacing(0);
+    tableColumn->addWidget(detail);
+    tableColumn->addWidget(handle);
+    tableColumn->addWidget(listPane, 1);
+    return page;
+}
+
+QWidget* LogsScreen::makeRawPage()
+{
+    rawView = new QPlainTextEdit;
+    rawView->setReadOnly(true);
+    rawView->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    rawView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rawView->setFont(themeFont(12, QFont::Normal, true));
+    rawView->setFrameShape(QFrame::NoFrame);
+    // 12 points left and right, 10 above and below.
+    rawView->document()->setDocumentMargin(10);
+    rawView->setContentsMargins(2, 0, 2, 0);
+    styleInPane(rawView);
+    useThinScrollBars(rawView);
+    // While following, the end stays in view as wrapped lines are laid out
+    // and the pane changes size.
+    QScrollBar* bar = rawView->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar] { rawAtEnd = bar->value() == bar->maximum(); });
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar] {
+        if (rawAtEnd && vm->autoScroll())
+            bar->setValue(bar->maximum());
+    });
+    rawEmpty = emptyStateLabel(Qt::AlignCenter);
+    auto* pane = new LogPaneFrame;
+    auto* stack = new QGridLayout(pane);
+    // The scroll bar stays clear of the rounded corners.
+    stack->setContentsMargins(0, 4, 2, 4);
+    stack->addWidget(rawView, 0, 0);
+    stack->addWidget(rawEmpty, 0, 0);
+    return pane;
 }
 
 QWidget* LogsScreen::makeHeaderActions()
@@ -246,23 +304,112 @@ void LogsScreen::showLog()
     panes->setCurrentIndex(raw ? 1 : 0);
     if (!raw && rawFind->isVisible())
         rawFind->close();
-    stylePane(panes);
-    if (rawView->toPlainText() != vm->rawText())
-        rawView->setPlainText(vm->rawText());
-    const bool empty = raw ? vm->rawText().isEmpty() : vm->rows().isEmpty();
-    emptyLabel->setText(vm->emptyMessage());
-    emptyLabel->setStyleSheet(QStringLiteral("border: none; background: transparent; color: %1;")
-                                  .arg(vornTheme().textSecondary.name(QColor::HexArgb)));
-    emptyLabel->setVisible(empty);
-    emptyLabel->raise();
-    if (vm->selectedRowID()) {
-        for (int row = 0; row < rowModel->rowCount(); ++row) {
-            if (rowModel->rowAt(row).id() == *vm->selectedRowID())
-                tableView->setCurrentIndex(rowModel->index(row));
-        }
-    }
+    styleInPane(tableView);
+    styleInPane(rawView);
+    showEmptyStates();
+    showRawText();
     showDetail();
-    followTail();
+    scrollTable();
+}
+
+// Nothing while a fetch is under way, the view model's message after it.
+void LogsScreen::showEmptyStates()
+{
+    const QString style = QStringLiteral("background: transparent; border: none; color: %1;")
+                              .arg(vornTheme().textTertiary.name(QColor::HexArgb));
+    for (QLabel* label : {tableEmpty, rawEmpty}) {
+        label->setText(vm->isLoading() ? QString() : vm->emptyMessage());
+        label->setStyleSheet(style);
+    }
+    listStack->setCurrentWidget(vm->rows().isEmpty() ? static_cast<QWidget*>(tableEmpty) : tableView);
+    rawEmpty->setVisible(vm->rawText().isEmpty() && !vm->isLoading());
+}
+
+// The text is replaced only when it differs. New text lands at the end while
+// following; a new level (the edge key) starts at the end or at the top.
+void LogsScreen::showRawText()
+{
+    const QString edgeKey = LogLevels::rawValue(vm->minLevel());
+    const bool sameEdge = edgeKey == rawEdgeKey;
+    rawEdgeKey = edgeKey;
+    const bool follow = vm->autoScroll();
+    std::optional<bool> toEnd;
+    if (rawView->toPlainText() == vm->rawText()) {
+        if (!sameEdge)
+            toEnd = follow;
+    } else {
+        rawView->setPlainText(vm->rawText());
+        if (follow)
+            toEnd = true;
+        else if (!sameEdge)
+            toEnd = false;
+    }
+    if (!toEnd)
+        return;
+    QPointer<QPlainTextEdit> view = rawView;
+    const bool end = *toEnd;
+    QTimer::singleShot(0, this, [view, end] {
+        if (view)
+            view->verticalScrollBar()->setValue(end ? view->verticalScrollBar()->maximum() : 0);
+    });
+}
+
+// Follows the row at the top edge as the user scrolls; not while the rows are
+// being replaced, when the view's rows and the view model's differ.
+void LogsScreen::rememberTopRow()
+{
+    if (tableMovePending)
+        return;
+    const QModelIndex top = tableView->indexAt(QPoint(1, 1));
+    topRowID = top.isValid() ? std::optional(rowModel->rowAt(top.row()).id()) : std::nullopt;
+}
+
+// The list moves only to an edge: to the bottom while following, when the rows
+// come on screen, the last row changes or the level changes; to the top when
+// not following, when the rows come on screen or the level changes. Otherwise
+// the row at the top edge before a refresh stays there.
+void LogsScreen::scrollTable()
+{
+    const bool listShown = vm->viewMode() == LogViewMode::table && !vm->rows().isEmpty();
+    if (!listShown) {
+        tableMovePending = false;
+        shownLastRowID.reset();
+        return;
+    }
+    const qint64 lastRowID = vm->rows().last().id();
+    const bool cameOnScreen = !shownLastRowID;
+    const bool levelChanged = shownLevel != vm->minLevel();
+    const bool lastRowChanged = shownLastRowID != lastRowID;
+    shownLastRowID = lastRowID;
+    shownLevel = vm->minLevel();
+    TableMove move = TableMove::keepTopRow;
+    if (cameOnScreen || levelChanged)
+        move = vm->autoScroll() ? TableMove::toBottom : TableMove::toTop;
+    else if (lastRowChanged && vm->autoScroll())
+        move = TableMove::toBottom;
+    // After the layout pass, when the scroll range knows the new rows.
+    tableMovePending = true;
+    const std::optional<qint64> anchor = topRowID;
+    QTimer::singleShot(0, tableView, [this, move, anchor] { moveTable(move, anchor); });
+}
+
+void LogsScreen::moveTable(TableMove move, std::optional<qint64> anchor)
+{
+    tableView->doItemsLayout();
+    switch (move) {
+    case TableMove::toBottom:
+        tableView->scrollToBottom();
+        break;
+    case TableMove::toTop:
+        tableView->scrollToTop();
+        break;
+    case TableMove::keepTopRow:
+        if (const int row = anchor ? rowModel->rowOf(*anchor) : -1; row >= 0)
+            tableView->scrollTo(rowModel->index(row), QAbstractItemView::PositionAtTop);
+        break;
+    }
+    tableMovePending = false;
+    rememberTopRow();
 }
 
 // The card shows while the selection names a row of the list.
@@ -276,8 +423,6 @@ void LogsScreen::showDetail()
     }
     if (selected)
         detail->setRow(*selected);
-    else
-        tableView->setCurrentIndex(QModelIndex());
     detail->setVisible(selected);
     handle->setVisible(selected);
     sizeDetail();
@@ -288,12 +433,9 @@ void LogsScreen::sizeDetail()
     detail->setFixedHeight(qRound(handle->cardHeight(tablePage->height())));
 }
 
-void LogsScreen::followTail()
+QLabel* LogsScreen::emptyState() const
 {
-    if (!vm->autoScroll())
-        return;
-    tableView->scrollToBottom();
-    rawView->verticalScrollBar()->setValue(rawView->verticalScrollBar()->maximum());
+    return vm->viewMode() == LogViewMode::raw ? rawEmpty : tableEmpty;
 }
 
 void LogsScreen::showError()

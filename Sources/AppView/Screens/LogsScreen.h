@@ -1,6 +1,10 @@
 #pragma once
 
+#include "AppView/Utils/LogRecords/LogLevel.h"
+
 #include <QWidget>
+
+#include <optional>
 
 class AppServices;
 class LogDetailCard;
@@ -33,17 +37,26 @@ public:
     LogFindBar* findBar() const { return rawFind; }
     LogDetailCard* detailCard() const { return detail; }
     LogSplitHandle* splitHandle() const { return handle; }
+    // The empty-state text of the view shown.
+    QLabel* emptyState() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
+    QWidget* makeTablePage();
+    QWidget* makeRawPage();
     QWidget* makeControls();
     QWidget* makeHeaderActions();
     void showLog();
     void showError();
-    void followTail();
+    void showEmptyStates();
+    void showRawText();
+    void rememberTopRow();
+    enum class TableMove { keepTopRow, toBottom, toTop };
+    void scrollTable();
+    void moveTable(TableMove move, std::optional<qint64> anchor);
     void showDetail();
     void sizeDetail();
 
@@ -61,7 +74,15 @@ private:
     QWidget* tablePage = nullptr;
     LogDetailCard* detail = nullptr;
     LogSplitHandle* handle = nullptr;
-    QLabel* emptyLabel = nullptr;
+    QStackedWidget* listStack = nullptr;
+    QLabel* tableEmpty = nullptr;
+    QLabel* rawEmpty = nullptr;
+    QString rawEdgeKey;
+    bool rawAtEnd = false;
+    std::optional<qint64> topRowID;
+    bool tableMovePending = false;
+    std::optional<qint64> shownLastRowID;
+    LogLevel shownLevel = LogLevel::trace;
     QVBoxLayout* footerSlot = nullptr;
     QWidget* footer = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "AppView/Screens/ScreenRegistry.h"
 
+#include "AppView/Screens/DownloadsScreen.h"
 #include "AppView/Screens/LogsScreen.h"
 #include "AppView/Screens/ModelsScreen.h"
 #include "AppView/Screens/PlaceholderScreen.h"
@@ -39,7 +40,7 @@ const Registration registrations[] = {
          return new PlaceholderScreen(S::models);
      }},
     {{S::models, true}, placeholder(S::models)},
-    {{S::downloads, false}, placeholder(S::downloads)},
+    {{S::downloads, false}, [](const ScreenContext& context) { return new DownloadsScreen(context.services); }},
     {{S::integrations, false}, placeholder(S::integrations)},
     {{S::quantization, false}, placeholder(S::quantization)},
     {{S::throughputBench, false}, placeholder(S::throughputBench)},

@@ -6,6 +6,8 @@
 #include "Shared/Localized.h"
 
 #include <QClipboard>
+#include <QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QGuiApplication>
 #include <QTimer>
 
@@ -126,7 +128,13 @@ QCoro::Task<> LogsScreenVM::tick()
         LogsDTO dto = co_await request;
         if (!self)
             co_return;
-        apply(dto.logs, dto.totalLines);
+        // A large log parses off the main thread; a newer fetch supersedes it.
+        const quint64 generation = ++m_parseGeneration;
+        auto parsing = QtConcurrent::run(&LogsScreenVM::parse, dto.logs, dto.totalLines, m_minLevel);
+        ParsedLog parsed = co_await parsing;
+        if (!self || generation != m_parseGeneration)
+            co_return;
+        adopt(std::move(parsed));
         assign(this, m_availableFiles, dto.availableFiles, &LogsScreenVM::availableFilesChanged);
         if (m_selectedFile.isEmpty())
             setSelectedFile(dto.logFile);
@@ -141,16 +149,39 @@ QCoro::Task<> LogsScreenVM::tick()
 
 void LogsScreenVM::apply(const QString& logs, qint64 totalLines)
 {
-    m_logText = logs;
-    m_totalLines = totalLines;
-    m_records = LogParser::parse(m_logText, m_totalLines);
-    rebuildRows();
+    ++m_parseGeneration;
+    adopt(parse(logs, totalLines, m_minLevel));
+}
+
+LogsScreenVM::ParsedLog LogsScreenVM::parse(const QString& logs, qint64 totalLines, LogLevel minLevel)
+{
+    ParsedLog parsed{logs, totalLines, LogParser::parse(logs, totalLines), {}, {}, minLevel};
+    parsed.rows = LogParser::rows(parsed.records, minLevel);
+    parsed.rawText = LogParser::filter(logs, minLevel);
+    return parsed;
+}
+
+void LogsScreenVM::adopt(ParsedLog parsed)
+{
+    m_logText = std::move(parsed.text);
+    m_totalLines = parsed.totalLines;
+    m_records = std::move(parsed.records);
+    // The level may have changed while the text was parsed.
+    if (parsed.minLevel != m_minLevel)
+        rebuildRows();
+    else
+        showRows(std::move(parsed.rows), std::move(parsed.rawText));
 }
 
 void LogsScreenVM::rebuildRows()
 {
-    m_rows = LogParser::rows(m_records, m_minLevel);
-    m_rawText = LogParser::filter(m_logText, m_minLevel);
+    showRows(LogParser::rows(m_records, m_minLevel), LogParser::filter(m_logText, m_minLevel));
+}
+
+void LogsScreenVM::showRows(QList<LogRow> rows, QString rawText)
+{
+    m_rows = std::move(rows);
+    m_rawText = std::move(rawText);
     if (m_selectedRowID) {
         const qint64 id = *m_selectedRowID;
         const bool kept = std::any_of(m_rows.begin(), m_rows.end(), [id](const LogRow& row) { return row.id() == id; });

@@ -91,7 +91,19 @@ signals:
     void refreshKeyChanged();
 
 private:
+    // A fetched log parsed for one minimum level, made off the main thread.
+    struct ParsedLog {
+        QString text;
+        qint64 totalLines = 0;
+        QList<LogRecord> records;
+        QList<LogRow> rows;
+        QString rawText;
+        LogLevel minLevel = LogLevel::trace;
+    };
+    static ParsedLog parse(const QString& logs, qint64 totalLines, LogLevel minLevel);
+    void adopt(ParsedLog parsed);
     void rebuildRows();
+    void showRows(QList<LogRow> rows, QString rawText);
     void setLastError(std::optional<QString> error);
     void setLoading(bool loading);
 
@@ -110,6 +122,7 @@ private:
     qint64 m_totalLines = 0;
     int m_refreshKey = 0;
     QList<LogRecord> m_records;
+    quint64 m_parseGeneration = 0;
     VORNClient* m_client = nullptr;
     // Last, so polling ends before anything it reads is destroyed.
     Poller m_poller;

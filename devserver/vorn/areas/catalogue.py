@@ -93,6 +93,16 @@ def require(hub, repo_id):
     return model
 
 
+DISK_FREE_VARIABLE = "VORN_DEV_DISK_FREE"
+
+
+def _disk_free(app):
+    """The free bytes a card reports: VORN_DEV_DISK_FREE when set (tests make
+    the model folder look nearly full), else the folder's real free space."""
+    text = os.environ.get(DISK_FREE_VARIABLE, "")
+    return int(text) if text.lstrip("-").isdigit() else modelfolders.disk_free(app)
+
+
 def _query(request, name, default=None):
     return dict(request.query).get(name, default)
 
@@ -158,7 +168,7 @@ def card(request, hub):
              "params_formatted": record["params_formatted"], "size_formatted": modelfolders.format_size(model.size),
              "downloads": record["downloads"], "likes": record["likes"], "is_adapter": record.get("is_adapter", False),
              "files": files, "tags": record["tags"], "layout": record["layout"], "download_all_size": model.size,
-             "update_files": outdated, "disk_free": modelfolders.disk_free(request.app)}
+             "update_files": outdated, "disk_free": _disk_free(request.app)}
     if record.get("unsupported_reason"):
         reply["unsupported_reason"] = record["unsupported_reason"]
     return json_reply(reply)

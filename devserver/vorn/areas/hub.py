@@ -145,6 +145,21 @@ class Downloads(longwork.TaskList):
             return json_reply({"success": True, "task": task.record(now)})
 
 
+def _set_status(downloads_by_hub, request):
+    """Test control: puts a task into any status (queued, paused, or a word
+    this server never sends); a task no longer downloading stops advancing."""
+    body = request.json()
+    downloads = downloads_by_hub.get(bodies.field(body, "hub", str))
+    if downloads is None:
+        raise HttpError(400, "hub must be hf or ms")
+    with downloads.board.lock:
+        task = downloads.find(bodies.field(body, "task_id", str))
+        task.status = bodies.field(body, "status", str)
+        if task.status != "downloading":
+            task.progress.freeze(time.time())
+        return json_reply({"task": task.record(time.time())})
+
+
 def _start_hf(downloads, request):
     body = request.json()
     bodies.field(body, "hf_token", str)
@@ -185,12 +200,15 @@ def check_updates(request):
 
 
 def register(app):
+    downloads_by_hub = {}
     for hub, start in (("hf", _start_hf), ("ms", _start_ms)):
         downloads = Downloads(app, hub)
+        downloads_by_hub[hub] = downloads
         prefix = f"/admin/api/{hub}"
         app.router.add("POST", f"{prefix}/download", lambda r, d=downloads, s=start: s(d, r))
         app.router.add("POST", prefix + "/retry/{task_id}", downloads.retry)
         downloads.register(prefix, "/cancel", "/task")
+    app.router.add("POST", "/__dev/hub-task", lambda r: _set_status(downloads_by_hub, r))
     app.router.add("GET", "/admin/api/ms/status", lambda r: json_reply({"available": True}))
     app.router.add("GET", "/admin/api/hf/models", local_models)
     app.router.add("DELETE", "/admin/api/hf/models/{name:path}", delete_model)

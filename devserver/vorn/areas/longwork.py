@@ -121,6 +121,9 @@ class TaskList:
     Subclasses name their running states and advance one running task."""
 
     running = ()
+    # Areas whose server refuses to cancel a finished task or remove a running
+    # one answer 409 instead of the lenient default.
+    strict_actions = False
 
     def __init__(self, app):
         self.app = app
@@ -160,7 +163,7 @@ class TaskList:
             self.board.advance()
             task = self.find(task_id)
             if task.status not in self.running:
-                raise HttpError(400, f"Task is not running: {task.status}")
+                raise HttpError(409 if self.strict_actions else 400, f"Task is not running: {task.status}")
             self.stop(task, time.time())
             return json_reply({"status": "cancelled", "success": True})
 
@@ -169,6 +172,8 @@ class TaskList:
             self.board.advance()
             task = self.find(task_id)
             if task.status in self.running:
+                if self.strict_actions:
+                    raise HttpError(409, "Task is still running: cancel it first")
                 self.stop(task, time.time())
             self.tasks.remove(task)
             return json_reply({"status": "removed", "success": True})

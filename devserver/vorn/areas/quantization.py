@@ -97,6 +97,7 @@ class Quantization:
 
 
 class Quantizations(longwork.TaskList):
+    strict_actions = True
     running = RUNNING
 
     def _write_output(self, task):

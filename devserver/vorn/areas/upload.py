@@ -57,6 +57,7 @@ class Upload:
 
 
 class Uploads(longwork.TaskList):
+    strict_actions = True
     running = RUNNING
 
     def advance(self, task, now):

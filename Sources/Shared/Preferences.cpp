@@ -1,0 +1,98 @@
+#include "Shared/Preferences.h"
+
+#include "Shared/CLocaleNumber.h"
+
+#include <QSettings>
+
+#include <cmath>
+
+namespace {
+
+// Values compare by their stored text where they have one, so a number read
+// back from the file as "2" equals the 2 about to be written.
+bool sameStoredValue(const QVariant& stored, const QVariant& incoming)
+{
+    if (stored.isValid() != incoming.isValid())
+        return false;
+    if (stored.canConvert<QString>() && incoming.canConvert<QString>())
+        return stored.toString() == incoming.toString();
+    return stored == incoming;
+}
+
+} // namespace
+
+Preferences& Preferences::shared()
+{
+    static Preferences* preferences = new Preferences;
+    return *preferences;
+}
+
+QVariant Preferences::value(const QString& key, const QVariant& fallback) const
+{
+    return QSettings().value(key, fallback);
+}
+
+bool Preferences::contains(const QString& key) const
+{
+    return QSettings().contains(key);
+}
+
+bool Preferences::flag(const QString& key, bool fallback) const
+{
+    const QVariant stored = value(key);
+    if (!stored.isValid())
+        return fallback;
+    if (stored.typeId() == QMetaType::QString) {
+        const QString raw = stored.toString().trimmed().toLower();
+        if (raw == QLatin1String("true"))
+            return true;
+        if (raw == QLatin1String("false"))
+            return false;
+        const std::optional<double> asNumber = cLocaleParse(raw.toUtf8());
+        return asNumber ? *asNumber != 0 : fallback;
+    }
+    return stored.toBool();
+}
+
+std::optional<double> Preferences::number(const QString& key) const
+{
+    const QVariant stored = value(key);
+    if (!stored.isValid())
+        return std::nullopt;
+    std::optional<double> parsed;
+    if (stored.typeId() == QMetaType::QString) {
+        parsed = cLocaleParse(stored.toString().trimmed().toUtf8());
+    } else {
+        bool isNumber = false;
+        const double number = stored.toDouble(&isNumber);
+        if (isNumber)
+            parsed = number;
+    }
+    if (!parsed || !std::isfinite(*parsed))
+        return std::nullopt;
+    return parsed;
+}
+
+QString Preferences::text(const QString& key, const QString& fallback) const
+{
+    const QVariant stored = value(key);
+    return stored.isValid() ? stored.toString() : fallback;
+}
+
+void Preferences::setValue(const QString& key, const QVariant& newValue)
+{
+    QSettings settings;
+    if (settings.contains(key) && sameStoredValue(settings.value(key), newValue))
+        return;
+    settings.setValue(key, newValue);
+    emit changed(key);
+}
+
+void Preferences::remove(const QString& key)
+{
+    QSettings settings;
+    if (!settings.contains(key))
+        return;
+    settings.remove(key);
+    emit changed(key);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+// The user's preferences (QSettings, organisation and application "Vorn") with
+// the change notification QSettings lacks: every read and write goes through
+// the one instance, and `changed(key)` fires after a write that really changed
+// the stored value, so the tray, the theme and the screens follow at once.
+// Main thread only.
+class Preferences : public QObject {
+    Q_OBJECT
+public:
+    static Preferences& shared();
+
+    QVariant value(const QString& key, const QVariant& fallback = {}) const;
+    bool contains(const QString& key) const;
+    // The INI form gives numbers and flags back as text: these read both forms.
+    bool flag(const QString& key, bool fallback = false) const;
+    std::optional<double> number(const QString& key) const;
+    QString text(const QString& key, const QString& fallback = {}) const;
+
+    void setValue(const QString& key, const QVariant& value);
+    void remove(const QString& key);
+
+signals:
+    void changed(const QString& key);
+
+private:
+    Preferences() = default;
+};
