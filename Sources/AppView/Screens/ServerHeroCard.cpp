@@ -10,8 +10,8 @@
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
 #include "Theme/VORNThemeBinder.h"
-#include "Updater/ShortVersion.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
@@ -67,7 +67,7 @@ ServerHeroCard::ServerHeroCard(AppServices& services, ServerScreenVM* vm, QWidge
     column->setSpacing(4);
     auto* titleLine = new QHBoxLayout;
     titleLine->setSpacing(10);
-    titleText = new ThemeText(title(shortVersionString()), themeFont(18, QFont::DemiBold), themeColor(&VORNTheme::text));
+    titleText = new ThemeText(title(QCoreApplication::applicationVersion()), themeFont(18, QFont::DemiBold), themeColor(&VORNTheme::text));
     titleText->setLines(ThemeText::Lines::single);
     titleLine->addWidget(titleText);
     pill = new StatusPill(StatusPill::Status::stopped());
