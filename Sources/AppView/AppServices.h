@@ -7,6 +7,7 @@
 #include "AppView/ServerAnchor.h"
 #include "AppView/ServerLifecycle.h"
 #include "AppView/UpdateControlling.h"
+#include "AppView/Utils/ServerFolderMove.h"
 #include "Config/AppConfig.h"
 #include "Server/ServerProcess.h"
 
@@ -77,6 +78,39 @@ public:
     AskAIControlling* askAI() const { return m_askAI.get(); }
     UpdateControlling* updates() const { return m_updates.get(); }
 
+    // Endpoint and storage changes of the server, each run alone through
+    // lifecycle(). A change the server must see is made with it stopped.
+    class BasePathChangeError : public VornError {
+    public:
+        enum class Kind { destinationNotEmpty, moveFailed, sameAsCurrent };
+        static BasePathChangeError destinationNotEmpty(const QString& path, const QStringList& entries);
+        static BasePathChangeError moveFailed(const QString& reason);
+        static BasePathChangeError sameAsCurrent();
+        Kind kind() const { return m_kind; }
+
+    private:
+        BasePathChangeError(Kind kind, QString description);
+        Kind m_kind;
+    };
+    // Writes the endpoint now while the server is stopped or failed; otherwise
+    // stops it, writes the endpoint and starts it again. Absent keeps a value.
+    QCoro::Task<> applyServerEndpoint(std::optional<QString> host, std::optional<qint64> port);
+    // Stops the server, moves the data folder and records the directories and
+    // the endpoint, then starts it. Throws sameAsCurrent when neither base nor
+    // directories change.
+    QCoro::Task<> applyStorageChanges(std::optional<QString> basePath, std::optional<QString> modelDir,
+                                      std::optional<QStringList> modelDirs, std::optional<qint64> port,
+                                      std::optional<QString> host);
+    // Stops and starts the bound server; nothing without one.
+    QCoro::Task<> restartServer();
+    // `path` under `oldBase` re-rooted at `newBase`; any other path as given.
+    static QString relocate(const QString& path, const QString& oldBase, const QString& newBase);
+    // Re-roots the folder keys of a settings.json that point into the old base.
+    static void relocateOrphanPaths(const QString& file, const QString& oldBase, const QString& newBase);
+    static QStringList cleanedModelDirs(const QStringList& dirs);
+    // How a data folder moves (a seam for tests of the cross-device copy).
+    ServerFolderMove::Rename renameFolder = ServerFolderMove::systemRename;
+
     // The bound server (never owned here), or null.
     ServerProcess* server() const { return m_server; }
     // Mirrors `server` (or nothing); serverState keeps its value when unbound.
@@ -97,6 +131,13 @@ private:
     void serverStateDidChange();
     void copyEndpointIntoClient(const QString& bindAddress, qint64 port);
     void runDeferredHousekeeping();
+    QCoro::Task<> doApplyServerEndpoint(std::optional<QString> host, std::optional<qint64> port);
+    QCoro::Task<> doApplyStorageChanges(std::optional<QString> basePath, std::optional<QString> modelDir,
+                                        std::optional<QStringList> modelDirs, std::optional<qint64> port,
+                                        std::optional<QString> host);
+    QCoro::Task<> doRestartServer();
+    void migrateBasePath(const QString& newBase);
+    void refuseExposureWithoutKey(const std::optional<QString>& host) const;
 
     AppConfig m_config;
     ServerProcess::State m_serverState;

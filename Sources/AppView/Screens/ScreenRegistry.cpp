@@ -5,6 +5,7 @@
 #include "AppView/Screens/LogsScreen.h"
 #include "AppView/Screens/ModelsScreen.h"
 #include "AppView/Screens/PlaceholderScreen.h"
+#include "AppView/Screens/ServerScreen.h"
 #include "AppView/Screens/ThroughputBenchScreen.h"
 #include "AppView/AppServices.h"
 
@@ -28,7 +29,7 @@ using S = AppSection;
 
 // One line per screen.
 const Registration registrations[] = {
-    {{S::server, false}, placeholder(S::server)},
+    {{S::server, false}, [](const ScreenContext& context) { return new ServerScreen(context.services); }},
     {{S::status, false}, placeholder(S::status)},
     {{S::appearance, false}, placeholder(S::appearance)},
     {{S::network, false}, placeholder(S::network)},

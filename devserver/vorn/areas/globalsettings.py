@@ -220,8 +220,13 @@ def post_settings(request):
     for key, value in patch.items():
         check_value(key, value)
 
+    # A server that accepts a new endpoint but does not record it (a fault for tests).
+    kept = ("host", "port") if os.environ.get("VORN_DEV_PATCH_KEEPS_ENDPOINT") == "1" else ()
+
     def change(data):
         for key, (section, inner) in places.items():
+            if key in kept:
+                continue
             target = data.setdefault(section, {})
             if not isinstance(target, dict):
                 target = data[section] = {}

@@ -1,5 +1,6 @@
 """The server's log (stdout and logs/server.log) and the in-memory request log."""
 
+import json
 import logging
 import os
 import sys
@@ -48,6 +49,11 @@ class RequestLog:
         with self._lock:
             self._records.append(record)
             self.total += 1
+            # Also kept in a file that outlives this run, for tests that restart the server.
+            path = os.environ.get("VORN_DEV_REQUEST_FILE")
+            if path:
+                with open(path, "a", encoding="utf-8") as handle:
+                    handle.write(json.dumps(record) + "\n")
 
     def all(self):
         with self._lock:

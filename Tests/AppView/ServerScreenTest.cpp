@@ -1,0 +1,245 @@
+// The Server screen on the offscreen platform, over the development server run
+// by the real supervisor: immediate saves, Reset Defaults then Apply, the
+// server card's buttons through a stop, and renders of the whole screen.
+#include "AppView/ServerTestRig.h"
+
+#include "AppView/Screens/ServerAdvancedSection.h"
+#include "AppView/Screens/ServerDefaultProfileEditor.h"
+#include "AppView/Screens/ServerEndpointsList.h"
+#include "AppView/Screens/ServerHeroCard.h"
+#include "AppView/Screens/ServerModelDirectoriesEditor.h"
+#include "AppView/Screens/ServerScreen.h"
+#include "AppView/ViewModels/ServerScreenVM.h"
+#include "Net/DTO/GlobalSettingsPatch.h"
+#include "Net/DTO/UpdateGlobalSettingsResponse.h"
+#include "Net/VORNClient.h"
+#include "Theme/Appearance.h"
+#include "Theme/Components/Popup.h"
+#include "Theme/Components/Row.h"
+#include "Theme/Components/VORNButton.h"
+#include "Theme/ThemeText.h"
+
+#include <QMessageBox>
+#include <QScrollArea>
+
+#include "ScreenRender.h"
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using Kind = ServerTestRig::Kind;
+
+namespace {
+
+const Look screenLooks[] = {{"light", Appearance::Scheme::light, false}, {"dark", Appearance::Scheme::dark, false}};
+
+// The screen shown and loaded from the running server.
+struct ShownScreen {
+    explicit ShownScreen(ServerTestRig& rig)
+        : screen(rig.services)
+    {
+        screen.resize(760, 2000);
+        screen.show();
+        EXPECT_TRUE(waitUntil([&] { return screen.viewModel().hasLoaded() && !screen.viewModel().isLoading(); }));
+    }
+    ServerScreen screen;
+};
+
+void choose(Popup* popup, const QString& value)
+{
+    const int index = popup->findData(value);
+    ASSERT_GE(index, 0) << value.toStdString();
+    popup->setCurrentIndex(index);
+    emit popup->activated(index);
+}
+
+// The height the screen takes at the render width, as the scrolling frame gives it.
+int fullHeight(QWidget& screen)
+{
+    QCoreApplication::processEvents();
+    screen.layout()->activate();
+    return screen.hasHeightForWidth() ? screen.heightForWidth(760) : screen.sizeHint().height();
+}
+
+QStringList heroButtons(const ServerHeroCard& card)
+{
+    QStringList texts;
+    for (const VORNButton* button : card.findChildren<VORNButton*>()) {
+        if (button->isVisibleTo(&card))
+            texts << button->text() + (button->isEnabled() ? "" : " (disabled)");
+    }
+    return texts;
+}
+
+}
+
+TEST(ServerScreen, PickingALogLevelSendsOneUpdateWithThatFieldAndChoosingItAgainNone)
+{
+    ServerTestRig rig;
+    rig.startAndWait();
+    ShownScreen shown(rig);
+    rig.forgetRequests();
+    choose(shown.screen.logLevelChoice(), QStringLiteral("debug"));
+    ASSERT_TRUE(waitUntil([&] { return !rig.settingsPosts().isEmpty(); }));
+    choose(shown.screen.logLevelChoice(), QStringLiteral("debug"));
+    choose(shown.screen.advancedSection()->keepaliveChoice(), shown.screen.viewModel().settings().sseKeepaliveMode);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rig.settingsPosts(), (QList<QJsonObject>{QJsonObject{{"log_level", "debug"}}}));
+    EXPECT_FALSE(shown.screen.applyButton()->isEnabled()) << "an immediate save made Apply pending";
+}
+
+TEST(ServerScreen, ResetDefaultsThenOKThenApplySendsTheDefaults)
+{
+    ServerTestRig rig;
+    rig.startAndWait();
+    GlobalSettingsPatch earlier;
+    earlier.logLevel = QStringLiteral("trace");
+    earlier.samplingTopK = 3;
+    runTask(rig.services.client().updateGlobalSettings(earlier));
+    ShownScreen shown(rig);
+    ServerScreenVM& vm = shown.screen.viewModel();
+    EXPECT_EQ(vm.settings().logLevel, "trace");
+    rig.forgetRequests();
+
+    ASSERT_TRUE(shown.screen.resetButton()->isEnabled());
+    shown.screen.resetButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return shown.screen.resetNotice() != nullptr; }));
+    QMessageBox* notice = shown.screen.resetNotice();
+    EXPECT_EQ(notice->text(), "Settings have been reset to defaults. Click Apply to save the changes.");
+    for (QAbstractButton* button : notice->buttons()) {
+        if (button->text() == "OK")
+            button->click();
+    }
+    ASSERT_TRUE(waitUntil([&] { return !vm.showResetNotice(); }));
+    EXPECT_TRUE(vm.hasPendingDefaults());
+    ASSERT_TRUE(shown.screen.applyButton()->isEnabled());
+    shown.screen.applyButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !vm.hasPendingDefaults(); }));
+    EXPECT_FALSE(vm.lastError());
+    EXPECT_EQ(rig.settingsPosts(),
+              (QList<QJsonObject>{QJsonObject{{"log_level", "info"}, {"sse_keepalive_mode", "comment"},
+                                              {"auto_start_on_launch", true}, {"usage_history", true},
+                                              {"sampling_top_k", 40}}}));
+}
+
+TEST(ServerScreen, TheServerCardGoesFromRunningThroughWorkingToStoppedOnStop)
+{
+    ServerTestRig rig;
+    rig.startAndWait();
+    ShownScreen shown(rig);
+    ServerHeroCard& card = *shown.screen.heroCard();
+    EXPECT_EQ(heroButtons(card), (QStringList{"Restart", "Stop"}));
+
+    QList<QStringList> seen;
+    QObject::connect(&rig.services, &AppServices::serverStateChanged, &card, [&] {
+        QCoreApplication::processEvents();
+        seen << heroButtons(card);
+    });
+    for (VORNButton* button : card.findChildren<VORNButton*>()) {
+        if (button->text() == "Stop")
+            button->click();
+    }
+    ASSERT_TRUE(waitUntil([&] { return rig.server.state().kind == Kind::stopped && !rig.services.lifecycle().isBusy(); }, 30s));
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.first(), QStringList{"Working… (disabled)"});
+    EXPECT_EQ(heroButtons(card), QStringList{"Start Server"});
+    EXPECT_EQ(card.findChild<StatusPill*>()->status(), StatusPill::Status::stopped());
+    // A server that is down is not read: no connection error lands in the footer.
+    ASSERT_TRUE(waitUntil([&] { return !shown.screen.viewModel().isLoading(); }));
+    EXPECT_FALSE(shown.screen.viewModel().lastError());
+}
+
+TEST(ServerHeroCard, TitlesSubtitlesAndPillsFollowTheState)
+{
+    AppConfig config;
+    config.bindAddress = QStringLiteral("0.0.0.0");
+    config.port = 12345;
+    EXPECT_EQ(ServerHeroCard::title(" 1.4.2 "), "Vorn 1.4.2");
+    EXPECT_EQ(ServerHeroCard::title("  "), "Vorn");
+    EXPECT_EQ(ServerHeroCard::subtitle(ServerProcess::State::running(4), config), "Listening on 127.0.0.1:12345");
+    EXPECT_EQ(ServerHeroCard::subtitle(ServerProcess::State::unresponsive(4), config), "Listening on 127.0.0.1:12345");
+    config.bindAddress = QStringLiteral("::1");
+    config.port = 8000;
+    EXPECT_EQ(ServerHeroCard::subtitle(ServerProcess::State::starting(), config), "Starting on ::1:8000…");
+    EXPECT_EQ(ServerHeroCard::subtitle(ServerProcess::State::failed("Port 8000 in use"), config), "Port 8000 in use");
+    EXPECT_EQ(ServerHeroCard::subtitle(ServerProcess::State::stopped(), config), "Not running");
+    EXPECT_EQ(ServerHeroCard::pillStatus(ServerProcess::State::failed("x")), StatusPill::Status::error());
+    EXPECT_EQ(ServerHeroCard::pillStatus(ServerProcess::State::unresponsive(1)).label, "Unresponsive");
+}
+
+TEST(ServerScreen, SectionsStartClosedAndTheDirectoryRowsNumberThemselves)
+{
+    ServerTestRig rig;
+    ServerScreen screen(rig.services);
+    EXPECT_FALSE(screen.profileEditor()->isExpanded());
+    EXPECT_FALSE(screen.advancedSection()->isExpanded());
+    EXPECT_TRUE(screen.findChild<QWidget*>("server.defaultProfile"));
+    EXPECT_TRUE(screen.findChild<QWidget*>("server.usageHistory"));
+    ServerScreenVM& vm = screen.viewModel();
+    vm.edit(&ServerScreenVM::Settings::modelDirTexts, QStringList{"/a", "/b", "/c"});
+    QStringList badges;
+    for (const ThemeText* text : screen.findChildren<ThemeText*>()) {
+        if (text->isVisibleTo(&screen) && (text->text() == "Primary" || text->text().startsWith('#')))
+            badges << text->text();
+    }
+    EXPECT_EQ(badges, (QStringList{"Primary", "#2", "#3"}));
+    // With the server stopped, Reset Defaults waits for it.
+    EXPECT_FALSE(screen.resetButton()->isEnabled());
+}
+
+TEST(ServerScreen, RendersLightAndDark)
+{
+    ServerTestRig rig;
+    rig.startAndWait();
+    for (const Look& look : screenLooks) {
+        Appearance appearance(look.scheme, false);
+        ShownScreen shown(rig);
+        shown.screen.viewModel().addModelDirectory(QStringLiteral("/srv/shared-models"));
+        if (QWidget* focused = QApplication::focusWidget())
+            focused->clearFocus();
+        renderScreen(shown.screen, QSize(760, fullHeight(shown.screen)), QStringLiteral("server-") + look.name);
+        shown.screen.profileEditor()->setExpanded(true);
+        shown.screen.advancedSection()->setExpanded(true);
+        shown.screen.viewModel().setLastError(QStringLiteral("Port must be a number between 1 and 65535."));
+        renderScreen(shown.screen, QSize(760, fullHeight(shown.screen)), QStringLiteral("server-expanded-") + look.name);
+    }
+}
+
+TEST(ServerScreen, TheEndpointsListShowsABracketedScopedIPv6Host)
+{
+    ServerEndpointsList list;
+    list.setEndpoint(QStringLiteral("fe80::1%en0"), 8000);
+    EXPECT_EQ(list.addresses(), (QStringList{"http://[fe80::1%25en0]:8000/v1", "http://[fe80::1%25en0]:8000",
+                                             "http://[fe80::1%25en0]:8000/health", "http://[fe80::1%25en0]:8000/metrics"}));
+    for (const Look& look : screenLooks) {
+        Appearance appearance(look.scheme, false);
+        QWidget frame;
+        auto* column = new QVBoxLayout(&frame);
+        column->setContentsMargins(0, 12, 0, 6);
+        auto* shown = new ServerEndpointsList;
+        shown->setEndpoint(QStringLiteral("fe80::1%en0"), 8000);
+        column->addWidget(shown);
+        renderScreen(frame, QSize(620, frame.sizeHint().height()), QStringLiteral("server-endpoints-ipv6-") + look.name);
+    }
+}
+
+TEST(ServerScreen, AFailedBasePathMoveKeepsItsMessageWhileTheServerIsDown)
+{
+    ServerTestRig rig;
+    rig.startAndWait();
+    ShownScreen shown(rig);
+    ServerScreenVM& vm = shown.screen.viewModel();
+    const QString taken = rig.home.file(QStringLiteral("taken"));
+    TestFiles::writeText(taken + QStringLiteral("/notes.txt"), "mine");
+
+    vm.edit(&ServerScreenVM::Settings::basePathText, taken);
+    ASSERT_TRUE(shown.screen.applyButton()->isEnabled());
+    shown.screen.applyButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return vm.lastError() && !rig.services.lifecycle().isBusy() && !vm.isMovingBasePath(); }, 30s));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(vm.lastError(), taken + " (1 item: notes.txt) already exists and isn't empty. Pick an unused folder.");
+    EXPECT_EQ(rig.server.state().kind, Kind::stopped);
+    EXPECT_TRUE(QFileInfo::exists(rig.base + QStringLiteral("/models/m1/config.json")));
+    EXPECT_TRUE(shown.screen.applyButton()->isEnabled()) << "the move is still pending";
+}
