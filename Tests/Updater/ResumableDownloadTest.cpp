@@ -8,6 +8,7 @@
 
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
+#include <QCoroTimer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -101,7 +102,9 @@ TEST_P(DownloadFaults, EndsAsTheFaultDemands)
         },
         [&](std::chrono::seconds delay) -> QCoro::Task<> {
             waits.push_back(delay.count());
-            co_return;
+            // Longer than the server's window for the HTTP layer's own repeats.
+            auto pause = QCoro::sleepFor(std::chrono::milliseconds(250));
+            co_await pause;
         });
 
     std::variant<std::monostate, Complete, Rejected, NetworkFailure> outcome;

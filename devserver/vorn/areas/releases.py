@@ -25,6 +25,7 @@ with their real bytes (signed archives built at test time).
 import os
 import re
 import threading
+import time
 
 from ..core.http import HttpError, Reply, json_reply
 
@@ -149,10 +150,20 @@ def _range_start(request):
     return int(match.group(1)) if match else None
 
 
+# A client's HTTP layer may send a request again at once by itself when the
+# connection closes with no body; a repeat this soon after a refusal belongs to
+# the refused attempt and is refused with it, uncounted.
+RESEND_WINDOW = 0.1
+
+
 def _refused(request, times):
+    now = time.monotonic()
     with _lock:
-        seen = _refusals.get(request.target, 0)
-        _refusals[request.target] = seen + 1
+        seen, last = _refusals.get(request.target, (0, None))
+        if last is not None and now - last < RESEND_WINDOW and seen <= times:
+            _refusals[request.target] = (seen, now)
+            return True
+        _refusals[request.target] = (seen + 1, now if seen < times else None)
     return seen < times
 
 
