@@ -3,6 +3,7 @@
 // before a deletion; rendered light and dark at 1x and 2x for review.
 #include "AppViewFixture.h"
 
+#include "AppView/Screens/ModelCardSheet.h"
 #include "AppView/Screens/ModelsLibraryRow.h"
 #include "AppView/Screens/ModelsScreen.h"
 #include "AppView/ViewModels/ModelsScreenVM.h"
@@ -21,6 +22,7 @@
 #include <QJsonObject>
 #include <QLayout>
 #include <QMessageBox>
+#include <QTest>
 
 #include "ScreenRender.h"
 
@@ -121,4 +123,40 @@ TEST_F(ModelsScreenTest, AsksBeforeDeletingAndCancelKeepsTheModel)
     box->reject();
     EXPECT_FALSE(vm.pendingRemoveID());
     EXPECT_TRUE(QDir(server.basePath() + QStringLiteral("/models/bge-small-en")).exists());
+}
+
+TEST_F(ModelsScreenTest, TheUpdatePillOpensTheModelCardAndClosingItEndsTheReview)
+{
+    const QString folder = server.basePath() + QStringLiteral("/models/Qwen3-0.6B-4bit");
+    TestFiles::writeText(folder + QStringLiteral("/config.json"), R"({"model_type": "qwen3"})");
+    TestFiles::writeText(folder + QStringLiteral("/.vorn-source.json"),
+                         R"({"repo_id": "mlx-community/Qwen3-0.6B-4bit", "hub": "hf"})");
+    TestFiles::writeText(folder + QStringLiteral("/model.safetensors"), "older weights");
+    for (const Look& look : screenLooks) {
+        Appearance appearance(look.scheme, false);
+        AppViewFixture app;
+        ModelsScreenVM vm(10ms, 0ms);
+        listed(vm);
+        runTask(vm.checkForUpdates(client));
+        ModelsScreen screen(*app.services, vm);
+        ASSERT_TRUE(vm.updateStatus());
+        EXPECT_TRUE(texts(screen).contains(*vm.updateStatus()));
+        render(screen, QStringLiteral("models-updates-") + look.name);
+
+        QWidget* pill = nullptr;
+        for (QWidget* widget : screen.findChildren<QWidget*>()) {
+            if (widget->accessibleName() == QStringLiteral("Review update for Qwen3-0.6B-4bit"))
+                pill = widget;
+        }
+        ASSERT_TRUE(pill);
+        screen.show();
+        QTest::mouseClick(pill, Qt::LeftButton, {}, pill->rect().center());
+        ASSERT_TRUE(vm.updateTarget());
+        auto* sheet = screen.window()->findChild<ModelCardSheet*>();
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(sheet->target().repoId, QStringLiteral("mlx-community/Qwen3-0.6B-4bit"));
+        EXPECT_EQ(sheet->target().startTab, ModelCardTab::files);
+        sheet->reject();
+        EXPECT_FALSE(vm.updateTarget());
+    }
 }

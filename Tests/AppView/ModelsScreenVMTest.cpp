@@ -200,3 +200,41 @@ TEST_F(ModelsScreenVMTest, UpdateCheckWithoutDownloadedModelsSendsAnEmptyListAnd
     ASSERT_TRUE(vm.updateStatus());
     EXPECT_TRUE(vm.updateStatus()->startsWith(QStringLiteral("Could not check for model updates: ")));
 }
+
+TEST_F(ModelsScreenVMTest, AnUpdateIsReviewedOnItsFilesAndStartedOnce)
+{
+    // A downloaded model whose weights differ from the hub's.
+    const QString folder = server.basePath() + QStringLiteral("/models/Qwen3-0.6B-4bit");
+    TestFiles::writeText(folder + QStringLiteral("/config.json"), R"({"model_type": "qwen3"})");
+    TestFiles::writeText(folder + QStringLiteral("/.vorn-source.json"),
+                         R"({"repo_id": "mlx-community/Qwen3-0.6B-4bit", "hub": "hf"})");
+    TestFiles::writeText(folder + QStringLiteral("/model.safetensors"), "older weights");
+    ModelsScreenVM vm(10ms, 0ms);
+    runTask(vm.checkForUpdates(client));
+    const std::optional<HFModelUpdateDTO> update = vm.update(QStringLiteral("Qwen3-0.6B-4bit"));
+    ASSERT_TRUE(update) << (vm.updateStatus() ? vm.updateStatus()->toStdString() : "");
+    EXPECT_GT(update->files, 0);
+
+    vm.reviewUpdate(QStringLiteral("alpha-3b"));
+    EXPECT_FALSE(vm.updateTarget()) << "no repository, no review";
+    vm.reviewUpdate(QStringLiteral("Qwen3-0.6B-4bit"));
+    ASSERT_TRUE(vm.updateTarget());
+    EXPECT_EQ(*vm.updateTarget(), (ModelCardTarget{QStringLiteral("mlx-community/Qwen3-0.6B-4bit"),
+                                                   ModelCardSource::huggingFace, ModelCardTab::files}));
+
+    // A failed start keeps the update and says why in the status line.
+    server.setFaults({{"POST /admin/api/hf/download", QJsonObject{{"status", 500}}}});
+    EXPECT_FALSE(runTask(vm.startUpdate(QStringLiteral("mlx-community/Qwen3-0.6B-4bit"), std::nullopt, client)));
+    ASSERT_TRUE(vm.updateStatus());
+    EXPECT_TRUE(vm.updateStatus()->startsWith(QStringLiteral("Could not start the model update: ")));
+    EXPECT_TRUE(vm.update(QStringLiteral("Qwen3-0.6B-4bit")));
+
+    server.setFaults({});
+    const QList<QString> files{QStringLiteral("model.safetensors")};
+    EXPECT_TRUE(runTask(vm.startUpdate(QStringLiteral("mlx-community/Qwen3-0.6B-4bit"), files, client)));
+    EXPECT_FALSE(vm.update(QStringLiteral("Qwen3-0.6B-4bit"))) << "the badge goes at once";
+    const QList<QJsonObject> started = server.requestsTo("POST", "/admin/api/hf/download");
+    ASSERT_FALSE(started.isEmpty());
+    const QJsonObject body = QJsonDocument::fromJson(started.last().value(QStringLiteral("body")).toString().toUtf8()).object();
+    EXPECT_EQ(body.value(QStringLiteral("files")).toArray(), QJsonArray{QStringLiteral("model.safetensors")});
+}

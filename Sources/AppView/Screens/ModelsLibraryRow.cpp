@@ -1,8 +1,10 @@
 #include "AppView/Screens/ModelsLibraryRow.h"
 
+#include "AppView/Screens/ModelIconTile.h"
 #include "AppView/ViewModels/ModelSettingsScreenVM.h"
 #include "Shared/Localized.h"
 #include "Theme/Components/CopyIconButton.h"
+#include "Theme/Components/StatusPill.h"
 #include "Theme/FormatBytes.h"
 #include "Theme/SymbolIcon.h"
 #include "Theme/ThemeFont.h"
@@ -37,33 +39,37 @@ QToolButton* symbolButton(const QString& symbol, qreal points, const QColor& col
     return button;
 }
 
-// The rounded tile with the symbol of the model's type.
-class IconTile : public QWidget {
+// The pill of a pending update; a click opens the update's review.
+class UpdateBadge : public QWidget {
 public:
-    IconTile(const QString& symbol, int size)
-        : symbol(symbol)
+    UpdateBadge(const HFModelUpdateDTO& update, const QString& title, std::function<void()> review)
+        : review(std::move(review))
     {
-        setFixedSize(size, size);
+        auto* line = new QHBoxLayout(this);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->addWidget(new StatusPill(StatusPill::Status::custom(
+            QColor(0xF5, 0xB7, 0x00), localized("models.updates.available", "Update available", "Label of the update pill"),
+            true)));
+        setToolTip(localized("models.updates.details", "%1 files · %2", "Changed files and their size")
+                       .arg(update.files)
+                       .arg(formatBytes(update.size)));
+        setAccessibleName(localized("models.updates.preview_label", "Review update for %1",
+                                    "Accessible name of the update pill")
+                              .arg(title));
+        setCursor(Qt::PointingHandCursor);
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent* event) override
     {
-        const VORNTheme& theme = vornTheme();
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
-        const qreal radius = 0.27 * width();
-        painter.setPen(QPen(theme.groupBorder, 0.5));
-        painter.setBrush(theme.controlBg);
-        painter.drawRoundedRect(box, radius, radius);
-        const qreal glyph = 0.5 * width();
-        const QRectF glyphBox((width() - glyph) / 2, (height() - glyph) / 2, glyph, glyph);
-        SymbolIcon::paint(painter, symbol, glyphBox, theme.textSecondary);
+        event->accept();
+        if (rect().contains(event->position().toPoint()))
+            review();
     }
 
 private:
-    QString symbol;
+    std::function<void()> review;
 };
 
 void copyText(const QString& text)
@@ -144,7 +150,8 @@ QString ModelsLibraryRow::summary(const ModelDTO& model)
 }
 
 ModelsLibraryRow::ModelsLibraryRow(const ModelDTO& model, bool isLoaded, const std::optional<QString>& deletingID,
-                                   ModelsLibraryActions actions, QWidget* parent)
+                                   const std::optional<HFModelUpdateDTO>& update, ModelsLibraryActions actions,
+                                   QWidget* parent)
     : QWidget(parent)
     , model(model)
     , deletingID(deletingID)
@@ -167,13 +174,21 @@ ModelsLibraryRow::ModelsLibraryRow(const ModelDTO& model, bool isLoaded, const s
                                                    "Tooltip of the outlined star"));
     connect(star, &QToolButton::clicked, this, [this, favorite] { this->actions.toggleFavorite(this->model.id, !favorite); });
     line->addWidget(star);
-    line->addWidget(new IconTile(iconSymbol(model.modelType), 26));
+    line->addWidget(new ModelIconTile(iconSymbol(model.modelType), 26));
 
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
+    auto* titleLine = new QHBoxLayout;
+    titleLine->setSpacing(6);
     auto* name = new ThemeText(title(model), themeFont(13, QFont::Medium), themeColor(&VORNTheme::text));
     name->setLines(ThemeText::Lines::single);
-    text->addWidget(name);
+    titleLine->addWidget(name, 1);
+    if (update) {
+        titleLine->addWidget(new UpdateBadge(*update, title(model), [this] { this->actions.reviewUpdate(this->model.id); }));
+        titleLine->setStretch(0, 0);
+        titleLine->addStretch(1);
+    }
+    text->addLayout(titleLine);
     auto* details = new ThemeText(summary(model), themeFont(11), themeColor(&VORNTheme::textSecondary));
     details->setLines(ThemeText::Lines::single);
     text->addWidget(details);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Net/DTO/HFModelUpdateDTO.h"
 #include "Net/DTO/ModelDTO.h"
 
 #include <QWidget>
@@ -16,17 +17,19 @@ struct ModelsLibraryActions {
     std::function<void(const QString&)> openSettings;
     std::function<void(const QString&)> requestRemove;
     std::function<void(const QString&, bool)> toggleFavorite;
+    std::function<void(const QString&)> reviewUpdate;
 };
 
 // One model of the library: star, type tile, title with its summary line, and
-// the copy / remove group (shown on hover, kept in the layout), the load
+// the pending update's pill, the copy / remove group (shown on hover, kept in the layout), the load
 // toggle and a chevron. A click elsewhere on the row opens its settings.
 class ModelsLibraryRow : public QWidget {
     Q_OBJECT
 
 public:
     ModelsLibraryRow(const ModelDTO& model, bool isLoaded, const std::optional<QString>& deletingID,
-                     ModelsLibraryActions actions, QWidget* parent = nullptr);
+                     const std::optional<HFModelUpdateDTO>& update, ModelsLibraryActions actions,
+                     QWidget* parent = nullptr);
 
     static QString title(const ModelDTO& model);
     static std::optional<QString> alias(const ModelDTO& model);

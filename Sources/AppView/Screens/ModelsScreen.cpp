@@ -1,6 +1,7 @@
 #include "AppView/Screens/ModelsScreen.h"
 
 #include "AppView/AppServices.h"
+#include "AppView/Screens/ModelCardSheet.h"
 #include "AppView/Screens/ModelsLibraryRow.h"
 #include "AppView/ViewModels/ModelsScreenVM.h"
 #include "Shared/Localized.h"
@@ -8,6 +9,8 @@
 #include "Theme/Components/FreeRow.h"
 #include "Theme/Components/ListGroup.h"
 #include "Theme/Components/SectionHeader.h"
+#include "Theme/Components/Spinner.h"
+#include "Theme/Components/VORNButton.h"
 #include "Theme/Components/StatusPill.h"
 #include "Theme/FormatBytes.h"
 #include "Theme/SymbolIcon.h"
@@ -18,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -95,6 +99,10 @@ ModelsScreen::ModelsScreen(AppServices& services, ModelsScreenVM& vm, QWidget* p
     connect(&vm, &ModelsScreenVM::deletingIDChanged, this, &ModelsScreen::rebuild);
     connect(&vm, &ModelsScreenVM::lastErrorChanged, this, &ModelsScreen::showError);
     connect(&vm, &ModelsScreenVM::pendingRemoveIDChanged, this, &ModelsScreen::confirmRemove);
+    connect(&vm, &ModelsScreenVM::updatesChanged, this, &ModelsScreen::rebuild);
+    connect(&vm, &ModelsScreenVM::isCheckingUpdatesChanged, this, &ModelsScreen::rebuild);
+    connect(&vm, &ModelsScreenVM::updateStatusChanged, this, &ModelsScreen::rebuild);
+    connect(&vm, &ModelsScreenVM::updateTargetChanged, this, &ModelsScreen::presentUpdateSheet);
     connect(&VORNThemeBinder::instance(), &VORNThemeBinder::themeChanged, this, &ModelsScreen::rebuild);
     rebuild();
     showError();
@@ -182,7 +190,8 @@ QWidget* ModelsScreen::makeLibrarySection()
         localized("models.library.title", "Model Library", "Heading of every model on disk"),
         localized("models.library.subtitle", "Models: %1 · %2 on disk", "Count and size of the library")
             .arg(models.size())
-            .arg(formatBytes(totalSize(models))));
+            .arg(formatBytes(totalSize(models))),
+        makeCheckUpdatesButton());
     auto* group = new ListGroup;
     if (models.isEmpty()) {
         group->addRow(emptyRow(
@@ -197,13 +206,73 @@ QWidget* ModelsScreen::makeLibrarySection()
         [this](const QString& id) { services.setModelDetailID(id); },
         [this](const QString& id) { vm.setPendingRemoveID(id); },
         [this](const QString& id, bool favorite) { vm.setFavorite(id, favorite, services.client()); },
+        [this](const QString& id) { vm.reviewUpdate(id); },
     };
     for (int i = 0; i < models.size(); ++i) {
         const ModelDTO& model = models[i];
-        auto* row = new ModelsLibraryRow(model, active.contains(model.id), vm.deletingID(), actions);
+        auto* row = new ModelsLibraryRow(model, active.contains(model.id), vm.deletingID(), vm.update(model.id), actions);
         group->addRow(new FreeRow(i == models.size() - 1, 8, row));
     }
-    return sectionOf(header, group);
+    QWidget* section = sectionOf(header, group);
+    if (const std::optional<QString>& status = vm.updateStatus()) {
+        // The result of the last check (or a failed update start), above the rows.
+        auto* line = new ThemeText(*status, themeFont(11), themeColor(&VORNTheme::textSecondary));
+        line->setObjectName(QStringLiteral("updateStatus"));
+        auto* inset = new QWidget;
+        auto* box = new QVBoxLayout(inset);
+        box->setContentsMargins(28, 0, 28, 4);
+        box->addWidget(line);
+        static_cast<QVBoxLayout*>(section->layout())->insertWidget(1, inset);
+    }
+    return section;
+}
+
+QWidget* ModelsScreen::makeCheckUpdatesButton()
+{
+    auto* box = new QWidget;
+    auto* line = new QHBoxLayout(box);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(5);
+    auto* button = new VORNButton(localized("models.updates.check", "Check for updates", "Header button"),
+                                  {VORNButtonStyle::Kind::normal, VORNButtonStyle::Size::small}, [this] {
+                                      // Runs against the long-lived view model, even if the screen goes.
+                                      vm.checkForUpdates(services.client());
+                                  });
+    button->setObjectName(QStringLiteral("checkForUpdates"));
+    if (vm.isCheckingUpdates())
+        line->addWidget(new Spinner(10));
+    else
+        button->setSymbol(QStringLiteral("arrow.triangle.2.circlepath"));
+    button->setEnabled(!vm.isCheckingUpdates() && !vm.allModels().isEmpty());
+    line->addWidget(button);
+    return box;
+}
+
+// The model card of the update under review; closing it ends the review.
+void ModelsScreen::presentUpdateSheet()
+{
+    const std::optional<ModelCardTarget> target = vm.updateTarget();
+    if (!target || updateSheet)
+        return;
+    QPointer<ModelsScreen> self = this;
+    updateSheet = ModelCardSheet::present(
+        this, *target, services.client(),
+        [this](const QString& repo, const std::optional<QList<QString>>& files) { startUpdate(repo, files); },
+        [self] {
+            if (self)
+                self->vm.setUpdateTarget(std::nullopt);
+        });
+}
+
+QCoro::Task<> ModelsScreen::startUpdate(QString repo, std::optional<QList<QString>> files)
+{
+    QPointer<ModelsScreen> self = this;
+    AppServices* app = &services;
+    auto starting = vm.startUpdate(repo, files, services.client());
+    const bool started = co_await starting;
+    // The download is followed on the Downloads screen.
+    if (started && self)
+        app->setRequestedSection(AppSection::downloads);
 }
 
 void ModelsScreen::showError()

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QCoroTask>
+#include <QList>
+#include <QPointer>
 #include <QWidget>
+
+#include <optional>
 
 class AppServices;
 class ModelsScreenVM;
@@ -27,10 +32,14 @@ private:
     QWidget* makeLibrarySection();
     QWidget* makeActiveRow(int index, int count);
     void confirmRemove();
+    QWidget* makeCheckUpdatesButton();
+    void presentUpdateSheet();
+    QCoro::Task<> startUpdate(QString repo, std::optional<QList<QString>> files);
 
     AppServices& services;
     ModelsScreenVM& vm;
     QVBoxLayout* sections = nullptr;
     QVBoxLayout* footerSlot = nullptr;
     QWidget* footer = nullptr;
+    QPointer<QWidget> updateSheet;
 };

@@ -5,6 +5,7 @@
 #include "Net/DTO/ListModelsResponse.h"
 #include "Net/DTO/ModelSettingsPatch.h"
 #include "Net/DTO/SimpleStatusResponse.h"
+#include "Net/DTO/StartHFDownloadResponse.h"
 #include "Net/VORNClient.h"
 #include "Net/VORNClientError.h"
 #include "Shared/Localized.h"
@@ -184,6 +185,39 @@ std::optional<HFModelUpdateDTO> ModelsScreenVM::update(const QString& modelName)
     if (found == m_updates.constEnd())
         return std::nullopt;
     return *found;
+}
+
+void ModelsScreenVM::setUpdateTarget(const std::optional<ModelCardTarget>& target)
+{
+    assign(this, m_updateTarget, target, &ModelsScreenVM::updateTargetChanged);
+}
+
+void ModelsScreenVM::reviewUpdate(const QString& modelName)
+{
+    const auto repo = m_repoByModel.constFind(modelName);
+    if (repo != m_repoByModel.constEnd())
+        setUpdateTarget(ModelCardTarget{*repo, ModelCardSource::huggingFace, ModelCardTab::files});
+}
+
+QCoro::Task<bool> ModelsScreenVM::startUpdate(QString repo, std::optional<QList<QString>> files, VORNClient& client)
+{
+    QPointer<ModelsScreenVM> self = this;
+    try {
+        auto request = client.startHFDownload(repo, QString(), files);
+        co_await request;
+    } catch (const std::exception& error) {
+        if (self)
+            assign(this, m_updateStatus,
+                   std::optional(localized("models.updates.start_error", "Could not start the model update: %1",
+                                           "An update download the server did not start")
+                                     .arg(vornDescription(error))),
+                   &ModelsScreenVM::updateStatusChanged);
+        co_return false;
+    }
+    // The badge goes at once, while the download has only started.
+    if (self && m_updates.remove(repo.toLower()) > 0)
+        emit updatesChanged();
+    co_return true;
 }
 
 QCoro::Task<> ModelsScreenVM::checkForUpdates(VORNClient& client)

@@ -2,6 +2,7 @@
 
 #include "Net/DTO/ModelDTO.h"
 
+#include "AppView/ViewModels/ModelCardTarget.h"
 #include "Net/DTO/HFModelUpdateDTO.h"
 
 #include "Shared/Poller.h"
@@ -69,12 +70,20 @@ public:
     const std::optional<QString>& updateStatus() const { return m_updateStatus; }
     QCoro::Task<> checkForUpdates(VORNClient& client);
     std::optional<HFModelUpdateDTO> update(const QString& modelName) const;
+    // The model card shown to review an update; the screen clears it when its sheet closes.
+    const std::optional<ModelCardTarget>& updateTarget() const { return m_updateTarget; }
+    void setUpdateTarget(const std::optional<ModelCardTarget>& target);
+    // Opens the card of the model's repository on its files; nothing for a model without one.
+    void reviewUpdate(const QString& modelName);
+    // Starts downloading the changed files; true when the server took it.
+    QCoro::Task<bool> startUpdate(QString repo, std::optional<QList<QString>> files, VORNClient& client);
 
 signals:
     void allModelsChanged();
     void isCheckingUpdatesChanged();
     void updateStatusChanged();
     void updatesChanged();
+    void updateTargetChanged();
     void lastErrorChanged();
     void pendingRemoveIDChanged();
     void deletingIDChanged();
@@ -97,6 +106,7 @@ private:
     std::optional<QString> m_updateStatus;
     QMap<QString, HFModelUpdateDTO> m_updates;  // by lower-cased repository id
     QMap<QString, QString> m_repoByModel;       // local model name to repository id
+    std::optional<ModelCardTarget> m_updateTarget;
     QDeadlineTimer m_errorHeldUntil;  // a poll leaves an action's error alone until then
     VORNClient* m_client = nullptr;
     // Last, so polling ends before anything it reads is destroyed.
