@@ -131,6 +131,6 @@ void MenubarController::statsDidUpdate()
     if (succeeded && poller->lastStatusSuccessAt() && m_server)
         m_server->recordAuxiliaryHealthSuccess(*poller->lastStatusSuccessAt());
 
-    m_metricsStore.update(poller, serverRunning());
+    m_metricsStore.update(MenubarMetricsStore::poll(poller), serverRunning());
     rebuildMenu();
 }

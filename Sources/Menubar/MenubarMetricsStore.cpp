@@ -77,16 +77,22 @@ void MenubarMetricsStore::clearRates()
     emit ratesChanged();
 }
 
-void MenubarMetricsStore::update(const MenubarStatsPoller* poller, bool serverRunning)
+MenubarMetricsStore::Poll MenubarMetricsStore::poll(const MenubarStatsPoller* poller)
 {
-    const bool good = poller && poller->lastTickWasSuccess();
+    if (!poller)
+        return {};
+    return {poller->lastTickWasSuccess(), poller->liveStats(), poller->sessionStats(), poller->alltimeStats()};
+}
+
+void MenubarMetricsStore::update(const Poll& poll, bool serverRunning)
+{
     std::optional<MetricRates> live, average, alltime;
-    if (good) {
-        live = liveRates(poller->liveStats());
-        average = averages(poller->sessionStats());
-        alltime = averages(poller->alltimeStats());
+    if (poll.succeeded) {
+        live = liveRates(poll.live);
+        average = averages(poll.session);
+        alltime = averages(poll.alltime);
     }
-    setServerIsRunning(good && serverRunning);
+    setServerIsRunning(poll.succeeded && serverRunning);
     const QMap<Kind, MetricRates> before = m_rates;
     record(Kind::live, live);
     record(Kind::average, average);

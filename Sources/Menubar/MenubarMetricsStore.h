@@ -44,8 +44,17 @@ public:
     void clearRates();
     Series history(Kind kind) const { return m_history.value(kind); }
 
+    // What one statistics poll brought.
+    struct Poll {
+        bool succeeded = false;
+        std::optional<MenubarStats> live;
+        std::optional<MenubarStats> session;
+        std::optional<MenubarStats> alltime;
+    };
+    static Poll poll(const MenubarStatsPoller* poller);
+
     // Derives the three readings of a poll (none when it failed) and records them.
-    void update(const MenubarStatsPoller* poller, bool serverRunning);
+    void update(const Poll& poll, bool serverRunning);
 
     // The summed prefill speeds and generation rates of every active model.
     static std::optional<MetricRates> liveRates(const std::optional<MenubarStats>& live);

@@ -5,6 +5,7 @@
 #include "Shared/VornError.h"
 
 #include <QPointer>
+#include <QSystemTrayIcon>
 
 namespace {
 
@@ -30,10 +31,52 @@ MenubarStatusItem::MenubarStatusItem(AppServices& services, ServerProcess* serve
     : QObject(parent)
     , m_controller(std::make_unique<MenubarController>(server, std::move(config), std::move(lastError),
                                                        &services.client(), &services.cookieJar(),
-                                                       throughLifecycle(services, std::move(callbacks)), &m_desktop,
-                                                       &m_alerts))
+                                                       throughLifecycle(services, callbacks), &m_desktop, &m_alerts))
     , m_tray(std::make_unique<MenubarTray>(*m_controller))
 {
+    connectItems(callbacks.openAppearanceSettings);
+}
+
+void MenubarStatusItem::connectItems(std::function<void()> openAppearanceSettings)
+{
+    MenubarController& controller = *m_controller;
+    m_metricItems = std::make_unique<MenubarMetricItemsController>(
+        controller.metricsStore(), std::move(openAppearanceSettings),
+        [&controller] { controller.trigger(QStringLiteral("webDashboard")); });
+    m_systemItems = std::make_unique<SystemMenubarItemsController>();
+    // One statistics popover at a time, and none over an open menu.
+    m_metricItems->setWillShowPopover([this] { m_systemItems->closePopover(); });
+    m_systemItems->setWillShowPopover([this] { m_metricItems->closeAllPopovers(); });
+    connect(&m_tray->menu(), &QMenu::aboutToShow, this, &MenubarStatusItem::closeAllPopovers);
+
+    const MenubarMetricsStore& store = controller.metricsStore();
+    for (auto change : {&MenubarMetricsStore::ratesChanged, &MenubarMetricsStore::serverIsRunningChanged})
+        connect(&store, change, m_metricItems.get(), &MenubarMetricItemsController::sync);
+    connect(&controller, &MenubarController::metricPreferencesApplied, this, [this] {
+        m_metricItems->sync();
+        m_systemItems->sync();
+    });
+    connect(&controller, &MenubarController::systemSampled, this, [this] {
+        m_systemItems->setLastSnapshot(m_controller->lastSystemSnapshot());
+        m_systemItems->sync();
+    });
+    connect(&controller, &MenubarController::systemCardsRequested, this, [this] {
+        QSystemTrayIcon* icon = m_tray->trayIcon();
+        m_systemItems->showCards(allSystemStatKinds(), icon ? icon->geometry() : QRect());
+    });
+    connect(&controller, &MenubarController::statusItemRebuildRequested, this, [this] {
+        m_metricItems->rebuild();
+        m_systemItems->rebuild();
+    });
+    m_metricItems->sync();
+    m_systemItems->setLastSnapshot(controller.lastSystemSnapshot());
+    m_systemItems->sync();
+}
+
+void MenubarStatusItem::closeAllPopovers()
+{
+    m_metricItems->closeAllPopovers();
+    m_systemItems->closePopover();
 }
 
 MenubarStatusItem::~MenubarStatusItem() = default;
