@@ -1,6 +1,9 @@
 #include "Menubar/MenubarStatusItem.h"
 
 #include "AppView/AppServices.h"
+#include "Menubar/MenubarIconRecovery.h"
+#include "Menubar/MenubarLog.h"
+#include "Menubar/MenubarTrayProbe.h"
 #include "Shared/Log.h"
 #include "Shared/VornError.h"
 
@@ -35,6 +38,57 @@ MenubarStatusItem::MenubarStatusItem(AppServices& services, ServerProcess* serve
     , m_tray(std::make_unique<MenubarTray>(*m_controller))
 {
     connectItems(callbacks.openAppearanceSettings);
+    startVisibilityWatcher(callbacks.openAppView);
+}
+
+void MenubarStatusItem::startVisibilityWatcher(std::function<void()> openAppView)
+{
+    const QPointer<MenubarStatusItem> self(this);
+    m_watcher = std::make_unique<MenubarVisibilityWatcher>(
+        [this] { return MenubarTrayProbe::probe(m_tray->trayIcon()); }, [this] { m_tray->createIcon(); },
+        [self, openAppView] {
+            // Without a tray the window is the user's only way in.
+            if (openAppView)
+                openAppView();
+            if (self) {
+                auto presenting = self->presentIconNotice(
+                    MenubarIconRecovery::hiddenTitle(),
+                    MenubarIconRecovery::hiddenText(MenubarIconRecovery::currentDesktop()), true);
+                Q_UNUSED(presenting);
+            }
+        });
+    m_watcher->scheduleInitialCheck(std::chrono::seconds(3));
+}
+
+QCoro::Task<> MenubarStatusItem::restoreIcons()
+{
+    // The main icon is recreated by the tray itself on the same request.
+    MenubarLog::write(QStringLiteral("restore requested from Appearance settings"));
+    m_metricItems->rebuild();
+    m_systemItems->rebuild();
+    const QPointer<MenubarStatusItem> self(this);
+    auto probing = MenubarTrayProbe::probe(m_tray->trayIcon());
+    const MenubarVisibilityWatcher::Probe probe = co_await probing;
+    if (!self)
+        co_return;
+    MenubarLog::write(QStringLiteral("restore: rebuilt tray icons; probe: ") + probe.description);
+    auto presenting = presentIconNotice(MenubarIconRecovery::restoreTitle(),
+                                        MenubarIconRecovery::restoreText(MenubarIconRecovery::currentDesktop(),
+                                                                         probe.hidden),
+                                        probe.hidden);
+    co_await presenting;
+}
+
+QCoro::Task<> MenubarStatusItem::presentIconNotice(QString title, QString text, bool offerLog)
+{
+    const QPointer<MenubarStatusItem> self(this);
+    auto asking = m_alerts.presentIconNotice(std::move(title), std::move(text), offerLog);
+    const bool viewLog = co_await asking;
+    if (viewLog && self)
+        MenubarLog::open([self](const QUrl& url) {
+            if (self)
+                self->m_desktop.openURL(url);
+        });
 }
 
 void MenubarStatusItem::connectItems(std::function<void()> openAppearanceSettings)
@@ -64,10 +118,7 @@ void MenubarStatusItem::connectItems(std::function<void()> openAppearanceSetting
         QSystemTrayIcon* icon = m_tray->trayIcon();
         m_systemItems->showCards(allSystemStatKinds(), icon ? icon->geometry() : QRect());
     });
-    connect(&controller, &MenubarController::statusItemRebuildRequested, this, [this] {
-        m_metricItems->rebuild();
-        m_systemItems->rebuild();
-    });
+    connect(&controller, &MenubarController::statusItemRebuildRequested, this, [this] { restoreIcons(); });
     m_metricItems->sync();
     m_systemItems->setLastSnapshot(controller.lastSystemSnapshot());
     m_systemItems->sync();

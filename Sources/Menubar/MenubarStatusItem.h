@@ -5,6 +5,7 @@
 #include "Menubar/MenubarDesktopServices.h"
 #include "Menubar/MenubarMetricItemsController.h"
 #include "Menubar/MenubarTray.h"
+#include "Menubar/MenubarVisibilityWatcher.h"
 #include "Menubar/SystemMenubarItemsController.h"
 
 #include <QObject>
@@ -30,11 +31,15 @@ public:
     MenubarTray& tray() { return *m_tray; }
     MenubarMetricItemsController& metricItems() { return *m_metricItems; }
     SystemMenubarItemsController& systemItems() { return *m_systemItems; }
+    MenubarVisibilityWatcher& visibilityWatcher() { return *m_watcher; }
 
 private:
     static MenubarController::Callbacks throughLifecycle(AppServices& services, MenubarController::Callbacks callbacks);
     void connectItems(std::function<void()> openAppearanceSettings);
     void closeAllPopovers();
+    void startVisibilityWatcher(std::function<void()> openAppView);
+    QCoro::Task<> restoreIcons();
+    QCoro::Task<> presentIconNotice(QString title, QString text, bool offerLog);
 
     MenubarDesktopServices m_desktop;
     MenubarAlertBox m_alerts;
@@ -42,4 +47,5 @@ private:
     std::unique_ptr<MenubarTray> m_tray;
     std::unique_ptr<MenubarMetricItemsController> m_metricItems;
     std::unique_ptr<SystemMenubarItemsController> m_systemItems;
+    std::unique_ptr<MenubarVisibilityWatcher> m_watcher;
 };

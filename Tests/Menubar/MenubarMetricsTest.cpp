@@ -7,6 +7,7 @@
 #include "Shared/Preferences.h"
 
 #include "MenubarRender.h"
+#include "MenubarTestDoubles.h"
 #include "Support/TempHome.h"
 #include "Theme/Appearance.h"
 
@@ -220,15 +221,11 @@ TEST(MenubarMetricGlyph, SquareGlyphsInWhiteOrBlackInk)
 
 class MetricItems : public ::testing::Test {
 protected:
-    MetricItems()
-    {
-        for (const auto& spec : MenubarMetricItemsController::specs())
-            Preferences::shared().remove(QLatin1String(spec.defaultsKey));
-    }
 
     void set(const char* key, bool on) { Preferences::shared().setValue(QLatin1String(key), on); }
 
     TempHome home;
+    TraySwitchesOff switches;
     MenubarMetricsStore store;
     int settingsOpened = 0;
     int dashboardsOpened = 0;

@@ -4,6 +4,7 @@
 #include "Shared/Preferences.h"
 
 #include "MenubarRender.h"
+#include "MenubarTestDoubles.h"
 #include "Support/TempHome.h"
 #include "Theme/Appearance.h"
 
@@ -19,14 +20,10 @@ constexpr quint64 kGiB = quint64(1) << 30;
 
 class SystemItem : public ::testing::Test {
 protected:
-    SystemItem()
-    {
-        for (const char* key : {"menubar.showCPU", "menubar.showGPU", "menubar.showMemory"})
-            Preferences::shared().remove(QLatin1String(key));
-    }
     void set(const char* key, bool on) { Preferences::shared().setValue(QLatin1String(key), on); }
 
     TempHome home;
+    TraySwitchesOff switches;
     SystemMenubarItemsController items;
 };
 

@@ -386,6 +386,7 @@ TEST(SystemStatsRows, TheCardsValuesAsTextRows)
 TEST(SystemStatsSampling, RunsWhileTheSubmenuIsOpenOrASystemItemIsShown)
 {
     TempHome home;
+    TraySwitchesOff switches;
     RecordingDesktop desktop;
     AnsweringAlerts alerts;
     MenubarController controller(nullptr, AppConfig(), std::nullopt, nullptr, nullptr, {}, &desktop, &alerts);
