@@ -104,7 +104,8 @@ QStringList DBusMenuRow::lines(int depth) const
     return out;
 }
 
-TrayBus::TrayBus()
+TrayBus::TrayBus(Host host)
+    : m_withHost(host == Host::registered)
 {
     m_xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                                           QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
@@ -119,6 +120,8 @@ TrayBus::TrayBus()
     if (m_address.isEmpty())
         return;
     m_bus = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(m_address, QStringLiteral("vorn-tray-test")));
+    if (!m_withHost)
+        return;
     auto* watcher = new TrayWatcher(*this);
     watcher->setParent(this);
     m_registered = m_bus->registerService(QStringLiteral("org.kde.StatusNotifierWatcher"))

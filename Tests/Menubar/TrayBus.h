@@ -27,14 +27,16 @@ struct DBusMenuRow {
 
 // A private desktop for tray tests: an X server (Xvfb, its display chosen by
 // itself), a D-Bus session bus, and on it a StatusNotifier watcher with a host
-// registered, so Qt exports tray icons and their menus over D-Bus.
+// registered, so Qt exports tray icons and their menus over D-Bus. Without a
+// host it is a desktop that has no tray at all.
 class TrayBus : public QObject {
     Q_OBJECT
 public:
-    TrayBus();
+    enum class Host { registered, none };
+    explicit TrayBus(Host host = Host::registered);
     ~TrayBus() override;
 
-    bool ready() const { return !m_display.isEmpty() && !m_address.isEmpty() && m_registered; }
+    bool ready() const { return !m_display.isEmpty() && !m_address.isEmpty() && (m_registered || !m_withHost); }
     QString display() const { return m_display; }
     QString address() const { return m_address; }
     // The D-Bus name of the first registered tray item, once one registered.
@@ -52,5 +54,6 @@ private:
     QString m_address;
     std::unique_ptr<QDBusConnection> m_bus;
     bool m_registered = false;
+    bool m_withHost = true;
     QStringList m_items;
 };
