@@ -42,6 +42,11 @@ public:
     // The D-Bus name of the first registered tray item, once one registered.
     std::optional<QString> itemService() const { return m_items.isEmpty() ? std::nullopt : std::optional(m_items[0]); }
 
+    // Every registered tray item, in the order they registered.
+    const QStringList& itemServices() const { return m_items; }
+    // The title of an item's tooltip (its text as the application set it).
+    std::optional<QString> toolTipTitle(const QString& service);
+
     std::optional<DBusMenuRow> layout(const QString& service);
     void aboutToShow(const QString& service, int id);
     void click(const QString& service, int id);

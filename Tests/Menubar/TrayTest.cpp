@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSettings>
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,36 @@ TEST(NoTray, TheAppProbesRecreatesOnceAlertsOnceAndOpensItsWindow)
     ::kill(pid_t(vorn.processId()), SIGTERM);
     if (!vorn.waitForFinished(10000))
         vorn.kill();
+}
+
+// With tray items switched on the application adds their icons: one system
+// item naming each figure, one per metric.
+class RealTrayWithItems : public RealTray {
+protected:
+    void SetUp() override
+    {
+        QSettings settings(m_home.configHome() + QStringLiteral("/Vorn/Vorn.conf"), QSettings::IniFormat);
+        for (const char* key : {"menubar.showCPU", "menubar.showMemory", "menubar.showAverageActivity"})
+            settings.setValue(QLatin1String(key), true);
+        settings.sync();
+        RealTray::SetUp();
+    }
+};
+
+TEST_F(RealTrayWithItems, JoinTheTray)
+{
+    ASSERT_TRUE(waitUntil([&] { return m_bus.itemServices().size() >= 3; }, 20s)) << m_bus.itemServices().size();
+    QStringList titles;
+    ASSERT_TRUE(waitUntil([&] {
+        titles.clear();
+        for (const QString& service : m_bus.itemServices())
+            titles << m_bus.toolTipTitle(service).value_or(QString());
+        return titles.filter(QStringLiteral("Vorn \u00b7 CPU ")).size() == 1 &&
+               titles.filter(QStringLiteral("Average Session")).size() == 1;
+    }, 10s)) << titles.join('\n').toStdString();
+    const QString system = titles.filter(QStringLiteral("Vorn \u00b7 CPU ")).first();
+    EXPECT_TRUE(system.contains(QStringLiteral(" \u00b7 MEM "))) << system.toStdString();
+    EXPECT_EQ(m_bus.itemServices().size(), 3);
 }
 
 } // namespace
