@@ -151,6 +151,9 @@ TEST_F(TrayController, StartsShowsServingStatsAndStops)
     EXPECT_EQ(text("stats.session.avg_pp_speed"), QStringLiteral("Avg PP Speed:  0.0 tok/s"));
     EXPECT_TRUE(m_controller->metricsStore().serverIsRunning());
     renderMenu(m_controller->menu(), QStringLiteral("tray-menu-running"), QStringLiteral("servingStats"));
+    m_controller->menuWillOpen(MenubarController::MenuKind::systemStats);
+    renderMenu(m_controller->menu(), QStringLiteral("tray-menu-system-stats"), QStringLiteral("systemStats"));
+    m_controller->menuDidClose(MenubarController::MenuKind::systemStats);
 
     m_controller->trigger(QStringLiteral("webDashboard"));
     m_controller->trigger(QStringLiteral("chat"));
