@@ -59,11 +59,9 @@ void pump(std::chrono::milliseconds span)
     waitUntil([] { return false; }, span);
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// One minute of the idling application with `switches` on; false when it could not run.
+bool measure(const char* label, const QList<const char*>& switches)
 {
-    QCoreApplication app(argc, argv);
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
@@ -75,15 +73,14 @@ int main(int argc, char** argv)
     writeFile(base + "/models/alpha/config.json", R"({"model_type":"llama"})");
     {
         QSettings settings(home.path() + "/config/Vorn/Vorn.conf", QSettings::IniFormat);
-        for (const char* key : {"menubar.showAverageActivity", "menubar.showAlltimeActivity", "menubar.showCPU",
-                                "menubar.showMemory"})
+        for (const char* key : switches)
             settings.setValue(QLatin1String(key), true);
     }
 
     TrayBus bus;
     if (!bus.ready()) {
         std::fprintf(stderr, "Xvfb, dbus-daemon or the tray host did not come up\n");
-        return 1;
+        return false;
     }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("VORN_BASE_PATH"), base);
@@ -95,11 +92,12 @@ int main(int argc, char** argv)
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     QProcess vorn;
     vorn.setProcessEnvironment(env);
-    vorn.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    vorn.setStandardOutputFile(QProcess::nullDevice());
+    vorn.setStandardErrorFile(QProcess::nullDevice());
     vorn.start(QStringLiteral(VORN_BUNDLE_DIR "/Contents/MacOS/vorn"), {});
     if (!vorn.waitForStarted(10000)) {
         std::fprintf(stderr, "vorn did not start\n");
-        return 1;
+        return false;
     }
     const qint64 pid = vorn.processId();
     pump(10s);  // launch, server start, first polls and the visibility probe
@@ -110,11 +108,25 @@ int main(int argc, char** argv)
         peakMB = std::max(peakMB, residentMB(pid));
     }
     const double cpu = cpuSeconds(pid) - cpuBefore;
-    std::printf("tray idle over 60 s (metrics: average, all-time, CPU, memory at 1 s; no popover)\n");
+    std::printf("tray idle over 60 s, %s, no popover\n", label);
     std::printf("  resident memory: %.1f MB now, %.1f MB at most (limit 45 MB)\n", residentMB(pid), peakMB);
     std::printf("  processor time:  %.2f s, %.3f %% of one core (limit 0.1 %%)\n", cpu, cpu / 60 * 100);
+    std::fflush(stdout);
     ::kill(pid_t(pid), SIGTERM);
     if (!vorn.waitForFinished(10000))
         vorn.kill();
-    return 0;
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const bool metrics = measure("average and all-time metrics at 1 s",
+                                 {"menubar.showAverageActivity", "menubar.showAlltimeActivity"});
+    const bool system = measure("the same plus CPU and memory bars at 1 s",
+                                {"menubar.showAverageActivity", "menubar.showAlltimeActivity", "menubar.showCPU",
+                                 "menubar.showMemory"});
+    return metrics && system ? 0 : 1;
 }
