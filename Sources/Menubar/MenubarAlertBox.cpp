@@ -51,3 +51,19 @@ QCoro::Task<> MenubarAlertBox::presentPortConflict(QString title, QString inform
     auto finished = qCoro(&box, &QMessageBox::finished);
     co_await finished;
 }
+
+QCoro::Task<bool> MenubarAlertBox::presentIconNotice(QString title, QString informativeText, bool offerLog)
+{
+    // These texts name the desktop's own settings and stay in English, like the log they point to.
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Vorn"), title);
+    box.setInformativeText(informativeText);
+    QPushButton* viewLog = offerLog ? box.addButton(QStringLiteral("View Log"), QMessageBox::ActionRole) : nullptr;
+    QPushButton* close = box.addButton(offerLog ? QStringLiteral("Dismiss") : QStringLiteral("Done"),
+                                       QMessageBox::RejectRole);
+    box.setDefaultButton(close);
+    box.setEscapeButton(close);
+    raise(box);
+    auto finished = qCoro(&box, &QMessageBox::finished);
+    co_await finished;
+    co_return viewLog && box.clickedButton() == viewLog;
+}

@@ -8,4 +8,5 @@ class MenubarAlertBox : public MenubarAlertPresenting {
 public:
     QCoro::Task<FailureChoice> presentServerFailure(QString title, QString informativeText) override;
     QCoro::Task<> presentPortConflict(QString title, QString informativeText) override;
+    QCoro::Task<bool> presentIconNotice(QString title, QString informativeText, bool offerLog) override;
 };

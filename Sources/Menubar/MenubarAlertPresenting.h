@@ -14,4 +14,7 @@ public:
     virtual QCoro::Task<FailureChoice> presentServerFailure(QString title, QString informativeText) = 0;
     // One button, "OK".
     virtual QCoro::Task<> presentPortConflict(QString title, QString informativeText) = 0;
+    // The tray icon's notices: "View Log" and "Dismiss" when `offerLog`, else
+    // "Done". True when the user chose View Log.
+    virtual QCoro::Task<bool> presentIconNotice(QString title, QString informativeText, bool offerLog) = 0;
 };

@@ -3,8 +3,10 @@
 #include "Menubar/MenubarMenuState.h"
 #include "AppView/UpdateControlling.h"
 #include "Menubar/MenubarMetricPrefs.h"
+#include "Menubar/SystemStatsRows.h"
 #include "Shared/Localized.h"
 #include "Shared/Log.h"
+#include "Shared/Preferences.h"
 #include "Shared/VornError.h"
 
 #include <QCoroTimer>
@@ -52,12 +54,15 @@ MenubarController::MenubarController(ServerProcess* server, AppConfig config, st
     , m_alerts(alerts)
 {
     connect(&m_systemStatsTimer, &QTimer::timeout, this, &MenubarController::systemSamplingTick);
-    m_systemStatsRows = m_systemStatsSampler.sample();
     rebuildMenu();
     if (m_server) {
         connect(m_server, &ServerProcess::stateDidChange, this, &MenubarController::serverStateChanged);
         connect(m_server, &ServerProcess::portConflict, this, &MenubarController::serverPortConflict);
     }
+    connect(&Preferences::shared(), &Preferences::changed, this, [this](const QString& key) {
+        if (key.startsWith(QLatin1String("menubar.")) || key == QLatin1String("showLiveActivityInMenuBar"))
+            applyMetricPreferences();
+    });
     startStatsPoller();
     applyMetricPreferences();
     if (m_bootstrapError) {
@@ -128,7 +133,8 @@ void MenubarController::rebuildMenu()
         start,
         models,
         MenuEntry::separator(QStringLiteral("separator.stats")),
-        submenu("systemStats", localized("menubar.item.system_stats", "System Stats"), "cpu", m_systemStatsRows),
+        submenu("systemStats", localized("menubar.item.system_stats", "System Stats"), "cpu",
+                SystemStatsRows::rows(m_lastSystemSnapshot)),
         submenu("servingStats", localized("menubar.item.serving_stats", "Serving Stats"), "chart.bar",
                 servingStatsRows()),
         MenuEntry::separator(QStringLiteral("separator.web")),
@@ -191,12 +197,6 @@ void MenubarController::setUpdateController(UpdateControlling* updates)
     rebuildMenu();
 }
 
-void MenubarController::setSystemStatsRows(const QList<MenuEntry>& rows)
-{
-    m_systemStatsRows = rows;
-    rebuildMenu();
-}
-
 void MenubarController::trigger(const QString& id)
 {
     if (const auto modelItem = MenubarModelsMenu::parseItemID(id)) {
@@ -213,6 +213,7 @@ void MenubarController::trigger(const QString& id)
         {QStringLiteral("settings"), [this] { if (m_callbacks.openAppView) m_callbacks.openAppView(); }},
         {QStringLiteral("about"), [this] { if (m_desktop) m_desktop->showAbout(); }},
         {QStringLiteral("quit"), [this] { if (m_callbacks.requestQuit) m_callbacks.requestQuit(); }},
+        {QLatin1String(SystemStatsRows::openCardsID), [this] { emit systemCardsRequested(); }},
     };
     if (const auto action = actions.value(id))
         action();
@@ -314,12 +315,13 @@ void MenubarController::restoreIconRequested()
 
 void MenubarController::reconcileSystemSampling()
 {
-    // The host is sampled only while the System Stats submenu is open.
-    const auto interval = std::chrono::milliseconds(std::llround(MenubarMetricPrefs::refreshInterval() * 1000));
-    if (!m_systemStatsSubmenuOpen) {
+    // The machine is sampled only while something shows the result.
+    const EnabledSystemItems items = MenubarMetricPrefs::enabledSystemItems();
+    if (!m_systemStatsSubmenuOpen && !items.any()) {
         m_systemStatsTimer.stop();
         return;
     }
+    const auto interval = std::chrono::milliseconds(std::llround(MenubarMetricPrefs::refreshInterval() * 1000));
     if (m_systemStatsTimer.isActive() && m_systemStatsTimer.intervalAsDuration() == interval)
         return;
     m_systemStatsTimer.start(interval);
@@ -332,7 +334,8 @@ void MenubarController::systemSamplingTick()
     if (m_lastSystemTickAt && now - *m_lastSystemTickAt < std::chrono::milliseconds(100))
         return;
     m_lastSystemTickAt = now;
+    m_lastSystemSnapshot = m_systemStatsSampler.sample();
     if (m_systemStatsSubmenuOpen)
-        setSystemStatsRows(m_systemStatsSampler.sample());
-    emit systemSampleRequested();
+        rebuildMenu();
+    emit systemSampled();
 }

@@ -7,7 +7,7 @@
 #include "Menubar/MenubarMetricsStore.h"
 #include "Menubar/MenubarModelsMenu.h"
 #include "Menubar/MenubarStatsPoller.h"
-#include "Menubar/SystemStatsRows.h"
+#include "Menubar/SystemStatsSampler.h"
 #include "Net/DTO/ModelDTO.h"
 #include "Server/PortConflict.h"
 #include "Server/ServerProcess.h"
@@ -69,13 +69,13 @@ public:
 
     // The update entry follows this controller (not owned); without one it is hidden.
     void setUpdateController(UpdateControlling* updates);
-    // Rows of the System Stats submenu; the host's counters unless given.
-    void setSystemStatsRows(const QList<MenuEntry>& rows);
     void applyMetricPreferences();
 
     MenubarMetricsStore& metricsStore() { return m_metricsStore; }
     const std::shared_ptr<MenubarStatsPoller>& statsPoller() const { return m_statsPoller; }
     bool systemSamplingActive() const { return m_systemStatsTimer.isActive(); }
+    SystemStatsSampler& systemStatsSampler() { return m_systemStatsSampler; }
+    const SystemStatsSnapshot& lastSystemSnapshot() const { return m_lastSystemSnapshot; }
     const QList<ModelDTO>& models() const { return m_models; }
     const MenubarModelsMenu::Marks& modelMarks() const { return m_marks; }
     bool modelsFetched() const { return m_modelsFetched; }
@@ -100,8 +100,13 @@ signals:
     void iconChanged();
     // The tray icon should be recreated (the Appearance screen's restore request).
     void statusItemRebuildRequested();
-    // Fires at the user's refresh interval while host sampling is wanted.
-    void systemSampleRequested();
+    // A new lastSystemSnapshot(), at the user's refresh interval while the
+    // System Stats submenu is open or a system item is shown.
+    void systemSampled();
+    // The tray's metric switches or interval changed: the items follow.
+    void metricPreferencesApplied();
+    // The System Stats submenu's entry asks for the cards.
+    void systemCardsRequested();
 
 public slots:
     void restoreIconRequested();
@@ -159,8 +164,8 @@ private:
     QHash<QString, quint64> m_markTokens;  // the mark's number: a newer mark outlives an older timer
 
     QPointer<UpdateControlling> m_updates;
-    SystemStatsRows m_systemStatsSampler;
-    QList<MenuEntry> m_systemStatsRows;
+    SystemStatsSampler m_systemStatsSampler;
+    SystemStatsSnapshot m_lastSystemSnapshot;
     QTimer m_systemStatsTimer;
     bool m_systemStatsSubmenuOpen = false;
     std::optional<std::chrono::steady_clock::time_point> m_lastSystemTickAt;

@@ -57,13 +57,6 @@ QList<MenuEntry> statsRows(const char* section, const std::optional<Stats>& stat
     return rows;
 }
 
-std::optional<MetricRates> averageRates(const std::optional<Stats>& stats)
-{
-    if (!stats)
-        return std::nullopt;
-    return MetricRates{stats->avgPrefillTps, stats->avgGenerationTps};
-}
-
 } // namespace
 
 QList<MenuEntry> MenubarController::servingStatsRows() const
@@ -127,6 +120,7 @@ void MenubarController::applyMetricPreferences()
 {
     if (m_statsPoller)
         m_statsPoller->updateEnabledMetrics(MenubarMetricPrefs::enabledMetrics());
+    emit metricPreferencesApplied();
     reconcileSystemSampling();
 }
 
@@ -137,15 +131,6 @@ void MenubarController::statsDidUpdate()
     if (succeeded && poller->lastStatusSuccessAt() && m_server)
         m_server->recordAuxiliaryHealthSuccess(*poller->lastStatusSuccessAt());
 
-    std::optional<MetricRates> live, average, alltime;
-    if (succeeded) {
-        live = MenubarMetricsStore::liveRates(poller->liveStats());
-        average = averageRates(poller->sessionStats());
-        alltime = averageRates(poller->alltimeStats());
-    }
-    m_metricsStore.setServerIsRunning(serverRunning() && succeeded);
-    m_metricsStore.record(MenubarMetricsStore::Kind::live, live);
-    m_metricsStore.record(MenubarMetricsStore::Kind::average, average);
-    m_metricsStore.record(MenubarMetricsStore::Kind::alltime, alltime);
+    m_metricsStore.update(MenubarMetricsStore::poll(poller), serverRunning());
     rebuildMenu();
 }

@@ -26,3 +26,10 @@ EnabledMetrics MenubarMetricPrefs::enabledMetrics()
             preferences.flag(QStringLiteral("menubar.showAverageActivity")),
             preferences.flag(QStringLiteral("menubar.showAlltimeActivity"))};
 }
+
+EnabledSystemItems MenubarMetricPrefs::enabledSystemItems()
+{
+    const Preferences& preferences = Preferences::shared();
+    return {preferences.flag(QStringLiteral("menubar.showCPU")), preferences.flag(QStringLiteral("menubar.showGPU")),
+            preferences.flag(QStringLiteral("menubar.showMemory"))};
+}

@@ -13,4 +13,6 @@ public:
     static MenuBarModelScope modelLibraryScope();
     // "showLiveActivityInMenuBar", "menubar.showAverageActivity", "menubar.showAlltimeActivity".
     static EnabledMetrics enabledMetrics();
+    // "menubar.showCPU", "menubar.showGPU", "menubar.showMemory".
+    static EnabledSystemItems enabledSystemItems();
 };

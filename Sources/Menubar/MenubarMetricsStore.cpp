@@ -1,11 +1,72 @@
 #include "Menubar/MenubarMetricsStore.h"
 
+#include "Menubar/MenubarStatsPoller.h"
+#include "Shared/Localized.h"
+
+#include <cmath>
+
+namespace {
+
+std::optional<MetricRates> averages(const std::optional<MenubarStats>& stats)
+{
+    if (!stats)
+        return std::nullopt;
+    return MetricRates{stats->avgPrefillTps, stats->avgGenerationTps};
+}
+
+double counted(std::optional<double> value)
+{
+    return value && std::isfinite(*value) && *value >= 0 ? *value : 0;
+}
+
+} // namespace
+
+const QList<MenubarMetricsStore::Kind>& MenubarMetricsStore::allKinds()
+{
+    static const QList<Kind> kinds = {Kind::live, Kind::average, Kind::alltime};
+    return kinds;
+}
+
+QString MenubarMetricsStore::rawValue(Kind kind)
+{
+    switch (kind) {
+    case Kind::live: return QStringLiteral("live");
+    case Kind::average: return QStringLiteral("average");
+    case Kind::alltime: return QStringLiteral("alltime");
+    }
+    return {};
+}
+
+std::optional<MenubarMetricsStore::Kind> MenubarMetricsStore::kind(const QString& raw)
+{
+    for (Kind kind : allKinds())
+        if (rawValue(kind) == raw)
+            return kind;
+    return std::nullopt;
+}
+
+QString MenubarMetricsStore::displayName(Kind kind)
+{
+    switch (kind) {
+    case Kind::live: return localized("menubar.metric.title.live", "Live Activity");
+    case Kind::average: return localized("menubar.metric.title.average", "Average Session");
+    case Kind::alltime: return localized("menubar.metric.title.alltime", "All Time");
+    }
+    return {};
+}
+
 void MenubarMetricsStore::setServerIsRunning(bool running)
 {
     if (m_serverIsRunning == running)
         return;
     m_serverIsRunning = running;
     emit serverIsRunningChanged();
+}
+
+std::optional<MetricRates> MenubarMetricsStore::rates(Kind kind) const
+{
+    const auto it = m_rates.constFind(kind);
+    return it == m_rates.constEnd() ? std::nullopt : std::optional(it.value());
 }
 
 void MenubarMetricsStore::clearRates()
@@ -16,11 +77,29 @@ void MenubarMetricsStore::clearRates()
     emit ratesChanged();
 }
 
-const QList<std::optional<MetricRates>>& MenubarMetricsStore::history(Kind kind) const
+MenubarMetricsStore::Poll MenubarMetricsStore::poll(const MenubarStatsPoller* poller)
 {
-    static const QList<std::optional<MetricRates>> none;
-    const auto it = m_history.constFind(kind);
-    return it == m_history.constEnd() ? none : it.value();
+    if (!poller)
+        return {};
+    return {poller->lastTickWasSuccess(), poller->liveStats(), poller->sessionStats(), poller->alltimeStats()};
+}
+
+void MenubarMetricsStore::update(const Poll& poll, bool serverRunning)
+{
+    std::optional<MetricRates> live, average, alltime;
+    if (poll.succeeded) {
+        live = liveRates(poll.live);
+        average = averages(poll.session);
+        alltime = averages(poll.alltime);
+    }
+    setServerIsRunning(poll.succeeded && serverRunning);
+    const QMap<Kind, MetricRates> before = m_rates;
+    record(Kind::live, live);
+    record(Kind::average, average);
+    record(Kind::alltime, alltime);
+    if (m_rates != before)
+        emit ratesChanged();
+    emit historyChanged();  // every poll moves every history by one
 }
 
 void MenubarMetricsStore::record(Kind kind, const std::optional<MetricRates>& rates)
@@ -29,11 +108,16 @@ void MenubarMetricsStore::record(Kind kind, const std::optional<MetricRates>& ra
         m_rates.insert(kind, *rates);
     else
         m_rates.remove(kind);
-    auto& samples = m_history[kind];
-    samples.append(rates);
-    while (samples.size() > historyLimit)
-        samples.removeFirst();
-    emit ratesChanged();
+    Series& series = m_history[kind];
+    append(series.promptTps, rates ? rates->promptTps.value_or(0) : 0);
+    append(series.generationTps, rates ? rates->generationTps.value_or(0) : 0);
+}
+
+void MenubarMetricsStore::append(QList<double>& values, double value)
+{
+    values.append(value);
+    if (values.size() > historyLimit)
+        values.remove(0, values.size() - historyLimit);
 }
 
 std::optional<MetricRates> MenubarMetricsStore::liveRates(const std::optional<MenubarStats>& live)
@@ -44,11 +128,9 @@ std::optional<MetricRates> MenubarMetricsStore::liveRates(const std::optional<Me
     double generation = 0;
     for (const auto& model : live->activeModels->models) {
         for (const auto& entry : model.prefilling.value_or(QList<MenubarStats::PrefillProgress>{}))
-            if (entry.speed && *entry.speed >= 0)
-                prompt += *entry.speed;
+            prompt += counted(entry.speed);
         for (const auto& entry : model.generating.value_or(QList<MenubarStats::GenerationProgress>{}))
-            if (entry.tokensPerSecond && *entry.tokensPerSecond >= 0)
-                generation += *entry.tokensPerSecond;
+            generation += counted(entry.tokensPerSecond);
     }
     return MetricRates{prompt, generation};
 }

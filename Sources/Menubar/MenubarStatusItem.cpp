@@ -1,10 +1,14 @@
 #include "Menubar/MenubarStatusItem.h"
 
 #include "AppView/AppServices.h"
+#include "Menubar/MenubarIconRecovery.h"
+#include "Menubar/MenubarLog.h"
+#include "Menubar/MenubarTrayProbe.h"
 #include "Shared/Log.h"
 #include "Shared/VornError.h"
 
 #include <QPointer>
+#include <QSystemTrayIcon>
 
 namespace {
 
@@ -30,10 +34,100 @@ MenubarStatusItem::MenubarStatusItem(AppServices& services, ServerProcess* serve
     : QObject(parent)
     , m_controller(std::make_unique<MenubarController>(server, std::move(config), std::move(lastError),
                                                        &services.client(), &services.cookieJar(),
-                                                       throughLifecycle(services, std::move(callbacks)), &m_desktop,
-                                                       &m_alerts))
+                                                       throughLifecycle(services, callbacks), &m_desktop, &m_alerts))
     , m_tray(std::make_unique<MenubarTray>(*m_controller))
 {
+    connectItems(callbacks.openAppearanceSettings);
+    startVisibilityWatcher(callbacks.openAppView);
+}
+
+void MenubarStatusItem::startVisibilityWatcher(std::function<void()> openAppView)
+{
+    const QPointer<MenubarStatusItem> self(this);
+    m_watcher = std::make_unique<MenubarVisibilityWatcher>(
+        [this] { return MenubarTrayProbe::probe(m_tray->trayIcon()); }, [this] { m_tray->createIcon(); },
+        [self, openAppView] {
+            // Without a tray the window is the user's only way in.
+            if (openAppView)
+                openAppView();
+            if (self) {
+                auto presenting = self->presentIconNotice(
+                    MenubarIconRecovery::hiddenTitle(),
+                    MenubarIconRecovery::hiddenText(MenubarIconRecovery::currentDesktop()), true);
+                Q_UNUSED(presenting);
+            }
+        });
+    m_watcher->scheduleInitialCheck(std::chrono::seconds(3));
+}
+
+QCoro::Task<> MenubarStatusItem::restoreIcons()
+{
+    // The main icon is recreated by the tray itself on the same request.
+    MenubarLog::write(QStringLiteral("restore requested from Appearance settings"));
+    m_metricItems->rebuild();
+    m_systemItems->rebuild();
+    const QPointer<MenubarStatusItem> self(this);
+    auto probing = MenubarTrayProbe::probe(m_tray->trayIcon());
+    const MenubarVisibilityWatcher::Probe probe = co_await probing;
+    if (!self)
+        co_return;
+    MenubarLog::write(QStringLiteral("restore: rebuilt tray icons; probe: ") + probe.description);
+    auto presenting = presentIconNotice(MenubarIconRecovery::restoreTitle(),
+                                        MenubarIconRecovery::restoreText(MenubarIconRecovery::currentDesktop(),
+                                                                         probe.hidden),
+                                        probe.hidden);
+    co_await presenting;
+}
+
+QCoro::Task<> MenubarStatusItem::presentIconNotice(QString title, QString text, bool offerLog)
+{
+    const QPointer<MenubarStatusItem> self(this);
+    auto asking = m_alerts.presentIconNotice(std::move(title), std::move(text), offerLog);
+    const bool viewLog = co_await asking;
+    if (viewLog && self)
+        MenubarLog::open([self](const QUrl& url) {
+            if (self)
+                self->m_desktop.openURL(url);
+        });
+}
+
+void MenubarStatusItem::connectItems(std::function<void()> openAppearanceSettings)
+{
+    MenubarController& controller = *m_controller;
+    m_metricItems = std::make_unique<MenubarMetricItemsController>(
+        controller.metricsStore(), std::move(openAppearanceSettings),
+        [&controller] { controller.trigger(QStringLiteral("webDashboard")); });
+    m_systemItems = std::make_unique<SystemMenubarItemsController>();
+    // One statistics popover at a time, and none over an open menu.
+    m_metricItems->setWillShowPopover([this] { m_systemItems->closePopover(); });
+    m_systemItems->setWillShowPopover([this] { m_metricItems->closeAllPopovers(); });
+    connect(&m_tray->menu(), &QMenu::aboutToShow, this, &MenubarStatusItem::closeAllPopovers);
+
+    const MenubarMetricsStore& store = controller.metricsStore();
+    for (auto change : {&MenubarMetricsStore::ratesChanged, &MenubarMetricsStore::serverIsRunningChanged})
+        connect(&store, change, m_metricItems.get(), &MenubarMetricItemsController::sync);
+    connect(&controller, &MenubarController::metricPreferencesApplied, this, [this] {
+        m_metricItems->sync();
+        m_systemItems->sync();
+    });
+    connect(&controller, &MenubarController::systemSampled, this, [this] {
+        m_systemItems->setLastSnapshot(m_controller->lastSystemSnapshot());
+        m_systemItems->sync();
+    });
+    connect(&controller, &MenubarController::systemCardsRequested, this, [this] {
+        QSystemTrayIcon* icon = m_tray->trayIcon();
+        m_systemItems->showCards(allSystemStatKinds(), icon ? icon->geometry() : QRect());
+    });
+    connect(&controller, &MenubarController::statusItemRebuildRequested, this, [this] { restoreIcons(); });
+    m_metricItems->sync();
+    m_systemItems->setLastSnapshot(controller.lastSystemSnapshot());
+    m_systemItems->sync();
+}
+
+void MenubarStatusItem::closeAllPopovers()
+{
+    m_metricItems->closeAllPopovers();
+    m_systemItems->closePopover();
 }
 
 MenubarStatusItem::~MenubarStatusItem() = default;

@@ -3,7 +3,10 @@
 #include "Menubar/MenubarAlertBox.h"
 #include "Menubar/MenubarController.h"
 #include "Menubar/MenubarDesktopServices.h"
+#include "Menubar/MenubarMetricItemsController.h"
 #include "Menubar/MenubarTray.h"
+#include "Menubar/MenubarVisibilityWatcher.h"
+#include "Menubar/SystemMenubarItemsController.h"
 
 #include <QObject>
 
@@ -13,8 +16,8 @@
 class AppServices;
 
 // The application's status item as the shell builds it: the tray icon and its
-// menu, their controller over the application's services, and the alerts and
-// desktop calls they use. Start, Stop and Force Restart go through the
+// menu, their controller over the application's services, the metric and
+// system items beside it, and the alerts and desktop calls they use. Start, Stop and Force Restart go through the
 // services' one server lifecycle queue.
 class MenubarStatusItem : public QObject {
     Q_OBJECT
@@ -26,12 +29,23 @@ public:
 
     MenubarController& controller() { return *m_controller; }
     MenubarTray& tray() { return *m_tray; }
+    MenubarMetricItemsController& metricItems() { return *m_metricItems; }
+    SystemMenubarItemsController& systemItems() { return *m_systemItems; }
+    MenubarVisibilityWatcher& visibilityWatcher() { return *m_watcher; }
 
 private:
     static MenubarController::Callbacks throughLifecycle(AppServices& services, MenubarController::Callbacks callbacks);
+    void connectItems(std::function<void()> openAppearanceSettings);
+    void closeAllPopovers();
+    void startVisibilityWatcher(std::function<void()> openAppView);
+    QCoro::Task<> restoreIcons();
+    QCoro::Task<> presentIconNotice(QString title, QString text, bool offerLog);
 
     MenubarDesktopServices m_desktop;
     MenubarAlertBox m_alerts;
     std::unique_ptr<MenubarController> m_controller;
     std::unique_ptr<MenubarTray> m_tray;
+    std::unique_ptr<MenubarMetricItemsController> m_metricItems;
+    std::unique_ptr<SystemMenubarItemsController> m_systemItems;
+    std::unique_ptr<MenubarVisibilityWatcher> m_watcher;
 };

@@ -21,9 +21,10 @@ public:
     QMenu& menu() { return m_menu; }
     MenubarMenuView& view() { return *m_view; }
     QSystemTrayIcon* trayIcon() const { return m_icon.get(); }
+    // Replaces the tray icon by a fresh one with the same menu.
+    void createIcon();
 
 private:
-    void createIcon();
     void refreshIcon();
     void watchSubmenus();
 

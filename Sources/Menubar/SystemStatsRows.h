@@ -1,29 +1,16 @@
 #pragma once
 
 #include "Menubar/MenuEntry.h"
+#include "Menubar/SystemStatsSnapshot.h"
 
 #include <QList>
-#include <QString>
 
-#include <optional>
-
-// The System Stats submenu's text rows from the kernel's counters: processor
-// use since the previous reading, memory in use of the total, load average
-// and uptime. `procRoot` is "/proc" except in tests.
+// The System Stats submenu as text rows (tray hosts take no widgets in a
+// menu): the values of the CPU, GPU and Memory cards for one snapshot, and an
+// entry that opens the cards themselves.
 class SystemStatsRows {
 public:
-    explicit SystemStatsRows(QString procRoot = QStringLiteral("/proc"));
+    static constexpr const char* openCardsID = "system.openCards";
 
-    QList<MenuEntry> sample();
-
-private:
-    struct CpuTimes {
-        quint64 busy = 0;
-        quint64 total = 0;
-    };
-    std::optional<CpuTimes> readCpu() const;
-    QString read(const char* name) const;
-
-    QString m_procRoot;
-    std::optional<CpuTimes> m_previous;
+    static QList<MenuEntry> rows(const SystemStatsSnapshot& snapshot);
 };

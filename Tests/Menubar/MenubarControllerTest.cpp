@@ -1,6 +1,7 @@
 #include "Menubar/MenubarController.h"
 #include "Menubar/MenubarMenuView.h"
 
+#include "MenubarRender.h"
 #include "MenubarTestDoubles.h"
 #include "Net/VORNClient.h"
 #include "Support/FreePort.h"
@@ -32,8 +33,7 @@ const QString kKey = QStringLiteral("tray-key");
 // The menu as text and, with one submenu open, as pictures at 1x and 2x under the build tree.
 void renderMenu(const QList<MenuEntry>& entries, const QString& name, const QString& openSubmenu)
 {
-    const QString dir = QStringLiteral(VORN_MENUBAR_RENDER_DIR);
-    QDir().mkpath(dir);
+    const QString dir = menubarRenderDir();
     TestFiles::writeText(dir + QLatin1Char('/') + name + QStringLiteral(".txt"),
                          menuText(entries).join(QLatin1Char('\n')).toUtf8() + '\n');
     QMenu menu;
@@ -151,6 +151,9 @@ TEST_F(TrayController, StartsShowsServingStatsAndStops)
     EXPECT_EQ(text("stats.session.avg_pp_speed"), QStringLiteral("Avg PP Speed:  0.0 tok/s"));
     EXPECT_TRUE(m_controller->metricsStore().serverIsRunning());
     renderMenu(m_controller->menu(), QStringLiteral("tray-menu-running"), QStringLiteral("servingStats"));
+    m_controller->menuWillOpen(MenubarController::MenuKind::systemStats);
+    renderMenu(m_controller->menu(), QStringLiteral("tray-menu-system-stats"), QStringLiteral("systemStats"));
+    m_controller->menuDidClose(MenubarController::MenuKind::systemStats);
 
     m_controller->trigger(QStringLiteral("webDashboard"));
     m_controller->trigger(QStringLiteral("chat"));

@@ -3,6 +3,7 @@
 #include "Menubar/MenuEntry.h"
 #include "Menubar/MenubarAlertPresenting.h"
 #include "Menubar/MenubarDesktop.h"
+#include "Shared/Preferences.h"
 
 #include <QList>
 #include <QString>
@@ -34,7 +35,9 @@ public:
     };
     QList<Shown> failures;
     QList<Shown> conflicts;
+    QList<Shown> notices;
     FailureChoice answer = FailureChoice::dismiss;
+    bool viewLog = false;
 
     QCoro::Task<FailureChoice> presentServerFailure(QString title, QString text) override
     {
@@ -45,6 +48,11 @@ public:
     {
         conflicts.append({title, text});
         co_return;
+    }
+    QCoro::Task<bool> presentIconNotice(QString title, QString text, bool offerLog) override
+    {
+        notices.append({title, text});
+        co_return offerLog && viewLog;
     }
 };
 
@@ -83,3 +91,17 @@ inline QStringList menuText(const QList<MenuEntry>& entries, int depth = 0)
     }
     return lines;
 }
+
+// The preference store outlives a test's home: tests that switch tray items
+// on start and end with every switch off.
+struct TraySwitchesOff {
+    TraySwitchesOff() { clear(); }
+    ~TraySwitchesOff() { clear(); }
+    static void clear()
+    {
+        for (const char* key : {"showLiveActivityInMenuBar", "menubar.showAverageActivity",
+                                "menubar.showAlltimeActivity", "menubar.showCPU", "menubar.showGPU",
+                                "menubar.showMemory"})
+            Preferences::shared().remove(QLatin1String(key));
+    }
+};

@@ -3,6 +3,7 @@
 #include "Menubar/MenubarIcon.h"
 #include "Menubar/MenubarMenuView.h"
 
+#include "MenubarRender.h"
 #include "MenubarTestDoubles.h"
 #include "Support/RunTask.h"
 #include "Support/TempHome.h"
@@ -16,31 +17,12 @@
 #include <QPainter>
 #include <QPushButton>
 
+
 #include <gtest/gtest.h>
 
 namespace {
 
 using namespace std::chrono_literals;
-
-QString renderDir()
-{
-    const QString dir = QStringLiteral(VORN_MENUBAR_RENDER_DIR);
-    QDir().mkpath(dir);
-    return dir;
-}
-
-// The widget at 1x and 2x into <render dir>/<name>.png and <name>@2x.png.
-void save(QWidget& widget, const QString& name)
-{
-    const QImage normal = widget.grab().toImage();
-    ASSERT_TRUE(normal.save(renderDir() + QLatin1Char('/') + name + QStringLiteral(".png")));
-    QPixmap hiDpi(widget.size() * 2);
-    hiDpi.setDevicePixelRatio(2);
-    hiDpi.fill(Qt::transparent);
-    widget.render(&hiDpi);
-    ASSERT_TRUE(hiDpi.save(renderDir() + QLatin1Char('/') + name + QStringLiteral("@2x.png")));
-    EXPECT_GT(normal.height(), 40);
-}
 
 QList<MenuEntry> rows(const QStringList& ids)
 {
@@ -108,7 +90,7 @@ TEST(MenuView, RendersTheTrayMenu)
     config.port = 8123;
     MenubarController controller(nullptr, config, QStringLiteral("Python runtime not found"), nullptr, nullptr, {},
                                  &desktop, &alerts);
-    QFile text(renderDir() + QStringLiteral("/tray-menu-bootstrap-failed.txt"));
+    QFile text(menubarRenderDir() + QStringLiteral("/tray-menu-bootstrap-failed.txt"));
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write(menuText(controller.menu()).join(QLatin1Char('\n')).toUtf8() + '\n');
     text.close();
@@ -118,7 +100,7 @@ TEST(MenuView, RendersTheTrayMenu)
     view.show(controller.menu());
     menu.popup(QPoint(10, 10));
     ASSERT_TRUE(waitUntil([&] { return menu.isVisible(); }));
-    save(menu, QStringLiteral("tray-menu-bootstrap-failed"));
+    saveRender(menu, QStringLiteral("tray-menu-bootstrap-failed"));
 
     // A running server's Models and Serving Stats submenus.
     ModelDTO loaded;
@@ -136,7 +118,7 @@ TEST(MenuView, RendersTheTrayMenu)
     modelsView.show(MenubarModelsMenu::entries(true, true, {other, favourite, loaded}, {}, MenuBarModelScope::all));
     models.popup(QPoint(10, 10));
     ASSERT_TRUE(waitUntil([&] { return models.isVisible(); }));
-    save(models, QStringLiteral("tray-models"));
+    saveRender(models, QStringLiteral("tray-models"));
 }
 
 TEST(StatusIcon, OutlineAndFilledDifferAndReadOnDarkAndLightPanels)
@@ -150,7 +132,7 @@ TEST(StatusIcon, OutlineAndFilledDifferAndReadOnDarkAndLightPanels)
         painter.drawPixmap(box, MenubarIcon::statusIcon(i % 2 == 1).pixmap(48, 48));
     }
     painter.end();
-    ASSERT_TRUE(sheet.save(renderDir() + QStringLiteral("/tray-status-icons.png")));
+    ASSERT_TRUE(sheet.save(menubarRenderDir() + QStringLiteral("/tray-status-icons.png")));
     const QImage outline = MenubarIcon::statusIcon(false).pixmap(24, 24).toImage();
     const QImage filled = MenubarIcon::statusIcon(true).pixmap(24, 24).toImage();
     EXPECT_NE(outline, filled);
@@ -170,7 +152,7 @@ TEST(AlertBox, ShowsTheFailureAndReportsTheButton)
                 box = candidate;
         return box != nullptr;
     }));
-    save(*box, QStringLiteral("tray-failure-alert"));
+    saveRender(*box, QStringLiteral("tray-failure-alert"));
     QStringList buttons;
     for (QAbstractButton* button : box->buttons())
         buttons << button->text();

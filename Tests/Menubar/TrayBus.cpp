@@ -104,7 +104,8 @@ QStringList DBusMenuRow::lines(int depth) const
     return out;
 }
 
-TrayBus::TrayBus()
+TrayBus::TrayBus(Host host)
+    : m_withHost(host == Host::registered)
 {
     m_xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                                           QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
@@ -119,6 +120,8 @@ TrayBus::TrayBus()
     if (m_address.isEmpty())
         return;
     m_bus = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(m_address, QStringLiteral("vorn-tray-test")));
+    if (!m_withHost)
+        return;
     auto* watcher = new TrayWatcher(*this);
     watcher->setParent(this);
     m_registered = m_bus->registerService(QStringLiteral("org.kde.StatusNotifierWatcher"))
@@ -149,6 +152,34 @@ std::optional<DBusMenuRow> TrayBus::layout(const QString& service)
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 2)
         return std::nullopt;
     return readRow(reply.arguments().at(1).value<QDBusArgument>());
+}
+
+std::optional<QString> TrayBus::toolTipTitle(const QString& service)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/StatusNotifierItem"),
+                                                       QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                       QStringLiteral("Get"));
+    call << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("ToolTip");
+    const QDBusMessage reply = m_bus->call(call, QDBus::Block, 5000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return std::nullopt;
+    // (s icon name, a(iiay) pixmaps, s title, s description)
+    const QDBusArgument tip = reply.arguments().first().value<QDBusVariant>().variant().value<QDBusArgument>();
+    QString iconName, title, description;
+    tip.beginStructure();
+    tip >> iconName;
+    tip.beginArray();
+    while (!tip.atEnd()) {
+        int width = 0, height = 0;
+        QByteArray pixels;
+        tip.beginStructure();
+        tip >> width >> height >> pixels;
+        tip.endStructure();
+    }
+    tip.endArray();
+    tip >> title >> description;
+    tip.endStructure();
+    return title;
 }
 
 void TrayBus::aboutToShow(const QString& service, int id)

@@ -27,18 +27,25 @@ struct DBusMenuRow {
 
 // A private desktop for tray tests: an X server (Xvfb, its display chosen by
 // itself), a D-Bus session bus, and on it a StatusNotifier watcher with a host
-// registered, so Qt exports tray icons and their menus over D-Bus.
+// registered, so Qt exports tray icons and their menus over D-Bus. Without a
+// host it is a desktop that has no tray at all.
 class TrayBus : public QObject {
     Q_OBJECT
 public:
-    TrayBus();
+    enum class Host { registered, none };
+    explicit TrayBus(Host host = Host::registered);
     ~TrayBus() override;
 
-    bool ready() const { return !m_display.isEmpty() && !m_address.isEmpty() && m_registered; }
+    bool ready() const { return !m_display.isEmpty() && !m_address.isEmpty() && (m_registered || !m_withHost); }
     QString display() const { return m_display; }
     QString address() const { return m_address; }
     // The D-Bus name of the first registered tray item, once one registered.
     std::optional<QString> itemService() const { return m_items.isEmpty() ? std::nullopt : std::optional(m_items[0]); }
+
+    // Every registered tray item, in the order they registered.
+    const QStringList& itemServices() const { return m_items; }
+    // The title of an item's tooltip (its text as the application set it).
+    std::optional<QString> toolTipTitle(const QString& service);
 
     std::optional<DBusMenuRow> layout(const QString& service);
     void aboutToShow(const QString& service, int id);
@@ -52,5 +59,6 @@ private:
     QString m_address;
     std::unique_ptr<QDBusConnection> m_bus;
     bool m_registered = false;
+    bool m_withHost = true;
     QStringList m_items;
 };

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSettings>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,27 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// A configured server (port `port`, one model) in `home`, and the application's
+// environment on the private desktop of `bus`.
+QProcessEnvironment vornEnvironment(const TempHome& home, const TrayBus& bus, int port)
+{
+    const QString base = home.file(QStringLiteral("base"));
+    TestFiles::writeText(base + QStringLiteral("/settings.json"),
+                         QJsonDocument(QJsonObject{{"server", QJsonObject{{"host", "127.0.0.1"}, {"port", port}}}})
+                             .toJson());
+    TestFiles::writeText(base + QStringLiteral("/models/alpha/config.json"), R"({"model_type":"llama"})");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VORN_BASE_PATH"), base);
+    env.insert(QStringLiteral("VORN_DEV_SERVER_SCRIPT"), QStringLiteral(VORN_DEVSERVER_DIR "/vorn_dev_server.py"));
+    env.insert(QStringLiteral("DISPLAY"), bus.display());
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // No shim, no shell-path question, no control socket: the user's desktop is left alone.
+    env.insert(QStringLiteral("VORN_TEST_HARNESS"), QStringLiteral("1"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    return env;
+}
+
 // The tray of the real application on a private desktop, read and clicked
 // through the menu it exports over D-Bus.
 class RealTray : public testing::Test {
@@ -24,21 +46,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_bus.ready()) << "Xvfb, dbus-daemon or the watcher did not come up";
-        const QString base = m_home.file(QStringLiteral("base"));
-        TestFiles::writeText(base + QStringLiteral("/settings.json"),
-                             QJsonDocument(QJsonObject{{"server", QJsonObject{{"host", "127.0.0.1"}, {"port", m_port}}}})
-                                 .toJson());
-        TestFiles::writeText(base + QStringLiteral("/models/alpha/config.json"), R"({"model_type":"llama"})");
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("VORN_BASE_PATH"), base);
-        env.insert(QStringLiteral("VORN_DEV_SERVER_SCRIPT"), QStringLiteral(VORN_DEVSERVER_DIR "/vorn_dev_server.py"));
-        env.insert(QStringLiteral("DISPLAY"), m_bus.display());
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        // No shim, no shell-path question, no control socket: the user's desktop is left alone.
-        env.insert(QStringLiteral("VORN_TEST_HARNESS"), QStringLiteral("1"));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        m_vorn.setProcessEnvironment(env);
+        m_vorn.setProcessEnvironment(vornEnvironment(m_home, m_bus, m_port));
         m_vorn.setProcessChannelMode(QProcess::MergedChannels);
         m_vorn.start(QStringLiteral(VORN_BUNDLE_DIR "/Contents/MacOS/vorn"), {});
         ASSERT_TRUE(waitUntil([&] { return m_bus.itemService().has_value() || m_vorn.state() == QProcess::NotRunning; }, 20s));
@@ -98,6 +106,79 @@ TEST_F(RealTray, ShowsTheServerAndItsStatsLoadsAModelAndStops)
     EXPECT_TRUE(waitForRow(QStringLiteral("Server: stopping\u2026"), 5s));
     EXPECT_TRUE(waitForRow(QStringLiteral("Vorn stopped")));
     EXPECT_TRUE(menu().find(QStringLiteral("Server is off")));
+}
+
+// The real application on a desktop without any tray: it probes, recreates
+// its icon once, probes again, shows one alert and opens its window.
+TEST(NoTray, TheAppProbesRecreatesOnceAlertsOnceAndOpensItsWindow)
+{
+    TempHome home;
+    TrayBus bus(TrayBus::Host::none);
+    ASSERT_TRUE(bus.ready());
+    QProcessEnvironment env = vornEnvironment(home, bus, freeLoopbackPort());
+    env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
+    QProcess vorn;
+    vorn.setProcessEnvironment(env);
+    vorn.setProcessChannelMode(QProcess::MergedChannels);
+    vorn.start(QStringLiteral(VORN_BUNDLE_DIR "/Contents/MacOS/vorn"), {});
+    const QString log = home.dataHome() + QStringLiteral("/Vorn/logs/menubar.log");
+    const auto lines = [&] { return QString::fromUtf8(TestFiles::readText(log)).split('\n', Qt::SkipEmptyParts); };
+    ASSERT_TRUE(waitUntil([&] { return lines().size() >= 4 || vorn.state() == QProcess::NotRunning; }, 20s))
+        << vorn.readAll().toStdString();
+    const QStringList written = lines();
+    ASSERT_EQ(written.size(), 4) << written.join('\n').toStdString();
+    EXPECT_TRUE(written[0].contains(QLatin1String("visibility probe: hidden=true")));
+    EXPECT_TRUE(written[1].contains(QLatin1String("visibility probe: recreated tray icon, re-probing in 1s")));
+    EXPECT_TRUE(written[2].contains(QLatin1String("visibility probe: after recreate: hidden=true")));
+    EXPECT_TRUE(written[3].endsWith(QLatin1String(" hidden alert shown")));
+
+    // The alert and the main window are on screen.
+    const auto visibleWindows = [&] {
+        QProcess search;
+        QProcessEnvironment display = QProcessEnvironment::systemEnvironment();
+        display.insert(QStringLiteral("DISPLAY"), bus.display());
+        search.setProcessEnvironment(display);
+        search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                 QStringLiteral("--pid"), QString::number(vorn.processId()),
+                                                 QStringLiteral("--name"), QStringLiteral(".")});
+        search.waitForFinished(5000);
+        return QString::fromUtf8(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).size();
+    };
+    EXPECT_TRUE(waitUntil([&] { return visibleWindows() >= 2; }, 10s)) << visibleWindows();
+    EXPECT_EQ(lines().size(), 4);  // no second alert
+    ::kill(pid_t(vorn.processId()), SIGTERM);
+    if (!vorn.waitForFinished(10000))
+        vorn.kill();
+}
+
+// With tray items switched on the application adds their icons: one system
+// item naming each figure, one per metric.
+class RealTrayWithItems : public RealTray {
+protected:
+    void SetUp() override
+    {
+        QSettings settings(m_home.configHome() + QStringLiteral("/Vorn/Vorn.conf"), QSettings::IniFormat);
+        for (const char* key : {"menubar.showCPU", "menubar.showMemory", "menubar.showAverageActivity"})
+            settings.setValue(QLatin1String(key), true);
+        settings.sync();
+        RealTray::SetUp();
+    }
+};
+
+TEST_F(RealTrayWithItems, JoinTheTray)
+{
+    ASSERT_TRUE(waitUntil([&] { return m_bus.itemServices().size() >= 3; }, 20s)) << m_bus.itemServices().size();
+    QStringList titles;
+    ASSERT_TRUE(waitUntil([&] {
+        titles.clear();
+        for (const QString& service : m_bus.itemServices())
+            titles << m_bus.toolTipTitle(service).value_or(QString());
+        return titles.filter(QStringLiteral("Vorn \u00b7 CPU ")).size() == 1 &&
+               titles.filter(QStringLiteral("Average Session")).size() == 1;
+    }, 10s)) << titles.join('\n').toStdString();
+    const QString system = titles.filter(QStringLiteral("Vorn \u00b7 CPU ")).first();
+    EXPECT_TRUE(system.contains(QStringLiteral(" \u00b7 MEM "))) << system.toStdString();
+    EXPECT_EQ(m_bus.itemServices().size(), 3);
 }
 
 } // namespace

@@ -1,0 +1,165 @@
+#include "Menubar/MenubarMetricGlyph.h"
+
+#include "Shared/CLocaleNumber.h"
+#include "Theme/ThemeFont.h"
+#include "Theme/VORNThemeBinder.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace {
+
+constexpr qreal kSide = MenubarMetricGlyph::side;
+constexpr qreal kTagHeight = 6.5;
+constexpr qreal kBarWidthMax = 8;
+constexpr qreal kBarGap = 2;
+constexpr qreal kBarRadius = 2;
+constexpr qreal kMinimumFill = 1.5;
+
+QColor ink(bool dark, qreal opacity)
+{
+    QColor color = dark ? QColor(Qt::white) : QColor(Qt::black);
+    color.setAlphaF(float(opacity));
+    return color;
+}
+
+QImage canvas(qreal dpr)
+{
+    QImage image(QSize(int(std::ceil(kSide * dpr)), int(std::ceil(kSide * dpr))), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+// The number part of a tray rate ("1234tk/s" → "1234", "12.3ktk/s" → "12.3k").
+QString numberPart(const QString& rate)
+{
+    return rate.endsWith(QLatin1String("tk/s")) ? rate.chopped(4) : rate;
+}
+
+// The largest size up to `points` in which `text` fits `width`.
+qreal fittedPoints(const QString& text, qreal points, qreal width)
+{
+    while (points > 5 && QFontMetricsF(themeFont(points, QFont::Medium)).horizontalAdvance(text) > width)
+        points -= 0.25;
+    return points;
+}
+
+QFont labelFont() { return themeFont(6, QFont::Bold); }
+qreal valueLeft() { return QFontMetricsF(labelFont()).horizontalAdvance(QStringLiteral("P")) + 1.5; }
+
+void drawRow(QPainter& painter, const QString& label, const QString& value, const QFont& valueFont, qreal top,
+             bool dark)
+{
+    const qreal height = (kSide - kTagHeight) / 2;
+    painter.setFont(labelFont());
+    painter.setPen(ink(dark, 0.7));
+    painter.drawText(QRectF(0, top, valueLeft(), height), Qt::AlignLeft | Qt::AlignVCenter, label);
+    painter.setFont(valueFont);
+    painter.setPen(ink(dark, 0.95));
+    painter.drawText(QRectF(valueLeft(), top, kSide - valueLeft(), height), Qt::AlignRight | Qt::AlignVCenter, value);
+}
+
+} // namespace
+
+QImage MenubarMetricGlyph::image(const QString& tag, const QString& promptValue, const QString& generationValue,
+                                 bool darkMenubar, qreal devicePixelRatio)
+{
+    QImage image = canvas(devicePixelRatio);
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    painter.setFont(themeCapsFont(6, QFont::Bold, 1));
+    painter.setPen(ink(darkMenubar, 0.85));
+    painter.drawText(QRectF(0, 0, kSide, kTagHeight), Qt::AlignCenter, tag);
+    // Both rows in one size: the one in which the wider number fits, and never
+    // larger than the widest of four digits allows, so the glyph keeps still as rates change.
+    const QString p = numberPart(promptValue), t = numberPart(generationValue);
+    const qreal room = kSide - valueLeft();
+    const qreal sample = fittedPoints(QStringLiteral("9999"), 8.5, room);
+    const QFont valueFont =
+        themeFont(std::min(fittedPoints(p, sample, room), fittedPoints(t, sample, room)), QFont::Medium);
+    drawRow(painter, QStringLiteral("P"), p, valueFont, kTagHeight, darkMenubar);
+    drawRow(painter, QStringLiteral("T"), t, valueFont, kTagHeight + (kSide - kTagHeight) / 2, darkMenubar);
+    return image;
+}
+
+QImage MenubarMetricGlyph::barsImage(const QList<Segment>& segments, bool darkMenubar, qreal devicePixelRatio)
+{
+    QImage image = canvas(devicePixelRatio);
+    if (segments.isEmpty())
+        return image;
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    const qsizetype n = segments.size();
+    const qreal column = (kSide - kBarGap * qreal(n - 1)) / qreal(n);
+    const qreal barWidth = std::min(kBarWidthMax, column);
+    const qreal barHeight = kSide - kTagHeight - 0.5;
+    painter.setFont(themeFont(6, QFont::Bold));
+    for (qsizetype i = 0; i < n; ++i) {
+        const qreal left = qreal(i) * (column + kBarGap);
+        const qreal barLeft = left + (column - barWidth) / 2;
+        painter.setPen(Qt::NoPen);
+        QPainterPath track;
+        track.addRoundedRect(QRectF(barLeft, 0, barWidth, barHeight), kBarRadius, kBarRadius);
+        painter.fillPath(track, ink(darkMenubar, 0.18));
+        const int level = quantizedBarLevel(segments[i].fraction);
+        if (level >= 0) {
+            const qreal fill = std::max(level * barHeight / barLevels, kMinimumFill);
+            QPainterPath bar;
+            bar.addRoundedRect(QRectF(barLeft, barHeight - fill, barWidth, fill), std::min(kBarRadius, fill / 2),
+                               std::min(kBarRadius, fill / 2));
+            painter.fillPath(bar, ink(darkMenubar, 0.9));
+        }
+        painter.setPen(ink(darkMenubar, 0.85));
+        painter.drawText(QRectF(left - 2, kSide - kTagHeight, column + 4, kTagHeight), Qt::AlignCenter,
+                         segments[i].tag.left(1));
+    }
+    return image;
+}
+
+QIcon MenubarMetricGlyph::icon(const std::function<QImage(qreal)>& draw)
+{
+    QIcon icon;
+    for (qreal dpr : {1.0, 2.0}) {
+        QImage image = draw(dpr);
+        image.setDevicePixelRatio(1);  // hosts pick the pixmap by its pixel size
+        icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
+}
+
+QString MenubarMetricGlyph::formatTps(std::optional<double> value)
+{
+    if (!value || !std::isfinite(*value))
+        return QStringLiteral("\u2013");
+    const double rate = std::max(0.0, *value);
+    if (rate >= 10000)
+        return cLocaleFixed(rate / 1000, 1) + QStringLiteral("ktk/s");
+    return QString::number(std::llround(rate)) + QStringLiteral("tk/s");
+}
+
+int MenubarMetricGlyph::quantizedBarLevel(std::optional<double> fraction)
+{
+    if (!fraction || !std::isfinite(*fraction))
+        return -1;
+    if (*fraction < 0)
+        return 0;
+    return int(std::lround(std::min(*fraction, 1.0) * barLevels));
+}
+
+QString MenubarMetricGlyph::barsSignature(const QList<Segment>& segments, bool darkMenubar)
+{
+    QStringList parts;
+    for (const Segment& segment : segments)
+        parts << segment.tag + QLatin1Char(':') + QString::number(quantizedBarLevel(segment.fraction));
+    return parts.join(QLatin1Char('|')) + QLatin1Char('|') +
+           (darkMenubar ? QLatin1String("dark") : QLatin1String("light"));
+}
+
+bool MenubarMetricGlyph::panelIsDark()
+{
+    return vornTheme().isDark;
+}

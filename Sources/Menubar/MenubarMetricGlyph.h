@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QIcon>
+#include <QImage>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The pictures that stand in the tray for the metric items and the system
+// item. Tray hosts draw square icons and shrink wider ones, so each glyph is
+// laid into a square of `side` logical pixels: the rate glyph as its tag over
+// a "P" and a "T" row with the rates' numbers, the bar glyph as one bar per
+// figure with the figure's initial under it. White ink for a dark panel,
+// black for a light one, never recoloured by the host. Pure functions.
+class MenubarMetricGlyph {
+public:
+    struct Segment {
+        QString tag;
+        std::optional<double> fraction;
+    };
+
+    static constexpr int side = 22;
+    static constexpr int barLevels = 36;
+
+    static QImage image(const QString& tag, const QString& promptValue, const QString& generationValue,
+                        bool darkMenubar, qreal devicePixelRatio = 1);
+    static QImage barsImage(const QList<Segment>& segments, bool darkMenubar, qreal devicePixelRatio = 1);
+    // The glyph at 1x and 2x, for a tray icon.
+    static QIcon icon(const std::function<QImage(qreal)>& draw);
+
+    // The rate text of the tray: "43tk/s", "12.3ktk/s", "–".
+    static QString formatTps(std::optional<double> value);
+    // A fraction as one of 37 bar heights (0 to 36), -1 for an unknown fraction.
+    static int quantizedBarLevel(std::optional<double> fraction);
+    // Changes exactly when the bar glyph would look different: "CPU:18|GPU:-1|dark".
+    static QString barsSignature(const QList<Segment>& segments, bool darkMenubar);
+    // Whether the panel the tray draws on is dark, as the desktop's colour scheme says.
+    static bool panelIsDark();
+};

@@ -1,0 +1,154 @@
+#include "Menubar/MenubarMetricItemsController.h"
+
+#include "Menubar/MenubarMetricGlyph.h"
+#include "Menubar/MenubarPopover.h"
+#include "Menubar/MetricPopoverView.h"
+#include "Shared/Localized.h"
+#include "Shared/Preferences.h"
+
+#include <QMenu>
+#include <QPointer>
+#include <QSystemTrayIcon>
+
+struct MenubarMetricItemsController::Entry {
+    std::unique_ptr<QSystemTrayIcon> item;
+    std::unique_ptr<QMenu> menu;
+    std::unique_ptr<MenubarPopover> popover;
+    std::optional<QString> lastSignature;
+};
+
+const QList<MenubarMetricItemsController::Spec>& MenubarMetricItemsController::specs()
+{
+    using Kind = MenubarMetricsStore::Kind;
+    static const QList<Spec> list = {{Kind::live, "showLiveActivityInMenuBar", "LIV"},
+                                     {Kind::average, "menubar.showAverageActivity", "AVG"},
+                                     {Kind::alltime, "menubar.showAlltimeActivity", "ALL"}};
+    return list;
+}
+
+MenubarMetricItemsController::MenubarMetricItemsController(const MenubarMetricsStore& store,
+                                                           std::function<void()> openAppearanceSettings,
+                                                           std::function<void()> openDashboard, QObject* parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_openAppearanceSettings(std::move(openAppearanceSettings))
+    , m_openDashboard(std::move(openDashboard))
+{
+}
+
+MenubarMetricItemsController::~MenubarMetricItemsController() = default;
+
+std::unique_ptr<MenubarMetricItemsController::Entry> MenubarMetricItemsController::makeEntry(const Spec& spec)
+{
+    auto entry = std::make_unique<Entry>();
+    entry->item = std::make_unique<QSystemTrayIcon>();
+    entry->item->setObjectName(QStringLiteral("vorn.metric.") + MenubarMetricsStore::rawValue(spec.kind));
+    entry->popover = std::make_unique<MenubarPopover>();
+    entry->popover->setAccessibleName(QStringLiteral("Vorn ") + QLatin1String(spec.tag));
+    // Hosts that never send a left click still reach the popover.
+    entry->menu = std::make_unique<QMenu>();
+    const MenubarMetricsStore::Kind kind = spec.kind;
+    entry->menu->addAction(localized("menubar.metric.show", "Show %1\u2026").arg(MenubarMetricsStore::displayName(kind)),
+                           this, [this, kind] { clicked(kind); });
+    entry->item->setContextMenu(entry->menu.get());
+    connect(entry->item.get(), &QSystemTrayIcon::activated, this, [this, kind](QSystemTrayIcon::ActivationReason why) {
+        if (why == QSystemTrayIcon::Trigger)
+            clicked(kind);
+    });
+    return entry;
+}
+
+void MenubarMetricItemsController::sync()
+{
+    const Preferences& preferences = Preferences::shared();
+    for (const Spec& spec : specs()) {
+        if (!preferences.flag(QLatin1String(spec.defaultsKey))) {
+            if (const std::shared_ptr<Entry> gone = m_entries.take(spec.kind))
+                gone->popover->hide();
+            continue;
+        }
+        std::shared_ptr<Entry>& entry = m_entries[spec.kind];
+        if (!entry)
+            entry = makeEntry(spec);
+        const bool dark = MenubarMetricGlyph::panelIsDark();
+        const std::optional<MetricRates> rates = m_store.rates(spec.kind);
+        const QString p = MenubarMetricGlyph::formatTps(rates ? rates->promptTps : std::nullopt);
+        const QString t = MenubarMetricGlyph::formatTps(rates ? rates->generationTps : std::nullopt);
+        const QString signature = QStringList({QLatin1String(spec.tag), p, t,
+                                               dark ? QStringLiteral("dark") : QStringLiteral("light")})
+                                      .join(QLatin1Char('|'));
+        if (entry->lastSignature == signature)
+            continue;
+        const QString tag = QLatin1String(spec.tag);
+        entry->item->setIcon(MenubarMetricGlyph::icon(
+            [&](qreal dpr) { return MenubarMetricGlyph::image(tag, p, t, dark, dpr); }));
+        // The square icon shows numbers only; the tooltip carries the whole text.
+        entry->item->setToolTip(QStringLiteral("Vorn \u00b7 %1 \u00b7 PP %2 \u00b7 TG %3")
+                                    .arg(MenubarMetricsStore::displayName(spec.kind), p, t));
+        entry->lastSignature = signature;
+        entry->item->show();  // once it has a picture: hosts drop icons shown without one
+        ++m_drawCount;
+    }
+}
+
+void MenubarMetricItemsController::rebuild()
+{
+    for (const std::shared_ptr<Entry>& entry : std::as_const(m_entries))
+        entry->popover->hide();
+    m_entries.clear();
+    sync();
+    for (const std::shared_ptr<Entry>& entry : std::as_const(m_entries))
+        entry->item->show();
+}
+
+void MenubarMetricItemsController::closeAllPopovers(std::optional<MenubarMetricsStore::Kind> except)
+{
+    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it)
+        if (it.key() != except && it.value()->popover->isVisible())
+            it.value()->popover->hide();
+}
+
+void MenubarMetricItemsController::clicked(MenubarMetricsStore::Kind kind)
+{
+    const std::shared_ptr<Entry> entry = m_entries.value(kind);
+    if (!entry)
+        return;
+    if (entry->popover->isVisible()) {
+        entry->popover->hide();
+        return;
+    }
+    if (m_willShowPopover)
+        m_willShowPopover();
+    closeAllPopovers(kind);
+    const QPointer<MenubarMetricItemsController> self(this);
+    const auto thenClose = [self](std::function<void()> action) {
+        return [self, action] {
+            if (!self)
+                return;
+            self->closeAllPopovers();
+            if (action)
+                action();
+        };
+    };
+    entry->popover->present(std::make_unique<MetricPopoverView>(kind, m_store, thenClose(m_openAppearanceSettings),
+                                                                thenClose(m_openDashboard)),
+                            entry->item->geometry());
+}
+
+QSystemTrayIcon* MenubarMetricItemsController::item(MenubarMetricsStore::Kind kind) const
+{
+    const std::shared_ptr<Entry> entry = m_entries.value(kind);
+    return entry ? entry->item.get() : nullptr;
+}
+
+MenubarPopover* MenubarMetricItemsController::popover(MenubarMetricsStore::Kind kind) const
+{
+    const std::shared_ptr<Entry> entry = m_entries.value(kind);
+    return entry ? entry->popover.get() : nullptr;
+}
+
+std::optional<QString> MenubarMetricItemsController::signature(MenubarMetricsStore::Kind kind) const
+{
+    const std::shared_ptr<Entry> entry = m_entries.value(kind);
+    return entry ? entry->lastSignature : std::nullopt;
+}

@@ -1,0 +1,77 @@
+#include "Menubar/MenubarPopover.h"
+
+#include "Theme/VORNThemeBinder.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kGap = 4;
+
+} // namespace
+
+MenubarPopover::MenubarPopover(QWidget* parent)
+    : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void MenubarPopover::replaceContent(std::unique_ptr<QWidget> content)
+{
+    if (m_content)
+        m_content->deleteLater();
+    m_content = content.release();
+    if (m_content)
+        layout()->addWidget(m_content);
+    adjustSize();
+}
+
+void MenubarPopover::present(std::unique_ptr<QWidget> content, const QRect& anchor)
+{
+    replaceContent(std::move(content));
+    const QPoint pointer = QCursor::pos();
+    QScreen* screen = QGuiApplication::screenAt(anchor.isValid() ? anchor.center() : pointer);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), size());
+    move(placement(size(), anchor, pointer, available));
+    show();
+    activateWindow();
+}
+
+QPoint MenubarPopover::placement(const QSize& size, const QRect& anchor, const QPoint& pointer, const QRect& available)
+{
+    const QRect target = anchor.isValid() ? anchor : QRect(pointer, QSize(1, 1));
+    // Below the icon on a top panel, above it on a bottom one.
+    int y = target.bottom() + 1 + kGap;
+    if (y + size.height() > available.bottom() + 1)
+        y = target.top() - kGap - size.height();
+    int x = target.center().x() - size.width() / 2;
+    x = std::clamp(x, available.left(), std::max(available.left(), available.right() + 1 - size.width()));
+    y = std::clamp(y, available.top(), std::max(available.top(), available.bottom() + 1 - size.height()));
+    return {x, y};
+}
+
+void MenubarPopover::paintEvent(QPaintEvent*)
+{
+    const VORNTheme& theme = vornTheme();
+    QPainter painter(this);
+    // Square corners: a pop-up window has no transparency without a compositor.
+    painter.fillRect(rect(), theme.windowBg);
+    painter.setPen(QPen(theme.groupBorder, 1));
+    painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
+void MenubarPopover::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // The content and its observation of the store live only while shown.
+    replaceContent(nullptr);
+    emit closed();
+}

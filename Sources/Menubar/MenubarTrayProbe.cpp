@@ -1,0 +1,44 @@
+#include "Menubar/MenubarTrayProbe.h"
+
+#include <QCoroSignal>
+#include <QDBusConnection>
+#include <QDBusPendingCallWatcher>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QSystemTrayIcon>
+
+namespace {
+
+QString flag(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+
+} // namespace
+
+QCoro::Task<bool> MenubarTrayProbe::statusNotifierHostRegistered()
+{
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << QStringLiteral("org.kde.StatusNotifierWatcher") << QStringLiteral("IsStatusNotifierHostRegistered");
+    // Never a blocking call: the host may itself be waiting on this process.
+    QDBusPendingCallWatcher watcher(QDBusConnection::sessionBus().asyncCall(get, 2000));
+    auto answered = qCoro(&watcher, &QDBusPendingCallWatcher::finished);
+    co_await answered;
+    const QDBusMessage reply = watcher.reply();
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        co_return false;
+    co_return reply.arguments().first().value<QDBusVariant>().variant().toBool();
+}
+
+QCoro::Task<MenubarVisibilityWatcher::Probe> MenubarTrayProbe::probe(QPointer<QSystemTrayIcon> icon)
+{
+    auto asking = statusNotifierHostRegistered();
+    const bool host = co_await asking;
+    if (!icon)
+        co_return MenubarVisibilityWatcher::Probe{true, QStringLiteral("hidden=true (no tray icon)")};
+    // Qt's own check asks the bus again, blocking: only needed when no host answered (an XEmbed tray).
+    const bool tray = host || QSystemTrayIcon::isSystemTrayAvailable();
+    const bool shown = icon->isVisible();
+    const bool hidden = !(host || tray) || !shown;
+    co_return MenubarVisibilityWatcher::Probe{hidden, QStringLiteral("hidden=%1 sni_host=%2 tray=%3 visible=%4")
+                                                          .arg(flag(hidden), flag(host), flag(tray), flag(shown))};
+}

@@ -1,0 +1,138 @@
+#include "Menubar/SystemMenubarItemsController.h"
+
+#include "Menubar/MenubarMetricPrefs.h"
+#include "Menubar/MenubarPopover.h"
+#include "Menubar/StatsFormat.h"
+#include "Menubar/SystemStatsPanelStack.h"
+#include "Shared/Localized.h"
+
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+SystemMenubarItemsController::SystemMenubarItemsController(QObject* parent)
+    : QObject(parent)
+    , m_popover(std::make_unique<MenubarPopover>())
+{
+    m_popover->setAccessibleName(QStringLiteral("Vorn system stats"));
+}
+
+SystemMenubarItemsController::~SystemMenubarItemsController() = default;
+
+QList<SystemStatKind> SystemMenubarItemsController::enabledKinds()
+{
+    const EnabledSystemItems items = MenubarMetricPrefs::enabledSystemItems();
+    QList<SystemStatKind> kinds;
+    if (items.cpu)
+        kinds << SystemStatKind::cpu;
+    if (items.gpu)
+        kinds << SystemStatKind::gpu;
+    if (items.memory)
+        kinds << SystemStatKind::memory;
+    return kinds;
+}
+
+QList<MenubarMetricGlyph::Segment> SystemMenubarItemsController::segments(const QList<SystemStatKind>& kinds,
+                                                                          const SystemStatsSnapshot& snapshot)
+{
+    QList<MenubarMetricGlyph::Segment> list;
+    for (SystemStatKind kind : kinds) {
+        switch (kind) {
+        case SystemStatKind::cpu: list.append({QStringLiteral("CPU"), snapshot.cpuTotalUsage}); break;
+        case SystemStatKind::gpu: list.append({QStringLiteral("GPU"), snapshot.gpuUsage}); break;
+        case SystemStatKind::memory: list.append({QStringLiteral("MEM"), snapshot.memoryFraction()}); break;
+        }
+    }
+    return list;
+}
+
+QString SystemMenubarItemsController::toolTip(const QList<MenubarMetricGlyph::Segment>& segments)
+{
+    QStringList parts;
+    for (const MenubarMetricGlyph::Segment& segment : segments)
+        parts << segment.tag + QLatin1Char(' ') + StatsFormat::percent(segment.fraction);
+    return QStringLiteral("Vorn \u00b7 ") + parts.join(QStringLiteral(" \u00b7 "));
+}
+
+void SystemMenubarItemsController::makeItem()
+{
+    m_item = std::make_unique<QSystemTrayIcon>();
+    m_item->setObjectName(QStringLiteral("vorn.system.combined"));
+    m_menu = std::make_unique<QMenu>();
+    m_menu->addAction(localized("menubar.system.show", "Show System Stats\u2026"), this, [this] { clicked(); });
+    m_item->setContextMenu(m_menu.get());
+    connect(m_item.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason why) {
+        if (why == QSystemTrayIcon::Trigger)
+            clicked();
+    });
+    m_lastSignature.reset();
+}
+
+void SystemMenubarItemsController::tearDownItem()
+{
+    if (!m_item)
+        return;
+    closePopover();
+    m_item.reset();
+    m_menu.reset();
+    m_lastSignature.reset();
+}
+
+void SystemMenubarItemsController::sync()
+{
+    const QList<SystemStatKind> kinds = enabledKinds();
+    auto* stack = m_popover->isVisible() ? qobject_cast<SystemStatsPanelStack*>(m_popover->content()) : nullptr;
+    if (stack)
+        stack->setSnapshot(m_lastSnapshot, MenubarMetricPrefs::refreshInterval());
+    if (kinds.isEmpty()) {
+        if (m_item)
+            tearDownItem();
+        return;
+    }
+    if (!m_item)
+        makeItem();
+    const bool dark = MenubarMetricGlyph::panelIsDark();
+    const QList<MenubarMetricGlyph::Segment> glyph = segments(kinds, m_lastSnapshot);
+    const QString signature = MenubarMetricGlyph::barsSignature(glyph, dark);
+    if (signature == m_lastSignature)
+        return;
+    m_item->setIcon(MenubarMetricGlyph::icon([&](qreal dpr) { return MenubarMetricGlyph::barsImage(glyph, dark, dpr); }));
+    m_item->setToolTip(toolTip(glyph));
+    m_lastSignature = signature;
+    m_item->show();  // once it has a picture: hosts drop icons shown without one
+    ++m_drawCount;
+}
+
+void SystemMenubarItemsController::rebuild()
+{
+    tearDownItem();
+    sync();
+    if (m_item)
+        m_item->show();
+}
+
+void SystemMenubarItemsController::clicked()
+{
+    if (!m_item)
+        return;
+    if (m_popover->isVisible()) {
+        closePopover();
+        return;
+    }
+    showCards(enabledKinds(), m_item->geometry());
+}
+
+void SystemMenubarItemsController::showCards(const QList<SystemStatKind>& kinds, const QRect& anchor)
+{
+    if (m_willShowPopover)
+        m_willShowPopover();
+    m_popover->hide();
+    m_popover->present(std::make_unique<SystemStatsPanelStack>(kinds, m_lastSnapshot,
+                                                               MenubarMetricPrefs::refreshInterval()),
+                       anchor);
+}
+
+void SystemMenubarItemsController::closePopover()
+{
+    if (m_popover->isVisible())
+        m_popover->hide();
+}

@@ -1,0 +1,356 @@
+#include "Menubar/MenubarMetricGlyph.h"
+#include "Menubar/MenubarMetricItemsController.h"
+#include "Menubar/MenubarMetricsStore.h"
+#include "Menubar/MenubarPopover.h"
+#include "Menubar/MetricPopoverView.h"
+#include "Menubar/StatsBarGeometry.h"
+#include "Shared/Preferences.h"
+
+#include "MenubarRender.h"
+#include "MenubarTestDoubles.h"
+#include "Support/TempHome.h"
+#include "Theme/Appearance.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QPainter>
+#include <QSystemTrayIcon>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using Kind = MenubarMetricsStore::Kind;
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kInf = std::numeric_limits<double>::infinity();
+
+TEST(MenubarMetricFormat, TrayAndPopoverRates)
+{
+    const std::pair<std::optional<double>, const char*> tray[] = {
+        {0.4, "0tk/s"}, {0.5, "1tk/s"}, {42.5, "43tk/s"}, {-3.0, "0tk/s"}, {9999.6, "10000tk/s"},
+        {10000.0, "10.0ktk/s"}, {12345.0, "12.3ktk/s"}, {kInf, "\u2013"}, {kNaN, "\u2013"}, {std::nullopt, "\u2013"}};
+    for (const auto& [value, text] : tray)
+        EXPECT_EQ(MenubarMetricGlyph::formatTps(value), QString::fromUtf8(text)) << value.value_or(-99);
+
+    const std::pair<std::optional<double>, const char*> popover[] = {
+        {7.0, "7.0 tk/s"}, {42.26, "42.3 tk/s"}, {99.96, "100.0 tk/s"}, {100.0, "100 tk/s"},
+        {1234.5, "1235 tk/s"}, {-1.0, "0.0 tk/s"}, {kInf, "\u2013"}, {std::nullopt, "\u2013"}};
+    for (const auto& [value, text] : popover)
+        EXPECT_EQ(MetricPopoverView::popoverTps(value), QString::fromUtf8(text)) << value.value_or(-99);
+}
+
+TEST(MenubarMetricFormat, BarLevelsAndSignatures)
+{
+    const std::pair<std::optional<double>, int> levels[] = {{0.5, 18}, {0.25, 9},  {1.7, 36},         {-0.2, 0},
+                                                            {0.0, 0},  {1.0, 36},  {std::nullopt, -1}, {kNaN, -1}};
+    for (const auto& [fraction, level] : levels)
+        EXPECT_EQ(MenubarMetricGlyph::quantizedBarLevel(fraction), level) << fraction.value_or(-99);
+
+    using Segments = QList<MenubarMetricGlyph::Segment>;
+    EXPECT_EQ(MenubarMetricGlyph::barsSignature(Segments{{"CPU", 0.5}, {"GPU", std::nullopt}}, true),
+              QStringLiteral("CPU:18|GPU:-1|dark"));
+    EXPECT_EQ(MenubarMetricGlyph::barsSignature({}, true), QStringLiteral("|dark"));
+    EXPECT_EQ(MenubarMetricGlyph::barsSignature({}, false), QStringLiteral("|light"));
+    // 0.42 and 0.43 land on the same bar height.
+    EXPECT_EQ(MenubarMetricGlyph::barsSignature(Segments{{"CPU", 0.42}}, false),
+              MenubarMetricGlyph::barsSignature(Segments{{"CPU", 0.43}}, false));
+}
+
+MenubarStats activity(const QList<QList<std::optional<double>>>& prefill, const QList<QList<std::optional<double>>>& gen)
+{
+    MenubarStats stats;
+    stats.activeModels = MenubarStats::ActiveModels{};
+    for (qsizetype m = 0; m < std::max(prefill.size(), gen.size()); ++m) {
+        MenubarStats::ActiveModel model;
+        if (m < prefill.size()) {
+            model.prefilling = QList<MenubarStats::PrefillProgress>{};
+            for (auto speed : prefill[m])
+            {
+                MenubarStats::PrefillProgress progress;
+                progress.speed = speed;
+                model.prefilling->append(progress);
+            }
+        }
+        if (m < gen.size()) {
+            model.generating = QList<MenubarStats::GenerationProgress>{};
+            for (auto rate : gen[m])
+            {
+                MenubarStats::GenerationProgress progress;
+                progress.tokensPerSecond = rate;
+                model.generating->append(progress);
+            }
+        }
+        stats.activeModels->models.append(model);
+    }
+    return stats;
+}
+
+TEST(MenubarMetricsStore, LiveRatesSumEveryActiveRequest)
+{
+    EXPECT_FALSE(MenubarMetricsStore::liveRates(std::nullopt));
+    EXPECT_FALSE(MenubarMetricsStore::liveRates(MenubarStats{}));
+    EXPECT_EQ(MenubarMetricsStore::liveRates(activity({}, {})), (MetricRates{0.0, 0.0}));
+    EXPECT_EQ(MenubarMetricsStore::liveRates(activity({{100.0, 50.0}, {}}, {{}, {30.0, std::nullopt}})),
+              (MetricRates{150.0, 30.0}));
+    EXPECT_EQ(MenubarMetricsStore::liveRates(activity({{-5.0, kNaN}}, {})), (MetricRates{0.0, 0.0}));
+}
+
+TEST(MenubarMetricsStore, SixtyOneRecordingsThenAFailedPoll)
+{
+    MenubarMetricsStore store;
+    int rateSignals = 0;
+    QObject::connect(&store, &MenubarMetricsStore::ratesChanged, [&] { ++rateSignals; });
+    MenubarStats session;
+    session.avgPrefillTps = 0;
+    for (int i = 0; i < 61; ++i) {
+        session.avgPrefillTps = double(i);  // no generation rate: its history gets 0
+        store.update({true, activity({}, {{double(2 * i)}}), session, std::nullopt}, true);
+    }
+    EXPECT_TRUE(store.serverIsRunning());
+    EXPECT_EQ(rateSignals, 61);
+    const MenubarMetricsStore::Series average = store.history(Kind::average);
+    ASSERT_EQ(average.promptTps.size(), 60);
+    ASSERT_EQ(average.generationTps.size(), 60);
+    EXPECT_EQ(average.promptTps.first(), 1);  // the first recording is gone
+    EXPECT_EQ(average.promptTps.last(), 60);
+    EXPECT_EQ(average.generationTps.last(), 0);
+    EXPECT_EQ(store.rates(Kind::average), (MetricRates{60.0, std::nullopt}));
+    EXPECT_EQ(store.history(Kind::live).generationTps.last(), 120);
+    EXPECT_FALSE(store.rates(Kind::alltime));
+    EXPECT_EQ(store.history(Kind::alltime).promptTps.size(), 60);  // recorded whether shown or not
+
+    store.update({false, activity({}, {{5.0}}), session, session}, true);
+    EXPECT_FALSE(store.serverIsRunning());
+    EXPECT_TRUE(store.rates().isEmpty());
+    for (Kind kind : MenubarMetricsStore::allKinds()) {
+        EXPECT_EQ(store.history(kind).promptTps.last(), 0);
+        EXPECT_EQ(store.history(kind).generationTps.last(), 0);
+        EXPECT_EQ(store.history(kind).promptTps.size(), 60);
+    }
+    // The same empty reading again changes no rate.
+    const int before = rateSignals;
+    store.update({}, true);
+    EXPECT_EQ(rateSignals, before);
+}
+
+TEST(MenubarMetricsStore, KindsByRawValue)
+{
+    for (Kind kind : MenubarMetricsStore::allKinds())
+        EXPECT_EQ(MenubarMetricsStore::kind(MenubarMetricsStore::rawValue(kind)), kind);
+    EXPECT_FALSE(MenubarMetricsStore::kind(QStringLiteral("Live")));
+    EXPECT_EQ(MenubarMetricsStore::displayName(Kind::alltime), QStringLiteral("All Time"));
+}
+
+TEST(StatsBarGeometry, SparklinePoints)
+{
+    EXPECT_TRUE(StatsBarGeometry::sparkline({1}, 100, 22).isEmpty());
+    EXPECT_TRUE(StatsBarGeometry::sparkline({1, 2}, 0, 22).isEmpty());
+    const QList<QPointF> flat = StatsBarGeometry::sparkline(QList<double>(60, 0.0), 118, 22);
+    ASSERT_EQ(flat.size(), 60);
+    for (const QPointF& p : flat)
+        EXPECT_DOUBLE_EQ(p.y(), 0.5 * (22 - 1.2) + 0.6);
+    EXPECT_DOUBLE_EQ(flat.last().x(), 118);
+    const QList<QPointF> fitted = StatsBarGeometry::sparkline({0, 10}, 100, 22);
+    EXPECT_DOUBLE_EQ(fitted[0].y(), 22 - 0.6);
+    EXPECT_DOUBLE_EQ(fitted[1].y(), (1 - 10 / 10.5) * (22 - 1.2) + 0.6);
+    const QList<QPointF> domain = StatsBarGeometry::sparkline({0, 1}, 100, 26, std::pair(0.0, 1.0));
+    EXPECT_DOUBLE_EQ(domain[0].y(), 26 - 0.6);
+    EXPECT_DOUBLE_EQ(domain[1].y(), 0.6);
+}
+
+TEST(StatsBarGeometry, UsageAndSegmentedBars)
+{
+    const std::pair<double, double> fills[] = {{0, 4}, {-1, 4}, {kNaN, 4}, {0.5, 121}, {2, 242}};
+    for (const auto& [fraction, width] : fills)
+        EXPECT_DOUBLE_EQ(StatsBarGeometry::usageFill(242, fraction), width) << fraction;
+
+    EXPECT_TRUE(StatsBarGeometry::segments(242, 0, {5, 5}).isEmpty());
+    using Parts = QList<std::pair<double, double>>;
+    const Parts two = StatsBarGeometry::segments(242, 10000, {5000, 5, 2000});  // 0.05% skipped, no gap for it
+    ASSERT_EQ(two.size(), 2);
+    EXPECT_DOUBLE_EQ(two[0].second, 121);
+    EXPECT_DOUBLE_EQ(two[1].first, 122);
+    EXPECT_DOUBLE_EQ(two[1].second, 48.4);
+    EXPECT_EQ(StatsBarGeometry::segments(242, 1000, {5}), (Parts{{0, 2}}));  // 0.5%: 2 points, not 1.21
+    EXPECT_TRUE(StatsBarGeometry::segments(242, 1000, {1}).isEmpty());      // a tenth of a percent: not drawn
+}
+
+// The share of pixels of a glyph in nearly full white or black ink.
+double inkShare(const QImage& image, bool white)
+{
+    int inked = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() > 200 && (white ? c.lightness() > 230 : c.lightness() < 25))
+                ++inked;
+        }
+    return double(inked) / double(image.width() * image.height());
+}
+
+TEST(MenubarMetricGlyph, SquareGlyphsInWhiteOrBlackInk)
+{
+    QImage sheet(QSize(8 * 50, 100), QImage::Format_ARGB32_Premultiplied);
+    sheet.fill(Qt::transparent);
+    QPainter painter(&sheet);
+    int column = 0;
+    for (bool dark : {false, true}) {
+        const QColor panel = dark ? QColor(40, 40, 42) : QColor(236, 236, 236);
+        const QImage rates = MenubarMetricGlyph::image("LIV", "1234tk/s", "56tk/s", dark, 2);
+        const QImage wide = MenubarMetricGlyph::image("AVG", "12.3ktk/s", "9999tk/s", dark, 2);
+        const QImage none = MenubarMetricGlyph::image("ALL", "\u2013", "\u2013", dark, 2);
+        const QImage bars = MenubarMetricGlyph::barsImage({{"CPU", 0.42}, {"GPU", std::nullopt}, {"MEM", 0.8}}, dark, 2);
+        for (const QImage& image : {rates, wide, none, bars}) {
+            EXPECT_EQ(image.size(), QSize(44, 44));
+            EXPECT_GT(inkShare(image, dark), 0.02);
+            EXPECT_EQ(inkShare(image, !dark), 0);
+            // Top row at the icon's 22 px, bottom row at 2x.
+            painter.fillRect(QRect(column * 50, 0, 50, 100), panel);
+            painter.drawImage(QRect(column * 50 + 14, 14, 22, 22), image);
+            painter.drawImage(QRect(column * 50 + 3, 53, 44, 44), image);
+            ++column;
+        }
+    }
+    painter.end();
+    ASSERT_TRUE(sheet.save(menubarRenderDir() + QStringLiteral("/tray-metric-glyphs.png")));
+    EXPECT_EQ(MenubarMetricGlyph::barsImage({}, false).size(), QSize(22, 22));
+}
+
+class MetricItems : public ::testing::Test {
+protected:
+
+    void set(const char* key, bool on) { Preferences::shared().setValue(QLatin1String(key), on); }
+
+    TempHome home;
+    TraySwitchesOff switches;
+    MenubarMetricsStore store;
+    int settingsOpened = 0;
+    int dashboardsOpened = 0;
+    int willShow = 0;
+    MenubarMetricItemsController items{store, [this] { ++settingsOpened; }, [this] { ++dashboardsOpened; }};
+};
+
+TEST_F(MetricItems, OneItemPerSwitchRedrawnOnlyWhenItsTextChanges)
+{
+    items.sync();
+    EXPECT_FALSE(items.item(Kind::average));
+    set("menubar.showAverageActivity", true);
+    items.sync();
+    QSystemTrayIcon* average = items.item(Kind::average);
+    ASSERT_TRUE(average);
+    EXPECT_EQ(average->objectName(), QStringLiteral("vorn.metric.average"));
+    EXPECT_EQ(items.signature(Kind::average), QStringLiteral("AVG|\u2013|\u2013|light"));
+    EXPECT_EQ(average->toolTip(), QStringLiteral("Vorn \u00b7 Average Session \u00b7 PP \u2013 \u00b7 TG \u2013"));
+    EXPECT_FALSE(average->icon().isNull());
+    EXPECT_EQ(items.drawCount(), 1);
+    items.sync();
+    EXPECT_EQ(items.drawCount(), 1);
+
+    MenubarStats session;
+    session.avgPrefillTps = 41.6;
+    session.avgGenerationTps = 12;
+    store.update({true, std::nullopt, session, std::nullopt}, true);
+    items.sync();
+    EXPECT_EQ(items.drawCount(), 2);
+    session.avgPrefillTps = 42.4;  // still 42tk/s
+    store.update({true, std::nullopt, session, std::nullopt}, true);
+    items.sync();
+    EXPECT_EQ(items.drawCount(), 2);
+    EXPECT_EQ(items.signature(Kind::average), QStringLiteral("AVG|42tk/s|12tk/s|light"));
+    {
+        Appearance dark(Appearance::Scheme::dark, false);
+        items.sync();
+        EXPECT_EQ(items.signature(Kind::average), QStringLiteral("AVG|42tk/s|12tk/s|dark"));
+    }
+
+    items.clicked(Kind::average);
+    MenubarPopover* popover = items.popover(Kind::average);
+    ASSERT_TRUE(popover && popover->isVisible());
+    set("menubar.showAverageActivity", false);
+    items.sync();
+    EXPECT_FALSE(items.item(Kind::average));
+}
+
+TEST_F(MetricItems, OnePopoverAtATimeAndASecondClickClosesIt)
+{
+    set("showLiveActivityInMenuBar", true);
+    set("menubar.showAverageActivity", true);
+    items.setWillShowPopover([this] { ++willShow; });
+    items.sync();
+    items.clicked(Kind::average);
+    EXPECT_TRUE(items.popover(Kind::average)->isVisible());
+    items.clicked(Kind::live);
+    EXPECT_FALSE(items.popover(Kind::average)->isVisible());
+    EXPECT_TRUE(items.popover(Kind::live)->isVisible());
+    EXPECT_EQ(willShow, 2);
+    auto* view = qobject_cast<MetricPopoverView*>(items.popover(Kind::live)->content());
+    ASSERT_TRUE(view);
+    items.clicked(Kind::live);
+    EXPECT_FALSE(items.popover(Kind::live)->isVisible());
+    EXPECT_EQ(willShow, 2);
+    EXPECT_FALSE(items.popover(Kind::live)->content());  // the view goes with the popover
+
+    items.rebuild();
+    EXPECT_TRUE(items.item(Kind::live) && items.item(Kind::average));
+    EXPECT_TRUE(items.item(Kind::live)->isVisible());
+    EXPECT_EQ(items.drawCount(), 4);  // drawn afresh
+}
+
+TEST_F(MetricItems, PopoverNotesAndButtons)
+{
+    EXPECT_EQ(MetricPopoverView::statusNote(Kind::average, store), QStringLiteral("Server is off"));
+    store.update({true, std::nullopt, MenubarStats{}, std::nullopt}, true);
+    EXPECT_EQ(MetricPopoverView::statusNote(Kind::live, store),
+              QStringLiteral("Set an API key to enable live activity"));
+    EXPECT_FALSE(MetricPopoverView::statusNote(Kind::average, store));
+    EXPECT_FALSE(MetricPopoverView::statusNote(Kind::alltime, store));
+
+    set("menubar.showAlltimeActivity", true);
+    items.sync();
+    items.clicked(Kind::alltime);
+    auto* view = items.popover(Kind::alltime)->findChild<MetricPopoverView*>();
+    ASSERT_TRUE(view);
+    QList<QAbstractButton*> buttons = view->findChildren<QAbstractButton*>();
+    ASSERT_EQ(buttons.size(), 2);
+    EXPECT_TRUE(buttons[1]->isEnabled());
+    buttons[1]->click();
+    EXPECT_EQ(dashboardsOpened, 1);
+    EXPECT_FALSE(items.popover(Kind::alltime)->isVisible());
+    store.update({}, false);
+    items.clicked(Kind::alltime);
+    view = items.popover(Kind::alltime)->findChild<MetricPopoverView*>();
+    buttons = view->findChildren<QAbstractButton*>();
+    EXPECT_FALSE(buttons[1]->isEnabled());  // the dashboard needs a running server
+    buttons[0]->click();
+    EXPECT_EQ(settingsOpened, 1);
+}
+
+TEST(MetricPopoverRender, EmptyAndBusy)
+{
+    for (Appearance::Scheme scheme : {Appearance::Scheme::light, Appearance::Scheme::dark}) {
+        Appearance appearance(scheme, false);
+        const QString shade = scheme == Appearance::Scheme::dark ? QStringLiteral("dark") : QStringLiteral("light");
+        MenubarMetricsStore empty;
+        MetricPopoverView off(Kind::live, empty, {}, {});
+        off.adjustSize();
+        saveRender(off, QStringLiteral("tray-metric-popover-off-") + shade);
+
+        MenubarMetricsStore busy;
+        MenubarStats session;
+        for (int i = 0; i < 60; ++i) {
+            session.avgPrefillTps = 800 + 300 * std::sin(i / 6.0);
+            session.avgGenerationTps = 40 + 12 * std::cos(i / 9.0);
+            busy.update({true, std::nullopt, session, std::nullopt}, true);
+        }
+        MetricPopoverView running(Kind::average, busy, {}, {});
+        running.adjustSize();
+        saveRender(running, QStringLiteral("tray-metric-popover-busy-") + shade);
+        EXPECT_EQ(running.width(), MetricPopoverView::panelWidth);
+        EXPECT_GT(off.height(), running.height());  // the note takes a line of its own
+    }
+}
+
+} // namespace

@@ -1,0 +1,132 @@
+// What the tray costs while it idles: the application against the development
+// server on a private desktop with a tray host, the metric and system items
+// on at the default interval, no popover open. Prints the resident memory and
+// the processor time used over one minute.
+#include "Menubar/TrayBus.h"
+#include "Support/FreePort.h"
+#include "Support/RunTask.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+void writeFile(const QString& path, const QByteArray& text)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(text);
+}
+
+// User and system ticks of a process, from /proc/PID/stat.
+double cpuSeconds(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray stat = file.readAll();
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    return (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
+}
+
+double residentMB(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return 0;
+}
+
+void pump(std::chrono::milliseconds span)
+{
+    waitUntil([] { return false; }, span);
+}
+
+// One minute of the idling application with `switches` on; false when it could not run.
+bool measure(const char* label, const QList<const char*>& switches)
+{
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+    const int port = freeLoopbackPort();
+    const QString base = home.filePath(QStringLiteral("base"));
+    writeFile(base + "/settings.json",
+              QJsonDocument(QJsonObject{{"server", QJsonObject{{"host", "127.0.0.1"}, {"port", port}}}}).toJson());
+    writeFile(base + "/models/alpha/config.json", R"({"model_type":"llama"})");
+    {
+        QSettings settings(home.path() + "/config/Vorn/Vorn.conf", QSettings::IniFormat);
+        for (const char* key : switches)
+            settings.setValue(QLatin1String(key), true);
+    }
+
+    TrayBus bus;
+    if (!bus.ready()) {
+        std::fprintf(stderr, "Xvfb, dbus-daemon or the tray host did not come up\n");
+        return false;
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VORN_BASE_PATH"), base);
+    env.insert(QStringLiteral("VORN_DEV_SERVER_SCRIPT"), QStringLiteral(VORN_DEVSERVER_DIR "/vorn_dev_server.py"));
+    env.insert(QStringLiteral("DISPLAY"), bus.display());
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("VORN_TEST_HARNESS"), QStringLiteral("1"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    QProcess vorn;
+    vorn.setProcessEnvironment(env);
+    vorn.setStandardOutputFile(QProcess::nullDevice());
+    vorn.setStandardErrorFile(QProcess::nullDevice());
+    vorn.start(QStringLiteral(VORN_BUNDLE_DIR "/Contents/MacOS/vorn"), {});
+    if (!vorn.waitForStarted(10000)) {
+        std::fprintf(stderr, "vorn did not start\n");
+        return false;
+    }
+    const qint64 pid = vorn.processId();
+    pump(10s);  // launch, server start, first polls and the visibility probe
+    const double cpuBefore = cpuSeconds(pid);
+    double peakMB = 0;
+    for (int second = 0; second < 60; ++second) {
+        pump(1s);
+        peakMB = std::max(peakMB, residentMB(pid));
+    }
+    const double cpu = cpuSeconds(pid) - cpuBefore;
+    std::printf("tray idle over 60 s, %s, no popover\n", label);
+    std::printf("  resident memory: %.1f MB now, %.1f MB at most (limit 45 MB)\n", residentMB(pid), peakMB);
+    std::printf("  processor time:  %.2f s, %.3f %% of one core (limit 0.1 %%)\n", cpu, cpu / 60 * 100);
+    std::fflush(stdout);
+    ::kill(pid_t(pid), SIGTERM);
+    if (!vorn.waitForFinished(10000))
+        vorn.kill();
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const bool metrics = measure("average and all-time metrics at 1 s",
+                                 {"menubar.showAverageActivity", "menubar.showAlltimeActivity"});
+    const bool system = measure("the same plus CPU and memory bars at 1 s",
+                                {"menubar.showAverageActivity", "menubar.showAlltimeActivity", "menubar.showCPU",
+                                 "menubar.showMemory"});
+    return metrics && system ? 0 : 1;
+}
