@@ -1,5 +1,7 @@
 // The models view model against the development server: polling, the loaded
 // models, the actions and their failures.
+#include "RequestLog.h"
+
 #include "AppView/ViewModels/ModelsScreenVM.h"
 #include "Net/VORNClient.h"
 #include "Support/DevServer.h"
@@ -36,14 +38,7 @@ protected:
 
     QList<QJsonObject> requestsTo(const QString& method, const QString& path)
     {
-        QList<QJsonObject> found;
-        for (const QJsonValue& value : server.requests()) {
-            const QJsonObject request = value.toObject();
-            if (request.value(QStringLiteral("method")).toString() == method
-                && request.value(QStringLiteral("path")).toString() == path)
-                found << request;
-        }
-        return found;
+        return ::requestsTo(server, method, path);
     }
 
     QStringList ids(const QList<ModelDTO>& models) const

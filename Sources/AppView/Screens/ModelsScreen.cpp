@@ -2,6 +2,7 @@
 
 #include "AppView/AppServices.h"
 #include "AppView/Screens/ModelsLibraryRow.h"
+#include "AppView/Screens/SettingsSection.h"
 #include "AppView/ViewModels/ModelsScreenVM.h"
 #include "Shared/Localized.h"
 #include "Theme/Components/FooterBar.h"
@@ -43,18 +44,6 @@ StatusPill::Status badgeFor(const ModelDTO& model)
                                           true);
     return StatusPill::Status::custom(theme.textTertiary,
                                       localized("models.active.badge.idle", "Idle", "Badge of an idle model"), true);
-}
-
-// A section: its header over its group of rows.
-QWidget* sectionOf(SectionHeader* header, ListGroup* group)
-{
-    auto* section = new QWidget;
-    auto* column = new QVBoxLayout(section);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(header);
-    column->addWidget(group);
-    return section;
 }
 
 // A centred line or two of tertiary text in an empty list.
@@ -129,7 +118,7 @@ QWidget* ModelsScreen::makeActiveSection()
         group->addRow(emptyRow({localized("models.active.empty", "No models loaded", "Empty list of loaded models")}, 14));
     for (int i = 0; i < active.size(); ++i)
         group->addRow(makeActiveRow(i, int(active.size())));
-    return sectionOf(header, group);
+    return SettingsSection::make(header, group);
 }
 
 QWidget* ModelsScreen::makeActiveRow(int index, int count)
@@ -203,7 +192,7 @@ QWidget* ModelsScreen::makeLibrarySection()
         auto* row = new ModelsLibraryRow(model, active.contains(model.id), vm.deletingID(), actions);
         group->addRow(new FreeRow(i == models.size() - 1, 8, row));
     }
-    return sectionOf(header, group);
+    return SettingsSection::make(header, group);
 }
 
 void ModelsScreen::showError()

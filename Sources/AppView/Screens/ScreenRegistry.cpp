@@ -3,6 +3,7 @@
 #include "AppView/Screens/LogsScreen.h"
 #include "AppView/Screens/ModelsScreen.h"
 #include "AppView/Screens/PlaceholderScreen.h"
+#include "AppView/Screens/SecurityScreen.h"
 #include "AppView/AppServices.h"
 
 #include <functional>
@@ -44,7 +45,7 @@ const Registration registrations[] = {
     {{S::throughputBench, false}, placeholder(S::throughputBench)},
     {{S::accuracyBench, false}, placeholder(S::accuracyBench)},
     {{S::contextBench, false}, placeholder(S::contextBench)},
-    {{S::security, false}, placeholder(S::security)},
+    {{S::security, false}, [](const ScreenContext& context) { return new SecurityScreen(context.services); }},
     {{S::about, false}, placeholder(S::about)},
 };
 
