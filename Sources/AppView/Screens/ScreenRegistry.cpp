@@ -2,6 +2,7 @@
 
 #include "AppView/Screens/LogsScreen.h"
 #include "AppView/Screens/ModelsScreen.h"
+#include "AppView/Screens/NetworkScreen.h"
 #include "AppView/Screens/PlaceholderScreen.h"
 #include "AppView/Screens/SecurityScreen.h"
 #include "AppView/AppServices.h"
@@ -29,7 +30,7 @@ const Registration registrations[] = {
     {{S::server, false}, placeholder(S::server)},
     {{S::status, false}, placeholder(S::status)},
     {{S::appearance, false}, placeholder(S::appearance)},
-    {{S::network, false}, placeholder(S::network)},
+    {{S::network, false}, [](const ScreenContext& context) { return new NetworkScreen(context.services); }},
     {{S::performance, false}, placeholder(S::performance)},
     {{S::askAI, false}, placeholder(S::askAI)},
     {{S::logs, false}, [](const ScreenContext& context) { return new LogsScreen(context.services); }},
