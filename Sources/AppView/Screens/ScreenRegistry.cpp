@@ -3,6 +3,7 @@
 #include "AppView/Screens/LogsScreen.h"
 #include "AppView/Screens/ModelsScreen.h"
 #include "AppView/Screens/NetworkScreen.h"
+#include "AppView/Screens/PerformanceScreen.h"
 #include "AppView/Screens/PlaceholderScreen.h"
 #include "AppView/Screens/SecurityScreen.h"
 #include "AppView/AppServices.h"
@@ -31,7 +32,7 @@ const Registration registrations[] = {
     {{S::status, false}, placeholder(S::status)},
     {{S::appearance, false}, placeholder(S::appearance)},
     {{S::network, false}, [](const ScreenContext& context) { return new NetworkScreen(context.services); }},
-    {{S::performance, false}, placeholder(S::performance)},
+    {{S::performance, false}, [](const ScreenContext& context) { return new PerformanceScreen(context.services); }},
     {{S::askAI, false}, placeholder(S::askAI)},
     {{S::logs, false}, [](const ScreenContext& context) { return new LogsScreen(context.services); }},
     {{S::models, false}, [](const ScreenContext& context) -> QWidget* {

@@ -23,6 +23,7 @@ void replace(QVBoxLayout* slot, QWidget*& current, QWidget* footer)
     if (current) {
         slot->removeWidget(current);
         current->hide();
+        current->setParent(nullptr);
         current->deleteLater();
     }
     current = footer;

@@ -12,7 +12,8 @@ namespace SettingsSection {
 QWidget* make(SectionHeader* header, ListGroup* group);
 
 // Puts `footer` (or nothing) in `slot` in place of what was there; the old one
-// is hidden at once and deleted later, as one of its buttons may be the caller.
+// leaves the screen at once and is deleted later, as one of its buttons may be
+// the caller.
 void replace(QVBoxLayout* slot, QWidget*& current, QWidget* footer);
 
 }
