@@ -1,5 +1,6 @@
 #include "AppView/Screens/ScreenRegistry.h"
 
+#include "AppView/Screens/AppearanceScreen.h"
 #include "AppView/Screens/LogsScreen.h"
 #include "AppView/Screens/ModelsScreen.h"
 #include "AppView/Screens/NetworkScreen.h"
@@ -30,7 +31,7 @@ using S = AppSection;
 const Registration registrations[] = {
     {{S::server, false}, placeholder(S::server)},
     {{S::status, false}, placeholder(S::status)},
-    {{S::appearance, false}, placeholder(S::appearance)},
+    {{S::appearance, false}, [](const ScreenContext& context) { return new AppearanceScreen(context.services); }},
     {{S::network, false}, [](const ScreenContext& context) { return new NetworkScreen(context.services); }},
     {{S::performance, false}, [](const ScreenContext& context) { return new PerformanceScreen(context.services); }},
     {{S::askAI, false}, placeholder(S::askAI)},
