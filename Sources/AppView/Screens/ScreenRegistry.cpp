@@ -1,5 +1,6 @@
 #include "AppView/Screens/ScreenRegistry.h"
 
+#include "AppView/Screens/AboutScreen.h"
 #include "AppView/Screens/AppearanceScreen.h"
 #include "AppView/Screens/LogsScreen.h"
 #include "AppView/Screens/ModelsScreen.h"
@@ -49,7 +50,7 @@ const Registration registrations[] = {
     {{S::accuracyBench, false}, placeholder(S::accuracyBench)},
     {{S::contextBench, false}, placeholder(S::contextBench)},
     {{S::security, false}, [](const ScreenContext& context) { return new SecurityScreen(context.services); }},
-    {{S::about, false}, placeholder(S::about)},
+    {{S::about, false}, [](const ScreenContext&) { return new AboutScreen; }},
 };
 
 }
