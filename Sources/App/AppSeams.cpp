@@ -1,6 +1,7 @@
 #include "App/AppSeams.h"
 
 #include "App/WelcomeWizard.h"
+#include "AppView/AppServices.h"
 #include "AppView/AppView.h"
 #include "Menubar/MenubarStatusItem.h"
 
@@ -13,8 +14,11 @@ AppSeams AppSeams::standard()
         callbacks.openAppView = request.callbacks.openAppView;
         callbacks.openAppearanceSettings = request.callbacks.openAppearanceSettings;
         callbacks.requestQuit = request.callbacks.requestQuit;
-        return std::make_unique<MenubarStatusItem>(request.services, request.server, request.config,
-                                                   request.lastError, std::move(callbacks));
+        auto item = std::make_unique<MenubarStatusItem>(request.services, request.server, request.config,
+                                                        request.lastError, std::move(callbacks));
+        QObject::connect(&request.services, &AppServices::menubarIconRestoreRequested, &item->controller(),
+                         &MenubarController::restoreIconRequested);
+        return item;
     };
     seams.makeWelcome = [](const WelcomeRequest& request) -> std::unique_ptr<WelcomeFlow> {
         return std::make_unique<WelcomeWizard>(request);

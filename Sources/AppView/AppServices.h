@@ -59,6 +59,9 @@ public:
     const std::optional<ServerAnchor>& requestedServerAnchor() const { return m_requestedServerAnchor; }
     void setRequestedServerAnchor(const std::optional<ServerAnchor>& anchor);
 
+    // Asks the tray to bring its icon back (the Appearance screen's Restore).
+    void requestMenubarIconRestore() { emit menubarIconRestoreRequested(); }
+
     // Relaunches the application; the shell replaces it at launch.
     std::function<void()> relaunchApp = [] {};
 
@@ -124,6 +127,8 @@ signals:
     void askAIPageChanged();
     void requestedSectionChanged();
     void requestedServerAnchorChanged();
+    // The tray should recreate its icon and items.
+    void menubarIconRestoreRequested();
     // A preference changed (through the preference store).
     void defaultsChanged();
 

@@ -1,5 +1,6 @@
 #include "Welcome/WelcomeViewModel.h"
 
+#include "Config/APIKeyRules.h"
 #include "Config/PrivateFolder.h"
 #include "Net/DTO/SimpleStatusResponse.h"
 #include "Net/VORNClient.h"
@@ -13,7 +14,6 @@
 
 #include <QCoroTimer>
 #include <QDir>
-#include <QTextBoundaryFinder>
 
 namespace {
 
@@ -56,23 +56,6 @@ QString homeRelative(const QString& path)
     if (path.startsWith(home + QLatin1Char('/')))
         return QLatin1Char('~') + path.mid(home.size());
     return path;
-}
-
-qsizetype perceivedLength(const QString& text)
-{
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (graphemes.toNextBoundary() > 0)
-        ++count;
-    return count;
-}
-
-bool hasWhiteSpace(const QString& text)
-{
-    for (const char32_t point : text.toUcs4())
-        if (QChar::isSpace(point))
-            return true;
-    return false;
 }
 
 bool isPrintableASCII(const QString& text)
@@ -170,10 +153,10 @@ bool WelcomeViewModel::validateStorage()
 bool WelcomeViewModel::validateApiKey()
 {
     const QString key = trimmedBlanks(m_apiKey);
-    if (perceivedLength(key) < 4)
+    if (APIKeyRules::perceivedLength(key) < APIKeyRules::minimumLength)
         return fail(localized("welcome.error.key_too_short", "API key must be at least 4 characters.",
                               "Welcome wizard validation: api key below min length"));
-    if (hasWhiteSpace(key))
+    if (APIKeyRules::hasWhiteSpace(key))
         return fail(localized("welcome.error.key_whitespace", "API key must not contain whitespace.",
                               "Welcome wizard validation: api key contains spaces"));
     if (!isPrintableASCII(key))

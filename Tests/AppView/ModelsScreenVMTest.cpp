@@ -1,5 +1,7 @@
 // The models view model against the development server: polling, the loaded
 // models, the actions and their failures.
+#include "RequestLog.h"
+
 #include "AppView/ViewModels/ModelsScreenVM.h"
 #include "Net/VORNClient.h"
 #include "Support/DevServer.h"

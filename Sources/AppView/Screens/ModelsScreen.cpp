@@ -3,6 +3,7 @@
 #include "AppView/AppServices.h"
 #include "AppView/Screens/ModelCardSheet.h"
 #include "AppView/Screens/ModelsLibraryRow.h"
+#include "AppView/Screens/SettingsSection.h"
 #include "AppView/ViewModels/ModelsScreenVM.h"
 #include "Shared/Localized.h"
 #include "Theme/Components/FooterBar.h"
@@ -47,18 +48,6 @@ StatusPill::Status badgeFor(const ModelDTO& model)
                                           true);
     return StatusPill::Status::custom(theme.textTertiary,
                                       localized("models.active.badge.idle", "Idle", "Badge of an idle model"), true);
-}
-
-// A section: its header over its group of rows.
-QWidget* sectionOf(SectionHeader* header, ListGroup* group)
-{
-    auto* section = new QWidget;
-    auto* column = new QVBoxLayout(section);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(header);
-    column->addWidget(group);
-    return section;
 }
 
 // A centred line or two of tertiary text in an empty list.
@@ -137,7 +126,7 @@ QWidget* ModelsScreen::makeActiveSection()
         group->addRow(emptyRow({localized("models.active.empty", "No models loaded", "Empty list of loaded models")}, 14));
     for (int i = 0; i < active.size(); ++i)
         group->addRow(makeActiveRow(i, int(active.size())));
-    return sectionOf(header, group);
+    return SettingsSection::make(header, group);
 }
 
 QWidget* ModelsScreen::makeActiveRow(int index, int count)
@@ -213,7 +202,7 @@ QWidget* ModelsScreen::makeLibrarySection()
         auto* row = new ModelsLibraryRow(model, active.contains(model.id), vm.deletingID(), vm.update(model.id), actions);
         group->addRow(new FreeRow(i == models.size() - 1, 8, row));
     }
-    QWidget* section = sectionOf(header, group);
+    QWidget* section = SettingsSection::make(header, group);
     if (const std::optional<QString>& status = vm.updateStatus()) {
         // The result of the last check (or a failed update start), above the rows.
         auto* line = new ThemeText(*status, themeFont(11), themeColor(&VORNTheme::textSecondary));

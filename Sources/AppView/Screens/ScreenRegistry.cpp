@@ -2,11 +2,16 @@
 
 #include "AppView/Screens/AccuracyBenchScreen.h"
 #include "AppView/Screens/DownloadsScreen.h"
+#include "AppView/Screens/AboutScreen.h"
+#include "AppView/Screens/AppearanceScreen.h"
 #include "AppView/Screens/LogsScreen.h"
 #include "AppView/Screens/ModelsScreen.h"
+#include "AppView/Screens/NetworkScreen.h"
+#include "AppView/Screens/PerformanceScreen.h"
 #include "AppView/Screens/PlaceholderScreen.h"
 #include "AppView/Screens/ServerScreen.h"
 #include "AppView/Screens/ThroughputBenchScreen.h"
+#include "AppView/Screens/SecurityScreen.h"
 #include "AppView/AppServices.h"
 
 #include <functional>
@@ -31,9 +36,9 @@ using S = AppSection;
 const Registration registrations[] = {
     {{S::server, false}, [](const ScreenContext& context) { return new ServerScreen(context.services); }},
     {{S::status, false}, placeholder(S::status)},
-    {{S::appearance, false}, placeholder(S::appearance)},
-    {{S::network, false}, placeholder(S::network)},
-    {{S::performance, false}, placeholder(S::performance)},
+    {{S::appearance, false}, [](const ScreenContext& context) { return new AppearanceScreen(context.services); }},
+    {{S::network, false}, [](const ScreenContext& context) { return new NetworkScreen(context.services); }},
+    {{S::performance, false}, [](const ScreenContext& context) { return new PerformanceScreen(context.services); }},
     {{S::askAI, false}, placeholder(S::askAI)},
     {{S::logs, false}, [](const ScreenContext& context) { return new LogsScreen(context.services); }},
     {{S::models, false}, [](const ScreenContext& context) -> QWidget* {
@@ -56,8 +61,8 @@ const Registration registrations[] = {
          return new PlaceholderScreen(S::accuracyBench);
      }},
     {{S::contextBench, false}, placeholder(S::contextBench)},
-    {{S::security, false}, placeholder(S::security)},
-    {{S::about, false}, placeholder(S::about)},
+    {{S::security, false}, [](const ScreenContext& context) { return new SecurityScreen(context.services); }},
+    {{S::about, false}, [](const ScreenContext&) { return new AboutScreen; }},
 };
 
 }

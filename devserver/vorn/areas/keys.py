@@ -38,8 +38,8 @@ def create_sub_key(request):
     body = request.json()
     key, name = body.get("key"), body.get("name")
     check_key(key, "key")
-    if not isinstance(name, str) or not name.strip():
-        raise HttpError(400, "name must be a non-empty string")
+    if not isinstance(name, str):
+        raise HttpError(400, "name must be a string")
     entry = {"key": key, "name": name, "created_at": time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime())}
 
     def change(data):

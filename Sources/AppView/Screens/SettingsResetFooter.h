@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QMessageBox;
+class QWidget;
+
+// The foot of the settings screens that edit server settings with Apply and
+// Reset Defaults, and the notice after a reset that offers to take it back.
+namespace SettingsResetFooter {
+
+struct State {
+    std::optional<QString> error;
+    bool resetEnabled = true;
+    bool applyEnabled = false;
+};
+
+// A FooterBar with the error line and the two buttons.
+QWidget* make(const State& state, const QString& applyTitle, std::function<void()> reset,
+              std::function<void()> apply);
+
+// "Settings Reset": Cancel runs `undo`, OK runs `keep`; either closes it.
+QMessageBox* askAfterReset(QWidget* parent, std::function<void()> undo, std::function<void()> keep);
+
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+
+class SecurityScreenVM;
+class VORNClient;
+
+// The sub-key create form of the Security screen: open or closed, the name and
+// the key being typed or generated, and the creation itself. A key that could
+// not travel in an Authorization header (white space, control characters, fewer
+// than four characters) is never sent. Main thread only.
+class SecuritySubKeyFormVM : public QObject {
+    Q_OBJECT
+
+public:
+    explicit SecuritySubKeyFormVM(SecurityScreenVM& vm, QObject* parent = nullptr);
+
+    bool showCreate() const { return m_showCreate; }
+    const QString& newName() const { return m_newName; }
+    const QString& newKey() const { return m_newKey; }
+    void setNewName(const QString& name);
+    void setNewKey(const QString& key);
+    bool canCreate() const;
+
+    void open();
+    void cancel();
+    void generate();
+    // Sends both values as typed; on success reloads the list and closes the form.
+    QCoro::Task<> create(VORNClient& client);
+
+    // "Created · " and the creation time in the user's locale, the raw text when
+    // it is no internet date-time with a zone, "unknown" when empty.
+    static QString formatCreatedAt(const QString& createdAt);
+
+signals:
+    void changed();
+
+private:
+    void close();
+
+    SecurityScreenVM& vm;
+    bool m_showCreate = false;
+    QString m_newName;
+    QString m_newKey;
+};
