@@ -1,6 +1,7 @@
 #include "AppView/Screens/ScreenRegistry.h"
 
 #include "AppView/Screens/AccuracyBenchScreen.h"
+#include "AppView/Screens/ContextBenchScreen.h"
 #include "AppView/Screens/DownloadsScreen.h"
 #include "AppView/Screens/LogsScreen.h"
 #include "AppView/Screens/ModelsScreen.h"
@@ -55,7 +56,11 @@ const Registration registrations[] = {
              return new AccuracyBenchScreen(context.services, *bench);
          return new PlaceholderScreen(S::accuracyBench);
      }},
-    {{S::contextBench, false}, placeholder(S::contextBench)},
+    {{S::contextBench, false}, [](const ScreenContext& context) -> QWidget* {
+         if (ContextBenchScreenVM* bench = context.services.contextBench())
+             return new ContextBenchScreen(context.services, *bench);
+         return new PlaceholderScreen(S::contextBench);
+     }},
     {{S::security, false}, placeholder(S::security)},
     {{S::about, false}, placeholder(S::about)},
 };
