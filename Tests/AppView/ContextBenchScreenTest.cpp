@@ -8,6 +8,7 @@
 #include "AppView/ViewModels/ContextBenchScreenVM.h"
 #include "AppView/ViewModels/ContextBenchText.h"
 #include "Net/DTO/AnyCodable.h"
+#include "Net/DTO/ListModelsResponse.h"
 #include "Net/DTO/SimpleStatusResponse.h"
 #include "Net/VORNClient.h"
 #include "Support/RunTask.h"
@@ -94,6 +95,13 @@ TEST(ContextBenchText, WritesCountsSpeedsDurationsAndPercentages)
 
 TEST_F(ContextBenchScreenTest, RunsFromTheFormToTheAppliedResult)
 {
+    // A loaded model comes first in the picker, marked as loaded.
+    runTask(services->client().loadModel(kPlain));
+    ASSERT_TRUE(waitUntil([&] {
+        const ListModelsResponse listed = runTask(services->client().listModels());
+        return std::any_of(listed.models.begin(), listed.models.end(),
+                           [](const ModelDTO& m) { return m.id == kPlain && m.loaded; });
+    }));
     const Look lightAndDark[] = {looks[0], looks[1]};
     for (const Look& look : lightAndDark) {
         Appearance appearance(look.scheme, false);
@@ -109,6 +117,8 @@ TEST_F(ContextBenchScreenTest, RunsFromTheFormToTheAppliedResult)
         EXPECT_FALSE(config.actionButton()->isEnabled());
         ASSERT_EQ(config.modelPopup()->count(), 3);
         EXPECT_EQ(config.modelPopup()->itemText(0), QStringLiteral("Select a model…"));
+        EXPECT_EQ(config.modelPopup()->itemText(1), kPlain + QStringLiteral(" • loaded"));
+        EXPECT_EQ(config.modelPopup()->itemText(2), kLong);
         EXPECT_EQ(config.targetControl()->selectedIndex(), 3);  // 128k of the six sizes
         EXPECT_TRUE(shownTexts(screen).contains(QStringLiteral("Before you start")));
         renderTall(screen, QStringLiteral("context-bench-idle-") + QString::fromLatin1(look.name));

@@ -3,9 +3,13 @@
 // the section in its phases, rendered light and dark at 1x and 2x for review.
 #include "BenchScreenFixture.h"
 
+#include "AppView/Screens/ThroughputBenchConfiguration.h"
+#include "AppView/Screens/ThroughputBenchScreen.h"
 #include "AppView/Screens/ThroughputBenchUpload.h"
+#include "AppView/ViewModels/ThroughputBenchScreenVM.h"
 #include "AppView/ViewModels/ThroughputBenchUploadText.h"
 #include "Theme/Appearance.h"
+#include "Support/RunTask.h"
 #include "Theme/Components/VORNButton.h"
 
 #include <QClipboard>
@@ -15,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -142,12 +148,41 @@ TEST(ThroughputBenchUpload, ShowsEachPhase)
                                      "No URL returned", "Acceleration flags", "Owner hash"})
             EXPECT_TRUE(texts.contains(QString::fromUtf8(expected))) << expected;
         QList<VORNButton*> copies;
-        for (VORNButton* button : page.findChildren<VORNButton*>())
+        int opens = 0;
+        for (VORNButton* button : page.findChildren<VORNButton*>()) {
             if (button->text() == QStringLiteral("Copy"))
                 copies << button;
+            opens += button->text() == QStringLiteral("Open") && shownWithin(button, &page);
+        }
+        EXPECT_EQ(opens, 2);  // the submitted and the already submitted row
         ASSERT_EQ(copies.size(), 1);
         copies.first()->click();
         EXPECT_EQ(QGuiApplication::clipboard()->text(), *done.ownerHash);
         renderTall(page, QStringLiteral("throughput-bench-upload-") + QString::fromLatin1(look.name));
     }
+}
+
+TEST(ThroughputBenchUploadScreen, FollowsTheServersUploadAfterARun)
+{
+    BenchScreenFixture bench(workingAt(QStringLiteral("20")), {QStringLiteral("Qwen3-8B-4bit")});
+    ThroughputBenchScreenVM& vm = *bench.services->throughputBench();
+    ThroughputBenchScreen screen(*bench.services, vm);
+    screen.resize(720, 900);
+    screen.show();
+    ASSERT_TRUE(waitUntil([&] { return !vm.models().isEmpty(); }));
+    ThroughputBenchForm form = vm.form();
+    form.selectedModelId = QStringLiteral("Qwen3-8B-4bit");
+    form.promptLengths = {1024, 4096};
+    form.batchSizes = {2};
+    vm.setForm(form);
+    EXPECT_FALSE(shownTexts(screen).contains(QStringLiteral("Community Leaderboard")));
+    screen.configuration()->actionButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return vm.uploadState() && vm.uploadState()->phase == QStringLiteral("done"); }, 30s));
+    const QStringList texts = shownTexts(screen);
+    EXPECT_TRUE(texts.contains(QStringLiteral("Community Leaderboard")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("PP 1024")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("PP 4096")));
+    ASSERT_TRUE(ThroughputBenchUploadText::subtitle(*vm.uploadState()));
+    EXPECT_TRUE(texts.contains(*ThroughputBenchUploadText::subtitle(*vm.uploadState())));
+    renderTall(screen, QStringLiteral("throughput-bench-upload-done"));
 }

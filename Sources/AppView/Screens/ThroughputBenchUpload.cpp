@@ -120,13 +120,16 @@ QWidget* uploadRow(const BenchUploadResultDTO& result)
     ThemeText* status = text(outcome.text, themeFont(11), look.textColor);
     status->setElideMode(Qt::ElideRight);
     layout->addWidget(status, 1);
-    if (!outcome.link.isEmpty()) {
-        auto* open = new VORNButton(localized("common.open", "Open", "Generic Open button label"),
-                                    {VORNButtonStyle::Kind::plain, VORNButtonStyle::Size::small},
-                                    [link = outcome.link] { QDesktopServices::openUrl(link); });
-        open->setSymbol(QStringLiteral("arrow.up.right.square"));
-        layout->addWidget(open);
-    }
+    auto* open = new VORNButton(localized("common.open", "Open", "Generic Open button label"),
+                                {VORNButtonStyle::Kind::plain, VORNButtonStyle::Size::small},
+                                [link = outcome.link] { QDesktopServices::openUrl(link); });
+    open->setSymbol(QStringLiteral("arrow.up.right.square"));
+    // Rows without a page keep the button's height, so every row is as tall.
+    QSizePolicy keep = open->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    open->setSizePolicy(keep);
+    open->setVisible(!outcome.link.isEmpty());
+    layout->addWidget(open);
     return row;
 }
 
