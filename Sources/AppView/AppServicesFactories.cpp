@@ -3,6 +3,7 @@
 #include "AppView/AskAIControlling.h"
 #include "AppView/Utils/PresetBundleStore.h"
 #include "AppView/ViewModels/AccuracyBenchScreenVM.h"
+#include "AppView/ViewModels/ContextBenchScreenVM.h"
 #include "AppView/ViewModels/ModelsScreenVM.h"
 #include "AppView/ViewModels/ThroughputBenchScreenVM.h"
 #include "Shared/TestHarness.h"
@@ -17,6 +18,7 @@ AppServicesFactories AppServicesFactories::standard()
     factories.models = [](QObject* parent) { return new ModelsScreenVM(parent); };
     factories.accuracyBench = [](QObject* parent) { return new AccuracyBenchScreenVM(parent); };
     factories.throughputBench = [](QObject* parent) { return new ThroughputBenchScreenVM(parent); };
+    factories.contextBench = [](QObject* parent) { return new ContextBenchScreenVM(parent); };
     factories.presetBundle = [](QObject* parent) { return new PresetBundleStore(parent); };
     factories.updates = [] {
         auto controller = std::make_unique<UpdateController>(UpdateController::standardOptions());

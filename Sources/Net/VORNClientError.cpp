@@ -95,3 +95,9 @@ VORNErrorCategory vornErrorCategory(const std::exception& error)
         return VORNErrorCategory::parsing;
     return VORNErrorCategory::other;
 }
+
+bool isNotFound(const std::exception& error)
+{
+    const auto* client = dynamic_cast<const VORNClientError*>(&error);
+    return client && client->errorCase() == VORNClientError::Case::http && client->status() == 404;
+}

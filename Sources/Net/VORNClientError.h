@@ -51,3 +51,5 @@ enum class VORNErrorCategory {
 QString vornDescription(const std::exception& error);
 QString vornDescription(const std::exception_ptr& error);
 VORNErrorCategory vornErrorCategory(const std::exception& error);
+// Whether the server answered 404: the thing asked about is gone.
+bool isNotFound(const std::exception& error);

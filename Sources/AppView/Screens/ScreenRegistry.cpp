@@ -1,17 +1,18 @@
 #include "AppView/Screens/ScreenRegistry.h"
 
-#include "AppView/Screens/AccuracyBenchScreen.h"
-#include "AppView/Screens/DownloadsScreen.h"
 #include "AppView/Screens/AboutScreen.h"
+#include "AppView/Screens/AccuracyBenchScreen.h"
 #include "AppView/Screens/AppearanceScreen.h"
+#include "AppView/Screens/ContextBenchScreen.h"
+#include "AppView/Screens/DownloadsScreen.h"
 #include "AppView/Screens/LogsScreen.h"
 #include "AppView/Screens/ModelsScreen.h"
 #include "AppView/Screens/NetworkScreen.h"
 #include "AppView/Screens/PerformanceScreen.h"
 #include "AppView/Screens/PlaceholderScreen.h"
+#include "AppView/Screens/SecurityScreen.h"
 #include "AppView/Screens/ServerScreen.h"
 #include "AppView/Screens/ThroughputBenchScreen.h"
-#include "AppView/Screens/SecurityScreen.h"
 #include "AppView/AppServices.h"
 
 #include <functional>
@@ -60,7 +61,11 @@ const Registration registrations[] = {
              return new AccuracyBenchScreen(context.services, *bench);
          return new PlaceholderScreen(S::accuracyBench);
      }},
-    {{S::contextBench, false}, placeholder(S::contextBench)},
+    {{S::contextBench, false}, [](const ScreenContext& context) -> QWidget* {
+         if (ContextBenchScreenVM* bench = context.services.contextBench())
+             return new ContextBenchScreen(context.services, *bench);
+         return new PlaceholderScreen(S::contextBench);
+     }},
     {{S::security, false}, [](const ScreenContext& context) { return new SecurityScreen(context.services); }},
     {{S::about, false}, [](const ScreenContext&) { return new AboutScreen; }},
 };

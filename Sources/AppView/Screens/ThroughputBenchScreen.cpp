@@ -4,6 +4,7 @@
 #include "AppView/Screens/BenchDisclosure.h"
 #include "AppView/Screens/ThroughputBenchConfiguration.h"
 #include "AppView/Screens/ThroughputBenchTables.h"
+#include "AppView/Screens/ThroughputBenchUpload.h"
 #include "AppView/ThinScrollBars.h"
 #include "AppView/ViewModels/ThroughputBenchScreenVM.h"
 #include "AppView/ViewModels/ThroughputBenchText.h"
@@ -79,6 +80,7 @@ ThroughputBenchScreen::ThroughputBenchScreen(AppServices& services, ThroughputBe
     tablesSlot = slotIn(column);
     exportBox = makeExport();
     column->addWidget(exportBox);
+    uploadSlot = slotIn(column);
     column->addStretch(1);
 
     for (auto changed : {&ThroughputBenchScreenVM::formChanged, &ThroughputBenchScreenVM::modelsChanged,
@@ -88,12 +90,14 @@ ThroughputBenchScreen::ThroughputBenchScreen(AppServices& services, ThroughputBe
     connect(&vm, &ThroughputBenchScreenVM::runChanged, this, &ThroughputBenchScreen::showRun);
     connect(&vm, &ThroughputBenchScreenVM::resultsChanged, this, &ThroughputBenchScreen::showRun);
     connect(&vm, &ThroughputBenchScreenVM::resultsChanged, this, &ThroughputBenchScreen::showResults);
+    connect(&vm, &ThroughputBenchScreenVM::uploadStateChanged, this, &ThroughputBenchScreen::showUpload);
     connect(&vm, &ThroughputBenchScreenVM::lastErrorChanged, this,
             [this] { messages->setMessages(this->vm.lastError(), std::nullopt); });
     connect(&VORNThemeBinder::instance(), &VORNThemeBinder::themeChanged, this, &ThroughputBenchScreen::showResults);
     showDevice();
     showRun();
     showResults();
+    showUpload();
     messages->setMessages(vm.lastError(), std::nullopt);
 }
 
@@ -165,6 +169,13 @@ void ThroughputBenchScreen::showResults()
                                       .arg(theme.codeBg.name(QColor::HexArgb), theme.text.name(QColor::HexArgb)));
         exportText->setPlainText(vm.exportText());
     }
+}
+
+void ThroughputBenchScreen::showUpload()
+{
+    clear(uploadSlot);
+    if (QWidget* upload = vm.uploadState() ? ThroughputBenchUpload::section(*vm.uploadState()) : nullptr)
+        uploadSlot->addWidget(upload);
 }
 
 void ThroughputBenchScreen::showEvent(QShowEvent* event)

@@ -32,6 +32,7 @@ private:
     void showDevice();
     void showRun();
     void showResults();
+    void showUpload();
     QWidget* makeExport();
 
     AppServices& services;
@@ -46,4 +47,5 @@ private:
     BenchDisclosure* exportToggle;
     VORNButton* copy;
     QTextEdit* exportText;
+    QVBoxLayout* uploadSlot;
 };

@@ -35,12 +35,6 @@ QStringList runHeaderOf(const BenchStartRequest& request)
             QStringLiteral("# Model: ") + model, QStringLiteral("# Engine: ") + engine};
 }
 
-bool isNotFound(const std::exception& error)
-{
-    const auto* client = dynamic_cast<const VORNClientError*>(&error);
-    return client && client->errorCase() == VORNClientError::Case::http && client->status() == 404;
-}
-
 }
 
 ThroughputBenchScreenVM::ThroughputBenchScreenVM(QObject* parent)

@@ -7,7 +7,7 @@ import time
 import zlib
 
 from ..core.http import HttpError, json_reply
-from . import bodies, longwork, modelfolders
+from . import bodies, longwork, modelfolders, models
 
 TRIAL_SECONDS = 2.0
 CONTEXT_SECONDS = 12.0
@@ -191,8 +191,9 @@ CONTEXT_PHASES = ((0.15, "loading", "Loading model"), (0.7, "searching", "Search
 
 
 class ContextRun:
-    def __init__(self, model, target, now, speed):
+    def __init__(self, app, model, target, now, speed):
         self.run_id = longwork.new_id("ctx")
+        self.app = app
         self.model = model
         self.target = target
         self.status, self.phase, self.message = "running", "loading", "Loading model"
@@ -212,9 +213,7 @@ class ContextRun:
         verified = measured // 1024 * 1024
         result = {"model_id": self.model.name, "target_tokens": self.target, "measured_tokens": measured,
                   "verified_tokens": verified, "verified_prompt_tokens": verified, "applied_tokens": verified,
-                  # The model settings belong to another area of this server, which keeps them
-                  # on its own; nothing is written there, so the run reports so honestly.
-                  "applied": False, "capped_by": capped_by,
+                  "applied": True, "capped_by": capped_by,
                   "attempts": max(1, int(math.log2(max(measured, 2))) - 9),
                   "prefill_tps": round(_prefill_tps(factor, verified), 2), "duration_s": round(now - self.started, 3)}
         if native:
@@ -228,6 +227,7 @@ class ContextRun:
                 self.phase, self.message = phase, message
                 return
         self.result = self.measure(now)
+        models.update_settings(self.app, self.model.name, {"max_context_window": self.result["applied_tokens"]})
         self.status, self.phase = "completed", "done"
         self.message = f"Context window of {self.result['applied_tokens']} tokens measured"
 
@@ -255,7 +255,7 @@ class Context(longwork.RunBook):
             raise HttpError(400, "target_tokens must be above 0")
         model = modelfolders.require(self.app, model_id)
         with self.board.lock:
-            run = ContextRun(model, target, time.time(), longwork.work_speed())
+            run = ContextRun(self.app, model, target, time.time(), longwork.work_speed())
             self.runs[run.run_id] = run
             return json_reply({"bench_id": run.run_id, "status": run.status, "target_tokens": target})
 

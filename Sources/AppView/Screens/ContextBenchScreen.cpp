@@ -1,0 +1,97 @@
+#include "AppView/Screens/ContextBenchScreen.h"
+
+#include "AppView/AppServices.h"
+#include "AppView/Screens/ContextBenchConfiguration.h"
+#include "AppView/Screens/ContextBenchViews.h"
+#include "AppView/ViewModels/ContextBenchScreenVM.h"
+#include "Shared/Localized.h"
+#include "Theme/Components/MessageBanner.h"
+#include "Theme/Components/ScreenHeader.h"
+
+#include <QVBoxLayout>
+
+namespace {
+
+QVBoxLayout* slotIn(QVBoxLayout* column)
+{
+    auto* slot = new QVBoxLayout;
+    slot->setContentsMargins(0, 0, 0, 0);
+    slot->setSpacing(0);
+    column->addLayout(slot);
+    return slot;
+}
+
+void fill(QVBoxLayout* slot, QWidget* content)
+{
+    while (QLayoutItem* item = slot->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (content)
+        slot->addWidget(content);
+}
+
+}
+
+ContextBenchScreen::ContextBenchScreen(AppServices& services, ContextBenchScreenVM& vm, QWidget* parent)
+    : QWidget(parent), services(services), vm(vm), shownModelId(vm.selectedModelId())
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new ScreenHeader(
+        localized("bench.context.header.eyebrow", "Context Benchmark", "Eyebrow of the Context benchmark screen"),
+        localized("bench.context.header.title", "Measure usable context", "Title of the Context benchmark screen"),
+        localized("bench.context.header.subtitle",
+                  "Finds the largest context window this machine can actually prefill for a model, then applies it "
+                  "to the model's Context Window setting.",
+                  "Subtitle of the Context benchmark screen")));
+    config = new ContextBenchConfiguration(
+        vm, {[this] { this->vm.runBenchmark(this->services.client()); },
+             [this] { this->vm.cancelBenchmark(this->services.client()); },
+             [this](const QString& value) { this->vm.setPrefillPriority(value, this->services.client()); }});
+    column->addWidget(config);
+    progressSlot = slotIn(column);
+    messages = new MessageBanner(std::nullopt, std::nullopt);
+    column->addWidget(messages);
+    resultSlot = slotIn(column);
+    column->addStretch(1);
+
+    for (auto changed : {&ContextBenchScreenVM::modelsChanged, &ContextBenchScreenVM::prefillPriorityChanged,
+                         &ContextBenchScreenVM::runChanged})
+        connect(&vm, changed, config, &ContextBenchConfiguration::refresh);
+    connect(&vm, &ContextBenchScreenVM::selectionChanged, this, &ContextBenchScreen::selectionChanged);
+    connect(&vm, &ContextBenchScreenVM::runChanged, this, &ContextBenchScreen::showRun);
+    connect(&vm, &ContextBenchScreenVM::resultChanged, this, &ContextBenchScreen::showResult);
+    connect(&vm, &ContextBenchScreenVM::lastErrorChanged, this,
+            [this] { messages->setMessages(this->vm.lastError(), std::nullopt); });
+    showRun();
+    showResult();
+    messages->setMessages(vm.lastError(), std::nullopt);
+}
+
+void ContextBenchScreen::selectionChanged()
+{
+    // A newly chosen model keeps the target within the sizes it can hold.
+    if (vm.selectedModelId() != shownModelId) {
+        shownModelId = vm.selectedModelId();
+        vm.clampTargetToModel();
+    }
+    config->refresh();
+}
+
+void ContextBenchScreen::showRun()
+{
+    fill(progressSlot, vm.running() ? ContextBenchViews::progressCard(vm.message(), vm.progress()) : nullptr);
+}
+
+void ContextBenchScreen::showResult()
+{
+    fill(resultSlot, vm.result() ? ContextBenchViews::resultSection(*vm.result()) : nullptr);
+}
+
+void ContextBenchScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    vm.start(&services.client());
+}
