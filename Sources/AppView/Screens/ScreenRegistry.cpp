@@ -5,6 +5,7 @@
 #include "AppView/Screens/LogsScreen.h"
 #include "AppView/Screens/ModelsScreen.h"
 #include "AppView/Screens/PlaceholderScreen.h"
+#include "AppView/Screens/QuantizationScreen.h"
 #include "AppView/Screens/ServerScreen.h"
 #include "AppView/Screens/ThroughputBenchScreen.h"
 #include "AppView/AppServices.h"
@@ -44,7 +45,7 @@ const Registration registrations[] = {
     {{S::models, true}, placeholder(S::models)},
     {{S::downloads, false}, [](const ScreenContext& context) { return new DownloadsScreen(context.services); }},
     {{S::integrations, false}, placeholder(S::integrations)},
-    {{S::quantization, false}, placeholder(S::quantization)},
+    {{S::quantization, false}, [](const ScreenContext& context) { return new QuantizationScreen(context.services); }},
     {{S::throughputBench, false}, [](const ScreenContext& context) -> QWidget* {
          if (ThroughputBenchScreenVM* bench = context.services.throughputBench())
              return new ThroughputBenchScreen(context.services, *bench);
