@@ -269,7 +269,7 @@ TEST_F(QuantizationScreenTest, TheUploadSheetValidatesAndPublishesAFinishedJob)
     EXPECT_FALSE(sheet->noticeRow()->isVisibleTo(sheet));
     for (const Look& look : screenLooks) {
         Appearance appearance(look.scheme, false);
-        renderScreen(*sheet, sheet->sizeHint().expandedTo({560, 480}),
+        renderScreen(*sheet, {560, 620},
                      QStringLiteral("quantization-upload-") + QString::fromLatin1(look.name));
     }
 

@@ -30,16 +30,28 @@ protected:
     void paintEvent(QPaintEvent*) override {}
 };
 
-class Hairline : public QWidget {
+// The divider under the header and the bar beside the quotes.
+class Rule : public QWidget {
 public:
-    Hairline() { setFixedHeight(1); }
+    explicit Rule(Qt::Orientation orientation)
+        : orientation(orientation)
+    {
+        if (orientation == Qt::Horizontal)
+            setFixedHeight(1);
+        else
+            setFixedWidth(2);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.fillRect(QRectF(0, 0, width(), 0.5), vornTheme().rowSep);
+        painter.fillRect(orientation == Qt::Horizontal ? QRectF(0, 0, width(), 0.5) : QRectF(rect()),
+                         vornTheme().rowSep);
     }
+
+private:
+    Qt::Orientation orientation;
 };
 
 ThemeText* text(const QString& content, const QFont& font, QColor VORNTheme::*color)
@@ -75,16 +87,16 @@ QWidget* section(const QString& title, const QString& body)
 // A title in semibold running into its body, as one wrapping paragraph.
 QLabel* inlineText(const QString& title, const QString& body)
 {
-    const VORNTheme& theme = vornTheme();
-    auto* label = new QLabel(QStringLiteral("<span style=\"color:%1\"><b>%2</b>%3</span>")
-                                 .arg(theme.textSecondary.name(), title.toHtmlEscaped(),
-                                      localized("quant.about.inline_body", " %1", "A title followed by its body text")
-                                          .arg(body)
-                                          .toHtmlEscaped()));
+    auto* label = new QLabel(QStringLiteral("<b>%1</b>%2").arg(
+        title.toHtmlEscaped(),
+        localized("quant.about.inline_body", " %1", "A title followed by its body text").arg(body).toHtmlEscaped()));
     label->setTextFormat(Qt::RichText);
     label->setFont(themeFont(11.5));
     label->setWordWrap(true);
-    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QPalette colours = label->palette();
+    colours.setColor(QPalette::WindowText, vornTheme().textSecondary);
+    label->setPalette(colours);
     return label;
 }
 
@@ -96,7 +108,7 @@ QWidget* leading(QWidget* mark, int width, QWidget* paragraph)
     line->setSpacing(10);
     mark->setFixedWidth(width);
     line->addWidget(mark, 0, Qt::AlignTop);
-    line->addWidget(paragraph, 1, Qt::AlignTop);
+    line->addWidget(paragraph, 1);
     return box;
 }
 
@@ -196,13 +208,7 @@ QWidget* introduction()
         quotes->addWidget(text(quote, quoteFont, &VORNTheme::textSecondary));
     auto* panel = new QHBoxLayout;
     panel->setSpacing(14);
-    auto* bar = new QWidget;
-    bar->setFixedWidth(2);
-    bar->setAutoFillBackground(true);
-    QPalette barColour = bar->palette();
-    barColour.setColor(QPalette::Window, vornTheme().rowSep);
-    bar->setPalette(barColour);
-    panel->addWidget(bar);
+    panel->addWidget(new Rule(Qt::Vertical));
     panel->addLayout(quotes, 1);
     column->addLayout(panel);
     return block(column);
@@ -329,7 +335,7 @@ void QuantizationAboutCard::toggle()
         chevron->setSymbol(QStringLiteral("chevron.down"));
         return;
     }
-    divider = new Hairline;
+    divider = new Rule(Qt::Horizontal);
     card->addRow(divider);
     buildBody();
     chevron->setSymbol(QStringLiteral("chevron.up"));

@@ -44,13 +44,13 @@ QWidget* section(SectionHeader* header, const QList<QWidget*>& rows)
 }
 
 TextInput* monoField(const QString& text, const QString& placeholder, bool secure,
-                     std::function<void(const QString&)> onChange)
+                     std::function<void(const QString&)> onChange, int width = 220)
 {
     TextInput::Options options;
     options.placeholder = placeholder;
     options.isSecure = secure;
     options.mono = true;
-    options.width = 220;
+    options.width = width;
     return new TextInput(text, options, std::move(onChange));
 }
 
@@ -75,9 +75,8 @@ UploadSheet::UploadSheet(const ZQTaskDTO& task, QuantizationScreenVM& vm, VORNCl
     setFixedWidth(560);
     setMinimumHeight(480);
     setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, vornTheme().windowBg);
-    setPalette(background);
+    showBackground();
+    connect(&VORNThemeBinder::instance(), &VORNThemeBinder::themeChanged, this, &UploadSheet::showBackground);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -93,6 +92,13 @@ UploadSheet::UploadSheet(const ZQTaskDTO& task, QuantizationScreenVM& vm, VORNCl
 
     connect(&vm, &QuantizationScreenVM::uploadChanged, this, &UploadSheet::showUpload);
     showUpload();
+}
+
+void UploadSheet::showBackground()
+{
+    QPalette background = palette();
+    background.setColor(QPalette::Window, vornTheme().windowBg);
+    setPalette(background);
 }
 
 QWidget* UploadSheet::makeHeader()
@@ -115,10 +121,14 @@ QWidget* UploadSheet::makeCredentials()
     credentials = new SectionHeader(
         localized("quant.upload_modal.credentials.title", "Credentials", "Heading of the upload sheet's token rows"),
         QStringLiteral(" "));
-    token = monoField(vm->uploadToken(), QStringLiteral("hf_…"), true, [this](const QString& text) {
-        if (vm)
-            vm->setUploadToken(text);
-    });
+    // Narrower than the other fields, so the row's two-line explanation fits beside it and its button.
+    token = monoField(
+        vm->uploadToken(), QStringLiteral("hf_…"), true,
+        [this](const QString& text) {
+            if (vm)
+                vm->setUploadToken(text);
+        },
+        190);
     validating = new Spinner(12);
     validate = new VORNButton(QString(), {VORNButtonStyle::Kind::normal, VORNButtonStyle::Size::small}, [this] {
         if (vm)
@@ -126,7 +136,7 @@ QWidget* UploadSheet::makeCredentials()
     });
     auto* tokenRow = new Row(
         localized("quant.upload_modal.token.label", "HF token", "Row of the hub access token"),
-        localized("quant.upload_modal.token.sub", "Stored in the system keyring. Needs write access to your account.",
+        localized("quant.upload_modal.token.sub", "Stored in the system keyring. Needs write access.",
                   "Sublabel of the hub access token"),
         std::nullopt, false, line({token, validating, validate}, 6));
     const QString namespaceLabel =

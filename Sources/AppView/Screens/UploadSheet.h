@@ -49,6 +49,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void showBackground();
     QWidget* makeHeader();
     QWidget* makeCredentials();
     QWidget* makeRepository();
