@@ -16,6 +16,7 @@
 #include "AppView/Screens/QuantizationPickerSlot.h"
 #include "AppView/Screens/UploadSheet.h"
 #include "Theme/Components/MessageBanner.h"
+#include "Theme/Components/ProgressBar.h"
 #include "Theme/Components/TextInput.h"
 #include "Net/VORNClient.h"
 #include "Support/DevServer.h"
@@ -35,6 +36,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "ScreenRender.h"
 
@@ -341,4 +343,93 @@ TEST(QuantizationTaskParts, PercentAndElapsedTexts)
         EXPECT_DOUBLE_EQ(progressFraction(each.percent), each.fraction) << each.percent;
     }
     EXPECT_EQ(progressFraction(std::nan("")), 0);
+}
+
+TEST(QuantizationTaskRows, ShowWhatEachStatusOffers)
+{
+    AppViewFixture app;
+    auto task = [](const char* id, const char* status, double progress, const char* phase, const char* error) {
+        ZQTaskDTO made;
+        made.taskId = QString::fromLatin1(id);
+        made.outputName = QStringLiteral("Qwen3-8B-Zq4");
+        made.status = QString::fromLatin1(status);
+        made.progress = progress;
+        made.phase = QString::fromLatin1(phase);
+        made.error = QString::fromLatin1(error);
+        made.createdAt = 1000;
+        made.startedAt = 1000;
+        made.completedAt = 3725.4 + 1000;
+        return made;
+    };
+    QStringList cancelled, removed, uploaded;
+    QuantizationQueueSection queue(
+        QStringLiteral("Queue"), [](const QList<ZQTaskDTO>& tasks) { return QString::number(tasks.size()); },
+        {[&](const QString& id) { cancelled << id; }, [&](const QString& id) { removed << id; },
+         [&](const ZQTaskDTO& done) { uploaded << done.taskId; }});
+    ZQTaskDTO running = task("run", "quantizing", 37.5, "Quantizing layer 12/36", "");
+    running.completedAt = 0;
+    queue.setTasks({running, task("done", "completed", 100, "", ""),
+                    task("bad", "failed", 40, "", "Out of memory while loading model.safetensors"),
+                    task("odd", "rebalancing", 10, "", "")});
+
+    QuantizationQueueRow* run = queue.rowFor(QStringLiteral("run"));
+    EXPECT_EQ(run->closeButton()->toolTip(), QStringLiteral("Cancel"));
+    EXPECT_EQ(run->uploadButton(), nullptr);
+    EXPECT_NE(run->findChild<ProgressBar*>(), nullptr);
+    QStringList runTexts;
+    for (const ThemeText* text : run->findChildren<ThemeText*>())
+        runTexts << text->text();
+    EXPECT_TRUE(runTexts.contains(QStringLiteral("38%")));
+    EXPECT_TRUE(runTexts.contains(QStringLiteral("Quantizing layer 12/36")));
+    EXPECT_EQ(run->findChild<CapsuleText*>()->text(), QStringLiteral("Quantizing"));
+    run->closeButton()->click();
+
+    QuantizationQueueRow* done = queue.rowFor(QStringLiteral("done"));
+    EXPECT_EQ(done->elapsed(), QStringLiteral("62m 5s"));
+    ASSERT_NE(done->uploadButton(), nullptr);
+    done->uploadButton()->click();
+    EXPECT_EQ(done->findChild<ProgressBar*>(), nullptr);
+
+    QuantizationQueueRow* odd = queue.rowFor(QStringLiteral("odd"));
+    EXPECT_EQ(odd->findChild<CapsuleText*>()->text(), QStringLiteral("—"));
+    EXPECT_EQ(odd->uploadButton(), nullptr);
+    EXPECT_EQ(odd->findChild<ProgressBar*>(), nullptr);
+    odd->closeButton()->click();
+    EXPECT_EQ(cancelled, QStringList{QStringLiteral("run")});
+    EXPECT_EQ(removed, QStringList{QStringLiteral("odd")});
+    EXPECT_EQ(uploaded, QStringList{QStringLiteral("done")});
+
+    auto upload = [](const char* id, const char* status, const char* url) {
+        HFUploadTaskDTO made;
+        made.taskId = QString::fromLatin1(id);
+        made.modelName = QStringLiteral("Qwen3-8B-Zq4");
+        made.repoId = QStringLiteral("vorn-lab/Qwen3-8B-Zq4");
+        made.status = QString::fromLatin1(status);
+        made.progress = 61.2;
+        made.repoUrl = QString::fromLatin1(url);
+        return made;
+    };
+    QuantizationUploadsSection uploads(QStringLiteral("Uploads"), [](const QList<HFUploadTaskDTO>&) { return QString(); },
+                                       {[](const QString&) {}, [](const QString&) {}});
+    uploads.setTasks({upload("up", "uploading", ""), upload("pub", "completed", "https://huggingface.co/vorn-lab/Qwen3-8B-Zq4"),
+                      upload("nourl", "completed", "")});
+    EXPECT_EQ(uploads.rowFor(QStringLiteral("up"))->closeButton()->toolTip(), QStringLiteral("Cancel"));
+    ASSERT_NE(uploads.rowFor(QStringLiteral("pub"))->openButton(), nullptr);
+    EXPECT_EQ(uploads.rowFor(QStringLiteral("pub"))->openButton()->toolTip(),
+              QStringLiteral("https://huggingface.co/vorn-lab/Qwen3-8B-Zq4"));
+    EXPECT_EQ(uploads.rowFor(QStringLiteral("nourl"))->openButton(), nullptr);
+
+    QWidget both;
+    auto* column = new QVBoxLayout(&both);
+    column->setContentsMargins(0, 8, 0, 8);
+    column->addWidget(&queue);
+    column->addWidget(&uploads);
+    for (const Look& look : screenLooks) {
+        Appearance appearance(look.scheme, false);
+        renderScreen(both, {720, 460}, QStringLiteral("quantization-rows-") + QString::fromLatin1(look.name));
+    }
+    column->removeWidget(&queue);
+    column->removeWidget(&uploads);
+    queue.setParent(nullptr);
+    uploads.setParent(nullptr);
 }
