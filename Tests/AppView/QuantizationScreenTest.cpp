@@ -246,12 +246,19 @@ TEST_F(QuantizationScreenTest, TheUploadSheetValidatesAndPublishesAFinishedJob)
     EXPECT_FALSE(sheet->validateButton()->isEnabled()) << "no token";
     EXPECT_FALSE(sheet->uploadButton()->isEnabled()) << "not validated";
 
+    QTest::keyClicks(sheet->tokenField()->field(), QStringLiteral("not-a-token"));
+    sheet->validateButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !sheet->errorBox()->boxes().isEmpty(); }));
+    EXPECT_FALSE(vm.uploadValidatedUsername());
+    EXPECT_FALSE(sheet->uploadButton()->isEnabled());
+    sheet->tokenField()->field()->clear();
     QTest::keyClicks(sheet->tokenField()->field(), QStringLiteral("hf_devtoken123"));
     EXPECT_EQ(vm.uploadToken(), QStringLiteral("hf_devtoken123"));
     ASSERT_TRUE(sheet->validateButton()->isEnabled());
     sheet->validateButton()->click();
     ASSERT_TRUE(waitUntil([&] { return vm.uploadValidatedUsername().has_value(); }));
     const QString user = *vm.uploadValidatedUsername();
+    EXPECT_TRUE(sheet->errorBox()->boxes().isEmpty()) << "a good token clears the refusal";
     EXPECT_EQ(sheet->credentialsHeader()->subtitleText()->text(), QStringLiteral("Logged in as @") + user);
     EXPECT_EQ(sheet->validateButton()->text(), QStringLiteral("Re-validate"));
     ASSERT_NE(sheet->namespacePicker()->picker(), nullptr);

@@ -130,10 +130,8 @@ QWidget* UploadSheet::makeCredentials()
         },
         190);
     validating = new Spinner(12);
-    validate = new VORNButton(QString(), {VORNButtonStyle::Kind::normal, VORNButtonStyle::Size::small}, [this] {
-        if (vm)
-            vm->validateUploadToken(&client);
-    });
+    validate = new VORNButton(QString(), {VORNButtonStyle::Kind::normal, VORNButtonStyle::Size::small},
+                              [this] { validateToken(); });
     auto* tokenRow = new Row(
         localized("quant.upload_modal.token.label", "HF token", "Row of the hub access token"),
         localized("quant.upload_modal.token.sub", "Stored in the system keyring. Needs write access.",
@@ -282,6 +280,20 @@ void UploadSheet::showReadme()
     notice->setVisible(readmeSourcePath.isEmpty());
     noticeOff->setVisible(!readmeSourcePath.isEmpty());
     showSubmit();
+}
+
+// A refused token says why in the error box; a good one clears it.
+void UploadSheet::validateToken()
+{
+    auto checked = [](QPointer<UploadSheet> self, QPointer<QuantizationScreenVM> model,
+                      VORNClient* client) -> QCoro::Task<> {
+        auto validation = model->validateUploadToken(client);
+        co_await validation;
+        if (self && model)
+            self->error->setMessages(model->lastUploadError(), std::nullopt);
+    };
+    if (vm)
+        checked(this, vm, &client);
 }
 
 void UploadSheet::showSubmit()

@@ -58,6 +58,7 @@ private:
     void showUpload();
     void showReadme();
     void showSubmit();
+    void validateToken();
     void dismiss(); // empties the upload target, which the screen answers by closing
 
     ZQTaskDTO task;
