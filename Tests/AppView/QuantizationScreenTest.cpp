@@ -31,6 +31,7 @@
 #include "Theme/Components/VORNButton.h"
 #include "Theme/ThemeText.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QLineEdit>
 #include <QJsonArray>
@@ -375,6 +376,7 @@ TEST(QuantizationTaskRows, ShowWhatEachStatusOffers)
          [&](const ZQTaskDTO& done) { uploaded << done.taskId; }});
     ZQTaskDTO running = task("run", "quantizing", 37.5, "Quantizing layer 12/36", "");
     running.completedAt = 0;
+    running.startedAt = double(QDateTime::currentSecsSinceEpoch() - 95);
     queue.setTasks({running, task("done", "completed", 100, "", ""),
                     task("bad", "failed", 40, "", "Out of memory while loading model.safetensors"),
                     task("odd", "rebalancing", 10, "", "")});

@@ -69,14 +69,11 @@ void QuantizationQueueRow::build()
 
     if (shown.isRunning()) {
         column->addWidget(QuantizationTaskParts::progressBar(shown.progress));
-        auto* progress = new QHBoxLayout;
-        progress->setSpacing(8);
-        if (!shown.phase.isEmpty())
-            progress->addWidget(DownloadsParts::line(shown.phase, themeFont(11), themeColor(&VORNTheme::textSecondary)));
-        progress->addStretch(1);
-        progress->addWidget(DownloadsParts::line(
-            QStringLiteral("%1%").arg(QuantizationTaskParts::roundedPercent(shown.progress)), mono(11),
-            themeColor(&VORNTheme::textTertiary)));
+        ThemeText* phase = shown.phase.isEmpty() ? nullptr
+                                                  : DownloadsParts::line(shown.phase, themeFont(11),
+                                                                         themeColor(&VORNTheme::textSecondary));
+        QHBoxLayout* progress = QuantizationTaskParts::progressLine(
+            phase, QStringLiteral("%1%").arg(QuantizationTaskParts::roundedPercent(shown.progress)));
         column->addLayout(progress);
     }
     QuantizationTaskParts::addError(column, shown.error);

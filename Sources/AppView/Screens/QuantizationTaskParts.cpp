@@ -138,6 +138,19 @@ QHBoxLayout* headLine(const QString& symbol, const QString& name, CapsuleText* c
     return head;
 }
 
+QHBoxLayout* progressLine(QWidget* leading, const QString& percent)
+{
+    auto* line = new QHBoxLayout;
+    line->setSpacing(8);
+    if (leading)
+        line->addWidget(leading, 1);
+    else
+        line->addStretch(1);
+    line->addWidget(DownloadsParts::line(percent, themeFont(11, QFont::Normal, true),
+                                         themeColor(&VORNTheme::textTertiary)));
+    return line;
+}
+
 void addError(QVBoxLayout* column, const QString& error)
 {
     if (error.isEmpty())

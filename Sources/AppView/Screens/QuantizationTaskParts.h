@@ -34,6 +34,8 @@ ProgressBar* progressBar(double percent);
 QVBoxLayout* replaceBody(QWidget* row, QWidget*& body);
 // The head line of a row: its symbol, the task's name cut in the middle, its chip.
 QHBoxLayout* headLine(const QString& symbol, const QString& name, CapsuleText* chip);
+// Under a running task's bar: `leading` (none: nothing) on the left, the percentage on the right.
+QHBoxLayout* progressLine(QWidget* leading, const QString& percent);
 // The task's own failure in red, when it has one.
 void addError(QVBoxLayout* column, const QString& error);
 // The "xmark" button of a row; what it does is decided when it is pressed.

@@ -61,14 +61,10 @@ void QuantizationUploadRow::build()
 
     if (shown.isActive()) {
         column->addWidget(QuantizationTaskParts::progressBar(shown.progress));
-        auto* progress = new QHBoxLayout;
-        progress->setSpacing(8);
-        progress->addWidget(
-            DownloadsParts::line(shown.repoId, mono(11), themeColor(&VORNTheme::textSecondary), Qt::ElideMiddle), 1);
-        progress->addWidget(DownloadsParts::line(
+        QHBoxLayout* progress = QuantizationTaskParts::progressLine(
+            DownloadsParts::line(shown.repoId, mono(11), themeColor(&VORNTheme::textSecondary), Qt::ElideMiddle),
             localized("quant.uploads.percent", "%1%", "Progress of an upload: whole percent")
-                .arg(QuantizationTaskParts::roundedPercent(shown.progress)),
-            mono(11), themeColor(&VORNTheme::textTertiary)));
+                .arg(QuantizationTaskParts::roundedPercent(shown.progress)));
         column->addLayout(progress);
     } else if (!shown.repoId.isEmpty()) {
         column->addWidget(
