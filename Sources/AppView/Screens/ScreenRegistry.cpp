@@ -10,6 +10,7 @@
 #include "AppView/Screens/NetworkScreen.h"
 #include "AppView/Screens/PerformanceScreen.h"
 #include "AppView/Screens/PlaceholderScreen.h"
+#include "AppView/Screens/QuantizationScreen.h"
 #include "AppView/Screens/SecurityScreen.h"
 #include "AppView/Screens/ServerScreen.h"
 #include "AppView/Screens/ThroughputBenchScreen.h"
@@ -50,7 +51,7 @@ const Registration registrations[] = {
     {{S::models, true}, placeholder(S::models)},
     {{S::downloads, false}, [](const ScreenContext& context) { return new DownloadsScreen(context.services); }},
     {{S::integrations, false}, placeholder(S::integrations)},
-    {{S::quantization, false}, placeholder(S::quantization)},
+    {{S::quantization, false}, [](const ScreenContext& context) { return new QuantizationScreen(context.services); }},
     {{S::throughputBench, false}, [](const ScreenContext& context) -> QWidget* {
          if (ThroughputBenchScreenVM* bench = context.services.throughputBench())
              return new ThroughputBenchScreen(context.services, *bench);

@@ -561,6 +561,8 @@ HFUploadStartRequest QuantizationScreenVM::uploadRequest(const QString& repoName
                                       m_uploadToken.trimmed(), readmeSourcePath, redownloadNotice, isPrivate);
 }
 
+QString QuantizationScreenVM::trimmedRepoName(const QString& repoName) { return trimmedSpacesAndTabs(repoName); }
+
 QCoro::Task<> QuantizationScreenVM::startUpload(HFUploadStartRequest body, VORNClient* client)
 {
     setLastUploadError(std::nullopt);

@@ -134,6 +134,8 @@ public:
     HFUploadStartRequest uploadRequest(const QString& repoName, const QString& readmeSourcePath,
                                        bool redownloadNotice, bool isPrivate) const;
     QCoro::Task<> startUpload(HFUploadStartRequest body, VORNClient* client);
+    // A repository name as the request carries it: spaces and tabs trimmed, line breaks kept.
+    static QString trimmedRepoName(const QString& repoName);
 
 signals:
     void formChanged();
