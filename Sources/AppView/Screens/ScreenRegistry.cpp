@@ -2,6 +2,7 @@
 
 #include "AppView/Screens/AccuracyBenchScreen.h"
 #include "AppView/Screens/DownloadsScreen.h"
+#include "AppView/Screens/IntegrationsScreen.h"
 #include "AppView/Screens/LogsScreen.h"
 #include "AppView/Screens/ModelsScreen.h"
 #include "AppView/Screens/PlaceholderScreen.h"
@@ -43,7 +44,7 @@ const Registration registrations[] = {
      }},
     {{S::models, true}, placeholder(S::models)},
     {{S::downloads, false}, [](const ScreenContext& context) { return new DownloadsScreen(context.services); }},
-    {{S::integrations, false}, placeholder(S::integrations)},
+    {{S::integrations, false}, [](const ScreenContext& context) { return new IntegrationsScreen(context.services); }},
     {{S::quantization, false}, placeholder(S::quantization)},
     {{S::throughputBench, false}, [](const ScreenContext& context) -> QWidget* {
          if (ThroughputBenchScreenVM* bench = context.services.throughputBench())
