@@ -1,6 +1,5 @@
 #include "AppView/Screens/IntegrationsCommandBlock.h"
 
-#include "AppView/Screens/ModelCardSheetParts.h"
 #include "Shared/Localized.h"
 #include "Theme/ContinuousShape.h"
 #include "Theme/ThemeFont.h"
@@ -11,6 +10,33 @@
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
+
+namespace {
+
+// A selectable command that wraps only when its line does not fit: it asks
+// for one line at its full length, and the layout gives it the height the
+// width it gets needs.
+class CommandText : public QLabel {
+public:
+    explicit CommandText(const QString& command) : QLabel(command)
+    {
+        setFont(themeFont(12, QFont::Normal, true));
+        setTextFormat(Qt::PlainText);
+        setTextInteractionFlags(Qt::TextSelectableByMouse);
+        setWordWrap(true);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        QPalette colours = palette();
+        colours.setColor(QPalette::WindowText, vornTheme().text);
+        setPalette(colours);
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        return {metrics.horizontalAdvance(text()) + 1, metrics.height()};
+    }
+};
+
+}
 
 IntegrationsCommandBlock::IntegrationsCommandBlock(const QString& command, CopyIconButton::ValueLoader copyLoader,
                                                    const std::optional<QString>& caption, QWidget* parent)
@@ -24,9 +50,7 @@ IntegrationsCommandBlock::IntegrationsCommandBlock(const QString& command, CopyI
     const QString title = caption.value_or(localized("integrations.command.terminal_caption", "$ Terminal"));
     column->addWidget(new ThemeText(title.toUpper(), themeCapsFont(10, QFont::DemiBold, 0.6),
                                     themeColor(&VORNTheme::textTertiary)));
-    text = ModelCardSheetParts::selectableText(command, themeFont(12, QFont::Normal, true), &VORNTheme::text, true);
-    text->setWordWrap(true);
-    text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    text = new CommandText(command);
     column->addWidget(text);
     row->addLayout(column, 1);
     copy = new CopyIconButton(command, std::move(copyLoader),

@@ -59,9 +59,10 @@ QSize IntegrationsTileGrid::sizeHint() const
     return {width, heightForWidth(width)};
 }
 
+// One row: the height at a given width comes from heightForWidth.
 QSize IntegrationsTileGrid::minimumSizeHint() const
 {
-    return {minCell, heightForWidth(minCell)};
+    return {minCell, cellHeight()};
 }
 
 void IntegrationsTileGrid::resizeEvent(QResizeEvent* event)

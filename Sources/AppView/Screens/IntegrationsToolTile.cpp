@@ -5,6 +5,7 @@
 #include "Theme/ThemeFont.h"
 #include "Theme/VORNThemeBinder.h"
 
+#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
@@ -77,12 +78,27 @@ QSize IntegrationsToolTile::sizeHint() const
     return {108, padV * 2 + iconSide + spacing + 2 * lineHeight()};
 }
 
+// The outline marks focus only when the keyboard moved it here.
+void IntegrationsToolTile::focusInEvent(QFocusEvent* event)
+{
+    QAbstractButton::focusInEvent(event);
+    keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    update();
+}
+
+void IntegrationsToolTile::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractButton::focusOutEvent(event);
+    keyboardFocus = false;
+    update();
+}
+
 void IntegrationsToolTile::paintEvent(QPaintEvent*)
 {
     const VORNTheme& theme = vornTheme();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (selected || hasFocus()) {
+    if (selected || keyboardFocus) {
         const QPainterPath shape = continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10);
         if (selected)
             painter.fillPath(shape, theme.selBg);

@@ -23,9 +23,12 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     IntegrationTool shown;
     bool selected;
+    bool keyboardFocus = false;
     IntegrationsIcon* icon;
 };
