@@ -5,6 +5,7 @@
 #include "Support/DevServer.h"
 
 #include "AppView/Screens/IntegrationsApplicationsSection.h"
+#include "AppView/Screens/IntegrationsClaudePanel.h"
 #include "AppView/Screens/IntegrationsCommandBlock.h"
 #include "AppView/Screens/IntegrationsScreen.h"
 #include "AppView/Screens/IntegrationsTileGrid.h"
@@ -12,14 +13,18 @@
 #include "AppView/Screens/IntegrationsToolTile.h"
 #include "AppView/ViewModels/IntegrationsScreenVM.h"
 #include "Theme/Appearance.h"
+#include "Theme/Components/CopyIconButton.h"
 #include "Theme/Components/FooterBar.h"
 #include "Theme/Components/Popup.h"
+#include "Theme/Components/RowSwitch.h"
+#include "Theme/Components/Segmented.h"
 #include "Theme/ThemeText.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QTest>
 #include <QJsonDocument>
+#include <QMimeData>
 
 #include "ScreenRender.h"
 
@@ -180,4 +185,42 @@ TEST(IntegrationsScreen, Renders)
     s.apps().toggle(IntegrationTool::copilot);
     s.screen.resize(420, 720);
     s.render(QStringLiteral("integrations-narrow"));
+}
+
+TEST(IntegrationsScreen, TheClaudePanelFollowsItsModeAndDesktopSwitch)
+{
+    Shown s;
+    s.apps().tile(IntegrationTool::claude)->click();
+    auto panel = [&] { return qobject_cast<IntegrationsClaudePanel*>(s.apps().detail()); };
+    ASSERT_TRUE(panel());
+    EXPECT_EQ(panel()->modeChoice()->selection().toString(), "cloud");
+    EXPECT_FALSE(panel()->desktopSwitch());
+    EXPECT_EQ(s.commands().first(), "vorn launch claude");
+    EXPECT_TRUE(s.commands().last().startsWith("env -u ANTHROPIC_BASE_URL"));
+    EXPECT_TRUE(panel()->recipeBlock()->findChild<CopyIconButton*>());
+    for (const Look& look : screenLooks) {
+        Appearance appearance(look.scheme, false);
+        s.render(QStringLiteral("integrations-claude-cloud-") + look.name);
+    }
+
+    s.screen.viewModel().choose(IntegrationsScreenVM::Field::claudeMode, &IntegrationsScreenVM::Values::claudeMode,
+                                QStringLiteral("local"), s.services.client());
+    ASSERT_TRUE(panel() && panel()->desktopSwitch());
+    EXPECT_EQ(s.apps().detail()->findChildren<Popup*>().size(), 3) << "one picker per tier";
+    panel()->desktopSwitch()->click();
+    ASSERT_TRUE(waitUntil([&] { return s.posts().size() == 2; }));
+    EXPECT_EQ(s.posts().last(), (QJsonObject {{"claude_code_desktop_enabled", true}}));
+    EXPECT_EQ(s.commands().last(), "vorn launch claude_desktop");
+    EXPECT_TRUE(s.commands()[1].startsWith("ANTHROPIC_BASE_URL='http://127.0.0.1:"));
+
+    QTest::mouseClick(panel()->recipeBlock()->copyButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return panel()->recipeBlock()->copyButton()->isCopied(); }));
+    const QMimeData* copied = QApplication::clipboard()->mimeData();
+    EXPECT_EQ(copied->text(), s.screen.viewModel().claudeEnvRecipe(QString()));
+    EXPECT_EQ(copied->data("x-kde-passwordManagerHint"), "secret");
+    for (const Look& look : screenLooks) {
+        Appearance appearance(look.scheme, false);
+        s.screen.resize(760, 900);
+        renderScreen(s.screen, QSize(760, 900), QStringLiteral("integrations-claude-local-") + look.name);
+    }
 }

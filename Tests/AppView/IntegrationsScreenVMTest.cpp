@@ -321,3 +321,24 @@ TEST(IntegrationsScreenVM, ToolPanelsFollowTheCurrentSettings)
                   QString::fromLatin1(QMetaEnum::fromType<IntegrationsScreenVM::Field>().valueToKey(int(panel.field))));
     }
 }
+
+TEST(IntegrationsScreenVM, TheRecipeShowsTheKeyMaskedAndCopiesItOnlyWhenAsked)
+{
+    DevServer server({.apiKey = QStringLiteral("sk-it's-secret")});
+    VORNClient client {QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("sk-it's-secret")};
+    IntegrationsScreenVM vm;
+    runTask(vm.load(client));
+    ASSERT_TRUE(vm.serverApiKeySet());
+    vm.edit(&V::claudeMode, QStringLiteral("local"));
+    const QString port = QString::number(server.port());
+    EXPECT_TRUE(vm.displayedClaudeRecipe().startsWith(
+        "ANTHROPIC_BASE_URL='http://127.0.0.1:" + port + "' ANTHROPIC_AUTH_TOKEN='\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022' "))
+        << vm.displayedClaudeRecipe().toStdString();
+    EXPECT_TRUE(server.requestsTo("POST", "/admin/api/auth/api-key").isEmpty());
+    const QString copied = runTask(vm.copiedClaudeRecipe(client));
+    EXPECT_TRUE(copied.contains("ANTHROPIC_AUTH_TOKEN='sk-it'\"'\"'s-secret'")) << copied.toStdString();
+    EXPECT_EQ(server.requestsTo("POST", "/admin/api/auth/api-key").size(), 1);
+
+    server.setFaults({{"POST /admin/api/auth/api-key", QJsonObject {{"status", 500}}}});
+    EXPECT_ANY_THROW(runTask(vm.copiedClaudeRecipe(client)));
+}

@@ -126,3 +126,35 @@ TEST(IntegrationsText, HostsForAddresses)
         EXPECT_EQ(connectableDisplayHost(c.host), c.connectable) << c.host.toStdString();
     }
 }
+
+TEST(IntegrationsText, ClaudeRecipes)
+{
+    const QString cloud = "env -u ANTHROPIC_BASE_URL -u ANTHROPIC_AUTH_TOKEN -u ANTHROPIC_DEFAULT_OPUS_MODEL "
+                          "-u ANTHROPIC_DEFAULT_SONNET_MODEL -u ANTHROPIC_DEFAULT_HAIKU_MODEL -u API_TIMEOUT_MS "
+                          "-u CLAUDE_CODE_DISABLE_NONESSENTIAL_TRAFFIC claude";
+    const QString tail = " API_TIMEOUT_MS=3000000 CLAUDE_CODE_DISABLE_NONESSENTIAL_TRAFFIC=1 claude --disallowedTools LSP";
+    const QString unchosen = " ANTHROPIC_DEFAULT_OPUS_MODEL='select-a-model' ANTHROPIC_DEFAULT_SONNET_MODEL='select-a-model'"
+                             " ANTHROPIC_DEFAULT_HAIKU_MODEL='select-a-model'";
+    const struct {
+        ClaudeRecipe settings;
+        QString token;
+        QString recipe;
+    } cases[] = {
+        {{"cloud", "a", "b", "c", "127.0.0.1", 8000}, "key", cloud},
+        {{"local", "", "", "", "127.0.0.1", 8000}, "", "ANTHROPIC_BASE_URL='http://127.0.0.1:8000'" + unchosen + tail},
+        {{"local", "", "", "", "::1", 8000}, "", "ANTHROPIC_BASE_URL='http://[::1]:8000'" + unchosen + tail},
+        {{"local", "", "", "", "[::1]", 9000}, "", "ANTHROPIC_BASE_URL='http://[::1]:9000'" + unchosen + tail},
+        {{"local", "", "", "", "localhost", 8000}, "", "ANTHROPIC_BASE_URL='http://127.0.0.1:8000'" + unchosen + tail},
+        // A server listening everywhere is reached on this machine's loopback.
+        {{"local", "", "", "", "0.0.0.0", 8000}, "", "ANTHROPIC_BASE_URL='http://127.0.0.1:8000'" + unchosen + tail},
+        {{"local", "", "", "", "::", 8000}, "", "ANTHROPIC_BASE_URL='http://127.0.0.1:8000'" + unchosen + tail},
+        {{"local", "", "", "", "studio.lan, ::1", 8000}, "", "ANTHROPIC_BASE_URL='http://studio.lan:8000'" + unchosen + tail},
+        {{"other", "it's", "s", "h", "10.0.0.2", 8000}, "k'ey",
+         "ANTHROPIC_BASE_URL='http://10.0.0.2:8000' ANTHROPIC_AUTH_TOKEN='k'\"'\"'ey' "
+         "ANTHROPIC_DEFAULT_OPUS_MODEL='it'\"'\"'s' ANTHROPIC_DEFAULT_SONNET_MODEL='s' ANTHROPIC_DEFAULT_HAIKU_MODEL='h'"
+             + tail},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(claudeEnvRecipe(c.settings, c.token), c.recipe) << c.recipe.toStdString();
+    EXPECT_EQ(cloud.size(), 217);
+}

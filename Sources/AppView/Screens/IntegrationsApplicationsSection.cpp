@@ -1,5 +1,6 @@
 #include "AppView/Screens/IntegrationsApplicationsSection.h"
 
+#include "AppView/Screens/IntegrationsClaudePanel.h"
 #include "AppView/Screens/IntegrationsTileGrid.h"
 #include "AppView/Screens/IntegrationsToolPanel.h"
 #include "AppView/Screens/IntegrationsToolTile.h"
@@ -62,8 +63,16 @@ void IntegrationsApplicationsSection::refreshTiles()
 // What the detail shows; a new panel is built only when it differs.
 QString IntegrationsApplicationsSection::detailKey() const
 {
-    if (!chosen || *chosen == IntegrationTool::claude)
-        return chosen ? QStringLiteral("claude") : QString();
+    if (!chosen)
+        return {};
+    if (*chosen == IntegrationTool::claude) {
+        const IntegrationsScreenVM::Values& v = vm.values();
+        QStringList parts {IntegrationTools::id(*chosen), v.claudeMode, v.opusModel, v.sonnetModel, v.haikuModel,
+                           v.desktopEnabled ? QStringLiteral("desktop") : QString(), vm.cliCommandPrefix(),
+                           vm.displayedClaudeRecipe()};
+        parts << vm.availableModels();
+        return parts.join(QChar(0x1f));
+    }
     const IntegrationsScreenVM::ToolPanel panel = vm.toolPanel(*chosen);
     QStringList parts {IntegrationTools::id(*chosen), vm.values().*panel.model, vm.values().openclawToolsProfile};
     for (const LauncherCommand& command : panel.commands)
@@ -84,7 +93,9 @@ void IntegrationsApplicationsSection::refreshDetail()
         // Later: the old panel may be inside the handler of its own picker.
         shownDetail->deleteLater();
     }
-    if (chosen && *chosen != IntegrationTool::claude) {
+    if (chosen == IntegrationTool::claude) {
+        shownDetail = new IntegrationsClaudePanel(vm, client);
+    } else if (chosen) {
         shownDetail = new IntegrationsToolPanel(vm, *chosen, client);
     } else {
         auto* hint = new ThemeText(localized("integrations.applications.hint", "Pick a tool to see its launcher command."),

@@ -34,6 +34,17 @@ public:
         const QFontMetrics metrics(font());
         return {metrics.horizontalAdvance(text()) + 1, metrics.height()};
     }
+
+protected:
+    // Not every row above passes height-for-width on, so the wrapped height
+    // is asked for as a minimum once the width is known.
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        const int needed = heightForWidth(width());
+        if (needed > 0 && needed != minimumHeight())
+            setMinimumHeight(needed);
+    }
 };
 
 }

@@ -48,6 +48,28 @@ QString vibeCommand(const QString& prefix, const QString& model)
     return command;
 }
 
+QString claudeEnvRecipe(const ClaudeRecipe& settings, const QString& authToken)
+{
+    if (settings.mode == QLatin1String("cloud"))
+        return QStringLiteral("env -u ANTHROPIC_BASE_URL -u ANTHROPIC_AUTH_TOKEN -u ANTHROPIC_DEFAULT_OPUS_MODEL "
+                              "-u ANTHROPIC_DEFAULT_SONNET_MODEL -u ANTHROPIC_DEFAULT_HAIKU_MODEL -u API_TIMEOUT_MS "
+                              "-u CLAUDE_CODE_DISABLE_NONESSENTIAL_TRAFFIC claude");
+    const auto tier = [](const QString& model) {
+        return shellQuoted(model.isEmpty() ? QStringLiteral("select-a-model") : model);
+    };
+    const QString baseURL = QStringLiteral("http://") + connectableDisplayHost(settings.bindHost) + QLatin1Char(':')
+                            + QString::number(settings.port);
+    QStringList items {QStringLiteral("ANTHROPIC_BASE_URL=") + shellQuoted(baseURL)};
+    if (!authToken.isEmpty())
+        items << QStringLiteral("ANTHROPIC_AUTH_TOKEN=") + shellQuoted(authToken);
+    items << QStringLiteral("ANTHROPIC_DEFAULT_OPUS_MODEL=") + tier(settings.opusModel)
+          << QStringLiteral("ANTHROPIC_DEFAULT_SONNET_MODEL=") + tier(settings.sonnetModel)
+          << QStringLiteral("ANTHROPIC_DEFAULT_HAIKU_MODEL=") + tier(settings.haikuModel)
+          << QStringLiteral("API_TIMEOUT_MS=3000000") << QStringLiteral("CLAUDE_CODE_DISABLE_NONESSENTIAL_TRAFFIC=1")
+          << QStringLiteral("claude --disallowedTools LSP");
+    return items.join(QLatin1Char(' '));
+}
+
 QString gigabytesText(std::optional<double> gigabytes)
 {
     if (!gigabytes || !std::isfinite(*gigabytes))

@@ -33,6 +33,22 @@ QString vibeCommand(const QString& prefix, const QString& model);
 // and empty (automatic) for a number that is not finite or does not fit.
 QString gigabytesText(std::optional<double> gigabytes);
 
+// What the environment recipe needs of the settings.
+struct ClaudeRecipe {
+    QString mode;
+    QString opusModel;
+    QString sonnetModel;
+    QString haikuModel;
+    QString bindHost;
+    qint64 port = 0;
+};
+
+// The one-line shell command that starts `claude` against the local server
+// (any mode but "cloud") or with the server's variables removed ("cloud").
+// The host goes through connectableDisplayHost, so a wildcard or list bind
+// still gives a reachable URL; an empty token leaves the token out.
+QString claudeEnvRecipe(const ClaudeRecipe& settings, const QString& authToken);
+
 // A typed gigabyte limit: empty (after trimming) clears the limit, a whole
 // number of at least `minimum` is sent as it is, anything else is absent:
 // not valid.

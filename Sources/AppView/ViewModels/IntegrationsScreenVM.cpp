@@ -12,6 +12,8 @@
 
 #include <QPointer>
 
+#include <stdexcept>
+
 using SettingsNumberText::trimmedBlanks;
 using SettingsNumberText::wholeNumber;
 
@@ -104,6 +106,31 @@ QString IntegrationsScreenVM::openclawCommand() const
 QString IntegrationsScreenVM::vibeCommand() const
 {
     return IntegrationsText::vibeCommand(cliCommandPrefix(), m_values.vibeModel);
+}
+
+QString IntegrationsScreenVM::claudeEnvRecipe(const QString& authToken) const
+{
+    return IntegrationsText::claudeEnvRecipe({m_values.claudeMode, m_values.opusModel, m_values.sonnetModel,
+                                              m_values.haikuModel, m_serverHost, m_serverPort},
+                                             authToken);
+}
+
+QString IntegrationsScreenVM::displayedClaudeRecipe() const
+{
+    return claudeEnvRecipe(m_serverApiKeySet ? QString(8, QChar(0x2022)) : QString());
+}
+
+QCoro::Task<QString> IntegrationsScreenVM::copiedClaudeRecipe(VORNClient& client)
+{
+    if (!m_serverApiKeySet)
+        co_return claudeEnvRecipe(QString());
+    QPointer<IntegrationsScreenVM> self = this;
+    auto revealing = client.revealApiKey();
+    const QString key = co_await revealing;
+    if (!self)
+        throw std::runtime_error("the Integrations screen closed during the copy");
+    // Read after the fetch: the recipe as the settings stand at copy time.
+    co_return claudeEnvRecipe(key);
 }
 
 IntegrationsScreenVM::ToolPanel IntegrationsScreenVM::toolPanel(IntegrationTool tool) const

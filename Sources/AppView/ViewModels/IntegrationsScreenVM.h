@@ -134,6 +134,13 @@ public:
     QString openclawCommand() const;
     QString vibeCommand() const;
 
+    // The environment recipe for Claude Code with this token (none when empty).
+    QString claudeEnvRecipe(const QString& authToken) const;
+    // The recipe as shown: the key masked when the server has one.
+    QString displayedClaudeRecipe() const;
+    // The recipe as copied: with the server's key, fetched now, when it has one.
+    QCoro::Task<QString> copiedClaudeRecipe(VORNClient& client);
+
     // What a tool's panel edits and shows (every tool but Claude Code).
     struct ToolPanel {
         Field field;
