@@ -7,6 +7,7 @@
 #include "AppView/Screens/IntegrationsApplicationsSection.h"
 #include "AppView/Screens/IntegrationsClaudePanel.h"
 #include "AppView/Screens/IntegrationsCommandBlock.h"
+#include "AppView/Screens/IntegrationsMCPSection.h"
 #include "AppView/Screens/IntegrationsScreen.h"
 #include "AppView/Screens/IntegrationsTileGrid.h"
 #include "AppView/Screens/IntegrationsToolPanel.h"
@@ -18,12 +19,15 @@
 #include "Theme/Components/Popup.h"
 #include "Theme/Components/RowSwitch.h"
 #include "Theme/Components/Segmented.h"
+#include "Theme/Components/TextInput.h"
+#include "Theme/Components/VORNButton.h"
 #include "Theme/ThemeText.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QTest>
 #include <QJsonDocument>
+#include <QLineEdit>
 #include <QMimeData>
 
 #include "ScreenRender.h"
@@ -222,5 +226,31 @@ TEST(IntegrationsScreen, TheClaudePanelFollowsItsModeAndDesktopSwitch)
         Appearance appearance(look.scheme, false);
         s.screen.resize(760, 900);
         renderScreen(s.screen, QSize(760, 900), QStringLiteral("integrations-claude-local-") + look.name);
+    }
+}
+
+TEST(IntegrationsScreen, TheToolServerPathAppliesOnlyARealChange)
+{
+    Shown s;
+    IntegrationsMCPSection& mcp = *s.screen.mcp();
+    QLineEdit* field = mcp.pathInput()->findChild<QLineEdit*>();
+    ASSERT_TRUE(field);
+    const auto type = [&](const QString& text) {
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, text);
+    };
+    EXPECT_FALSE(mcp.applyButton()->isEnabled());
+    type(QStringLiteral("  "));
+    EXPECT_FALSE(mcp.applyButton()->isEnabled()) << "blanks alone change nothing";
+    type(QStringLiteral(" /srv/mcp.json "));
+    EXPECT_TRUE(mcp.applyButton()->isEnabled());
+    mcp.applyButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !mcp.applyButton()->isEnabled(); }));
+    EXPECT_EQ(s.posts(), (QList<QJsonObject> {QJsonObject {{"mcp_config", "/srv/mcp.json"}}}));
+    EXPECT_EQ(mcp.pathInput()->text(), " /srv/mcp.json ") << "the field keeps the text as typed";
+    for (const Look& look : screenLooks) {
+        Appearance appearance(look.scheme, false);
+        s.render(QStringLiteral("integrations-mcp-") + look.name);
     }
 }

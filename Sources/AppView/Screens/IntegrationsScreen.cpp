@@ -2,6 +2,7 @@
 
 #include "AppView/AppServices.h"
 #include "AppView/Screens/IntegrationsApplicationsSection.h"
+#include "AppView/Screens/IntegrationsMCPSection.h"
 #include "AppView/ViewModels/IntegrationsScreenVM.h"
 #include "Theme/Components/FooterBar.h"
 
@@ -17,6 +18,8 @@ IntegrationsScreen::IntegrationsScreen(AppServices& services, QWidget* parent)
     column->setSpacing(0);
     applicationsSection = new IntegrationsApplicationsSection(*vm, services.client());
     column->addWidget(applicationsSection);
+    mcpSection = new IntegrationsMCPSection(*vm, services.client());
+    column->addWidget(mcpSection);
     footerSlot = new QVBoxLayout;
     footerSlot->setContentsMargins(0, 0, 0, 0);
     column->addLayout(footerSlot);

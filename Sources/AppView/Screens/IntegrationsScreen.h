@@ -6,6 +6,7 @@
 
 class AppServices;
 class IntegrationsApplicationsSection;
+class IntegrationsMCPSection;
 class IntegrationsScreenVM;
 class QVBoxLayout;
 
@@ -21,6 +22,7 @@ public:
 
     IntegrationsScreenVM& viewModel() const { return *vm; }
     IntegrationsApplicationsSection* applications() const { return applicationsSection; }
+    IntegrationsMCPSection* mcp() const { return mcpSection; }
     QWidget* footer() const { return footerBar; }
 
 protected:
@@ -32,6 +34,7 @@ private:
     AppServices& services;
     IntegrationsScreenVM* vm;
     IntegrationsApplicationsSection* applicationsSection;
+    IntegrationsMCPSection* mcpSection;
     QVBoxLayout* footerSlot;
     QWidget* footerBar = nullptr;
     std::optional<QString> shownError;
