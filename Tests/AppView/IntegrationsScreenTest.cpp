@@ -210,6 +210,8 @@ TEST(IntegrationsScreen, TheClaudePanelFollowsItsModeAndDesktopSwitch)
     s.screen.viewModel().choose(IntegrationsScreenVM::Field::claudeMode, &IntegrationsScreenVM::Values::claudeMode,
                                 QStringLiteral("local"), s.services.client());
     ASSERT_TRUE(panel() && panel()->desktopSwitch());
+    ASSERT_TRUE(waitUntil([&] { return s.posts().size() == 1; }));
+    EXPECT_EQ(s.posts().first(), (QJsonObject {{"claude_code_mode", "local"}}));
     EXPECT_EQ(s.apps().detail()->findChildren<Popup*>().size(), 3) << "one picker per tier";
     panel()->desktopSwitch()->click();
     ASSERT_TRUE(waitUntil([&] { return s.posts().size() == 2; }));

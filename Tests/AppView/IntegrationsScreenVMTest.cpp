@@ -128,7 +128,8 @@ TEST(IntegrationsScreenVM, APickerSendsItsOneFieldOnlyWhenTheValueChanges)
     l.vm.choose(Field::codexModel, &V::codexModel, QString(), l.client);
     ASSERT_TRUE(waitUntil([&] { return l.posts().size() == 2; }));
     EXPECT_EQ(l.posts().last(), (QJsonObject {{"integrations_codex_model", ""}})) << "choosing nothing clears it";
-    EXPECT_EQ(l.stored("integrations").value("codex_model"), "");
+    // The request is on record before the server has stored it.
+    EXPECT_TRUE(waitUntil([&] { return l.stored("integrations").value("codex_model") == ""; }));
 }
 
 TEST(IntegrationsScreenVM, EachFieldSendsItsOwnPatchMember)
