@@ -69,7 +69,10 @@ struct Shown {
     }
     void render(const QString& name)
     {
-        QCoreApplication::processEvents();
+        // A wrapped command asks for its height once it knows its width: let
+        // that request travel up the rows before the picture is taken.
+        for (int pass = 0; pass < 6; ++pass)
+            QCoreApplication::processEvents();
         renderScreen(screen, QSize(screen.width(), 720), name);
     }
 
