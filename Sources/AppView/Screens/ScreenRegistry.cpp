@@ -5,6 +5,7 @@
 #include "AppView/Screens/AppearanceScreen.h"
 #include "AppView/Screens/ContextBenchScreen.h"
 #include "AppView/Screens/DownloadsScreen.h"
+#include "AppView/Screens/IntegrationsScreen.h"
 #include "AppView/Screens/LogsScreen.h"
 #include "AppView/Screens/ModelsScreen.h"
 #include "AppView/Screens/NetworkScreen.h"
@@ -52,6 +53,8 @@ const Registration registrations[] = {
     {{S::downloads, false}, [](const ScreenContext& context) { return new DownloadsScreen(context.services); }},
     {{S::integrations, false}, placeholder(S::integrations)},
     {{S::quantization, false}, [](const ScreenContext& context) { return new QuantizationScreen(context.services); }},
+    {{S::integrations, false}, [](const ScreenContext& context) { return new IntegrationsScreen(context.services); }},
+    {{S::quantization, false}, placeholder(S::quantization)},
     {{S::throughputBench, false}, [](const ScreenContext& context) -> QWidget* {
          if (ThroughputBenchScreenVM* bench = context.services.throughputBench())
              return new ThroughputBenchScreen(context.services, *bench);

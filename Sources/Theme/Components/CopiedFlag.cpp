@@ -5,6 +5,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QPainter>
 #include <QTimer>
 #include <QWidget>
@@ -38,10 +39,17 @@ CopiedFlag::CopiedFlag(QWidget* owner, int holdMs, std::function<void(bool)> cha
     QObject::connect(&fade, &QVariantAnimation::valueChanged, owner, [owner] { owner->update(); });
 }
 
-void CopiedFlag::pasteAndConfirm(const QString& text)
+void CopiedFlag::pasteAndConfirm(const QString& text, bool secret)
 {
     // Replaces whatever the clipboard held with the plain text.
-    QGuiApplication::clipboard()->setText(text);
+    if (secret) {
+        auto* data = new QMimeData;
+        data->setText(text);
+        data->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
+        QGuiApplication::clipboard()->setMimeData(data);
+    } else {
+        QGuiApplication::clipboard()->setText(text);
+    }
     setCopied(true);
     QTimer::singleShot(holdMs, owner, [this] { setCopied(false); });
 }

@@ -20,7 +20,8 @@ public:
     // `changed` hears each turn of the state.
     CopiedFlag(QWidget* owner, int holdMs, std::function<void(bool copied)> changed);
 
-    void pasteAndConfirm(const QString& text);
+    // A secret carries the hint that keeps it out of clipboard histories.
+    void pasteAndConfirm(const QString& text, bool secret = false);
     bool isCopied() const { return copied; }
     // The symbol shown now: the check mark while confirmed, else the copy symbol.
     QString symbolName() const;

@@ -61,7 +61,7 @@ void CopyIconButton::copy()
 
 void CopyIconButton::paste(const QString& text)
 {
-    flag.pasteAndConfirm(text);
+    flag.pasteAndConfirm(text, secret);
 }
 
 void CopyIconButton::paintEvent(QPaintEvent*)

@@ -18,6 +18,8 @@ public:
     CopyIconButton(const QString& value, ValueLoader valueLoader, const QString& helpText, QWidget* parent = nullptr);
 
     bool isCopied() const { return flag.isCopied(); }
+    // What it copies is a secret (it may hold a key): kept out of clipboard histories.
+    void setSecret(bool on) { secret = on; }
     const CopiedFlag& confirmation() const { return flag; }
     QSize sizeHint() const override;
 
@@ -33,4 +35,5 @@ private:
     QString value;
     ValueLoader loader;
     CopiedFlag flag;
+    bool secret = false;
 };

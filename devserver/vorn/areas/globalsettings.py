@@ -184,7 +184,23 @@ def shown(app, file):
     auth.setdefault("sub_keys", [])
     record["system"] = system_info(record)
     record["base_path"] = app.base_path
+    record["external_engines"] = {"brumo": brumo_status(record["integrations"].get("brumo_path"))}
     return record
+
+
+BRUMO_VERSION = "0.9.3"
+
+
+def brumo_status(path):
+    """The external engine: available when the configured launcher is an
+    executable file (the development server never runs it)."""
+    if not isinstance(path, str) or not path:
+        return {"available": False, "reason": "No Brumo launcher found on this machine."}
+    if not (os.path.isfile(path) and os.access(path, os.X_OK)):
+        return {"available": False, "path": path, "auto_detected": False,
+                "reason": f"The launcher at {path} is missing or not executable."}
+    return {"available": True, "path": path, "auto_detected": False, "version": BRUMO_VERSION,
+            "label": "Brumo", "models": []}
 
 
 def get_settings(request):

@@ -190,7 +190,17 @@ def list_models(request):
         record = model_record(app, mid, folder)
         records.append(record)
         records.extend(exposed_profiles(app, record))
+    records.extend(converter_models(app))
     return json_reply({"models": records})
+
+
+def converter_models(app):
+    """The document converter, listed as a model while it is on and shown as one."""
+    integrations = app.settings.section("integrations")
+    if integrations.get("markitdown_enabled", True) and integrations.get("markitdown_expose_model", False):
+        return [{"id": "markitdown", "display_name": "MarkItDown", "loaded": True, "is_loading": False, "estimated_size": 0,
+                 "source_type": "local", "model_type": "converter", "settings": {}}]
+    return []
 
 
 def load(request, model_id):
