@@ -51,10 +51,8 @@ const Registration registrations[] = {
      }},
     {{S::models, true}, placeholder(S::models)},
     {{S::downloads, false}, [](const ScreenContext& context) { return new DownloadsScreen(context.services); }},
-    {{S::integrations, false}, placeholder(S::integrations)},
     {{S::quantization, false}, [](const ScreenContext& context) { return new QuantizationScreen(context.services); }},
     {{S::integrations, false}, [](const ScreenContext& context) { return new IntegrationsScreen(context.services); }},
-    {{S::quantization, false}, placeholder(S::quantization)},
     {{S::throughputBench, false}, [](const ScreenContext& context) -> QWidget* {
          if (ThroughputBenchScreenVM* bench = context.services.throughputBench())
              return new ThroughputBenchScreen(context.services, *bench);
