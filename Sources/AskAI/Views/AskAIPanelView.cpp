@@ -209,16 +209,21 @@ void AskAIPanelView::fitPrompt()
     // Before its first layout the field has no width to wrap at: one line until it has.
     const int width = prompt->viewport()->width();
     int lines = 1;
-    if (width > metrics.averageCharWidth() * 4) {
-        prompt->document()->setTextWidth(width);
-        lines = std::clamp(int(std::ceil(prompt->document()->size().height() / metrics.lineSpacing())), 1,
-                           promptMaxLines);
+    const QString text = prompt->toPlainText();
+    if (!text.isEmpty() && width > metrics.averageCharWidth() * 4) {
+        const QRect wrapped = metrics.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, text);
+        lines = std::clamp(int(std::ceil(double(wrapped.height()) / metrics.lineSpacing())), 1, promptMaxLines);
     }
     prompt->setFixedHeight(lines * metrics.lineSpacing() + 2);
     reportHeight();
 }
 
-int AskAIPanelView::preferredHeight() const { return layout()->sizeHint().height(); }
+int AskAIPanelView::preferredHeight() const
+{
+    // Measured afresh: the rows' cached hints lag behind a prompt that just changed its height.
+    layout()->invalidate();
+    return layout()->sizeHint().height();
+}
 
 void AskAIPanelView::reportHeight()
 {
