@@ -221,8 +221,12 @@ void AskAIPanelView::fitPrompt()
 int AskAIPanelView::preferredHeight() const
 {
     // Measured afresh: the rows' cached hints lag behind a prompt that just changed its height.
-    layout()->invalidate();
-    return layout()->sizeHint().height();
+    QLayout* column = layout();
+    for (int index = 0; index < column->count(); ++index)
+        if (QLayout* row = column->itemAt(index)->layout())
+            row->invalidate();
+    column->invalidate();
+    return column->sizeHint().height();
 }
 
 void AskAIPanelView::reportHeight()
