@@ -1,6 +1,7 @@
 #include "AppView/AppServicesFactories.h"
 
 #include "AppView/AskAIControlling.h"
+#include "AskAI/AskAIController.h"
 #include "AppView/Utils/PresetBundleStore.h"
 #include "AppView/ViewModels/AccuracyBenchScreenVM.h"
 #include "AppView/ViewModels/ContextBenchScreenVM.h"
@@ -20,6 +21,7 @@ AppServicesFactories AppServicesFactories::standard()
     factories.throughputBench = [](QObject* parent) { return new ThroughputBenchScreenVM(parent); };
     factories.contextBench = [](QObject* parent) { return new ContextBenchScreenVM(parent); };
     factories.presetBundle = [](QObject* parent) { return new PresetBundleStore(parent); };
+    factories.askAI = [] { return std::unique_ptr<AskAIControlling>(AskAIController::standard()); };
     factories.updates = [] {
         auto controller = std::make_unique<UpdateController>(UpdateController::standardOptions());
         // Its launch housekeeping runs once launching has had its first turn, never under the test harness.

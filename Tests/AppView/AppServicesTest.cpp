@@ -137,7 +137,7 @@ TEST(AppServices, StartsWithNothingRequestedAndTheClientOnTheConfiguredEndpoint)
     EXPECT_EQ(services.client().host(), QStringLiteral("127.0.0.1"));
     EXPECT_EQ(services.client().port(), 8123);
     EXPECT_EQ(services.client().apiKey(), QStringLiteral("key"));
-    EXPECT_EQ(services.askAI(), nullptr) << "no Ask AI factory is plugged in here";
+    EXPECT_NE(services.askAI(), nullptr) << "the standard factories build the Ask AI controller";
 }
 
 TEST(AppServices, MirrorsTheBoundServerAndFollowsItsEndpoint)

@@ -23,6 +23,7 @@ inline void renderScreen(QWidget& screen, QSize size, const QString& name)
     QDir().mkpath(dir);
     EXPECT_TRUE(screen.grab().save(dir + u'/' + name + QStringLiteral(".png")));
     QPixmap hiDpi(screen.size() * 2);
+    hiDpi.fill(Qt::transparent);  // translucent screens must not show stale memory
     hiDpi.setDevicePixelRatio(2);
     screen.render(&hiDpi);
     EXPECT_TRUE(hiDpi.save(dir + u'/' + name + QStringLiteral("@2x.png")));

@@ -1,0 +1,14 @@
+#pragma once
+
+// What the Ask AI controller needs of its floating panel's controller: showing
+// and hiding it, whether it is on screen, and focusing its prompt field.
+class AskAIPanelControlling {
+public:
+    virtual ~AskAIPanelControlling() = default;
+
+    virtual void show(bool animated) = 0;
+    virtual void hide(bool animated) = 0;
+    virtual bool isVisible() const = 0;
+    // Makes the prompt field the focus with the caret after its text.
+    virtual void focusPrompt() = 0;
+};

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "AskAIControllerFakes.h"
+
+#include "AppView/AppServices.h"
+#include "AppView/AppServicesFactories.h"
+#include "AskAI/AskAIStore.h"
+#include "Config/AppConfig.h"
+
+#include "Support/TempHome.h"
+
+#include <QCoroTask>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// A controller over a real store in a temporary home, with a fake shortcut,
+// a fake panel, a clock the test moves and a remote key the test sets. The
+// services point at `port` (nothing listens there unless the test starts a server).
+class AskAIControllerFixture {
+public:
+    explicit AskAIControllerFixture(qint64 port)
+    {
+        store.setSaveDelay(std::chrono::hours(1));  // a save happens only when flushed
+        AskAIController::Seams seams;
+        seams.now = [this] { return now; };
+        auto key = std::make_unique<FakeHotKey>();
+        hotKey = key.get();
+        seams.hotKey = std::move(key);
+        seams.frontApplication = [] { return std::optional<QString>(QStringLiteral("Editor")); };
+        seams.readRemoteKey = [this] { return answer(remoteKey); };
+        controller = std::make_unique<AskAIController>(store, std::move(seams));
+        controller->setPanelFactory([this](AskAIController& owner) {
+            auto made = std::make_unique<FakePanel>(owner, [this] { return now; });
+            panel = made.get();
+            return made;
+        });
+        AppConfig config;
+        config.basePath = home.path() + QStringLiteral("/base");
+        config.port = port;
+        config.apiKey = QStringLiteral("ask-key");
+        services = std::make_unique<AppServices>(config, nullptr, AppServicesFactories{});
+    }
+
+    void startController()
+    {
+        controller->start(*services, [this] { ++settingsOpened; });
+    }
+
+    void setPrefs(const std::function<void(AskAIPrefs&)>& change) { store.update(change); }
+
+    TempHome home;
+    AskAIStore store{home.file(QStringLiteral("ask-ai.json"))};
+    QDateTime now = QDateTime::currentDateTimeUtc();
+    std::optional<QString> remoteKey;
+    FakeHotKey* hotKey = nullptr;
+    FakePanel* panel = nullptr;  // made at the first show
+    int settingsOpened = 0;
+    std::unique_ptr<AppServices> services;
+    std::unique_ptr<AskAIController> controller;
+
+private:
+    static QCoro::Task<std::optional<QString>> answer(std::optional<QString> key) { co_return key; }
+};

@@ -1,0 +1,102 @@
+#include "AskAIControllerFixture.h"
+
+#include "AskAI/Views/AskAIPanelView.h"
+#include "AskAI/Views/AskAIPanelWindow.h"
+
+#include "AppView/ScreenRender.h"
+#include "Support/DevServer.h"
+#include "Support/RunTask.h"
+#include "Theme/Appearance.h"
+
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const char* answerWithTableAndCode =
+    "Here is the comparison:\n\n| Model | Size |\n|---|---|\n| tiny | 1 GB |\n| large | 40 GB |\n\n"
+    "```python\nprint(\"hello\")\n```\n\nThat is all.";
+
+// The panel's content in its states, against the development server's echo
+// model (it answers with the question), in both appearances.
+class AskAIPanelRender : public testing::Test {
+protected:
+    DevServer server{DevServer::Options{.apiKey = QStringLiteral("ask-key")}};
+    AskAIControllerFixture fixture{server.port()};
+    AskAIController& controller = *fixture.controller;
+
+    void SetUp() override
+    {
+        fixture.setPrefs([](AskAIPrefs& prefs) {
+            prefs.enabled = true;
+            prefs.defaultModel = QStringLiteral("echo");
+        });
+        fixture.startController();
+    }
+
+    void ask(const char* model, const char* question)
+    {
+        fixture.setPrefs([&](AskAIPrefs& prefs) { prefs.defaultModel = QString::fromUtf8(model); });
+        controller.setDraft(QString::fromUtf8(question));
+        controller.submit();
+        ASSERT_TRUE(waitUntil([&] {
+            const auto& turns = controller.conversation().turns();
+            return !turns.isEmpty() && !turns.last().isStreaming;
+        }, 30s));
+    }
+
+    void render(const char* name)
+    {
+        for (const auto scheme : {Appearance::Scheme::light, Appearance::Scheme::dark}) {
+            Appearance look(scheme, false);
+            AskAIPanelView view(controller);
+            view.setFixedWidth(680);
+            QCoreApplication::processEvents();
+            const QString file = QStringLiteral("askai-panel-%1-%2")
+                                     .arg(QString::fromUtf8(name),
+                                          scheme == Appearance::Scheme::dark ? QStringLiteral("dark")
+                                                                             : QStringLiteral("light"));
+            // The column's hint settles once its posted layout requests have run;
+            // then the height is set from it, as the panel's window does.
+            QCoreApplication::processEvents();
+            const int height = view.preferredHeight();
+            view.setFixedHeight(height);
+            renderScreen(view, QSize(680, height), file);
+        }
+    }
+};
+
+TEST_F(AskAIPanelRender, EmptyWithANoticeAndWithAnAnswer)
+{
+    render("empty");
+
+    controller.setDraft(QStringLiteral("/nope what"));
+    controller.submit();
+    ASSERT_TRUE(controller.notice());
+    render("notice");
+
+    ask("echo", answerWithTableAndCode);
+    ASSERT_TRUE(controller.conversation().turns().last().answer.contains(QStringLiteral("print(\"hello\")")));
+    render("answer");
+}
+
+TEST_F(AskAIPanelRender, AnErrorShowsUnderItsQuestion)
+{
+    ask("error-midstream", "Tell me a story");
+    ASSERT_TRUE(controller.conversation().turns().last().error);
+    render("error");
+}
+
+TEST_F(AskAIPanelRender, ThePromptFollowsTheDraftBothWays)
+{
+    AskAIPanelView view(controller);
+    view.promptField()->setPlainText(QStringLiteral("typed"));
+    EXPECT_EQ(controller.draft(), QStringLiteral("typed"));
+    controller.setDraft(QStringLiteral("set by the controller"));
+    EXPECT_EQ(view.promptField()->toPlainText(), QStringLiteral("set by the controller"));
+}
+
+}
