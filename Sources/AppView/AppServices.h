@@ -141,7 +141,7 @@ private:
                                         std::optional<QStringList> modelDirs, std::optional<qint64> port,
                                         std::optional<QString> host);
     QCoro::Task<> doRestartServer();
-    void migrateBasePath(const QString& newBase);
+    QCoro::Task<> migrateBasePath(QString newBase);
     void refuseExposureWithoutKey(const std::optional<QString>& host) const;
 
     AppConfig m_config;

@@ -7,12 +7,14 @@
 #include "Shared/Localized.h"
 #include "Shared/Log.h"
 
+#include <QCoroFuture>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QtConcurrent/QtConcurrentRun>
 
 using ServerSettingsText::normalizedPath;
 
@@ -173,8 +175,10 @@ QCoro::Task<> AppServices::doApplyStorageChanges(std::optional<QString> basePath
         auto stopping = server->stop();
         co_await stopping;
     }
-    if (baseChanges)
-        migrateBasePath(*newBase);
+    if (baseChanges) {
+        auto migrating = migrateBasePath(*newBase);
+        co_await migrating;
+    }
     if (dirsChange) {
         AppConfig next = m_config;
         next.setModelDirs(*newDirs);
@@ -206,7 +210,7 @@ QCoro::Task<> AppServices::doRestartServer()
         server->start();
 }
 
-void AppServices::migrateBasePath(const QString& newBase)
+QCoro::Task<> AppServices::migrateBasePath(QString newBase)
 {
     const QString oldBase = normalizedPath(m_config.basePath);
     const QString parent = QFileInfo(newBase).absolutePath();
@@ -225,11 +229,19 @@ void AppServices::migrateBasePath(const QString& newBase)
         QDir().rmdir(newBase);
     }
     if (QFileInfo(oldBase).isDir()) {
-        try {
-            ServerFolderMove::move(oldBase, newBase, renameFolder);
-        } catch (const VornError& error) {
-            throw BasePathChangeError::moveFailed(error.description());
-        }
+        // A move to another device copies the whole tree (models included):
+        // it runs off the main thread, which only waits for its outcome.
+        auto moving = QtConcurrent::run([oldBase, newBase, rename = renameFolder]() -> std::optional<QString> {
+            try {
+                ServerFolderMove::move(oldBase, newBase, rename);
+                return std::nullopt;
+            } catch (const VornError& error) {
+                return error.description();
+            }
+        });
+        const std::optional<QString> failure = co_await moving;
+        if (failure)
+            throw BasePathChangeError::moveFailed(*failure);
     } else if (!QDir().mkpath(newBase)) {
         throw BasePathChangeError::moveFailed(QStringLiteral("Could not create the folder %1.").arg(newBase));
     }
