@@ -10,6 +10,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -116,8 +117,17 @@ QByteArray SystemStatsSampler::read(const QString& relativePath) const
 
 QStringList SystemStatsSampler::list(const QString& relativeFolder, const QString& pattern) const
 {
-    return QDir(m_root + QLatin1Char('/') + relativeFolder).entryList({pattern}, QDir::Dirs | QDir::Files |
-                                                                          QDir::System, QDir::Name);
+    // Devices come and go rarely; listing the folders on every sample would
+    // cost a directory read and a pattern compile each second.
+    constexpr auto kListingLifetime = std::chrono::seconds(30);
+    const auto now = std::chrono::steady_clock::now();
+    Listing& listing = m_listings[relativeFolder + QLatin1Char('\n') + pattern];
+    if (listing.readAt && now - *listing.readAt < kListingLifetime)
+        return listing.names;
+    listing.names = QDir(m_root + QLatin1Char('/') + relativeFolder)
+                        .entryList({pattern}, QDir::Dirs | QDir::Files | QDir::System, QDir::Name);
+    listing.readAt = now;
+    return listing.names;
 }
 
 int SystemStatsSampler::eCoreCount() const

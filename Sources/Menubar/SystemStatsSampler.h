@@ -3,9 +3,11 @@
 #include "Menubar/SystemStatsSnapshot.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -72,7 +74,13 @@ private:
     std::optional<ThermalSeverity> readThermalZones() const;
     std::optional<ThermalSeverity> readHwmon() const;
 
+    struct Listing {
+        std::optional<std::chrono::steady_clock::time_point> readAt;
+        QStringList names;
+    };
+
     QString m_root;
+    mutable QHash<QString, Listing> m_listings;
     GPUReader m_nvidia;  // only on the real root
     QList<bool> m_eCoreMask;
     std::optional<QList<CPUTicks>> m_previousTicks;

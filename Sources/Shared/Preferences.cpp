@@ -21,6 +21,13 @@ bool sameStoredValue(const QVariant& stored, const QVariant& incoming)
 
 } // namespace
 
+Preferences::Preferences()
+    : m_settings(std::make_unique<QSettings>())
+{
+}
+
+Preferences::~Preferences() = default;
+
 Preferences& Preferences::shared()
 {
     static Preferences* preferences = new Preferences;
@@ -29,12 +36,12 @@ Preferences& Preferences::shared()
 
 QVariant Preferences::value(const QString& key, const QVariant& fallback) const
 {
-    return QSettings().value(key, fallback);
+    return m_settings->value(key, fallback);
 }
 
 bool Preferences::contains(const QString& key) const
 {
-    return QSettings().contains(key);
+    return m_settings->contains(key);
 }
 
 bool Preferences::flag(const QString& key, bool fallback) const
@@ -81,18 +88,18 @@ QString Preferences::text(const QString& key, const QString& fallback) const
 
 void Preferences::setValue(const QString& key, const QVariant& newValue)
 {
-    QSettings settings;
-    if (settings.contains(key) && sameStoredValue(settings.value(key), newValue))
+    if (m_settings->contains(key) && sameStoredValue(m_settings->value(key), newValue))
         return;
-    settings.setValue(key, newValue);
+    m_settings->setValue(key, newValue);
+    m_settings->sync();
     emit changed(key);
 }
 
 void Preferences::remove(const QString& key)
 {
-    QSettings settings;
-    if (!settings.contains(key))
+    if (!m_settings->contains(key))
         return;
-    settings.remove(key);
+    m_settings->remove(key);
+    m_settings->sync();
     emit changed(key);
 }

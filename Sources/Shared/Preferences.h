@@ -4,12 +4,18 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
 #include <optional>
+
+class QSettings;
 
 // The user's preferences (QSettings, organisation and application "Vorn") with
 // the change notification QSettings lacks: every read and write goes through
 // the one instance, and `changed(key)` fires after a write that really changed
 // the stored value, so the tray, the theme and the screens follow at once.
+// One QSettings lives as long as the process: a fresh one per read would
+// stat and re-open the configuration files on every tray tick. Writes are
+// synced at once, so nothing waits for a destructor that never runs.
 // Main thread only.
 class Preferences : public QObject {
     Q_OBJECT
@@ -30,5 +36,8 @@ signals:
     void changed(const QString& key);
 
 private:
-    Preferences() = default;
+    Preferences();
+    ~Preferences() override;
+
+    std::unique_ptr<QSettings> m_settings;
 };
