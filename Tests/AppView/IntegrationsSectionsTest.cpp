@@ -103,6 +103,12 @@ TEST(IntegrationsSections, ABraveKeyTypedWithSpacesIsSentTrimmedWhenFocusMovesOn
     choose(web.providerChoice(), "searxng");
     QCoreApplication::processEvents();
     EXPECT_EQ(s.posts().size(), 4) << "the chosen provider again sends nothing";
+
+    // A section that goes away takes the typed address with it.
+    retype(web.searxngInput(), QStringLiteral(" http://127.0.0.1:8888 "));
+    s.screen.hide();
+    ASSERT_TRUE(waitUntil([&] { return s.posts().size() == 5; }));
+    EXPECT_EQ(s.posts().last(), (QJsonObject {{"web_search_searxng_url", "http://127.0.0.1:8888"}}));
 }
 
 TEST(IntegrationsSections, TheTestButtonShowsSearchOkWithTheCount)
@@ -123,6 +129,7 @@ TEST(IntegrationsSections, TheTestButtonShowsSearchOkWithTheCount)
 
     // A failed test reads in the warning colour; an edit clears the line.
     choose(web.providerChoice(), "brave");
+    ASSERT_TRUE(waitUntil([&] { return web.providerChoice()->isEnabled(); }));
     web.testButton()->click();
     ASSERT_TRUE(waitUntil([&] { return web.testMessage()->isVisibleTo(&s.screen); }));
     EXPECT_EQ(web.testMessage()->text(), "Brave Search needs an API key");

@@ -193,6 +193,9 @@ QWidget* IntegrationsEnginesSection::makeLauncherControls()
     path = new TextInput(vm.values().brumoPathDraft, options, [this](const QString& typed) {
         vm.edit(&V::brumoPathDraft, typed);
     });
+    // 220 points where the row has room; while editing, the extra buttons
+    // take their share from the field rather than widening the screen.
+    path->setMinimumWidth(140);
     choose = smallButton(QString(), VORNButtonStyle::Kind::plain, [this] { vm.chooseBrumoLauncher(); });
     choose->setSymbol(QStringLiteral("folder"));
     const QString chooseHelp = localized("integrations.brumo.browse.help", "Choose launcher",

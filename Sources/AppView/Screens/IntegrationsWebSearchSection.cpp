@@ -182,7 +182,7 @@ QWidget* IntegrationsWebSearchSection::makeEngineGrid()
                                         "Pick at least one engine to query. All of these work without an API key."),
                                    themeFont(11.5), themeColor(&VORNTheme::textSecondary)));
     auto* grid = new QWidget;
-    auto* flow = new FlowLayout(0, grid);
+    auto* flow = new FlowLayout(6, grid);
     for (const QString& name : IntegrationsScreenVM::ddgsBackends()) {
         auto* check = new QCheckBox(name);
         check->setMinimumWidth(engineCellWidth);
