@@ -103,6 +103,17 @@ TEST(IntegrationsWebSearchVM, AFailedSaveReturnsChoicesAndKeepsTypedText)
     EXPECT_FALSE(l.vm.lastError()) << "a success clears the last failure";
 }
 
+TEST(IntegrationsWebSearchVM, AValueTheServerRefusesIsRolledBackWithItsReason)
+{
+    Loaded l;
+    l.vm.chooseWebSearch(WSF::contentMode, &Form::contentMode, QStringLiteral("everything"), l.client);
+    ASSERT_TRUE(waitUntil([&] { return l.vm.savingWebSearchFields().isEmpty(); }));
+    EXPECT_EQ(l.vm.values().webSearch.contentMode, "snippet");
+    EXPECT_TRUE(l.vm.lastError().value_or(QString()).contains("web_search_content_mode"))
+        << l.vm.lastError().value_or(QString()).toStdString();
+    EXPECT_FALSE(l.stored("integrations").contains("web_search_content_mode"));
+}
+
 TEST(IntegrationsWebSearchVM, TheEngineListKeepsOrderAndRewritesWithoutSpaces)
 {
     const struct {
