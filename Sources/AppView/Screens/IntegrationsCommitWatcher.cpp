@@ -2,7 +2,7 @@
 
 #include "Theme/Components/TextInput.h"
 
-#include <QEvent>
+#include <QFocusEvent>
 #include <QLineEdit>
 
 IntegrationsCommitWatcher::IntegrationsCommitWatcher(QObject* parent, std::function<void()> commit)
@@ -21,7 +21,8 @@ void IntegrationsCommitWatcher::watch(TextInput* input, std::function<void()> co
 
 bool IntegrationsCommitWatcher::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusOut)
+    // The field's own context menu takes focus only for a moment: not a commit.
+    if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
         commit();
     return QObject::eventFilter(watched, event);
 }
