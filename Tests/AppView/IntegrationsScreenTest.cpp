@@ -1,8 +1,7 @@
 // The Integrations screen on the offscreen platform over the development
 // server: the tool grid and its selection, the panels with their pickers and
 // commands, the error footer, and renders of each panel in both looks.
-#include "AppView/ServerTestRig.h"
-#include "Support/DevServer.h"
+#include "IntegrationsShown.h"
 
 #include "AppView/Screens/IntegrationsApplicationsSection.h"
 #include "AppView/Screens/IntegrationsClaudePanel.h"
@@ -34,62 +33,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-const Look screenLooks[] = {{"light", Appearance::Scheme::light, false}, {"dark", Appearance::Scheme::dark, false}};
-
-// A development server with two models and the screen shown over it, loaded.
-struct Shown {
-    Shown()
-        : services(ServerTestRig::configFor(server.basePath(), server.port()), nullptr)
-        , screen(services)
-    {
-        TestFiles::writeText(server.basePath() + "/models/Qwen3-8B/config.json", "{}");
-        TestFiles::writeText(server.basePath() + "/models/gemma-3-27b/config.json", "{}");
-        screen.resize(760, 640);
-        screen.show();
-        EXPECT_TRUE(waitUntil([&] { return screen.viewModel().availableModels().size() == 2; }));
-        server.clearRequests();
-    }
-    IntegrationsApplicationsSection& apps() { return *screen.applications(); }
-    IntegrationsToolPanel* panel() { return qobject_cast<IntegrationsToolPanel*>(apps().detail()); }
-    QStringList commands()
-    {
-        QStringList shown;
-        for (const IntegrationsCommandBlock* block : apps().detail()->findChildren<IntegrationsCommandBlock*>())
-            shown << block->command();
-        return shown;
-    }
-    QList<QJsonObject> posts()
-    {
-        QList<QJsonObject> bodies;
-        for (const QJsonObject& r : server.requestsTo("POST", "/admin/api/global-settings"))
-            bodies << QJsonDocument::fromJson(r.value("body").toString().toUtf8()).object();
-        return bodies;
-    }
-    void render(const QString& name)
-    {
-        // A wrapped command asks for its height once it knows its width: let
-        // that request travel up the rows before the picture is taken.
-        for (int pass = 0; pass < 6; ++pass)
-            QCoreApplication::processEvents();
-        renderScreen(screen, QSize(screen.width(), 720), name);
-    }
-
-    DevServer server;
-    AppServices services;
-    IntegrationsScreen screen;
-};
-
-void choose(Popup* popup, const QString& value)
-{
-    const int index = popup->findData(value);
-    ASSERT_GE(index, 0) << value.toStdString();
-    popup->setCurrentIndex(index);
-    emit popup->activated(index);
-}
-
-}
+using IntegrationsTesting::choose;
+using IntegrationsTesting::screenLooks;
+using IntegrationsTesting::Shown;
 
 TEST(IntegrationsScreen, TilesToggleTheirPanelAndPickingAModelSendsItsOneField)
 {
@@ -229,8 +175,7 @@ TEST(IntegrationsScreen, TheClaudePanelFollowsItsModeAndDesktopSwitch)
     EXPECT_EQ(copied->data("x-kde-passwordManagerHint"), "secret");
     for (const Look& look : screenLooks) {
         Appearance appearance(look.scheme, false);
-        s.screen.resize(760, 900);
-        renderScreen(s.screen, QSize(760, 900), QStringLiteral("integrations-claude-local-") + look.name);
+        s.render(QStringLiteral("integrations-claude-local-") + look.name);
     }
 }
 

@@ -1,61 +1,16 @@
 // The Integrations screen's model against the development server: the load in
 // sequence, one field per request with the checks and follow-ups of each,
 // and the rollbacks of failed saves.
-#include "Support/DevServer.h"
-#include "Support/RunTask.h"
-#include "Support/TestFiles.h"
-
-#include "AppView/ViewModels/IntegrationsScreenVM.h"
-#include "Net/VORNClient.h"
+#include "IntegrationsLoaded.h"
 
 #include <QDir>
 #include <QFile>
-#include <QJsonDocument>
 #include <QMetaEnum>
-
-#include <gtest/gtest.h>
 
 using Field = IntegrationsScreenVM::Field;
 using V = IntegrationsScreenVM::Values;
-
-namespace {
-
-const QString kSettings = QStringLiteral("/admin/api/global-settings");
-
-// A development server with two models (one of them able to read PDFs), and
-// the view model loaded from it.
-struct Loaded {
-    explicit Loaded(QJsonObject settings = {})
-        : server({.settings = std::move(settings)})
-    {
-        TestFiles::writeText(server.basePath() + "/models/alpha/config.json", R"({"model_type": "llama"})");
-        TestFiles::writeText(server.basePath() + "/models/beta-ocr/config.json", R"({"model_type": "DeepSeek_OCR"})");
-        runTask(vm.load(client));
-        server.clearRequests();
-    }
-    // The bodies of the settings updates since the load.
-    QList<QJsonObject> posts()
-    {
-        QList<QJsonObject> bodies;
-        for (const QJsonObject& r : server.requestsTo("POST", kSettings))
-            bodies << QJsonDocument::fromJson(r.value("body").toString().toUtf8()).object();
-        return bodies;
-    }
-    QJsonObject stored(const char* section)
-    {
-        return TestFiles::readJsonObject(server.settingsPath()).value(QLatin1String(section)).toObject();
-    }
-    void failUpdates(int status = 500)
-    {
-        server.setFaults({{"POST " + kSettings, QJsonObject {{"status", status}}}});
-    }
-
-    DevServer server;
-    VORNClient client {QStringLiteral("127.0.0.1"), server.port()};
-    IntegrationsScreenVM vm;
-};
-
-}
+using IntegrationsTesting::kSettings;
+using IntegrationsTesting::Loaded;
 
 TEST(IntegrationsScreenVM, LoadReadsSettingsModelsAndTheServersAddress)
 {
@@ -342,4 +297,115 @@ TEST(IntegrationsScreenVM, TheRecipeShowsTheKeyMaskedAndCopiesItOnlyWhenAsked)
 
     server.setFaults({{"POST /admin/api/auth/api-key", QJsonObject {{"status", 500}}}});
     EXPECT_ANY_THROW(runTask(vm.copiedClaudeRecipe(client)));
+}
+
+TEST(IntegrationsScreenVM, TheLauncherRowFollowsStatusEditingAndPath)
+{
+    using Status = GlobalSettingsBrumoStatus;
+    const Status missing {false, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                          QStringLiteral("No launcher found"), std::nullopt};
+    const Status found {true, QStringLiteral("/usr/bin/brumo"), true, QStringLiteral("1.7.2"), std::nullopt,
+                        std::nullopt, std::nullopt};
+    const Status byPath {true, QStringLiteral("/opt/brumo"), std::nullopt, std::nullopt, QStringLiteral("Brumo M1"),
+                         std::nullopt, std::nullopt};
+    const QString pathHint = QStringLiteral("Path to the brumo or brumo-m1 launcher.");
+    using Row = IntegrationsScreenVM::BrumoLauncherRow;
+    const struct {
+        std::optional<Status> status;
+        bool editing;
+        QString setting;
+        QString draft;
+        Row row;
+    } cases[] = {
+        {std::nullopt, false, "", "", {true, std::nullopt, false, false, false, {}, {}}},
+        {missing, false, "", " \t", {true, QStringLiteral("No launcher found"), false, false, false, {}, {}}},
+        {missing, false, "/x/brumo", "/x/brumo", {true, QStringLiteral("No launcher found"), true, true, false, {}, {}}},
+        {found, false, "", "", {false, QStringLiteral("/usr/bin/brumo"), false, false, false, "Brumo 1.7.2", "Found automatically"}},
+        {byPath, false, "/opt/brumo", "", {false, QStringLiteral("/opt/brumo"), false, false, false, "Brumo M1 ", "Set by path"}},
+        {found, true, "", "/new", {true, pathHint, true, false, true, {}, {}}},
+        {byPath, true, "/opt/brumo", "", {true, pathHint, false, true, true, {}, {}}},
+    };
+    for (const auto& c : cases) {
+        const Row row = IntegrationsScreenVM::launcherRowFor(c.status, c.editing, c.setting, c.draft);
+        EXPECT_EQ(row, c.row) << c.setting.toStdString() << " editing " << c.editing << " form " << row.pathForm
+                              << " sub " << row.sublabel.value_or("-").toStdString() << " pill "
+                              << row.pillText.toStdString();
+    }
+}
+
+TEST(IntegrationsScreenVM, ChangeAndTheFileChooserOnlyFillTheDraft)
+{
+    Loaded l;
+    const QString launcher = l.server.basePath() + "/bin/brumo";
+    TestFiles::writeText(launcher, "#!/bin/sh\n");
+    QFile::setPermissions(launcher, QFile::permissions(launcher) | QFileDevice::ExeOwner);
+    l.vm.edit(&V::brumoPathDraft, launcher);
+    runTask(l.vm.save(Field::brumoPath, l.client));
+    EXPECT_FALSE(l.vm.showsBrumoPathField());
+    l.vm.edit(&V::brumoPathDraft, QString());
+    l.server.clearRequests();
+
+    l.vm.beginEditingBrumoPath();
+    EXPECT_TRUE(l.vm.showsBrumoPathField());
+    EXPECT_EQ(l.vm.values().brumoPathDraft, launcher) << "Change starts from the configured path";
+    int asked = 0;
+    l.vm.chooseLauncherFile = [&](std::function<void(const QString&)> chosen) {
+        ++asked;
+        chosen(QStringLiteral("/chosen/brumo-m1"));
+    };
+    l.vm.chooseBrumoLauncher();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(l.vm.values().brumoPathDraft, "/chosen/brumo-m1");
+    EXPECT_TRUE(l.vm.values().editingBrumoPath);
+    l.vm.cancelEditingBrumoPath();
+    EXPECT_EQ(l.vm.values().brumoPathDraft, "/chosen/brumo-m1") << "Cancel keeps the draft";
+    EXPECT_FALSE(l.vm.showsBrumoPathField());
+    EXPECT_TRUE(l.posts().isEmpty()) << "choosing a file saves nothing";
+}
+
+TEST(IntegrationsScreenVM, ThePdfEngineOffersTheConverterTheStoredChoiceAndOcrModels)
+{
+    const QString plain = QStringLiteral("Scanned or image-only PDFs will fail when MarkItDown is selected, and PDFs "
+                                         "with tables may not be processed correctly.");
+    const QString missing = QStringLiteral("The selected OCR model is unavailable. PDFs use MarkItDown until the model "
+                                           "is available again or you select another engine.");
+    const struct {
+        QString engine;
+        QStringList options;
+        std::optional<QString> warning;
+    } cases[] = {
+        {"markitdown", {"markitdown", "beta-ocr"}, plain},
+        {"beta-ocr", {"markitdown", "beta-ocr"}, std::nullopt},
+        {"alpha", {"markitdown", "beta-ocr"}, std::nullopt},
+        {"gone-ocr", {"markitdown", "gone-ocr", "beta-ocr"}, missing + "\n" + plain},
+    };
+    Loaded l;
+    for (const auto& c : cases) {
+        l.vm.edit(&V::markitdownPdfProcessingEngine, c.engine);
+        QStringList values;
+        for (const PopupOption& option : l.vm.markitdownPdfOptions())
+            values << option.value.toString();
+        EXPECT_EQ(values, c.options) << c.engine.toStdString();
+        EXPECT_EQ(l.vm.markitdownPdfOptions().first().label, "MarkItDown");
+        EXPECT_EQ(l.vm.markitdownPdfWarning(), c.warning) << c.engine.toStdString();
+    }
+}
+
+TEST(IntegrationsScreenVM, ShowAsModelReadsOffAndStoresNothingWhileTheConverterIsOff)
+{
+    Loaded l(QJsonObject {{"integrations", QJsonObject {{"markitdown_expose_model", true}}}});
+    EXPECT_TRUE(l.vm.markitdownModelVisible());
+    l.vm.choose(Field::markitdownEnabled, &V::markitdownEnabled, false, l.client);
+    ASSERT_TRUE(waitUntil([&] { return l.vm.savingMarkitdownFields().isEmpty() && l.posts().size() == 1; }));
+    EXPECT_FALSE(l.vm.markitdownModelVisible());
+    l.vm.chooseMarkitdownModelVisible(true, l.client);
+    l.vm.chooseMarkitdownModelVisible(false, l.client);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(l.vm.values().markitdownExposeModel) << "the stored choice waits for the converter";
+    EXPECT_EQ(l.posts().size(), 1);
+    l.vm.choose(Field::markitdownEnabled, &V::markitdownEnabled, true, l.client);
+    ASSERT_TRUE(waitUntil([&] { return l.vm.savingMarkitdownFields().isEmpty() && l.posts().size() == 2; }));
+    EXPECT_TRUE(l.vm.markitdownModelVisible());
+    EXPECT_EQ(l.posts().last(), (QJsonObject {{"markitdown_enabled", true}}));
+    EXPECT_TRUE(l.vm.availableModels().contains("markitdown"));
 }

@@ -158,3 +158,22 @@ TEST(IntegrationsText, ClaudeRecipes)
         EXPECT_EQ(claudeEnvRecipe(c.settings, c.token), c.recipe) << c.recipe.toStdString();
     EXPECT_EQ(cloud.size(), 217);
 }
+
+TEST(IntegrationsText, EngineModelMemory)
+{
+    const qint64 gib = 1073741824;
+    const struct {
+        std::optional<qint64> used;
+        std::optional<qint64> budget;
+        const char* shown;
+    } cases[] = {
+        {12 * gib, 16 * gib, "12.0 / 16.0 GB"},
+        {std::nullopt, 16 * gib, "0.0 / 16.0 GB"},
+        {-5, std::nullopt, "0.0 / 0.0 GB"},
+        {gib + gib / 4, 0, "1.2 / 0.0 GB"},
+        {gib / 2 + gib / 20, 3 * gib / 2, "0.5 / 1.5 GB"},
+        {gib / 2 + gib / 10, 100 * gib, "0.6 / 100.0 GB"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IntegrationsText::brumoModelMemory(c.used, c.budget), c.shown) << c.shown;
+}

@@ -2,10 +2,16 @@
 
 #include "AppView/AppServices.h"
 #include "AppView/Screens/IntegrationsApplicationsSection.h"
+#include "AppView/Screens/IntegrationsEnginesSection.h"
 #include "AppView/Screens/IntegrationsMCPSection.h"
+#include "AppView/Screens/IntegrationsMarkItDownSection.h"
+#include "AppView/Screens/IntegrationsWebSearchSection.h"
 #include "AppView/ViewModels/IntegrationsScreenVM.h"
+#include "Shared/Localized.h"
 #include "Theme/Components/FooterBar.h"
 
+#include <QFileDialog>
+#include <QPointer>
 #include <QVBoxLayout>
 
 IntegrationsScreen::IntegrationsScreen(AppServices& services, QWidget* parent)
@@ -13,9 +19,35 @@ IntegrationsScreen::IntegrationsScreen(AppServices& services, QWidget* parent)
     , services(services)
     , vm(new IntegrationsScreenVM(this))
 {
+    QPointer<IntegrationsScreen> self = this;
+    vm->chooseLauncherFile = [self](std::function<void(const QString&)> chosen) {
+        if (!self)
+            return;
+        // Files only, one at a time; the dialog opens where the platform puts it.
+        auto* dialog = new QFileDialog(self);
+        dialog->setFileMode(QFileDialog::ExistingFile);
+        dialog->setLabelText(QFileDialog::Accept,
+                             localized("integrations.brumo.browse.prompt", "Select",
+                                       "NSOpenPanel button label for choosing the Brumo launcher"));
+        dialog->setWindowTitle(localized("integrations.brumo.browse.message", "Choose the brumo or brumo-m1 launcher.",
+                                         "NSOpenPanel message for choosing the Brumo launcher"));
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [chosen](const QString& path) {
+            if (!path.isEmpty())
+                chosen(path);
+        });
+        dialog->open();
+    };
+
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    enginesSection = new IntegrationsEnginesSection(*vm, services.client());
+    column->addWidget(enginesSection);
+    markItDownSection = new IntegrationsMarkItDownSection(*vm, services.client());
+    column->addWidget(markItDownSection);
+    webSearchSection = new IntegrationsWebSearchSection(*vm, services.client());
+    column->addWidget(webSearchSection);
     applicationsSection = new IntegrationsApplicationsSection(*vm, services.client());
     column->addWidget(applicationsSection);
     mcpSection = new IntegrationsMCPSection(*vm, services.client());
@@ -27,7 +59,13 @@ IntegrationsScreen::IntegrationsScreen(AppServices& services, QWidget* parent)
     connect(vm, &IntegrationsScreenVM::changed, this, &IntegrationsScreen::refreshFooter);
 }
 
-IntegrationsScreen::~IntegrationsScreen() = default;
+// Leaving the section drops the screen: the text fields still shown send
+// what was typed into them, as they would on losing focus.
+IntegrationsScreen::~IntegrationsScreen()
+{
+    webSearchSection->commitShown();
+    markItDownSection->commitFocused();
+}
 
 void IntegrationsScreen::showEvent(QShowEvent* event)
 {

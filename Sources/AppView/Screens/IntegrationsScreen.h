@@ -6,7 +6,10 @@
 
 class AppServices;
 class IntegrationsApplicationsSection;
+class IntegrationsEnginesSection;
+class IntegrationsMarkItDownSection;
 class IntegrationsMCPSection;
+class IntegrationsWebSearchSection;
 class IntegrationsScreenVM;
 class QVBoxLayout;
 
@@ -21,6 +24,9 @@ public:
     ~IntegrationsScreen() override;
 
     IntegrationsScreenVM& viewModel() const { return *vm; }
+    IntegrationsEnginesSection* engines() const { return enginesSection; }
+    IntegrationsMarkItDownSection* markItDown() const { return markItDownSection; }
+    IntegrationsWebSearchSection* webSearch() const { return webSearchSection; }
     IntegrationsApplicationsSection* applications() const { return applicationsSection; }
     IntegrationsMCPSection* mcp() const { return mcpSection; }
     QWidget* footer() const { return footerBar; }
@@ -33,6 +39,9 @@ private:
 
     AppServices& services;
     IntegrationsScreenVM* vm;
+    IntegrationsEnginesSection* enginesSection;
+    IntegrationsMarkItDownSection* markItDownSection;
+    IntegrationsWebSearchSection* webSearchSection;
     IntegrationsApplicationsSection* applicationsSection;
     IntegrationsMCPSection* mcpSection;
     QVBoxLayout* footerSlot;

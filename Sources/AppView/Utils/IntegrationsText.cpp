@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -80,6 +82,19 @@ QString gigabytesText(std::optional<double> gigabytes)
     if (whole >= limit || whole < -limit)
         return {};
     return QString::number(static_cast<qint64>(whole));
+}
+
+QString brumoModelMemory(std::optional<qint64> usedBytes, std::optional<qint64> budgetBytes)
+{
+    // "%.1f" as the C library rounds it, with a point whatever the locale.
+    const auto gigabytes = [](std::optional<qint64> bytes) {
+        const qint64 counted = bytes && *bytes >= 1 ? *bytes : 0;
+        std::array<char, 32> digits {};
+        const auto written = std::to_chars(digits.data(), digits.data() + digits.size(),
+                                           double(counted) / 1073741824.0, std::chars_format::fixed, 1);
+        return QString::fromLatin1(digits.data(), qsizetype(written.ptr - digits.data()));
+    };
+    return gigabytes(usedBytes) + QStringLiteral(" / ") + gigabytes(budgetBytes) + QStringLiteral(" GB");
 }
 
 std::optional<PatchOptionalInt> gigabytesPatch(const QString& text, qint64 minimum)

@@ -49,6 +49,10 @@ struct ClaudeRecipe {
 // still gives a reachable URL; an empty token leaves the token out.
 QString claudeEnvRecipe(const ClaudeRecipe& settings, const QString& authToken);
 
+// A model row of the external engine: used and budgeted memory in binary
+// gigabytes with one decimal, "12.0 / 16.0 GB"; absent or negative counts as 0.
+QString brumoModelMemory(std::optional<qint64> usedBytes, std::optional<qint64> budgetBytes);
+
 // A typed gigabyte limit: empty (after trimming) clears the limit, a whole
 // number of at least `minimum` is sent as it is, anything else is absent:
 // not valid.

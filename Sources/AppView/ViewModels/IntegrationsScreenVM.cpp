@@ -84,6 +84,121 @@ bool IntegrationsScreenVM::hasPendingMCPChanges() const
     return trimmedBlanks(m_values.mcpConfigPath) != m_known.mcpConfig;
 }
 
+// ---- External engine
+
+bool IntegrationsScreenVM::showsBrumoPathField() const
+{
+    return m_values.editingBrumoPath || !m_known.brumo || !m_known.brumo->available;
+}
+
+IntegrationsScreenVM::BrumoLauncherRow IntegrationsScreenVM::brumoLauncherRow() const
+{
+    return launcherRowFor(m_known.brumo, m_values.editingBrumoPath, m_known.brumoPathSetting, m_values.brumoPathDraft);
+}
+
+IntegrationsScreenVM::BrumoLauncherRow IntegrationsScreenVM::launcherRowFor(
+    const std::optional<GlobalSettingsBrumoStatus>& status, bool editing, const QString& pathSetting,
+    const QString& pathDraft)
+{
+    BrumoLauncherRow row;
+    row.pathForm = editing || !status || !status->available;
+    if (!row.pathForm) {
+        row.sublabel = status->path;
+        row.pillText = status->label.value_or(QStringLiteral("Brumo")) + QLatin1Char(' ')
+                       + status->version.value_or(QString());
+        row.pillTooltip = status->autoDetected.value_or(false)
+                              ? localized("integrations.brumo.detected", "Found automatically",
+                                          "Tooltip when the Brumo launcher was detected")
+                              : localized("integrations.brumo.configured", "Set by path",
+                                          "Tooltip when the Brumo launcher path was set by the user");
+        return row;
+    }
+    if (status && status->available)
+        row.sublabel = localized("integrations.brumo.binary.sub", "Path to the brumo or brumo-m1 launcher.",
+                                 "Sublabel for the Brumo launcher path field");
+    else if (status)
+        row.sublabel = status->reason;
+    row.applyEnabled = !trimmedBlanks(pathDraft).isEmpty();
+    row.showsDetect = !pathSetting.isEmpty();
+    row.showsCancel = editing;
+    return row;
+}
+
+void IntegrationsScreenVM::beginEditingBrumoPath()
+{
+    QString draft = m_known.brumoPathSetting;
+    if (draft.isEmpty())
+        draft = m_known.brumo ? m_known.brumo->path.value_or(QString()) : QString();
+    edit(&Values::brumoPathDraft, draft);
+    edit(&Values::editingBrumoPath, true);
+}
+
+void IntegrationsScreenVM::cancelEditingBrumoPath()
+{
+    edit(&Values::editingBrumoPath, false);
+}
+
+void IntegrationsScreenVM::chooseBrumoLauncher()
+{
+    if (!chooseLauncherFile)
+        return;
+    QPointer<IntegrationsScreenVM> self = this;
+    chooseLauncherFile([self](const QString& path) {
+        if (self && !path.isEmpty())
+            self->edit(&Values::brumoPathDraft, path);
+    });
+}
+
+// ---- Document converter
+
+bool IntegrationsScreenVM::markitdownModelVisible() const
+{
+    return m_values.markitdownEnabled && m_values.markitdownExposeModel;
+}
+
+void IntegrationsScreenVM::chooseMarkitdownModelVisible(bool visible, VORNClient& client)
+{
+    const bool old = markitdownModelVisible();
+    if (m_values.markitdownEnabled)
+        edit(&Values::markitdownExposeModel, visible);
+    if (visible != old)
+        save(Field::markitdownExposeModel, client);
+}
+
+bool IntegrationsScreenVM::markitdownOcrModelMissing() const
+{
+    const QString& engine = m_values.markitdownPdfProcessingEngine;
+    return engine != QLatin1String("markitdown") && !m_availableModels.contains(engine);
+}
+
+QList<PopupOption> IntegrationsScreenVM::markitdownPdfOptions() const
+{
+    QList<PopupOption> options {{QStringLiteral("markitdown"), QStringLiteral("MarkItDown")}};
+    // The stored choice stays visible while the server does not list it.
+    if (markitdownOcrModelMissing())
+        options.append({m_values.markitdownPdfProcessingEngine, m_values.markitdownPdfProcessingEngine});
+    for (const QString& id : m_markitdownOcrModels)
+        options.append({id, id});
+    return options;
+}
+
+std::optional<QString> IntegrationsScreenVM::markitdownPdfWarning() const
+{
+    const QString plain = localized("integrations.markitdown.pdf_processing_markitdown_warning",
+                                    "Scanned or image-only PDFs will fail when MarkItDown is selected, and PDFs "
+                                    "with tables may not be processed correctly.",
+                                    "Warning when PDFs are processed by MarkItDown without OCR");
+    if (m_values.markitdownPdfProcessingEngine == QLatin1String("markitdown"))
+        return plain;
+    if (markitdownOcrModelMissing())
+        return localized("integrations.markitdown.pdf_processing_missing_model",
+                         "The selected OCR model is unavailable. PDFs use MarkItDown until the model is available "
+                         "again or you select another engine.",
+                         "Warning when the configured PDF OCR model is unavailable")
+               + QLatin1Char('\n') + plain;
+    return std::nullopt;
+}
+
 QList<PopupOption> IntegrationsScreenVM::modelOptions() const
 {
     QList<PopupOption> options {
@@ -221,6 +336,10 @@ void IntegrationsScreenVM::applySettings(const GlobalSettingsDTO& settings)
     }
     if (values == m_values && known == m_known)
         return;
+    if (values.webSearch != m_values.webSearch) {
+        m_webSearchTestOK.reset();
+        m_webSearchTestMessage.reset();
+    }
     m_values = std::move(values);
     m_known = std::move(known);
     emit changed();

@@ -41,6 +41,12 @@ public:
     };
     Q_ENUM(Field)
 
+    // The web-search form's fields, each saved on its own.
+    enum class WebSearchField {
+        provider, braveApiKey, searxngUrl, ddgsBackends, maxResults, contentMode, contentTruncate, contentMaxChars,
+    };
+    Q_ENUM(WebSearchField)
+
     struct WebSearchForm {
         QString provider = QStringLiteral("ddgs");
         QString braveApiKey;
@@ -104,6 +110,24 @@ public:
         if (value != old)
             save();
     }
+    // A user's edit of one member of the web-search form; a change clears the
+    // last trial search's result.
+    template<typename T>
+    void editWebSearch(T WebSearchForm::*member, const T& value)
+    {
+        WebSearchForm form = m_values.webSearch;
+        form.*member = value;
+        setWebSearch(form);
+    }
+    // bind() for a web-search picker or switch: saves `field` only on a change.
+    template<typename T>
+    void chooseWebSearch(WebSearchField field, T WebSearchForm::*member, const T& value, VORNClient& client)
+    {
+        const T old = m_values.webSearch.*member;
+        editWebSearch(member, value);
+        if (value != old)
+            saveWebSearch(field, client);
+    }
     // bind() for a picker or switch of `field`, saving through `client`.
     template<typename T>
     void choose(Field field, T Values::*member, const T& value, VORNClient& client)
@@ -117,6 +141,10 @@ public:
     const QStringList& markitdownOcrModels() const { return m_markitdownOcrModels; }
     const QSet<Field>& savingMarkitdownFields() const { return m_savingMarkitdownFields; }
     const QString& mcpConfigLoaded() const { return m_known.mcpConfig; }
+    const QSet<WebSearchField>& savingWebSearchFields() const { return m_savingWebSearchFields; }
+    bool webSearchTesting() const { return m_webSearchTesting; }
+    const std::optional<QString>& webSearchTestMessage() const { return m_webSearchTestMessage; }
+    std::optional<bool> webSearchTestOK() const { return m_webSearchTestOK; }
     const std::optional<QString>& lastError() const { return m_lastError; }
     const QString& serverHost() const { return m_serverHost; }
     qint64 serverPort() const { return m_serverPort; }
@@ -126,6 +154,54 @@ public:
     // True when a trimmed limit text differs from what the server holds.
     bool hasPendingBrumoLimits() const;
     bool hasPendingMCPChanges() const;
+
+    // The launcher row shows the path field: while editing, or while the
+    // server reports no available engine.
+    bool showsBrumoPathField() const;
+    // What the launcher row shows, as a function of the engine's status, the
+    // editing state and the configured path.
+    struct BrumoLauncherRow {
+        bool pathForm = true;
+        std::optional<QString> sublabel;
+        bool applyEnabled = false;
+        bool showsDetect = false;
+        bool showsCancel = false;
+        QString pillText;
+        QString pillTooltip;
+        bool operator==(const BrumoLauncherRow&) const = default;
+    };
+    BrumoLauncherRow brumoLauncherRow() const;
+    static BrumoLauncherRow launcherRowFor(const std::optional<GlobalSettingsBrumoStatus>& status, bool editing,
+                                           const QString& pathSetting, const QString& pathDraft);
+    // "Change": the field starts from the configured path, else the detected one.
+    void beginEditingBrumoPath();
+    void cancelEditingBrumoPath();
+    // Asks `chooseLauncherFile` for a file and puts its path in the draft;
+    // nothing is saved. The screen installs the platform's chooser; tests
+    // install their own. It calls back only when a file was chosen.
+    void chooseBrumoLauncher();
+    std::function<void(std::function<void(const QString&)>)> chooseLauncherFile;
+
+    // "Show as model" reads on only while the converter is on; a change made
+    // while it is off is not stored.
+    bool markitdownModelVisible() const;
+    void chooseMarkitdownModelVisible(bool visible, VORNClient& client);
+    // The stored PDF engine is neither the converter itself nor a listed model.
+    bool markitdownOcrModelMissing() const;
+    QList<PopupOption> markitdownPdfOptions() const;
+    std::optional<QString> markitdownPdfWarning() const;
+
+    // The engines offered for the custom DDGS provider, in display order.
+    static const QStringList& ddgsBackends();
+    bool ddgsBackendChecked(const QString& name) const;
+    // Adds `name` at the end of the engine list (moving it there when already
+    // listed) or removes every copy; sends nothing.
+    void setDdgsBackend(const QString& name, bool selected);
+    // Normalises, checks and sends one web-search field; a failed picker or
+    // switch returns to the saved value, a failed text keeps what was typed.
+    QCoro::Task<> saveWebSearch(WebSearchField field, VORNClient& client);
+    // A trial search with the form as it stands, saved or not; saves nothing.
+    QCoro::Task<> testWebSearch(VORNClient& client);
 
     // "Select model…" first, then every model of the server in its order.
     QList<PopupOption> modelOptions() const;
@@ -195,6 +271,10 @@ private:
         emit changed();
     }
     void setLastError(const std::optional<QString>& error) { assign(m_lastError, error); }
+    void setWebSearch(const WebSearchForm& form);
+    // Copies the one member of a form that `field` names.
+    static void copy(WebSearchField field, const WebSearchForm& from, WebSearchForm& to);
+    void setWebSearchTestResult(std::optional<bool> ok, const std::optional<QString>& message);
 
     // A whole settings reply, with one notification at most.
     void applySettings(const GlobalSettingsDTO& settings);
@@ -216,6 +296,10 @@ private:
     Values m_values;
     Known m_known;
     QSet<Field> m_savingMarkitdownFields;
+    QSet<WebSearchField> m_savingWebSearchFields;
+    bool m_webSearchTesting = false;
+    std::optional<QString> m_webSearchTestMessage;
+    std::optional<bool> m_webSearchTestOK;
     QStringList m_markitdownOcrModels;
     QStringList m_availableModels;
     std::optional<QString> m_lastError;
@@ -226,6 +310,11 @@ private:
 };
 
 inline size_t qHash(IntegrationsScreenVM::Field field, size_t seed = 0) noexcept
+{
+    return ::qHash(static_cast<int>(field), seed);
+}
+
+inline size_t qHash(IntegrationsScreenVM::WebSearchField field, size_t seed = 0) noexcept
 {
     return ::qHash(static_cast<int>(field), seed);
 }

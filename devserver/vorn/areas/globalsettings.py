@@ -13,6 +13,7 @@ import os
 from ..core.http import HttpError, json_reply
 from ..core.settings import SettingsError
 from ..core.typecheck import BOOLEAN, INTEGER, NUMBER, STRING, check_fields, list_of, one_of
+from . import models
 
 # Patch key prefixes whose rest is the key inside a section.
 PREFIXED = [("claude_code_", "claude_code"), ("integrations_", "integrations"), ("sampling_", "sampling"),
@@ -184,23 +185,31 @@ def shown(app, file):
     auth.setdefault("sub_keys", [])
     record["system"] = system_info(record)
     record["base_path"] = app.base_path
-    record["external_engines"] = {"brumo": brumo_status(record["integrations"].get("brumo_path"))}
+    record["external_engines"] = {"brumo": brumo_status(app, record["integrations"].get("brumo_path"))}
     return record
 
 
 BRUMO_VERSION = "0.9.3"
 
 
-def brumo_status(path):
+GIB = 1024 ** 3
+
+
+def brumo_status(app, path):
     """The external engine: available when the configured launcher is an
-    executable file (the development server never runs it)."""
+    executable file (the development server never runs it). An available
+    engine serves the models whose settings name it, with canned memory."""
     if not isinstance(path, str) or not path:
         return {"available": False, "reason": "No Brumo launcher found on this machine."}
     if not (os.path.isfile(path) and os.access(path, os.X_OK)):
         return {"available": False, "path": path, "auto_detected": False,
                 "reason": f"The launcher at {path} is missing or not executable."}
+    served = [{"id": model_id, "memory_bytes": 12 * GIB, "memory_budget_bytes": 16 * GIB,
+               "log_path": os.path.join(app.base_path, "logs", "brumo", model_id.replace("/", "_") + ".log")}
+              for model_id in sorted(models.find_models(app))
+              if models.settings_of(app, model_id).get("external_engine") == "brumo"]
     return {"available": True, "path": path, "auto_detected": False, "version": BRUMO_VERSION,
-            "label": "Brumo", "models": []}
+            "label": "Brumo", "models": served}
 
 
 def get_settings(request):
@@ -210,6 +219,12 @@ def get_settings(request):
 def get_defaults(request):
     record = shown(request.app, {})
     return json_reply(record)
+
+
+# Whole-number settings with a range; null still clears them.
+LOWEST = {"web_search_max_results": 1, "web_search_content_max_chars": 1, "markitdown_max_file_size_mb": 1,
+          "markitdown_max_files_per_request": 1, "brumo_max_memory_gb": 1, "brumo_ssd_cache_gb": 0}
+HIGHEST = {"web_search_max_results": 10}
 
 
 def check_value(key, value):
@@ -222,6 +237,10 @@ def check_value(key, value):
         raise HttpError(400, "model_dirs must be a non-empty list of folder paths")
     if key == "api_key" and (not isinstance(value, str) or len(value) < 4):
         raise HttpError(400, "api_key must be at least 4 characters")
+    if key in LOWEST and (not isinstance(value, int) or value < LOWEST[key]
+                          or value > HIGHEST.get(key, value)):
+        ceiling = f" and at most {HIGHEST[key]}" if key in HIGHEST else ""
+        raise HttpError(400, f"{key} must be a whole number of at least {LOWEST[key]}{ceiling}")
 
 
 def post_settings(request):
@@ -264,20 +283,31 @@ def post_settings(request):
 
 
 def test_web_search(request):
+    """A trial search with canned results; nothing is searched. Inputs that
+    choose another answer: a SearXNG address containing "no-detail" fails
+    without a reason, one containing "no-results" succeeds without a list, a
+    Brave key "rejected-key" fails as a refused key."""
     body = request.json()
     provider = body.get("provider")
+    url = str(body.get("searxng_url") or "")
     if provider not in WEB_SEARCH_PROVIDERS:
         return json_reply({"ok": False, "error": {"message": f"Unknown provider: {provider}"}})
     if provider == "brave" and not body.get("brave_api_key"):
         return json_reply({"ok": False, "error": {"message": "Brave Search needs an API key"}})
-    if provider == "searxng" and not body.get("searxng_url"):
+    if provider == "brave" and body.get("brave_api_key") == "rejected-key":
+        return json_reply({"ok": False, "error": {"message": "Brave Search refused the API key"}})
+    if provider == "searxng" and not url:
         return json_reply({"ok": False, "error": {"message": "SearXNG needs a server address"}})
+    if provider == "searxng" and "no-detail" in url:
+        return json_reply({"ok": False})
+    if provider == "searxng" and "no-results" in url:
+        return json_reply({"ok": True})
     if provider == "ddgs_custom" and not str(body.get("ddgs_backends") or "").strip():
         return json_reply({"ok": False, "error": {"message": "DDGS Custom needs at least one engine"}})
     count = body.get("max_results") if isinstance(body.get("max_results"), int) else 3
     results = [{"title": f"Result {n} from {provider}", "url": f"https://search.invalid/{provider}/{n}",
                 "snippet": "A result of the development server's web search test."}
-               for n in range(1, max(0, min(count, 5)) + 1)]
+               for n in range(1, max(0, min(count, 10)) + 1)]
     return json_reply({"ok": True, "results": results})
 
 
