@@ -1,0 +1,242 @@
+// The voice session's audio over a real sound server: a private PulseAudio
+// with null devices, so what is played can be heard back on a monitor.
+#include "AskAI/Audio/PulseServer.h"
+#include "AskAI/QtVoiceAudioBackend.h"
+#include "AskAI/VoiceAudioEngine.h"
+#include "Support/RunTask.h"
+
+#include <QAudioSource>
+#include <QElapsedTimer>
+#include <QMediaDevices>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+void pump(std::chrono::milliseconds span)
+{
+    waitUntil([] { return false; }, span);
+}
+
+struct Frame {
+    qint64 atMs;
+    int bytes;
+    double level;
+};
+
+// 16-bit mono samples of a sine tone at 24 kHz.
+QByteArray tone(double seconds, double frequency, double amplitude)
+{
+    const int count = int(seconds * VoiceAudioEngine::kSampleRate);
+    QByteArray pcm(count * 2, Qt::Uninitialized);
+    for (int i = 0; i < count; ++i) {
+        const double value = amplitude * std::sin(2 * M_PI * frequency * i / VoiceAudioEngine::kSampleRate);
+        qToLittleEndian<qint16>(qint16(std::lround(value * 32767)), pcm.data() + 2 * i);
+    }
+    return pcm;
+}
+
+class VoiceAudioOnPulse : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = new PulseServer;
+        // The null devices take about two seconds to settle into short
+        // blocks after their first streams connect; a real sound card does
+        // not, so the tests begin after that.
+        if (!server->isRunning())
+            return;
+        VoiceAudioEngine warmUp(std::make_unique<QtVoiceAudioBackend>());
+        int frames = 0;
+        warmUp.onFrame = [&frames](const QByteArray&, double) { ++frames; };
+        warmUp.start();
+        waitUntil([&] { return frames >= 5; }, std::chrono::seconds(8));
+        warmUp.stop();
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(server->isRunning()) << server->log().toStdString();
+        ASSERT_TRUE(server->control({QStringLiteral("set-default-source"), QStringLiteral("vornmic")}));
+        clock.start();
+    }
+
+    void TearDown() override
+    {
+        if (engine)
+            engine->stop();
+        engine.reset();
+        server->waitForPlayers();
+    }
+
+    void startEngine()
+    {
+        engine = std::make_unique<VoiceAudioEngine>(std::make_unique<QtVoiceAudioBackend>());
+        engine->onFrame = [this](const QByteArray& frame, double level) {
+            frames.push_back({clock.elapsed(), int(frame.size()), level});
+        };
+        engine->onRestart = [this](int) { ++restarts; };
+        engine->start();
+    }
+
+    // The frames that arrived within [fromMs, toMs) of the test's clock.
+    std::vector<Frame> framesBetween(qint64 fromMs, qint64 toMs) const
+    {
+        std::vector<Frame> picked;
+        for (const Frame& frame : frames)
+            if (frame.atMs >= fromMs && frame.atMs < toMs)
+                picked.push_back(frame);
+        return picked;
+    }
+
+    static double meanLevel(const std::vector<Frame>& picked)
+    {
+        double sum = 0;
+        for (const Frame& frame : picked)
+            sum += frame.level;
+        return picked.empty() ? VoiceAudioEngine::kSilence : sum / double(picked.size());
+    }
+
+    QString speechFile()
+    {
+        const QString path = dir.filePath(QStringLiteral("speech.wav"));
+        QProcess speak;
+        speak.start(QStringLiteral("espeak-ng"),
+                    {QStringLiteral("-w"), path, QStringLiteral("Hello there. This is a test of the microphone, "
+                                                                "spoken for about three seconds.")});
+        speak.waitForFinished(15000);
+        return path;
+    }
+
+    static inline PulseServer* server = nullptr;
+    QTemporaryDir dir;
+    QElapsedTimer clock;
+    std::unique_ptr<VoiceAudioEngine> engine;
+    std::vector<Frame> frames;
+    int restarts = 0;
+};
+
+TEST_F(VoiceAudioOnPulse, MicrophoneFramesArriveFiftyTimesASecondWithTheLevelOfTheSpeech)
+{
+    const QString speech = speechFile();
+    ASSERT_TRUE(QFile::exists(speech));
+    startEngine();
+    pump(500ms);
+    const qint64 quietUntil = clock.elapsed();
+    server->playInto(QStringLiteral("vornmicfeed"), speech);
+    pump(2500ms);
+    const qint64 end = clock.elapsed();
+
+    const std::vector<Frame> window = framesBetween(end - 2000, end);
+    EXPECT_NEAR(double(window.size()), 100, 12) << "20 ms frames over two seconds";
+    for (const Frame& frame : frames)
+        ASSERT_EQ(frame.bytes, 960);
+    const std::vector<Frame> quiet = framesBetween(100, quietUntil);
+    ASSERT_FALSE(quiet.empty());
+    EXPECT_LT(meanLevel(quiet), -70) << "an idle microphone is silent";
+    double loudest = VoiceAudioEngine::kSilence;
+    for (const Frame& frame : framesBetween(quietUntil, end))
+        loudest = std::max(loudest, frame.level);
+    EXPECT_GT(loudest, -35) << "speech is heard";
+    EXPECT_LT(loudest, 0.5);
+}
+
+TEST_F(VoiceAudioOnPulse, AReplyAtAFasterSpeedPlaysSoonerAndIsCountedInItsOwnSamples)
+{
+    startEngine();
+    engine->setSpeechSpeed(1.25);
+    const QByteArray reply = tone(1.5, 440, 0.3);
+    QElapsedTimer playing;
+    playing.start();
+    for (qsizetype at = 0; at < reply.size(); at += 4800)
+        engine->enqueue(reply.mid(at, 4800));  // 100 ms chunks
+    engine->finishReply();
+    EXPECT_TRUE(engine->isPlayingReply());
+
+    pump(600ms);
+    const double midway = engine->playedSeconds();
+    EXPECT_GT(midway, 0.3);
+    EXPECT_LT(midway, 1.2);
+    ASSERT_TRUE(waitUntil([&] { return !engine->isPlayingReply(); }, 5s));
+    const qint64 heardAfterMs = playing.elapsed();
+    EXPECT_NEAR(double(heardAfterMs), 1200, 350) << "1.5 s of reply at speed 1.25";
+    EXPECT_NEAR(double(engine->stopPlayback()), 1500, 60);
+    EXPECT_EQ(engine->stopPlayback(), 0);
+}
+
+TEST_F(VoiceAudioOnPulse, EchoCancellationTakesTheRepliesOwnSoundOutOfTheMicrophone)
+{
+    // The output is looped back into the microphone, as speakers next to it would be.
+    ASSERT_TRUE(server->control({QStringLiteral("set-default-source"), QStringLiteral("vornloop")}));
+    startEngine();
+    QFile speech(speechFile());
+    ASSERT_TRUE(speech.open(QIODevice::ReadOnly));
+    const QByteArray pcm = speech.readAll().mid(44);
+    // What the microphone hears without voice processing, over the same loop.
+    QAudioFormat plainFormat;
+    plainFormat.setSampleRate(24000);
+    plainFormat.setChannelCount(1);
+    plainFormat.setSampleFormat(QAudioFormat::Int16);
+    QAudioDevice loop;
+    for (const QAudioDevice& device : QMediaDevices::audioInputs())
+        if (device.id() == "vornloop")
+            loop = device;
+    ASSERT_FALSE(loop.isNull());
+    QAudioSource plain(loop, plainFormat);
+    QIODevice* plainStream = plain.start();
+    ASSERT_TRUE(plainStream);
+    QByteArray heardPlainly;
+    const qint64 startMs = clock.elapsed();
+    for (int round = 0; round < 2; ++round)
+        engine->enqueue(pcm);
+    engine->finishReply();
+    const double playedLevel = MicrophoneTap::level(reinterpret_cast<const qint16*>(pcm.constData()),
+                                                    int(pcm.size() / 2));
+    ASSERT_TRUE(waitUntil([&] {
+        heardPlainly += plainStream->readAll();
+        return !engine->isPlayingReply();
+    }, 20s));
+    const qint64 endMs = clock.elapsed();
+    plain.stop();
+
+    // Plainly the microphone hears the reply; through voice processing, after a moment to adapt, far less.
+    const QByteArray lastSecond = heardPlainly.right(2 * 24000);
+    const double plainLevel = MicrophoneTap::level(reinterpret_cast<const qint16*>(lastSecond.constData()),
+                                                   int(lastSecond.size() / 2));
+    EXPECT_NEAR(plainLevel, playedLevel, 6);
+    const double captured = meanLevel(framesBetween(startMs + 2500, endMs - 200));
+    EXPECT_LT(captured, plainLevel - 20) << "heard plainly at " << plainLevel << " dB, processed at " << captured << " dB";
+}
+
+TEST_F(VoiceAudioOnPulse, AMicrophoneThatGoesAwayRestartsTheAudioAndFramesGoOn)
+{
+    const std::optional<QString> module =
+        server->query({QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
+                       QStringLiteral("source_name=vornusb"), QStringLiteral("master=vornmicfeed.monitor"),
+                       QStringLiteral("channels=1")});
+    ASSERT_TRUE(module);
+    ASSERT_TRUE(server->control({QStringLiteral("set-default-source"), QStringLiteral("vornusb")}));
+    startEngine();
+    ASSERT_TRUE(waitUntil([&] { return frames.size() >= 10; }, 5s));
+
+    ASSERT_TRUE(server->control({QStringLiteral("unload-module"), *module}));
+    ASSERT_TRUE(waitUntil([&] { return restarts > 0; }, 5s));
+    const std::size_t before = frames.size();
+    EXPECT_TRUE(waitUntil([&] { return frames.size() >= before + 25; }, 5s)) << "frames resume after the restart";
+}
+
+}
