@@ -66,12 +66,14 @@ TEST(SystemMetricsPoller, AReadingWithoutTheMemoryInUseKeepsTheLastOne)
 TEST(SystemMetricsPoller, FollowsTheThermalZonesAndNotifiesOnlyOnChange)
 {
     Machine machine;
+    machine.setZone(45000, "critical", 100000);
     SystemMetricsPoller poller(machine.root.path());
     int changes = 0;
     QObject::connect(&poller, &SystemMetricsPoller::changed, [&] { ++changes; });
     poller.tick();
     poller.tick();
     EXPECT_EQ(changes, 1);
+    EXPECT_EQ(poller.thermalState(), ThermalSeverity::nominal);
 
     machine.setZone(105000, "critical", 100000);
     poller.tick();

@@ -3,56 +3,19 @@
 #include "AppView/ViewModels/SystemMetricsPoller.h"
 #include "Shared/ByteUnits.h"
 #include "Shared/CLocaleNumber.h"
-#include "Theme/Components/ProgressBar.h"
-#include "Theme/ThemeFont.h"
-#include "Theme/ThemeText.h"
-#include "Theme/VORNThemeBinder.h"
-
-#include <QHBoxLayout>
-
-#include <algorithm>
 
 SystemRamTrailing::SystemRamTrailing(SystemMetricsPoller& metrics, QWidget* parent)
-    : QWidget(parent)
+    : MemoryBar([](const VORNTheme& theme) { return withOpacity(theme.text, 0.7); }, parent)
     , metrics(metrics)
-    , bar(new ProgressBar(0))
-    , label(new ThemeText(QString(), themeFont(11, QFont::Normal, true), themeColor(&VORNTheme::textSecondary)))
 {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
-    bar->setFixedWidth(140);
-    label->setLines(ThemeText::Lines::single);
-    label->setElideMode(Qt::ElideNone);
-    label->setAlignment(Qt::AlignRight);
-    row->addWidget(bar, 0, Qt::AlignVCenter);
-    row->addWidget(label, 0, Qt::AlignVCenter);
-    recolor();
-    connect(&VORNThemeBinder::instance(), &VORNThemeBinder::themeChanged, this, &SystemRamTrailing::recolor);
     connect(&metrics, &SystemMetricsPoller::changed, this, &SystemRamTrailing::refresh);
     refresh();
 }
 
-QString SystemRamTrailing::text() const
-{
-    return label->text();
-}
-
-double SystemRamTrailing::fraction() const
-{
-    return bar->progress();
-}
-
 void SystemRamTrailing::refresh()
 {
-    bar->setProgress(fillFraction(metrics.ramUsedBytes(), metrics.ramTotalBytes()));
-    label->setText(labelText(metrics.ramUsedBytes(), metrics.ramTotalBytes()));
-    label->setMinimumWidth(std::max(110, label->sizeHint().width()));
-}
-
-void SystemRamTrailing::recolor()
-{
-    bar->setColors(QList<QColor>{withOpacity(vornTheme().text, 0.7)});
+    setFigures(fillFraction(metrics.ramUsedBytes(), metrics.ramTotalBytes()),
+         labelText(metrics.ramUsedBytes(), metrics.ramTotalBytes()));
 }
 
 QString SystemRamTrailing::labelText(std::optional<quint64> used, std::optional<quint64> total)
