@@ -118,6 +118,23 @@ TEST_F(StatusScreenVMTest, AFailedFetchKeepsTheRecordWithTheErrorUntilTheNextSuc
     EXPECT_FALSE(vm.lastError());
 }
 
+TEST_F(StatusScreenVMTest, TheSameRecordTwiceNotifiesOnce)
+{
+    StatusScreenVM vm;
+    startedOnce(vm);
+    const QJsonObject fixed{{"total_tokens_served", 10}, {"total_cached_tokens", 0}, {"cache_efficiency", 0},
+                            {"total_prompt_tokens", 8}, {"total_completion_tokens", 2}, {"total_requests", 1},
+                            {"avg_prefill_tps", 1.5}, {"avg_generation_tps", 2.5}, {"uptime_seconds", 42},
+                            {"active_models", QJsonObject{{"models", QJsonArray{}}}}};
+    server.setFaults({{"GET /admin/api/stats", QJsonObject{{"status", 200}, {"body", fixed}}}});
+    int changes = 0;
+    QObject::connect(&vm, &StatusScreenVM::statsChanged, [&] { ++changes; });
+    runTask(vm.tick());
+    runTask(vm.tick());
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(vm.uptimeText(), QStringLiteral("42s"));
+}
+
 TEST_F(StatusScreenVMTest, ClearsTheScopesStatisticsThenFetchesOnce)
 {
     StatusScreenVM vm;
