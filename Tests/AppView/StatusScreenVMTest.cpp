@@ -135,6 +135,21 @@ TEST_F(StatusScreenVMTest, TheSameRecordTwiceNotifiesOnce)
     EXPECT_EQ(vm.uptimeText(), QStringLiteral("42s"));
 }
 
+TEST_F(StatusScreenVMTest, AReplyForTheScopeThePickerLeftIsDropped)
+{
+    StatusScreenVM vm;
+    startedOnce(vm);
+    const std::optional<StatsDTO> before = vm.stats();
+    server.setFaults({{"GET /admin/api/stats", QJsonObject{{"delay", 0.3}, {"times", 1}}}});
+    auto slowSession = vm.tick();
+    vm.setScope(StatusScreenVM::alltimeScope);
+    runTask(std::move(slowSession));
+    EXPECT_EQ(vm.stats(), before);
+    EXPECT_FALSE(vm.lastError());
+    runTask(vm.tick());
+    EXPECT_NE(vm.stats(), before);
+}
+
 TEST_F(StatusScreenVMTest, ClearsTheScopesStatisticsThenFetchesOnce)
 {
     StatusScreenVM vm;
