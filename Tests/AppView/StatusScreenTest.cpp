@@ -330,6 +330,7 @@ TEST(StatusScreenRender, EmptyBeforeAnyStatisticsLightAndDark)
         EXPECT_EQ(screen.runtimeCache()->clearHotButton(), nullptr);
         EXPECT_FALSE(screen.runtimeCache()->clearSsdButton()->isEnabled());
         ASSERT_TRUE(waitUntil([&] { return footerError(screen).has_value(); }));
+        QTest::qWait(500);  // the memory bar's animation settles
         if (QWidget* focused = QApplication::focusWidget())
             focused->clearFocus();
         renderScreen(screen, QSize(760, fullHeight(screen, 760)), QStringLiteral("status-empty-") + look.name);
