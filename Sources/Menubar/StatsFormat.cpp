@@ -54,11 +54,12 @@ QString StatsFormat::gpuMemory(const std::optional<quint64>& bytes)
 
 QString StatsFormat::thermalLabel(ThermalSeverity severity)
 {
+    const char* comment = "Thermal severity label shown in the Status screen's System block";
     switch (severity) {
-    case ThermalSeverity::nominal: return localized("metrics.thermal.nominal", "Nominal");
-    case ThermalSeverity::fair: return localized("metrics.thermal.fair", "Fair");
-    case ThermalSeverity::serious: return localized("metrics.thermal.serious", "Serious");
-    case ThermalSeverity::critical: return localized("metrics.thermal.critical", "Critical");
+    case ThermalSeverity::nominal: return localized("metrics.thermal.nominal", "Nominal", comment);
+    case ThermalSeverity::fair: return localized("metrics.thermal.fair", "Fair", comment);
+    case ThermalSeverity::serious: return localized("metrics.thermal.serious", "Serious", comment);
+    case ThermalSeverity::critical: return localized("metrics.thermal.critical", "Critical", comment);
     }
     return {};
 }

@@ -45,6 +45,12 @@ public:
 
     SystemStatsSnapshot sample();
 
+    // The memory figures and the thermal level alone, read as sample() reads
+    // them, for views that show nothing else of the machine. Memory without a
+    // total, or without the kernel's available figure, has every share at 0.
+    SystemStatsSnapshot::Memory readMemory() const;
+    ThermalSeverity readThermalState() const;
+
     // Which processors are efficiency cores, by processor number; read once.
     const QList<bool>& eCoreMask() const { return m_eCoreMask; }
     int eCoreCount() const;
@@ -68,9 +74,7 @@ private:
     QList<bool> readECoreMask() const;
     std::optional<QList<CPUTicks>> readCPUTicks() const;
     std::optional<GPUStatistics> readAmdGPU() const;
-    SystemStatsSnapshot::Memory readMemory() const;
     quint64 readZramBytes() const;
-    ThermalSeverity readThermalState() const;
     std::optional<ThermalSeverity> readThermalZones() const;
     std::optional<ThermalSeverity> readHwmon() const;
 

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 ThemeText::ThemeText(const QString& text, const QFont& font, ThemeColor color, QWidget* parent)
@@ -45,6 +46,12 @@ void ThemeText::setLines(Lines newLines, int newMaxLines)
 void ThemeText::setElideMode(Qt::TextElideMode mode)
 {
     elideMode = mode;
+    update();
+}
+
+void ThemeText::setAlignment(Qt::Alignment horizontal)
+{
+    alignment = horizontal & Qt::AlignHorizontal_Mask;
     update();
 }
 
@@ -155,12 +162,14 @@ void ThemeText::paintEvent(QPaintEvent*)
     const QFontMetrics metrics(font());
     if (lines == Lines::single) {
         const QString shown = metrics.elidedText(content, elideMode, width());
-        painter.drawText(QRect(0, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+        painter.drawText(QRect(0, 0, width(), height()), alignment | Qt::AlignVCenter, shown);
         return;
     }
     int y = 0;
     for (const QString& line : wrappedLines(width())) {
-        painter.drawText(QPoint(0, y + metrics.ascent()), line);
+        const int room = width() - metrics.horizontalAdvance(line);
+        const int x = alignment & Qt::AlignHCenter ? room / 2 : alignment & Qt::AlignRight ? room : 0;
+        painter.drawText(QPoint(std::max(0, x), y + metrics.ascent()), line);
         y += metrics.lineSpacing();
     }
 }

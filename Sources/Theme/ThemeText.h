@@ -18,6 +18,9 @@ public:
     QString text() const { return content; }
     void setLines(Lines lines, int maxLines = 0);
     void setElideMode(Qt::TextElideMode mode);
+    // Where each line sits across the width: at the leading edge (the default),
+    // centred (Qt::AlignHCenter) or at the trailing edge (Qt::AlignRight).
+    void setAlignment(Qt::Alignment horizontal);
     void setOpacity(qreal opacity);
     void setColor(ThemeColor color);
     QColor currentColor() const;
@@ -44,6 +47,7 @@ private:
     Lines lines = Lines::wrap;
     int maxLines = 0;
     Qt::TextElideMode elideMode = Qt::ElideRight;
+    Qt::Alignment alignment = Qt::AlignLeft;
     qreal opacity = 1.0;
     mutable int linesWidth = -1;
     mutable QStringList cachedLines;

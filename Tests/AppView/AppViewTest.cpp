@@ -11,6 +11,7 @@
 #include "Support/RunTask.h"
 #include "Theme/Components/VORNButton.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -203,13 +204,18 @@ TEST_F(AppViewTest, TabWalksOnlyTheStopsThatShowTheirFocus)
     window->activateWindow();
     window->sidebar()->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(window->sidebar()->hasFocus());
-    QWidget* visited[2] = {};
-    for (QWidget*& stop : visited) {
+    // The shown screen's own controls come between the sidebar and the search
+    // field; the frames around them (the scroll area, the content) never do.
+    QList<QWidget*> visited;
+    while (visited.size() < 40 && (visited.isEmpty() || visited.last() != window->sidebar())) {
         press(QApplication::focusWidget(), Qt::Key_Tab);
-        stop = QApplication::focusWidget();
+        visited << QApplication::focusWidget();
     }
-    EXPECT_EQ(visited[0], window->searchField());
-    EXPECT_EQ(visited[1], window->sidebar());
+    ASSERT_GE(visited.size(), 2);
+    EXPECT_EQ(visited.last(), window->sidebar());
+    EXPECT_EQ(visited[visited.size() - 2], window->searchField());
+    for (qsizetype i = 0; i + 2 < visited.size(); ++i)
+        EXPECT_EQ(qobject_cast<QAbstractScrollArea*>(visited[i]), nullptr) << visited[i]->metaObject()->className();
 }
 
 TEST_F(AppViewTest, EverySectionFitsTheSidebarAtTheSmallestHeight)

@@ -67,6 +67,7 @@ public:
     void setFaults(const QJsonObject& faults);  // replaces the path faults; {} clears them
     void forgetSessions();                   // every login cookie stops working
     void setActivity(const QJsonObject& activity);  // live activity, see devserver/README.md
+    void setServing(const QJsonObject& serving);    // request load of the active models, ditto
     // Writes repeated warnings, memory-guard errors and tracebacks to the server log.
     void writeLogBurst(int warnings, int errors, int tracebacks);
 

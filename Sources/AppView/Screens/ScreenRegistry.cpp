@@ -14,6 +14,7 @@
 #include "AppView/Screens/QuantizationScreen.h"
 #include "AppView/Screens/SecurityScreen.h"
 #include "AppView/Screens/ServerScreen.h"
+#include "AppView/Screens/StatusScreen.h"
 #include "AppView/Screens/ThroughputBenchScreen.h"
 #include "AppView/AppServices.h"
 
@@ -38,7 +39,7 @@ using S = AppSection;
 // One line per screen.
 const Registration registrations[] = {
     {{S::server, false}, [](const ScreenContext& context) { return new ServerScreen(context.services); }},
-    {{S::status, false}, placeholder(S::status)},
+    {{S::status, false}, [](const ScreenContext& context) { return new StatusScreen(context.services); }},
     {{S::appearance, false}, [](const ScreenContext& context) { return new AppearanceScreen(context.services); }},
     {{S::network, false}, [](const ScreenContext& context) { return new NetworkScreen(context.services); }},
     {{S::performance, false}, [](const ScreenContext& context) { return new PerformanceScreen(context.services); }},

@@ -191,6 +191,8 @@ void ServerHeroCard::showError(const std::exception& error)
 {
     if (vm)
         vm->setLastError(vornDescription(error));
+    else if (errorSink)
+        errorSink(vornDescription(error));
     else
         qCWarning(lcUi).noquote() << "Vorn: a server action failed:" << vornDescription(error);
 }

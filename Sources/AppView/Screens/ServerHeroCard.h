@@ -6,6 +6,8 @@
 #include <QCoroTask>
 #include <QWidget>
 
+#include <functional>
+
 class AppServices;
 class QHBoxLayout;
 class ServerScreenVM;
@@ -18,12 +20,16 @@ struct AppConfig;
 // failed, and Start / Stop / Restart. Every action goes through the lifecycle
 // queue, whose busy state disables the buttons. With a Server screen model,
 // Restart carries its changed port and listen address, and errors show in its
-// footer.
+// footer; without one, errors go to the error sink when one is set.
 class ServerHeroCard : public QWidget {
     Q_OBJECT
 
 public:
     ServerHeroCard(AppServices& services, ServerScreenVM* vm, QWidget* parent = nullptr);
+
+    // Where the errors of Start, Stop and Restart are shown without a Server
+    // screen model (the Status screen's footer).
+    void setErrorSink(std::function<void(const QString&)> sink) { errorSink = std::move(sink); }
 
     static QString title(const QString& version);
     static StatusPill::Status pillStatus(const ServerProcess::State& state);
@@ -42,6 +48,7 @@ private:
 
     AppServices& services;
     ServerScreenVM* vm;
+    std::function<void(const QString&)> errorSink;
     StatusPill* pill;
     ThemeText* titleText;
     ThemeText* subtitleText;

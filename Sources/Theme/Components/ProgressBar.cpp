@@ -55,6 +55,14 @@ QSize ProgressBar::sizeHint() const
     return {120, barHeight};
 }
 
+void ProgressBar::setColors(std::optional<QList<QColor>> newColors)
+{
+    if (newColors == colors)
+        return;
+    colors = std::move(newColors);
+    update();
+}
+
 void ProgressBar::paintEvent(QPaintEvent*)
 {
     const VORNTheme& theme = vornTheme();

@@ -2,9 +2,10 @@
 
 `record_completion` is how a served chat completion is counted: it moves the
 token counters of the model, which `/api/status`, `/admin/api/activity`,
-`/admin/api/stats` and `/admin/api/usage` show. `total_requests` of the stats
-counts every request received; clearing starts new counts. The all-time
-figures of earlier runs are kept in <base path>/stats_alltime.json, so they
+`/admin/api/stats` and `/admin/api/usage` show. Tests set the request load of
+the models that the stats list as active through POST /__dev/serving.
+`total_requests` of the stats counts every request received; clearing starts
+new counts. The all-time figures of earlier runs are kept in <base path>/stats_alltime.json, so they
 survive a restart.
 """
 
@@ -78,16 +79,17 @@ class Counters:
 
 
 class Ledger:
-    """Every served completion: (time, model, prompt tokens, completion tokens)."""
+    """Every served completion: (time, model, prompt tokens, completion tokens,
+    prompt tokens taken from the cache)."""
 
     def __init__(self):
         self._entries = []
         self._session_from = 0.0
         self._lock = threading.Lock()
 
-    def add(self, model_id, prompt_tokens, completion_tokens):
+    def add(self, model_id, prompt_tokens, completion_tokens, cached_tokens=0):
         with self._lock:
-            self._entries.append((time.time(), model_id, prompt_tokens, completion_tokens))
+            self._entries.append((time.time(), model_id, prompt_tokens, completion_tokens, cached_tokens))
 
     def entries(self, scope="alltime", model=""):
         with self._lock:
@@ -101,9 +103,57 @@ class Ledger:
                 self._entries = []
 
 
-def record_completion(app, model_id, prompt_tokens, completion_tokens):
+class Serving:
+    """The request load of the active models, as tests set it: per model
+    "is_loading", "active_requests", "waiting_requests" and, for a model that is
+    not loaded here, "estimated_size"."""
+
+    FIELDS = ("is_loading", "active_requests", "waiting_requests", "estimated_size")
+
+    def __init__(self):
+        self._lock = threading.Lock()
+        self._models = []
+
+    def set(self, state):
+        listed = state.get("models", [])
+        if not isinstance(listed, list) or not all(isinstance(m, dict) and isinstance(m.get("id"), str)
+                                                   for m in listed):
+            raise HttpError(400, "models must be a list of objects with an id")
+        for model in listed:
+            for name in ("active_requests", "waiting_requests", "estimated_size"):
+                value = model.get(name, 0)
+                if not isinstance(value, int) or isinstance(value, bool) or value < 0:
+                    raise HttpError(400, f"{name} must be a whole number of at least 0")
+            if not isinstance(model.get("is_loading", False), bool):
+                raise HttpError(400, "is_loading must be true or false")
+        with self._lock:
+            self._models = [{k: v for k, v in m.items() if k == "id" or k in self.FIELDS} for m in listed]
+
+    def over(self, record):
+        """The active models' record with the set load in place of their own."""
+        with self._lock:
+            wanted = [dict(m) for m in self._models]
+        if not wanted:
+            return record
+        listed = [dict(model) for model in record["models"]]
+        for load in wanted:
+            found = next((model for model in listed if model["id"] == load["id"]), None)
+            if found is None:
+                size = load.get("estimated_size", 0)
+                found = {"id": load["id"], "estimated_size": size,
+                         "estimated_size_formatted": models.format_size(size), "pinned": False,
+                         "is_loading": False, "active_requests": 0, "waiting_requests": 0}
+                listed.append(found)
+                record = {**record, "model_memory_used": record.get("model_memory_used", 0) + size}
+            found.update({k: v for k, v in load.items() if k in ("is_loading", "active_requests", "waiting_requests")})
+        return {**record, "models": listed,
+                "total_active_requests": sum(m.get("active_requests", 0) for m in listed),
+                "total_waiting_requests": sum(m.get("waiting_requests", 0) for m in listed)}
+
+
+def record_completion(app, model_id, prompt_tokens, completion_tokens, cached_tokens=0):
     """Counts one served chat completion of `model_id`."""
-    app.ledger.add(model_id, int(prompt_tokens), int(completion_tokens))
+    app.ledger.add(model_id, int(prompt_tokens), int(completion_tokens), int(cached_tokens))
     app.cache_blocks.add()
     app.counters.save(app.ledger)
 
@@ -141,12 +191,16 @@ def active_models(app):
 
 def serving_totals(app, scope="alltime", model=""):
     """The token counters that /api/status and the stats share."""
-    counted = sums(app.ledger.entries(scope, model))
+    entries = app.ledger.entries(scope, model)
+    counted = sums(entries)
+    cached = sum(e[4] for e in entries)
     if scope == "alltime" and not model:
         for key in ("prompt_tokens", "completion_tokens"):
             counted[key] += app.counters.earlier(key)
         counted["total_tokens"] = counted["prompt_tokens"] + counted["completion_tokens"]
-    return {"total_tokens_served": counted["total_tokens"], "total_cached_tokens": 0, "cache_efficiency": 0.0,
+    efficiency = cached * 100.0 / counted["prompt_tokens"] if counted["prompt_tokens"] else 0.0
+    return {"total_tokens_served": counted["total_tokens"], "total_cached_tokens": cached,
+            "cache_efficiency": round(efficiency, 2),
             "total_prompt_tokens": counted["prompt_tokens"],
             "total_completion_tokens": counted["completion_tokens"],
             "avg_prefill_tps": 812.5 if counted["requests"] else 0.0,
@@ -165,7 +219,7 @@ def stats(request):
         "uptime_seconds": round(time.time() - app.counters.started_at, 3),
         "host": app.settings.host(), "port": app.port, "api_key_set": app.settings.api_key() is not None,
         "cli_prefix": "vorn",
-        "active_models": tray.active_models(app),
+        "active_models": app.serving.over(tray.active_models(app)),
         "runtime_cache": app.cache_blocks.summary(),
     })
 
@@ -237,17 +291,26 @@ def control_completion(request):
     """Test-only: counts a completion as if one had been served."""
     body = request.json()
     model_id, prompt, completion = body.get("model_id"), body.get("prompt_tokens"), body.get("completion_tokens")
-    if not isinstance(model_id, str) or not all(isinstance(n, int) and n >= 0 for n in (prompt, completion)):
+    cached = body.get("cached_tokens", 0)
+    if not isinstance(model_id, str) or not all(isinstance(n, int) and n >= 0 for n in (prompt, completion, cached)):
         raise HttpError(400, "model_id must be a text and the token counts whole numbers")
-    record_completion(request.app, model_id, prompt, completion)
+    record_completion(request.app, model_id, prompt, completion, min(cached, prompt))
+    return json_reply({"status": "ok"})
+
+
+def control_serving(request):
+    """Test-only: sets the request load of the active models."""
+    request.app.serving.set(request.json())
     return json_reply({"status": "ok"})
 
 
 def register(app):
     app.counters = Counters(app.requests, app.base_path)
     app.ledger = Ledger()
+    app.serving = Serving()
     app.router.add("GET", "/admin/api/stats", stats)
     app.router.add("POST", "/admin/api/stats/clear", clear)
     app.router.add("POST", "/admin/api/stats/clear-alltime", clear_alltime)
     app.router.add("GET", "/admin/api/usage", usage)
     app.router.add("POST", "/__dev/completions", control_completion)
+    app.router.add("POST", "/__dev/serving", control_serving)
