@@ -41,14 +41,6 @@ void AskAIVoiceSectionVM::setModels(const std::optional<QStringList>& models)
     emit changed();
 }
 
-void AskAIVoiceSectionVM::setGpuPowerLimitSupported(const std::optional<bool>& supported)
-{
-    if (supported == m_gpuPowerLimitSupported)
-        return;
-    m_gpuPowerLimitSupported = supported;
-    emit changed();
-}
-
 void AskAIVoiceSectionVM::setMicrophone(MicrophoneAccess::State state)
 {
     if (state == m_microphone)

@@ -41,8 +41,6 @@ public:
     // The screen's shared state.
     const std::optional<QStringList>& models() const { return m_models; }
     void setModels(const std::optional<QStringList>& models);
-    const std::optional<bool>& gpuPowerLimitSupported() const { return m_gpuPowerLimitSupported; }
-    void setGpuPowerLimitSupported(const std::optional<bool>& supported);
     MicrophoneAccess::State microphone() const { return m_microphone; }
     void setMicrophone(MicrophoneAccess::State state);
 
@@ -78,7 +76,6 @@ private:
     std::function<void(bool)> m_suspendTextHotKey;
     std::function<void()> m_showMicrophoneGuide;
     std::optional<QStringList> m_models;
-    std::optional<bool> m_gpuPowerLimitSupported;
     MicrophoneAccess::State m_microphone = MicrophoneAccess::State::notDetermined;
     QString m_watchedModel;
 };
