@@ -48,8 +48,12 @@ AskAIPresetEditor::AskAIPresetEditor(AskAIPresetsVM& presets, std::optional<QStr
     auto* commandLine = new QHBoxLayout(commandBox);
     commandLine->setContentsMargins(0, 0, 0, 0);
     commandLine->setSpacing(4);
-    commandLine->addWidget(new ThemeText(QStringLiteral("/"), themeFont(13, QFont::Medium, true),
-                                         themeColor(&VORNTheme::textSecondary)));
+    // The slash sits right before the field, both at the row's trailing end.
+    auto* slash = new ThemeText(QStringLiteral("/"), themeFont(13, QFont::Medium, true),
+                                themeColor(&VORNTheme::textSecondary));
+    slash->setLines(ThemeText::Lines::single);
+    commandBox->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    commandLine->addWidget(slash, 0, Qt::AlignVCenter);
     TextInput::Options commandOptions;
     commandOptions.placeholder = localized("askai.preset.command.placeholder", "translate");
     commandOptions.mono = true;
