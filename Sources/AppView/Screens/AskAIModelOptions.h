@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Theme/Components/PopupOption.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -23,4 +25,14 @@ inline QList<QPair<QString, QString>> askAIModelOptions(const AskAIModelOptions&
     if (rule)
         return rule(models, current);
     return {{current, current}};
+}
+
+// (value, label) pairs as the entries of a Popup, in order.
+template<typename Value>
+QList<PopupOption> askAIPopupOptions(const QList<QPair<Value, QString>>& pairs)
+{
+    QList<PopupOption> options;
+    for (const auto& [value, label] : pairs)
+        options.append({value, label});
+    return options;
 }

@@ -15,18 +15,6 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-namespace {
-
-QList<PopupOption> popupOptions(const QList<QPair<QString, QString>>& pairs)
-{
-    QList<PopupOption> options;
-    for (const auto& [value, label] : pairs)
-        options.append({value, label});
-    return options;
-}
-
-}
-
 AskAIPresetEditor::AskAIPresetEditor(AskAIPresetsVM& presets, std::optional<QStringList> modelList,
                                      std::optional<QSet<QString>> vision, bool isLast, AskAIModelOptions options,
                                      AskAIToolRowsFactory toolRows, QWidget* parent)
@@ -63,7 +51,8 @@ AskAIPresetEditor::AskAIPresetEditor(AskAIPresetsVM& presets, std::optional<QStr
     });
     commandLine->addWidget(command);
 
-    modelPopup = new Popup(draft.model, QString(), popupOptions(askAIModelOptions(modelOptions, models, draft.model)),
+    modelPopup = new Popup(draft.model, QString(),
+                           askAIPopupOptions(askAIModelOptions(modelOptions, models, draft.model)),
                            [change](const QVariant& value) {
                                change([&](AskAIPreset& p) { p.model = value.toString(); });
                            },
@@ -126,7 +115,7 @@ void AskAIPresetEditor::showState()
 {
     const AskAIPreset& draft = vm.draft();
     command->setText(draft.command);
-    modelPopup->setOptions(popupOptions(askAIModelOptions(modelOptions, models, draft.model)), draft.model);
+    modelPopup->setOptions(askAIPopupOptions(askAIModelOptions(modelOptions, models, draft.model)), draft.model);
     thinking->setOn(draft.allowThinking);
     autoCopy->setOn(draft.autoCopy);
     prompt->setText(draft.systemPrompt);

@@ -1,5 +1,6 @@
 #include "AppView/Screens/AskAIVoiceAdvancedPage.h"
 
+#include "AppView/Screens/AskAIModelOptions.h"
 #include "AppView/Screens/AskAIPromptField.h"
 #include "AskAI/AskAIStore.h"
 #include "AskAI/TalkPrefs.h"
@@ -13,14 +14,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QList<PopupOption> popupOptions(const QList<AskAIVoiceAdvancedVM::Option>& pairs)
-{
-    QList<PopupOption> options;
-    for (const auto& [value, label] : pairs)
-        options.append({value, label});
-    return options;
-}
 
 QString modelCaption(const QString& model)
 {
@@ -41,7 +34,7 @@ AskAIVoiceAdvancedPage::AskAIVoiceAdvancedPage(AppServices& services, AskAIStore
     , model(new AskAIVoiceAdvancedVM(services, store, std::move(endpoint), this))
 {
     const TalkPrefs& talk = store.prefs().talk;
-    voicePopup = new Popup(talk.voice, QString(), popupOptions(model->voiceOptions()),
+    voicePopup = new Popup(talk.voice, QString(), askAIPopupOptions(model->voiceOptions()),
                            [this](const QVariant& value) { model->setVoice(value.toString()); }, 130);
     voice = new Row(localized("talkai.row.voice", "Voice"), std::nullopt, std::nullopt, false, voicePopup);
 
@@ -88,7 +81,7 @@ void AskAIVoiceAdvancedPage::showState()
 {
     const TalkPrefs& talk = model->store().prefs().talk;
     voice->setVisible(!model->voices().isEmpty());
-    voicePopup->setOptions(popupOptions(model->voiceOptions()), talk.voice);
+    voicePopup->setOptions(askAIPopupOptions(model->voiceOptions()), talk.voice);
 
     modelRow->setVisible(!talk.model.isEmpty());
     modelPrompt->setCaption(modelCaption(talk.model));

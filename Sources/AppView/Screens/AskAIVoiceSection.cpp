@@ -18,26 +18,6 @@
 
 #include <QVBoxLayout>
 
-namespace {
-
-QList<PopupOption> popupOptions(const QList<QPair<QString, QString>>& pairs)
-{
-    QList<PopupOption> options;
-    for (const auto& [value, label] : pairs)
-        options.append({value, label});
-    return options;
-}
-
-QList<PopupOption> speedPopupOptions(double speed)
-{
-    QList<PopupOption> options;
-    for (const auto& [value, label] : AskAIVoiceSectionVM::speedOptions(speed))
-        options.append({value, label});
-    return options;
-}
-
-}
-
 AskAIVoiceSection::AskAIVoiceSection(AppServices& services, AskAIStore& store, TalkAIControlling& talk, Hooks hooks,
                                      QWidget* parent)
     : QWidget(parent)
@@ -69,9 +49,10 @@ AskAIVoiceSection::AskAIVoiceSection(AppServices& services, AskAIStore& store, T
     errorRow = new FreeRow(false, 10, errorText);
 
     modelPopup = new Popup(talkPrefs.model, QString(),
-                           popupOptions(askAIModelOptions(modelOptions, std::nullopt, talkPrefs.model)),
+                           askAIPopupOptions(askAIModelOptions(modelOptions, std::nullopt, talkPrefs.model)),
                            [this](const QVariant& value) { model->setModel(value.toString()); }, 320);
-    speedPopup = new Popup(talkPrefs.speechSpeed, QString(), speedPopupOptions(talkPrefs.speechSpeed),
+    speedPopup = new Popup(talkPrefs.speechSpeed, QString(),
+                           askAIPopupOptions(AskAIVoiceSectionVM::speedOptions(talkPrefs.speechSpeed)),
                            [this](const QVariant& value) { model->setSpeechSpeed(value.toDouble()); }, 130);
 
     auto* group = new ListGroup;
@@ -128,7 +109,8 @@ void AskAIVoiceSection::showState()
     errorRow->setVisible(error.has_value());
     if (hotKey->combo() != talkPrefs.hotKey)
         hotKey->setCombo(talkPrefs.hotKey);
-    modelPopup->setOptions(popupOptions(askAIModelOptions(modelOptions, model->models(), talkPrefs.model)),
+    modelPopup->setOptions(askAIPopupOptions(askAIModelOptions(modelOptions, model->models(), talkPrefs.model)),
                            talkPrefs.model);
-    speedPopup->setOptions(speedPopupOptions(talkPrefs.speechSpeed), talkPrefs.speechSpeed);
+    speedPopup->setOptions(askAIPopupOptions(AskAIVoiceSectionVM::speedOptions(talkPrefs.speechSpeed)),
+                           talkPrefs.speechSpeed);
 }
