@@ -7,6 +7,7 @@
 #include "AppView/Screens/AskAIPresetsPage.h"
 #include "AppView/Screens/AskAIPromptField.h"
 #include "AppView/ViewModels/AskAIPresetsVM.h"
+#include "AskAI/AskAIInput.h"
 #include "AskAI/AskAIStore.h"
 #include "Theme/Appearance.h"
 #include "Theme/Components/ListGroup.h"
@@ -98,6 +99,14 @@ TEST_F(AskAIPresetsPageTest, ANewPresetIsCheckedOnSaveAndAppended)
     EXPECT_EQ(saved.systemPrompt, QStringLiteral("Translate into English."));
     EXPECT_TRUE(textsOf(view->list()).contains(QStringLiteral("/translate")));
     EXPECT_TRUE(view->newButton()->isEnabled());
+
+    // The Ask AI bar offers it from the same store as soon as it is saved.
+    const QList<AskAIPreset> offered = AskAIInput::suggestions(QStringLiteral("/tr"), store.prefs().presets);
+    ASSERT_EQ(offered.size(), 1);
+    EXPECT_EQ(offered[0].id, saved.id);
+    const AskAIInput parsed = AskAIInput::parse(QStringLiteral("/translate Guten Tag"), store.prefs().presets);
+    EXPECT_EQ(parsed.kind, AskAIInput::Kind::preset);
+    EXPECT_EQ(parsed.preset.model, QStringLiteral("llm"));
 }
 
 TEST_F(AskAIPresetsPageTest, ARefusedSaveShowsTheNormalisedCommand)
