@@ -219,3 +219,45 @@ TEST_F(AskAIVoiceAdvancedVMTest, WithoutAnEndpointNothingIsKnownAndTheHintStaysE
 }
 
 }
+
+namespace {
+
+TEST_F(AskAIVoiceAdvancedServerTest, TheLocalServerStartingOrStoppingLoadsAgain)
+{
+    choose(QStringLiteral("lfm-voice"));
+    vm.start();
+    ASSERT_TRUE(waitUntil([&] { return server.requestsTo("GET", "/v1/audio/voices").size() == 1 && !vm.isLoading(); }));
+    fixture.services->setServerState(ServerProcess::State::running(4242));
+    ASSERT_TRUE(waitUntil([&] { return server.requestsTo("GET", "/v1/audio/voices").size() == 2 && !vm.isLoading(); }));
+    // A move between running and unresponsive is no change.
+    fixture.services->setServerState(ServerProcess::State::unresponsive(4242));
+    fixture.services->setServerState(ServerProcess::State::running(4242));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(server.requestsTo("GET", "/v1/audio/voices").size(), 2);
+    EXPECT_EQ(vm.voices().size(), 3);
+}
+
+}
+
+namespace {
+
+QCoro::Task<std::optional<AskAIEndpoint>> refused()
+{
+    throw std::runtime_error("The keyring is locked.");
+    co_return std::nullopt;
+}
+
+TEST(AskAIVoiceAdvancedKeyringTest, AnUnreadableKeyringAsksNothingAndShowsNothing)
+{
+    AppViewFixture fixture;
+    AskAIStore store{fixture.home.file(QStringLiteral("ask-ai.json"))};
+    store.update([](AskAIPrefs& prefs) { prefs.talk.model = QStringLiteral("lfm-voice"); });
+    AskAIVoiceAdvancedVM vm{*fixture.services, store, [] { return refused(); }};
+    vm.start();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(vm.isLoading());
+    EXPECT_TRUE(vm.voices().isEmpty());
+    EXPECT_FALSE(vm.capabilities());
+}
+
+}

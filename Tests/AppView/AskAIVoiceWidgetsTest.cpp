@@ -232,3 +232,25 @@ TEST(AskAIPromptFieldWidgetTest, APlaceholderClickAppendsAndResetRestoresTheDefa
 }
 
 }
+
+namespace {
+
+TEST(AskAIPromptFieldWidgetTest, RendersWithItsResetButton)
+{
+    for (const Look& look : looks) {
+        Appearance appearance(look.scheme, false);
+        auto* field = new AskAIPromptField(
+            QStringLiteral("You are a concise assistant. Today is {weekday}, {date}."),
+            {QStringLiteral("System Prompt"), QStringLiteral("Used with every question."), QString(),
+             QStringLiteral("Default prompt")},
+            [](const QString&) {});
+        auto* box = new QWidget;
+        auto* inset = new QVBoxLayout(box);
+        inset->setContentsMargins(28, 0, 28, 0);
+        inset->addWidget(field);
+        RenderHost host(box);
+        renderScreen(host, QSize(680, 380), QStringLiteral("askai-prompt-field-") + look.name);
+    }
+}
+
+}

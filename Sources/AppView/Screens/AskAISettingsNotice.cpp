@@ -20,7 +20,9 @@ AskAISettingsNotice::AskAISettingsNotice(const QString& text, QColor VORNTheme::
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(10);
-    auto* message = new QHBoxLayout;
+    auto* messageBox = new QWidget;
+    messageBox->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    auto* message = new QHBoxLayout(messageBox);
     message->setContentsMargins(0, 0, 0, 0);
     message->setSpacing(6);
     // The triangle sits level with the first line, however many follow.
@@ -28,7 +30,8 @@ AskAISettingsNotice::AskAISettingsNotice(const QString& text, QColor VORNTheme::
     addLowered(message, new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), symbolSize, themeColor(color)),
                symbolTop, 0, Qt::AlignLeft);
     addLowered(message, label, -symbolTop, 1, Qt::AlignLeft);
-    line->addLayout(message, 1);
+    // Centred against the button, which is taller than one line of text.
+    line->addWidget(messageBox, 1, Qt::AlignVCenter);
     if (!button.isEmpty())
         line->addWidget(new VORNButton(button, {VORNButtonStyle::Kind::normal, VORNButtonStyle::Size::small},
                                        std::move(action)),

@@ -118,8 +118,13 @@ QCoro::Task<> AskAIVoiceAdvancedVM::load(quint64 generation, QString model)
 
     std::optional<AskAIEndpoint> endpoint;
     if (!model.isEmpty() && m_endpoint) {
-        auto source = m_endpoint();
-        endpoint = co_await std::move(source);
+        // A keyring that cannot be read leaves no server to ask, like an address that does not parse.
+        try {
+            auto source = m_endpoint();
+            endpoint = co_await std::move(source);
+        } catch (...) {
+            endpoint.reset();
+        }
         if (!current())
             co_return;
     }
