@@ -13,6 +13,7 @@
 #include <QNetworkReply>
 
 #include <chrono>
+#include <utility>
 
 namespace {
 
@@ -150,7 +151,6 @@ QCoro::Task<> AskAIVoiceAdvancedVM::load(quint64 generation, QString model)
         co_return;
 
     m_inFlight.clear();
-    m_loading = false;
     // Whatever the status, a body that reads as voices is the answer.
     const bool transportFailed = ModelAPISession::isTransportFailure(reply->error());
     const std::optional<Info> info = transportFailed ? std::nullopt : Info::decode(reply->readAll());
@@ -163,8 +163,8 @@ QCoro::Task<> AskAIVoiceAdvancedVM::load(quint64 generation, QString model)
 void AskAIVoiceAdvancedVM::write(const QStringList& voices, const std::optional<QString>& modelDefault,
                                  const std::optional<RealtimeVoiceCapabilities>& capabilities)
 {
-    m_loading = false;
-    if (voices == m_voices && modelDefault == m_modelDefault && capabilities == m_capabilities)
+    const bool wasLoading = std::exchange(m_loading, false);
+    if (!wasLoading && voices == m_voices && modelDefault == m_modelDefault && capabilities == m_capabilities)
         return;
     m_voices = voices;
     m_modelDefault = modelDefault;
