@@ -70,6 +70,17 @@ TEST_F(AskAIVoiceSectionVMTest, ChangingTheModelEmptiesTheVoiceAndTheSameModelKe
     EXPECT_EQ(store.prefs().talk.voice, QString());
 }
 
+TEST_F(AskAIVoiceSectionVMTest, AModelChangedWhileTheSectionIsHiddenKeepsTheVoice)
+{
+    store.update([](AskAIPrefs& prefs) { prefs.talk.voice = QStringLiteral("ember"); });
+    vm.setShown(false);
+    vm.setModel(QStringLiteral("b"));
+    vm.setShown(true);
+    EXPECT_EQ(store.prefs().talk.voice, QStringLiteral("ember"));
+    vm.setModel(QStringLiteral("c"));
+    EXPECT_EQ(store.prefs().talk.voice, QString());
+}
+
 TEST_F(AskAIVoiceSectionVMTest, RecordingSuspendsBothShortcutsAndRegistersThemAfterwards)
 {
     vm.setRecording(true);

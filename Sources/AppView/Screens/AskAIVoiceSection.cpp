@@ -92,6 +92,18 @@ AskAIVoiceSection::AskAIVoiceSection(AppServices& services, AskAIStore& store, T
     showState();
 }
 
+void AskAIVoiceSection::showEvent(QShowEvent* event)
+{
+    model->setShown(true);
+    QWidget::showEvent(event);
+}
+
+void AskAIVoiceSection::hideEvent(QHideEvent* event)
+{
+    model->setShown(false);
+    QWidget::hideEvent(event);
+}
+
 QString AskAIVoiceSection::gpuPowerLimitSublabel()
 {
     return localized("talkai.row.gpu_power_limit.sub",

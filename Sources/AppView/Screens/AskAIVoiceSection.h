@@ -51,6 +51,10 @@ public:
     Popup* modelPicker() const { return modelPopup; }
     Popup* speedPicker() const { return speedPopup; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
     void showState();
 

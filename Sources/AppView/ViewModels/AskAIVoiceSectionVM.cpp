@@ -26,11 +26,17 @@ void AskAIVoiceSectionVM::prefsChanged()
 {
     // A new voice model starts with its own default voice, whoever changed it.
     const QString model = m_store.prefs().talk.model;
-    if (model != m_watchedModel) {
+    if (m_shown && model != m_watchedModel) {
         m_watchedModel = model;
         m_store.update([](AskAIPrefs& prefs) { prefs.talk.voice.clear(); });
     }
     emit changed();
+}
+
+void AskAIVoiceSectionVM::setShown(bool shown)
+{
+    m_shown = shown;
+    m_watchedModel = m_store.prefs().talk.model;
 }
 
 void AskAIVoiceSectionVM::setModels(const std::optional<QStringList>& models)

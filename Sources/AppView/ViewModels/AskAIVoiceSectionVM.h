@@ -57,6 +57,10 @@ public:
     // released while it records, then are registered again from the store.
     void setRecording(bool recording);
 
+    // The section appeared or went: a model changed while it is not shown
+    // leaves the voice alone.
+    void setShown(bool shown);
+
     void setModel(const QString& model);
     void setSpeechSpeed(double speed);
 
@@ -78,4 +82,5 @@ private:
     std::optional<QStringList> m_models;
     MicrophoneAccess::State m_microphone = MicrophoneAccess::State::notDetermined;
     QString m_watchedModel;
+    bool m_shown = true;
 };
