@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int horizontalPadding = 9;
@@ -56,6 +58,22 @@ void Popup::setSelection(const QVariant& selection)
         }
     }
     setCurrentIndex(found);
+}
+
+void Popup::setOptions(const QList<PopupOption>& newOptions, const QVariant& selection)
+{
+    const bool same = std::equal(options.begin(), options.end(), newOptions.begin(), newOptions.end(),
+                                 [](const PopupOption& a, const PopupOption& b) {
+                                     return a.value == b.value && a.label == b.label;
+                                 });
+    if (!same) {
+        options = newOptions;
+        clear();
+        for (const PopupOption& option : options)
+            addItem(option.label, option.value);
+        updateGeometry();
+    }
+    setSelection(selection);
 }
 
 QVariant Popup::selection() const

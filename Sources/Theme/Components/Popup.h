@@ -23,6 +23,9 @@ public:
     // Shows the entry whose value equals `selection` (none when no entry matches).
     void setSelection(const QVariant& selection);
     QVariant selection() const;
+    // Offers `options` instead, showing the entry of `selection`; the menu is
+    // rebuilt only when the options differ.
+    void setOptions(const QList<PopupOption>& options, const QVariant& selection);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -26,6 +26,7 @@ from . import releases
 from . import stats
 from . import tray
 from . import upload
+from . import voices
 from . import webtools
 
 AREAS = [
@@ -54,6 +55,7 @@ AREAS = [
     releases,
     realtime,
     webtools,
+    voices,
 ]
 
 
