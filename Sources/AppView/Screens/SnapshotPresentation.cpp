@@ -53,14 +53,14 @@ void SnapshotPresentation::followResetRequest()
     }
     if (confirmation)
         return;
-    auto* box = new QMessageBox(QMessageBox::Warning,
-                                localized("settings.actions.reset.confirm_title", "Reset every setting of this model?",
-                                          "Title of the reset confirmation"),
-                                localized("settings.actions.reset.confirm_message",
-                                          "Sampling, acceleration, pinned/default flags, aliases and the display name all "
-                                          "return to their defaults.",
-                                          "Message of the reset confirmation"),
-                                QMessageBox::NoButton, host);
+    const QString title = localized("settings.actions.reset.confirm_title", "Reset every setting of this model?",
+                                    "Title of the reset confirmation");
+    // The title is the dialog's main text too: a sheet's window title is not always shown.
+    auto* box = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, host);
+    box->setInformativeText(localized("settings.actions.reset.confirm_message",
+                                      "Sampling, acceleration, pinned/default flags, aliases and the display name all "
+                                      "return to their defaults.",
+                                      "Message of the reset confirmation"));
     box->setObjectName(QStringLiteral("reset-confirmation"));
     box->setWindowModality(Qt::WindowModal);
     QPushButton* reset = box->addButton(localized("settings.actions.reset.confirm_button", "Reset", "Confirms the reset"),
