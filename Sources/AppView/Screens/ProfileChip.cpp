@@ -139,6 +139,13 @@ void ProfileChip::paintEvent(QPaintEvent*)
     painter.drawPath(capsule(box.adjusted(inset, inset, -inset, -inset)));
 }
 
+void ProfileChip::mousePressEvent(QMouseEvent* event)
+{
+    // A new click: whatever double click came before is over.
+    releaseOfDoubleClick = false;
+    QWidget::mousePressEvent(event);
+}
+
 void ProfileChip::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
