@@ -171,6 +171,7 @@ void ModelSettingsScreen::showPage()
     centring->addWidget(column, 100, Qt::AlignTop);
     centring->addStretch(0);
     scroller->setWidget(host);
+    host->setAutoFillBackground(false);  // setWidget turns it on; the window's background shows through
     outer->addWidget(scroller, 1);
     showFooter();
 }

@@ -74,6 +74,7 @@ SettingsApplySheet::SettingsApplySheet(ModelSettingsScreenVM& vm, std::shared_pt
     setObjectName(QStringLiteral("settings-apply-sheet"));
     setWindowModality(Qt::WindowModal);
     setFixedWidth(560);
+    setFocusPolicy(Qt::StrongFocus);
     frame = new QVBoxLayout(this);
     frame->setContentsMargins(20, 20, 20, 20);
     frame->setSizeConstraint(QLayout::SetFixedSize);
@@ -165,6 +166,11 @@ void SettingsApplySheet::rebuild()
         buildRecipeInput(column);
     }
     frame->addWidget(body);
+    // The recipe editor takes the keys; other contents keep focus on the sheet, not on a link.
+    if (editor)
+        editor->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
 }
 
 void SettingsApplySheet::buildRecipeInput(QVBoxLayout* column)
