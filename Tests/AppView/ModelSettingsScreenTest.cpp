@@ -208,6 +208,40 @@ TEST_F(ModelSettingsScreenTest, TheApplySheetCannotBeDismissedWhileApplying)
     EXPECT_EQ(screen->presentation()->sheet()->recipeEditor()->toPlainText(), QString());
 }
 
+TEST_F(ModelSettingsScreenTest, TheOptimalSheetFetchesThenListsCandidatesAndAppliesOne)
+{
+    auto screen = rig.open(Fixture::plain);
+    ModelSettingsScreenVM& vm = screen->viewModel();
+    const QString base = QStringLiteral("/admin/api/models/") + Fixture::plain + QStringLiteral("/settings/optimal");
+    rig.fixture.server.setFaults({{base, QJsonObject{{"delay", 0.6}}}});
+    screen->snapshotMenu()->optimalAction()->trigger();
+    SettingsApplySheet* sheet = screen->presentation()->sheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->content(), SettingsApplySheet::Content::candidates);
+    EXPECT_FALSE(sheet->button(QStringLiteral("Close"))->isEnabled());
+    EXPECT_TRUE(sheet->texts().contains(
+        QStringLiteral("Fetching the best benchmark results from %1...").arg(SettingsApplySheet::siteHost())));
+
+    ASSERT_TRUE(waitUntil([&] { return !vm.isApplyingSettings(); }));
+    ModelSettingsScreenFixture::settle();
+    sheet = screen->presentation()->sheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->button(QStringLiteral("Close"))->isEnabled());
+    VORNButton* apply = sheet->button(QStringLiteral("Apply"));
+    ASSERT_NE(apply, nullptr);
+    apply->click();
+    ASSERT_TRUE(waitUntil([&] { return !vm.isApplyingSettings(); }));
+    ModelSettingsScreenFixture::settle();
+    EXPECT_EQ(sheet->content(), SettingsApplySheet::Content::result) << vm.applyError().value_or("").toStdString();
+
+    // A recipe chosen after a failure starts without the old error.
+    vm.setApplyError(QStringLiteral("Earlier failure"));
+    sheet->button(QStringLiteral("Close"))->click();
+    screen->snapshotMenu()->recipeAction()->trigger();
+    EXPECT_EQ(vm.applyError(), std::nullopt);
+    EXPECT_EQ(screen->presentation()->sheet()->content(), SettingsApplySheet::Content::recipeInput);
+}
+
 TEST_F(ModelSettingsScreenTest, ReturningToTheApplicationReloadsButKeepsUnsavedEdits)
 {
     auto screen = rig.open(Fixture::plain);
