@@ -4,6 +4,7 @@
 #include "AppView/Screens/ProfileDetailSections.h"
 #include "AppView/Screens/ProfileGroup.h"
 #include "Theme/Components/RowSwitch.h"
+#include "AppView/Screens/ProfileRefreshButton.h"
 #include "Theme/Components/VORNButton.h"
 
 #include <QWidget>
@@ -186,6 +187,11 @@ TEST(ProfileGroup, AGroupWithoutNamesSaysSoAndKeepsItsButtons)
     ProfileGroup presetGroup(refreshing, presets);
     ASSERT_NE(presetGroup.refreshButton(), nullptr);
     EXPECT_FALSE(presetGroup.refreshButton()->isEnabled());
+    EXPECT_EQ(presetGroup.refreshButton()->symbol(), QStringLiteral("arrow.triangle.2.circlepath"));
+    refreshing.isRefreshing = false;
+    presetGroup.setInputs(refreshing);
+    EXPECT_TRUE(presetGroup.refreshButton()->isEnabled());
+    EXPECT_EQ(presetGroup.refreshButton()->symbol(), QStringLiteral("arrow.clockwise"));
     EXPECT_EQ(presetGroup.saveCurrentButton(), nullptr);
 }
 

@@ -2,6 +2,7 @@
 
 #include "AppView/Screens/FlowLayout.h"
 #include "AppView/Screens/ProfileChip.h"
+#include "AppView/Screens/ProfileRefreshButton.h"
 #include "AppView/Screens/ProfileScopeMeta.h"
 #include "AppView/Screens/ProfileSurface.h"
 #include "AppView/Screens/ScopeDot.h"
@@ -19,11 +20,6 @@ namespace {
 ThemeColor scopeColor(ProfileScope scope)
 {
     return [scope](const VORNTheme& theme) { return ProfileScopeMeta::color(scope, theme); };
-}
-
-QString refreshSymbol(bool refreshing)
-{
-    return refreshing ? QStringLiteral("arrow.triangle.2.circlepath") : QStringLiteral("arrow.clockwise");
 }
 
 }
@@ -49,11 +45,11 @@ ProfileGroup::ProfileGroup(Inputs inputs, Callbacks callbacks, QWidget* parent)
     header->addSpacing(8);
     const VORNButtonStyle quiet{VORNButtonStyle::Kind::plain, VORNButtonStyle::Size::small};
     if (this->callbacks.onRefresh) {
-        refresh = new VORNButton(QString(), quiet, [this] {
+        refresh = new ProfileRefreshButton;
+        connect(refresh, &QAbstractButton::clicked, this, [this] {
             if (!current.isRefreshing && this->callbacks.onRefresh)
                 this->callbacks.onRefresh();
         });
-        refresh->setObjectName(QStringLiteral("profile-group-refresh"));
         refresh->setToolTip(localized("profile.group.refresh.help",
                                       "Refresh the presets from the community benchmark site that publishes them",
                                       "Tooltip of the preset group's refresh button"));
@@ -167,10 +163,8 @@ void ProfileGroup::refreshFlags()
         flags.previewed = current.previewName == chip->name();
         chip->setFlags(flags);
     }
-    if (refresh) {
-        refresh->setSymbol(refreshSymbol(current.isRefreshing));
-        refresh->setEnabled(!current.isRefreshing);
-    }
+    if (refresh)
+        refresh->setRefreshing(current.isRefreshing);
 }
 
 void ProfileGroup::startRename(const QString& name)

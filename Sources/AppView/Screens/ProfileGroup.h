@@ -11,6 +11,7 @@
 
 class FlowLayout;
 class ProfileChip;
+class ProfileRefreshButton;
 class ProfileSurface;
 class QVBoxLayout;
 class ThemeText;
@@ -47,7 +48,7 @@ public:
     ProfileChip* chip(const QString& name) const;
     QList<ProfileChip*> chips() const { return chipList; }
     QString emptyText() const;
-    VORNButton* refreshButton() const { return refresh; }
+    ProfileRefreshButton* refreshButton() const { return refresh; }
     VORNButton* saveCurrentButton() const { return saveCurrent; }
     const std::optional<QString>& renamingName() const { return renaming; }
 
@@ -63,7 +64,7 @@ private:
     Callbacks callbacks;
     std::optional<QString> renaming;
     ThemeText* title;
-    VORNButton* refresh = nullptr;
+    ProfileRefreshButton* refresh = nullptr;
     VORNButton* saveCurrent = nullptr;
     ProfileSurface* area;
     QVBoxLayout* areaLayout;
