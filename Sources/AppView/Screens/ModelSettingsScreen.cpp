@@ -99,9 +99,13 @@ ModelSettingsScreen::ModelSettingsScreen(AppServices& services, const QString& m
 
 ModelSettingsScreen::~ModelSettingsScreen()
 {
-    // The sheets go before the view model they read.
+    // The sheets and pages go before the view model they read.
     delete presenter;
     presenter = nullptr;
+    delete scroller;
+    scroller = nullptr;
+    delete menu;
+    menu = nullptr;
 }
 
 QString ModelSettingsScreen::footerError() const
