@@ -7,6 +7,7 @@
 #include "AppView/Screens/DownloadsScreen.h"
 #include "AppView/Screens/IntegrationsScreen.h"
 #include "AppView/Screens/LogsScreen.h"
+#include "AppView/Screens/ModelSettingsScreen.h"
 #include "AppView/Screens/ModelsScreen.h"
 #include "AppView/Screens/NetworkScreen.h"
 #include "AppView/Screens/PerformanceScreen.h"
@@ -50,7 +51,7 @@ const Registration registrations[] = {
              return new ModelsScreen(context.services, *models);
          return new PlaceholderScreen(S::models);
      }},
-    {{S::models, true}, placeholder(S::models)},
+    {{S::models, true}, [](const ScreenContext& context) { return new ModelSettingsScreen(context.services, context.modelID); }},
     {{S::downloads, false}, [](const ScreenContext& context) { return new DownloadsScreen(context.services); }},
     {{S::quantization, false}, [](const ScreenContext& context) { return new QuantizationScreen(context.services); }},
     {{S::integrations, false}, [](const ScreenContext& context) { return new IntegrationsScreen(context.services); }},
