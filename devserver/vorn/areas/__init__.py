@@ -26,6 +26,7 @@ from . import releases
 from . import stats
 from . import tray
 from . import upload
+from . import usagehealth
 from . import webtools
 
 AREAS = [
@@ -46,6 +47,7 @@ AREAS = [
     hub,
     quantization,
     upload,
+    usagehealth,
     benchmarks,
     accuracy,
     device,
