@@ -3,7 +3,7 @@
 // and shows why.
 #include "AppViewFixture.h"
 #include "RequestLog.h"
-#include "ScreenRender.h"
+#include "SectionRender.h"
 
 #include "AppView/Screens/StatusLendingBanner.h"
 #include "AppView/ViewModels/StatusLendingBannerVM.h"
@@ -117,7 +117,6 @@ TEST_F(StatusLendingBannerTest, AFailedStopKeepsTheBannerAndShowsTheError)
     EXPECT_TRUE(banner.errorLine()->isVisibleTo(&banner));
     EXPECT_TRUE(banner.errorLine()->text().contains(QStringLiteral("500"))) << banner.errorLine()->text().toStdString();
     EXPECT_TRUE(banner.stopButton()->isEnabled());
-    renderScreen(banner, QSize(720, banner.sizeHint().height()), QStringLiteral("status-lending-stop-failed-light"));
 
     // The next poll keeps the banner (lending goes on); a retry that works hides it.
     QTest::qWait(300);
@@ -149,13 +148,17 @@ TEST_F(StatusLendingBannerTest, AFailedReadHidesTheBannerAndPollingEndsWhenHidde
 TEST_F(StatusLendingBannerTest, RendersInLightAndDark)
 {
     lend();
-    banner.show();
-    ASSERT_TRUE(waitUntil([&] { return cardShown(); }));
     for (const Look& look : {Look{"light", Appearance::Scheme::light, false}, Look{"dark", Appearance::Scheme::dark, false}}) {
         Appearance appearance(look.scheme, false);
-        renderScreen(banner, QSize(720, banner.heightForWidth(720) > 0 ? banner.heightForWidth(720) : banner.sizeHint().height()),
-                     QStringLiteral("status-lending-") + look.name);
-        renderScreen(banner, QSize(460, banner.heightForWidth(460) > 0 ? banner.heightForWidth(460) : banner.sizeHint().height()),
-                     QStringLiteral("status-lending-narrow-") + look.name);
+        SectionHost host;
+        auto& shown = host.place(new StatusLendingBanner(*app.services, 100ms));
+        ASSERT_TRUE(waitUntil([&] { return shown.card()->isVisibleTo(&shown); }));
+        host.render(720, QStringLiteral("status-lending-") + look.name);
+        host.render(460, QStringLiteral("status-lending-narrow-") + look.name);
+        server.setFaults({{QStringLiteral("POST ") + stopPath, QJsonObject{{"status", 503}, {"body", QJsonObject{{"detail", "Helper is busy"}}}}}});
+        QTest::mouseClick(shown.stopButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return shown.viewModel().stopError().has_value(); }));
+        host.render(720, QStringLiteral("status-lending-stop-failed-") + look.name);
+        server.setFaults({});
     }
 }

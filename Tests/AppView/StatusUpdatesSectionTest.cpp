@@ -1,7 +1,7 @@
 // The updates block of the Status screen over a fake update controller: the
 // status row in each state, its one action, the channel and the switches.
 #include "AppViewFixture.h"
-#include "ScreenRender.h"
+#include "SectionRender.h"
 
 #include "AppView/Screens/StatusUpdatesSection.h"
 #include "AppView/ViewModels/StatusUpdatesVM.h"
@@ -172,9 +172,9 @@ TEST_F(StatusUpdatesSectionTest, RendersInLightAndDark)
                 updates.setLastError(c.error);
                 updates.setState(c.state);
             }
-            StatusUpdatesSection section(*app.services);
-            renderScreen(section, QSize(720, section.sizeHint().height()),
-                         QStringLiteral("status-updates-%1-%2").arg(QLatin1String(name), QLatin1String(look.name)));
+            SectionHost host;
+            host.place(new StatusUpdatesSection(*app.services));
+            host.render(720, QStringLiteral("status-updates-%1-%2").arg(QLatin1String(name), QLatin1String(look.name)));
         }
     }
 }

@@ -3,7 +3,7 @@
 // states; the poll restarted by a range change, whose old reply is dropped.
 #include "AppViewFixture.h"
 #include "RequestLog.h"
-#include "ScreenRender.h"
+#include "SectionRender.h"
 
 #include "AppView/Screens/StatusUsageHeatmap.h"
 #include "AppView/Screens/StatusUsageHeatmapDays.h"
@@ -376,7 +376,7 @@ TEST_F(StatusUsageHistoryTest, TheDayRowsScrollBeyondTwelveDays)
     }
 }
 
-TEST_F(StatusUsageHistoryTest, RendersDataUnavailableAndLoadingInLightAndDark)
+TEST_F(StatusUsageHistoryTest, RendersDataUnavailableAndOffInLightAndDark)
 {
     QJsonArray week;
     for (int day = 0; day < 7; ++day) {
@@ -389,30 +389,27 @@ TEST_F(StatusUsageHistoryTest, RendersDataUnavailableAndLoadingInLightAndDark)
                              week, 184);
     full["totals"] = QJsonObject{{"requests", 184}, {"total_tokens", 2'481'930}, {"prompt_tokens", 2'012'400},
                                  {"completion_tokens", 469'530}, {"cached_tokens", 1'204'112}, {"cache_efficiency", 0.6}};
+    QJsonObject off = reply({}, {}, 0);
+    off["enabled"] = false;
     for (const Look& look : {Look{"light", Appearance::Scheme::light, false}, Look{"dark", Appearance::Scheme::dark, false}}) {
         Appearance appearance(look.scheme, false);
         serve(full);
-        StatusUsageHistorySection& usage = shown(100ms);
+        SectionHost host;
+        auto& usage = host.place(new StatusUsageHistorySection(*app.services, 100ms));
         ASSERT_TRUE(waitFor(usage, Shows::data));
-        renderScreen(usage, QSize(760, usage.heightForWidth(760) > 0 ? usage.heightForWidth(760) : usage.sizeHint().height()),
-                     QStringLiteral("status-usage-data-") + look.name);
-        renderScreen(usage, QSize(520, usage.sizeHint().height() + 60), QStringLiteral("status-usage-narrow-") + look.name);
+        host.render(760, QStringLiteral("status-usage-data-") + look.name);
+        host.render(520, QStringLiteral("status-usage-narrow-") + look.name);
         server.setFaults({{QStringLiteral("GET ") + usagePath, QJsonObject{{"status", 500}}}});
         ASSERT_TRUE(waitFor(usage, Shows::unavailable));
-        renderScreen(usage, QSize(760, usage.sizeHint().height()), QStringLiteral("status-usage-unavailable-") + look.name);
-        server.setFaults({{QStringLiteral("GET ") + usagePath, QJsonObject{{"stall", true}}}});
-        usage.viewModel().setPeriod(QStringLiteral("30d"));
-        server.setFaults({});
-        section.reset();
-    }
-}
-
-TEST_F(StatusUsageHistoryOffTest, RendersTheOffRow)
-{
-    for (const Look& look : {Look{"light", Appearance::Scheme::light, false}, Look{"dark", Appearance::Scheme::dark, false}}) {
-        Appearance appearance(look.scheme, false);
-        StatusUsageHistorySection& usage = shown();
+        host.render(760, QStringLiteral("status-usage-unavailable-") + look.name);
+        serve(off);
         ASSERT_TRUE(waitFor(usage, Shows::off));
-        renderScreen(usage, QSize(760, usage.sizeHint().height()), QStringLiteral("status-usage-off-") + look.name);
+        host.render(760, QStringLiteral("status-usage-off-") + look.name);
+        server.setFaults({{QStringLiteral("GET ") + usagePath, QJsonObject{{"stall", true}}}});
+        SectionHost loading;
+        auto& waiting = loading.place(new StatusUsageHistorySection(*app.services, 100ms));
+        EXPECT_EQ(waiting.viewModel().display(), Shows::loading);
+        loading.render(760, QStringLiteral("status-usage-loading-") + look.name);
+        server.setFaults({});
     }
 }

@@ -47,6 +47,15 @@ ThemeText* secondaryText(const QString& text, qreal points = 12)
     return new ThemeText(text, themeFont(points), themeColor(&VORNTheme::textSecondary));
 }
 
+// A picker's title: one line, never squeezed by the picker beside it.
+ThemeText* pickerTitle(const QString& text)
+{
+    ThemeText* title = secondaryText(text);
+    title->setLines(ThemeText::Lines::single);
+    title->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    return title;
+}
+
 QWidget* modelTrailing(const UsageTotalsDTO& entry)
 {
     auto* stack = new QWidget;
@@ -88,13 +97,15 @@ StatusUsageHistorySection::StatusUsageHistorySection(AppServices& services, std:
     pickers = new QHBoxLayout(pickerRow);
     pickers->setContentsMargins(textInset, 0, textInset, 0);
     pickers->setSpacing(8);
-    pickers->addWidget(secondaryText(localized("status.usage.range", "Time range", "Usage history range picker"), 12));
+    pickers->addWidget(pickerTitle(localized("status.usage.range", "Time range", "Usage history range picker")),
+                       0, Qt::AlignVCenter);
     range = new Popup(vm->period(), QStringLiteral("status.usage.range"),
                       popupOptions(StatusUsageHistoryVM::rangeOptions()),
                       [this](const QVariant& value) { vm->setPeriod(value.toString()); });
     pickers->addWidget(range);
     pickers->addSpacing(12);
-    pickers->addWidget(secondaryText(localized("status.usage.model", "Model", "Usage history model picker"), 12));
+    pickers->addWidget(pickerTitle(localized("status.usage.model", "Model", "Usage history model picker")),
+                       0, Qt::AlignVCenter);
     rebuildModelPicker();
     pickers->addStretch(1);
     column->addWidget(pickerRow);
@@ -176,7 +187,8 @@ QWidget* StatusUsageHistorySection::makeOffRow()
     line->setSpacing(12);
     line->addWidget(secondaryText(localized("status.usage.disabled",
                                             "Usage history is off. Turn it on in Server settings.",
-                                            "Shown when the server records no usage history")));
+                                            "Shown when the server records no usage history")),
+                  0, Qt::AlignVCenter);
     line->addWidget(new VORNButton(localized("status.usage.open_settings", "Open Server Settings",
                                              "Button that opens the Server screen at its usage history switch"),
                                    {VORNButtonStyle::Kind::normal, VORNButtonStyle::Size::small},
