@@ -14,6 +14,7 @@
 #include "Net/DTO/GlobalSettingsPatch.h"
 #include "Net/DTO/UpdateGlobalSettingsResponse.h"
 #include "Net/VORNClient.h"
+#include "Shared/Preferences.h"
 #include "Support/DevServer.h"
 #include "Support/RunTask.h"
 #include "Theme/Appearance.h"
@@ -22,6 +23,7 @@
 #include "Theme/Components/VORNButton.h"
 #include "Theme/ThemeText.h"
 
+#include <QAccessible>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QLocale>
@@ -156,6 +158,9 @@ TEST_F(StatusUsageHistoryTest, ShowsTheTotalsTheModelRowsAndTheHeatmapOfTheServe
     EXPECT_EQ(modelRows(*usage.body()),
               (QStringList{"beta|Prompt 100 · output 30 · cached 0", "mlx-community/alpha|Prompt 900 · output 300 · cached 0"}));
     EXPECT_EQ(usage.viewModel().models(), (QStringList{"beta", "mlx-community/alpha"}));
+    Preferences::shared().setValue(QStringLiteral("VORNNumberScale"), QStringLiteral("exact"));
+    EXPECT_EQ(tileTexts(*usage.body())[1], QStringLiteral("Total Tokens=1,330/1,330"));
+    Preferences::shared().remove(QStringLiteral("VORNNumberScale"));
     EXPECT_EQ(usage.modelPicker()->count(), 3);
     EXPECT_EQ(usage.modelPicker()->itemText(0), QStringLiteral("All Models"));
     EXPECT_FALSE(usage.notice()->isVisibleTo(&usage));
@@ -340,6 +345,13 @@ TEST_F(StatusUsageHistoryTest, RepliesOfUnusualShapeAreDrawnAsReceived)
     EXPECT_DOUBLE_EQ(rows->opacityOf(1, 2), 0.2 + 0.8 * 0.5);  // a quarter of the peak
     EXPECT_DOUBLE_EQ(rows->opacityOf(1, 23), 0.1);             // missing hours count as zero
     EXPECT_TRUE(rows->labelAt(rows->cellRect(0, 0).center().toPoint()).startsWith("2026-12-01 00:00"));
+
+    // Each cell is named for assistive technology as its tooltip reads.
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(rows);
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->childCount(), 48);
+    EXPECT_EQ(table->child(24 + 2)->text(QAccessible::Name), QStringLiteral("2026-11-30 02:00 · 100 tokens"));
+    EXPECT_EQ(table->indexOfChild(table->child(24 + 2)), 26);
 }
 
 TEST(StatusUsageHistoryTexts, HeatmapScaleHeightAndTexts)

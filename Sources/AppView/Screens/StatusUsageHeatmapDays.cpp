@@ -1,6 +1,8 @@
 #include "AppView/Screens/StatusUsageHeatmapDays.h"
 
+#include "AppView/Screens/StatusUsageHeatmapAccessible.h"
 #include "AppView/ViewModels/StatusUsageHistoryVM.h"
+#include "Shared/Localized.h"
 #include "Theme/ContinuousShape.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/VORNThemeBinder.h"
@@ -21,6 +23,9 @@ StatusUsageHeatmapDays::StatusUsageHeatmapDays(const QList<UsageDayDTO>& days, d
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setMouseTracking(true);
+    setAccessibleName(localized("status.usage.heatmap.title", "Token Usage by Day and Hour",
+                                "Title of the usage heatmap"));
+    StatusUsageHeatmapAccessible::install();
 }
 
 const UsageDayDTO& StatusUsageHeatmapDays::dayAt(int row) const { return days[days.size() - 1 - row]; }

@@ -19,6 +19,7 @@ public:
 
     StatusUsageHeatmapDays(const QList<UsageDayDTO>& days, double peak, QWidget* parent = nullptr);
 
+    int dayCount() const { return static_cast<int>(days.size()); }
     // The cell rectangle of hour `hour` of the `row`-th day from the top.
     QRectF cellRect(int row, int hour) const;
     // The day row (from the top) and hour under a point, if a cell is there.

@@ -5,6 +5,7 @@
 #include "AppView/Screens/StatusUsageTileGrid.h"
 #include "AppView/ViewModels/StatusUsageHistoryVM.h"
 #include "Shared/Localized.h"
+#include "Shared/Preferences.h"
 #include "Theme/Components/ListGroup.h"
 #include "Theme/Components/Popup.h"
 #include "Theme/Components/Row.h"
@@ -121,6 +122,11 @@ StatusUsageHistorySection::StatusUsageHistorySection(AppServices& services, std:
     connect(vm, &StatusUsageHistoryVM::modelChanged, this, [this] { model->setSelection(vm->model()); });
     connect(vm, &StatusUsageHistoryVM::modelsChanged, this, &StatusUsageHistorySection::rebuildModelPicker);
     connect(vm, &StatusUsageHistoryVM::contentChanged, this, &StatusUsageHistorySection::showContent);
+    // Counts follow the user's compact or exact choice at once.
+    connect(&Preferences::shared(), &Preferences::changed, this, [this](const QString& key) {
+        if (key == QLatin1String("VORNNumberScale"))
+            showContent();
+    });
     showContent();
 }
 

@@ -1,23 +1,12 @@
 #include "AppView/ViewModels/StatusLendingBannerVM.h"
 
 #include "AppView/AppServices.h"
-#include "Net/RecordCoder.h"
+#include "AppView/ViewModels/SameRecord.h"
 #include "Net/VORNClient.h"
 #include "Net/VORNClientError.h"
 #include "Shared/Localized.h"
 
 #include <QPointer>
-
-namespace {
-
-bool sameRecord(const std::optional<PrefillLendingDTO>& a, const std::optional<PrefillLendingDTO>& b)
-{
-    if (a.has_value() != b.has_value())
-        return false;
-    return !a || RecordCoder::encode(*a) == RecordCoder::encode(*b);
-}
-
-}
 
 StatusLendingBannerVM::StatusLendingBannerVM(AppServices& services, std::chrono::milliseconds pollPeriod,
                                              QObject* parent)

@@ -1,7 +1,7 @@
 #include "AppView/ViewModels/StatusUsageHistoryVM.h"
 
 #include "AppView/AppServices.h"
-#include "Net/RecordCoder.h"
+#include "AppView/ViewModels/SameRecord.h"
 #include "Net/VORNClient.h"
 #include "Shared/Localized.h"
 #include "Theme/CountFormat.h"
@@ -11,17 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-bool sameRecord(const std::optional<UsageHistoryDTO>& a, const std::optional<UsageHistoryDTO>& b)
-{
-    if (a.has_value() != b.has_value())
-        return false;
-    return !a || RecordCoder::encode(*a) == RecordCoder::encode(*b);
-}
-
-}
 
 StatusUsageHistoryVM::StatusUsageHistoryVM(AppServices& services, std::chrono::milliseconds pollPeriod,
                                            QObject* parent)
