@@ -38,18 +38,23 @@ public:
     void setDeferredPromptVersion(const std::optional<QString>& version) override { deferred = version; }
 
     QString channel() const override { return channelName; }
-    void setChannel(const QString& name) override { channelName = name; }
+    void setChannel(const QString& name) override { assignPreference(channelName, name); }
     bool autoCheck() const override { return check; }
-    void setAutoCheck(bool on) override { check = on; }
+    void setAutoCheck(bool on) override { assignPreference(check, on); }
     bool backgroundDownload() const override { return download; }
-    void setBackgroundDownload(bool on) override { download = on; }
+    void setBackgroundDownload(bool on) override { assignPreference(download, on); }
     bool autoNotify() const override { return notify; }
-    void setAutoNotify(bool on) override { notify = on; }
+    void setAutoNotify(bool on) override { assignPreference(notify, on); }
 
     void persist() override { persistedDeferredVersion = deferred; ++persistCount; }
     void checkForUpdates() override { ++checkCount; }
     void requestUpdateConfirmation() override
     {
+        ++confirmationRequests;
+        if (current.kind == UpdateCheckState::Kind::available && current.update && !current.update->dmgURL) {
+            setLastError(QStringLiteral("No installable DMG was attached to this release."));
+            return;
+        }
         if (current.update)
             setConfirmationUpdate(current.update);
         if (presentUpdateConfirmation)
@@ -64,6 +69,15 @@ public:
             setLastError(QStringLiteral("No installable DMG was attached to this release."));
     }
 
+    template<typename T>
+    void assignPreference(T& field, const T& value)
+    {
+        if (field == value)
+            return;
+        field = value;
+        emit preferencesChanged();
+    }
+
     UpdateCheckState current;
     std::optional<QString> error;
     std::optional<AvailableUpdate> confirmation;
@@ -75,5 +89,6 @@ public:
     bool notify = true;
     int persistCount = 0;
     int checkCount = 0;
+    int confirmationRequests = 0;
     QStringList installRequests;
 };

@@ -167,6 +167,11 @@ QJsonObject DevServer::control(const QByteArray& method, const QString& path, co
     return reply.json();
 }
 
+QJsonObject DevServer::command(const QString& path, const QJsonObject& body)
+{
+    return control("POST", path, body);
+}
+
 QJsonArray DevServer::requests()
 {
     return control("GET", QStringLiteral("/__dev/requests")).value(QStringLiteral("requests")).toArray();

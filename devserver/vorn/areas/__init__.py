@@ -27,6 +27,7 @@ from . import stats
 from . import tray
 from . import upload
 from . import voices
+from . import usagehealth
 from . import webtools
 
 AREAS = [
@@ -47,6 +48,7 @@ AREAS = [
     hub,
     quantization,
     upload,
+    usagehealth,
     benchmarks,
     accuracy,
     device,

@@ -56,20 +56,42 @@ def action(request, model_id, name):
 
 
 def lending(request):
-    return json_reply({"active": request.app.prefill_lending})
+    record = request.app.prefill_lending
+    return json_reply(record if record else {"active": False})
 
 
 def stop_lending(request):
-    request.app.prefill_lending = False
+    request.app.prefill_lending = None
     return json_reply({"active": False})
+
+
+LENDING_FIELDS = {"host": str, "model": str, "layers": int, "active_gib": (int, float)}
+
+
+def control_lending(request):
+    """Test-only: lends this machine to another as `{"host", "model", "layers", "active_gib"}`
+    (each may be left out); `{"active": false}` ends it."""
+    body = request.json()
+    if body.get("active") is False:
+        request.app.prefill_lending = None
+        return json_reply({"active": False})
+    record = {"active": True}
+    for key, kind in LENDING_FIELDS.items():
+        if key in body:
+            if not isinstance(body[key], kind) or isinstance(body[key], bool):
+                raise HttpError(400, f"{key} has the wrong type")
+            record[key] = body[key]
+    request.app.prefill_lending = record
+    return json_reply(record)
 
 
 def register(app):
     app.prefill_helpers = HelperStates()
-    app.prefill_lending = False  # no other host borrows from the development server
+    app.prefill_lending = None  # no other host borrows from the development server unless a test says so
     base = "/admin/api/prefill-helper"
     app.router.add("GET", base + "/candidates", candidates)
     app.router.add("GET", base + "/lending", lending)
     app.router.add("POST", base + "/lending/stop", stop_lending)
+    app.router.add("POST", "/__dev/prefill-lending", control_lending)
     app.router.add("GET", base + "/models/{model_id:path}", status)
     app.router.add("POST", base + "/models/{model_id:path}/{name}", action)

@@ -16,7 +16,7 @@ import threading
 import time
 
 from ..core.http import HttpError, json_reply
-from . import caches, globalsettings, models, tray
+from . import caches, globalsettings, models, tray, usagehealth
 
 SCOPES = ("session", "alltime")
 # Usage ranges in whole days of the server's local time, ending today.
@@ -266,8 +266,11 @@ def usage(request):
                 hours[when.hour] += e[2] + e[3]
         heatmap.append({"date": day.isoformat(), "tokens": hours})
     ids = sorted({e[1] for e in inside}) if not model else [model]
+    health = usagehealth.state(app)
+    if not health["enabled"]:
+        inside, heatmap, ids = [], [], []
     return json_reply({
-        "enabled": True, "available": True, "dropped_requests": 0,
+        **health,
         "totals": totals(inside, model or None),
         "models": [totals([e for e in inside if e[1] == mid], mid) for mid in ids],
         "heatmap": heatmap,
