@@ -43,6 +43,10 @@ int MarkdownBlockView::heightForWidth(int width) const
 
 QSize MarkdownBlockView::sizeHint() const
 {
+    if (!wraps) {
+        const QSizeF natural = document()->size();
+        return {int(std::ceil(natural.width())), int(std::ceil(natural.height()))};
+    }
     const int width = qMax(this->width(), 200);
     return {width, heightForWidth(width)};
 }
@@ -57,9 +61,26 @@ QVariant MarkdownBlockView::loadResource(int, const QUrl&)
     return {}; // nothing is ever fetched or read
 }
 
+void MarkdownBlockView::setWraps(bool on)
+{
+    wraps = on;
+    QTextOption option = document()->defaultTextOption();
+    option.setWrapMode(on ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    document()->setDefaultTextOption(option);
+    setLineWrapMode(on ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+    if (!on)
+        document()->setTextWidth(-1);
+    QSizePolicy policy(on ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+    policy.setHeightForWidth(on);
+    setSizePolicy(policy);
+    updateGeometry();
+}
+
 void MarkdownBlockView::resizeEvent(QResizeEvent* event)
 {
     QTextBrowser::resizeEvent(event);
+    if (!wraps)
+        return;
     const int wanted = heightForWidth(viewport()->width());
     if (wanted != height())
         updateGeometry();

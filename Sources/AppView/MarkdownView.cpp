@@ -18,6 +18,7 @@
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -103,7 +104,7 @@ public:
             startBlock(indent, quoted);
             QTextCharFormat format = charFormat(quoted);
             const int level = qBound(1, cmark_node_get_heading_level(node), 6);
-            format.setFont(themeFont(style.headingSizes[level - 1], level <= 2 ? QFont::DemiBold : QFont::Bold));
+            format.setFont(themeFont(style.headingSizes[level - 1], style.headingWeights[level - 1]));
             inlines(node, format);
             break;
         }
@@ -149,11 +150,17 @@ private:
     void startBlock(int indent, bool quoted)
     {
         QTextBlockFormat format;
-        format.setLineHeight(style.lineHeight, QTextBlockFormat::ProportionalHeight);
+        if (style.lineSpacingEm > 0)
+            format.setLineHeight(style.lineSpacingEm * style.bodySize, QTextBlockFormat::LineDistanceHeight);
+        else
+            format.setLineHeight(style.lineHeight, QTextBlockFormat::ProportionalHeight);
         format.setTopMargin(first ? 0 : style.blockSpacing * 0.6);
         format.setLeftMargin(indent * style.listIndent + (quoted ? 4 : 0));
-        if (first || afterFrame)
+        if (first || afterFrame) {
             cursor.setBlockFormat(format);
+            // The block's own format sizes its list marker, as inserted blocks get it.
+            cursor.setBlockCharFormat(baseFormat);
+        }
         else
             cursor.insertBlock(format, baseFormat);
         first = false;
@@ -179,14 +186,18 @@ public:
     {
         QTextCharFormat format = baseFormat;
         format.setFont(themeFont(style.codeSize, QFont::Normal, true));
+        // Trailing blank lines carry nothing to show.
         QString text = code;
-        if (text.endsWith(QLatin1Char('\n')))
+        while (text.endsWith(QLatin1Char('\n')))
             text.chop(1);
         const QStringList lines = text.split(QLatin1Char('\n'));
         for (qsizetype i = 0; i < lines.size(); ++i) {
             startBlock(indent, false);
             QTextBlockFormat blockFormat = cursor.blockFormat();
-            blockFormat.setLineHeight(120, QTextBlockFormat::ProportionalHeight);
+            if (style.codeLineSpacingEm > 0)
+                blockFormat.setLineHeight(style.codeLineSpacingEm * style.codeSize, QTextBlockFormat::LineDistanceHeight);
+            else
+                blockFormat.setLineHeight(120, QTextBlockFormat::ProportionalHeight);
             if (i > 0)
                 blockFormat.setTopMargin(0);
             if (shaded)
@@ -250,7 +261,7 @@ private:
             startBlock(indent, false);
         QTextTableFormat format;
         format.setBorder(1);
-        format.setBorderBrush(theme.groupBorder);
+        format.setBorderBrush(style.stripedTables ? theme.separator : theme.groupBorder);
         format.setBorderCollapse(true);
         format.setCellPadding(6);
         format.setCellSpacing(0);
@@ -269,10 +280,12 @@ private:
                 blockFormat.setAlignment(a == 'c' ? Qt::AlignHCenter : a == 'r' ? Qt::AlignRight : Qt::AlignLeft);
                 cellCursor.setBlockFormat(blockFormat);
                 QTextCharFormat cellFormat = baseFormat;
-                if (header) {
+                if (header)
                     cellFormat.setFontWeight(QFont::DemiBold);
+                // Striped: the header row counts as row 0, so the first body row is shaded.
+                if (style.stripedTables ? r % 2 == 1 : header) {
                     QTextTableCellFormat shaded = textTable->cellAt(r, c).format().toTableCellFormat();
-                    shaded.setBackground(theme.codeBg);
+                    shaded.setBackground(style.stripedTables ? withOpacity(theme.text, 0.04) : theme.codeBg);
                     textTable->cellAt(r, c).setFormat(shaded);
                 }
                 std::swap(cursor, cellCursor);
@@ -306,7 +319,7 @@ public:
         case CMARK_NODE_CODE: {
             QTextCharFormat code = format;
             code.setFont(themeFont(style.codeSize, QFont::Normal, true));
-            code.setBackground(theme.codeBg);
+            code.setBackground(style.inlineCodeShade > 0 ? withOpacity(theme.text, style.inlineCodeShade) : theme.codeBg);
             cursor.insertText(literal(node), code);
             break;
         }
@@ -359,10 +372,24 @@ public:
 
 }
 
-MarkdownView::MarkdownView(MarkdownStyle style, QWidget* parent) : QWidget(parent), style(style), column(new QVBoxLayout(this))
+namespace {
+
+// The space a top-level block wants above and below itself.
+QPair<qreal, qreal> marginsOf(cmark_node* node, const MarkdownStyle& style)
+{
+    if (cmark_node_get_type(node) == CMARK_NODE_HEADING) {
+        const int level = qBound(1, cmark_node_get_heading_level(node), 6);
+        return {style.headingTop[level - 1], style.headingBottom[level - 1]};
+    }
+    return {style.blockTop, style.blockBottom};
+}
+
+}
+
+MarkdownView::MarkdownView(MarkdownStyle style, QWidget* parent) : QWidget(parent), style(std::move(style)), column(new QVBoxLayout(this))
 {
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(int(style.blockSpacing));
+    column->setSpacing(0);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -393,26 +420,47 @@ void MarkdownView::render(const QString& markdown, bool keepUnchanged)
         while (keep < sources.size() && keep < blockSources.size() && sources[keep] == blockSources[keep])
             ++keep;
     }
-    while (column->count() > keep) {
-        QLayoutItem* item = column->takeAt(int(keep));
+    // Block i sits at item 2i, the gap above it (for i > 0) at item 2i - 1.
+    const int keptItems = keep == 0 ? 0 : int(2 * keep - 1);
+    while (column->count() > keptItems) {
+        QLayoutItem* item = column->takeAt(keptItems);
         delete item->widget();
         delete item;
     }
+    labels.resize(keep);
+    margins.resize(keep);
     for (qsizetype i = keep; i < nodes.size(); ++i) {
+        cmark_node* node = nodes[i];
         auto* view = new MarkdownBlockView(this);
         DocumentWriter writer(*view->document(), style);
-        if (cmark_node_get_type(nodes[i]) == CMARK_NODE_CODE_BLOCK) {
-            view->setCodeTile(true);
-            writer.codeBlock(literal(nodes[i]), 0, false);
-        } else if (cmark_node_get_type(nodes[i]) == CMARK_NODE_BLOCK_QUOTE) {
-            view->setQuoteBar(true);
-            for (cmark_node* child = cmark_node_first_child(nodes[i]); child; child = cmark_node_next(child))
+        QWidget* shown = view;
+        if (cmark_node_get_type(node) == CMARK_NODE_CODE_BLOCK) {
+            writer.codeBlock(literal(node), 0, false);
+            if (style.codeBlock) {
+                const char* info = cmark_node_get_fence_info(node);
+                view->setWraps(false);
+                shown = style.codeBlock({info ? QString::fromUtf8(info) : QString(), literal(node), view});
+            } else {
+                view->setCodeTile(true);
+            }
+        } else if (cmark_node_get_type(node) == CMARK_NODE_BLOCK_QUOTE) {
+            for (cmark_node* child = cmark_node_first_child(node); child; child = cmark_node_next(child))
                 writer.block(child, 0, true);
+            if (style.blockQuote)
+                shown = style.blockQuote({view, view->document()->toPlainText()});
+            else
+                view->setQuoteBar(true);
         } else {
-            writer.block(nodes[i]);
+            writer.block(node);
         }
         connect(view, &MarkdownBlockView::linkClicked, this, &MarkdownView::activate);
-        column->addWidget(view);
+        const QPair<qreal, qreal> around = marginsOf(node, style);
+        if (i > 0)
+            column->addSpacing(int(std::lround(std::max(margins[i - 1].second, around.first))));
+        shown->setParent(this);
+        column->addWidget(shown);
+        labels << view;
+        margins << around;
     }
     blockSources = sources;
     rebuilt = int(nodes.size() - keep);
@@ -422,10 +470,8 @@ void MarkdownView::render(const QString& markdown, bool keepUnchanged)
 QString MarkdownView::plainText() const
 {
     QStringList texts;
-    for (int i = 0; i < column->count(); ++i) {
-        if (auto* view = qobject_cast<MarkdownBlockView*>(column->itemAt(i)->widget()))
-            texts << view->document()->toPlainText();
-    }
+    for (const MarkdownBlockView* view : labels)
+        texts << view->document()->toPlainText();
     return texts.join(QStringLiteral("\n\n"));
 }
 

@@ -2,10 +2,14 @@
 
 #include "AppView/MarkdownStyle.h"
 
+#include <QList>
+#include <QPair>
+
 #include <QStringList>
 #include <QUrl>
 #include <QWidget>
 
+class MarkdownBlockView;
 class QVBoxLayout;
 
 // The application's one Markdown renderer (GitHub-flavoured: tables,
@@ -16,6 +20,7 @@ class QVBoxLayout;
 // Each top-level block is a widget of its own. Setting a text that extends the
 // previous one keeps the widgets of the unchanged leading blocks and rebuilds
 // only the tail, so a streamed answer re-rendered as it grows stays smooth.
+// A style may hand top-level code blocks and quotes to widgets of its own.
 class MarkdownView : public QWidget {
     Q_OBJECT
 public:
@@ -46,6 +51,8 @@ private:
     QVBoxLayout* column;
     QString source;
     QStringList blockSources;
+    QList<MarkdownBlockView*> labels;     // the rendered text of each block
+    QList<QPair<qreal, qreal>> margins;   // each block's space above and below
     int rebuilt = 0;
     bool opensLinks = true;
 };
