@@ -31,6 +31,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void forgetMeasure();
+
+    mutable int measuredWidth = -1;
+    mutable int measuredHeight = 0;
     bool codeTile = false;
     bool quoteBar = false;
     bool wraps = true;

@@ -18,6 +18,7 @@
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -58,17 +59,26 @@ bool isType(cmark_node* node, const char* typeName)
     return qstrcmp(cmark_node_get_type_string(node), typeName) == 0;
 }
 
-// The source lines a top-level block was parsed from: its identity for reuse.
-QString sourceOf(cmark_node* node, const QList<QByteArray>& lines)
+// Where each line of a text starts, and one past its end.
+QList<qsizetype> lineStarts(const QByteArray& utf8)
 {
-    const int first = cmark_node_get_start_line(node);
-    const int last = cmark_node_get_end_line(node);
-    QByteArray text;
-    for (int line = first; line <= last && line <= lines.size(); ++line) {
-        if (line >= 1)
-            text += lines[line - 1] + '\n';
-    }
-    return QString::number(cmark_node_get_type(node)) + QLatin1Char('|') + QString::fromUtf8(text);
+    QList<qsizetype> starts{0};
+    for (qsizetype at = utf8.indexOf('\n'); at >= 0; at = utf8.indexOf('\n', at + 1))
+        starts << at + 1;
+    starts << utf8.size() + 1;
+    return starts;
+}
+
+// The source lines a top-level block was parsed from: with its kind, its
+// identity for reuse. A view into the text, so comparing costs no copies.
+QByteArrayView sourceOf(cmark_node* node, const QByteArray& utf8, const QList<qsizetype>& starts)
+{
+    const qsizetype lines = starts.size() - 1;
+    const qsizetype first = std::clamp<qsizetype>(cmark_node_get_start_line(node), 1, lines);
+    const qsizetype last = std::clamp<qsizetype>(cmark_node_get_end_line(node), first, lines);
+    const qsizetype begin = starts[first - 1];
+    const qsizetype end = starts[last] - 1;  // without the line's own line feed
+    return QByteArrayView(utf8.constData() + begin, std::max<qsizetype>(0, end - begin));
 }
 
 // What is left of raw HTML when it is not rendered: its text.
@@ -405,31 +415,35 @@ void MarkdownView::render(const QString& markdown, bool keepUnchanged)
 {
     source = markdown;
     const QByteArray utf8 = markdown.toUtf8();
-    const QList<QByteArray> lines = utf8.split('\n');
+    const QList<qsizetype> starts = lineStarts(utf8);
     const ParsedMarkdown parsed(utf8);
 
     QList<cmark_node*> nodes;
-    QStringList sources;
-    for (cmark_node* node = cmark_node_first_child(parsed.root); node; node = cmark_node_next(node)) {
+    for (cmark_node* node = cmark_node_first_child(parsed.root); node; node = cmark_node_next(node))
         nodes << node;
-        sources << sourceOf(node, lines);
-    }
 
     qsizetype keep = 0;
     if (keepUnchanged) {
-        while (keep < sources.size() && keep < blockSources.size() && sources[keep] == blockSources[keep])
+        while (keep < nodes.size() && keep < blockSources.size()
+               && blockSources[keep].kind == cmark_node_get_type(nodes[keep])
+               && QByteArrayView(blockSources[keep].text) == sourceOf(nodes[keep], utf8, starts))
             ++keep;
     }
-    // Block i sits at item 2i, the gap above it (for i > 0) at item 2i - 1.
-    const int keptItems = keep == 0 ? 0 : int(2 * keep - 1);
-    while (column->count() > keptItems) {
-        QLayoutItem* item = column->takeAt(keptItems);
-        delete item->widget();
-        delete item;
+    // The block being written as an answer streams keeps its widget and only
+    // gets its text again (a fresh text view per update costs more than the text).
+    const bool rewritesTail = keepUnchanged && keep < nodes.size() && keep < blockSources.size()
+                              && blockSources[keep].kind == cmark_node_get_type(nodes[keep])
+                              && cmark_node_get_type(nodes[keep]) != CMARK_NODE_CODE_BLOCK
+                              && cmark_node_get_type(nodes[keep]) != CMARK_NODE_BLOCK_QUOTE
+                              && margins[keep] == marginsOf(nodes[keep], style);
+    dropBlocksFrom(rewritesTail ? keep + 1 : keep);
+    if (rewritesTail) {
+        MarkdownBlockView* view = labels[keep];
+        view->document()->clear();
+        DocumentWriter(*view->document(), style).block(nodes[keep]);
+        blockSources[keep] = {cmark_node_get_type(nodes[keep]), sourceOf(nodes[keep], utf8, starts).toByteArray()};
     }
-    labels.resize(keep);
-    margins.resize(keep);
-    for (qsizetype i = keep; i < nodes.size(); ++i) {
+    for (qsizetype i = rewritesTail ? keep + 1 : keep; i < nodes.size(); ++i) {
         cmark_node* node = nodes[i];
         auto* view = new MarkdownBlockView(this);
         DocumentWriter writer(*view->document(), style);
@@ -455,16 +469,66 @@ void MarkdownView::render(const QString& markdown, bool keepUnchanged)
         }
         connect(view, &MarkdownBlockView::linkClicked, this, &MarkdownView::activate);
         const QPair<qreal, qreal> around = marginsOf(node, style);
-        if (i > 0)
-            column->addSpacing(int(std::lround(std::max(margins[i - 1].second, around.first))));
-        shown->setParent(this);
-        column->addWidget(shown);
+        addBlock(shown, i > 0 ? int(std::lround(std::max(margins[i - 1].second, around.first))) : 0);
         labels << view;
         margins << around;
+        blockSources.append({cmark_node_get_type(node), sourceOf(node, utf8, starts).toByteArray()});
     }
-    blockSources = sources;
     rebuilt = int(nodes.size() - keep);
+    // Only the groups from the first changed block on are measured again.
+    for (qsizetype group = keep / groupSize; group < groups.size(); ++group) {
+        groups[group]->layout()->invalidate();
+        groups[group]->updateGeometry();
+    }
+    column->invalidate();
     updateGeometry();
+}
+
+// Blocks sit in groups of a fixed size, each group a widget of its own: a
+// change near the end lays out only the last group, and the column moves
+// whole groups, so the cost of an update follows the tail, not the length.
+// In a group, a block's gap above it (the first block of all has none) sits
+// just before it.
+void MarkdownView::addBlock(QWidget* block, int gapAbove)
+{
+    const qsizetype index = labels.size();
+    if (index % groupSize == 0) {
+        auto* group = new QWidget(this);
+        auto* layout = new QVBoxLayout(group);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        groups << group;
+        column->addWidget(group);
+    }
+    QWidget* group = groups.last();
+    auto* layout = static_cast<QVBoxLayout*>(group->layout());
+    if (index > 0)
+        layout->addSpacing(gapAbove);
+    block->setParent(group);
+    layout->addWidget(block);
+}
+
+void MarkdownView::dropBlocksFrom(qsizetype keep)
+{
+    const qsizetype keptGroups = (keep + groupSize - 1) / groupSize;
+    while (groups.size() > keptGroups) {
+        QWidget* group = groups.takeLast();
+        column->removeWidget(group);
+        delete group;
+    }
+    if (keep % groupSize != 0 && !groups.isEmpty()) {
+        auto* layout = static_cast<QVBoxLayout*>(groups.last()->layout());
+        const qsizetype inGroup = keep % groupSize;
+        const int keptItems = int(2 * inGroup - (keep <= groupSize ? 1 : 0));
+        while (layout->count() > keptItems) {
+            QLayoutItem* item = layout->takeAt(keptItems);
+            delete item->widget();
+            delete item;
+        }
+    }
+    labels.resize(keep);
+    margins.resize(keep);
+    blockSources.resize(keep);
 }
 
 QString MarkdownView::plainText() const

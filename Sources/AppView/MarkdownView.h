@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPair>
 
+#include <QByteArray>
 #include <QStringList>
 #include <QUrl>
 #include <QWidget>
@@ -44,13 +45,23 @@ signals:
     void linkActivated(const QUrl& url);
 
 private:
+    // A top-level block's kind and source lines: what tells it unchanged.
+    struct BlockSource {
+        int kind = 0;
+        QByteArray text;
+    };
+    static constexpr qsizetype groupSize = 24;
+
     void render(const QString& markdown, bool keepUnchanged);
+    void addBlock(QWidget* block, int gapAbove);
+    void dropBlocksFrom(qsizetype keep);
     void activate(const QUrl& url);
 
     MarkdownStyle style;
     QVBoxLayout* column;
     QString source;
-    QStringList blockSources;
+    QList<BlockSource> blockSources;
+    QList<QWidget*> groups;               // the blocks' holders, groupSize blocks each
     QList<MarkdownBlockView*> labels;     // the rendered text of each block
     QList<QPair<qreal, qreal>> margins;   // each block's space above and below
     int rebuilt = 0;

@@ -61,7 +61,7 @@ AskAICodeBlock::AskAICodeBlock(const MarkdownCodeBlock& configuration, QWidget* 
     area->setFrameShape(QFrame::NoFrame);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    area->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    area->setAutoFillBackground(false);
     area->viewport()->setAutoFillBackground(false);
     area->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     useThinScrollBars(area, Qt::Horizontal);
