@@ -65,7 +65,7 @@ int AskAIClampedText::heightForWidth(int width) const
 {
     const QFontMetrics metrics(font());
     const auto lines = std::max<qsizetype>(1, linesAt(width).size());
-    return int(lines) * metrics.lineSpacing();
+    return int(lines) * metrics.lineSpacing() + drawnExtra;
 }
 
 QSize AskAIClampedText::sizeHint() const
@@ -87,9 +87,18 @@ void AskAIClampedText::resizeEvent(QResizeEvent* event)
 
 void AskAIClampedText::relayOut()
 {
-    const QString shown = linesAt(width()).join(QLatin1Char('\n'));
-    if (shown != text())
-        setText(shown);
+    const QStringList lines = linesAt(width());
+    const QString shown = lines.join(QLatin1Char('\n'));
+    if (shown == text())
+        return;
+    setText(shown);
+    // A selectable label draws through a text document, whose lines stand a
+    // little further apart than the font's spacing: measured, so no line is cut.
+    const int drawn = QLabel::sizeHint().height() - int(lines.size()) * QFontMetrics(font()).lineSpacing();
+    if (!lines.isEmpty() && drawn != drawnExtra) {
+        drawnExtra = std::max(0, drawn);
+        updateGeometry();
+    }
 }
 
 void AskAIClampedText::applyColor()

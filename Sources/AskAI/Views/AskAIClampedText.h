@@ -31,4 +31,5 @@ private:
     QString full;
     ThemeColor color;
     int maxLines;
+    int drawnExtra = 0;
 };
