@@ -69,12 +69,14 @@ QList<qsizetype> lineStarts(const QByteArray& utf8)
     return starts;
 }
 
-// The source lines a top-level block was parsed from: with its kind, its
-// identity for reuse. A view into the text, so comparing costs no copies.
-QByteArrayView sourceOf(cmark_node* node, const QByteArray& utf8, const QList<qsizetype>& starts)
+// The source lines a top-level block was parsed from, from the line after the
+// block before it (a table's own start line is its delimiter row, so the
+// start line alone would miss its header): with its kind, its identity for
+// reuse. A view into the text, so comparing costs no copies.
+QByteArrayView sourceOf(cmark_node* node, qsizetype fromLine, const QByteArray& utf8, const QList<qsizetype>& starts)
 {
     const qsizetype lines = starts.size() - 1;
-    const qsizetype first = std::clamp<qsizetype>(cmark_node_get_start_line(node), 1, lines);
+    const qsizetype first = std::clamp<qsizetype>(fromLine, 1, lines);
     const qsizetype last = std::clamp<qsizetype>(cmark_node_get_end_line(node), first, lines);
     const qsizetype begin = starts[first - 1];
     const qsizetype end = starts[last] - 1;  // without the line's own line feed
@@ -413,20 +415,46 @@ void MarkdownView::setMarkdown(const QString& markdown)
 
 void MarkdownView::render(const QString& markdown, bool keepUnchanged)
 {
+    const QByteArray whole = markdown.toUtf8();
+    // A text that only grew is parsed again from its last two blocks on: new
+    // text can reshape the last block and, while its line is unfinished, even
+    // join the one before (a table takes back a row that first read as a
+    // paragraph), but the blocks before those are closed and stay as they are.
+    // A link reference definition can change blocks anywhere, before it too,
+    // so a text with one is parsed and built whole.
+    static const QRegularExpression definition(QStringLiteral("^ {0,3}\\[[^\\]\\n]+\\]:"),
+                                               QRegularExpression::MultilineOption);
+    if (keepUnchanged && markdown.contains(definition))
+        keepUnchanged = false;
+    qsizetype skipped = 0;
+    qsizetype base = 0;
+    if (keepUnchanged && blockSources.size() >= 3 && markdown.startsWith(source)) {
+        skipped = blockSources.size() - 2;
+        base = blockSources[skipped].offset;
+    }
     source = markdown;
-    const QByteArray utf8 = markdown.toUtf8();
+    const QByteArray utf8 = base == 0 ? whole : whole.sliced(base);
     const QList<qsizetype> starts = lineStarts(utf8);
     const ParsedMarkdown parsed(utf8);
 
-    QList<cmark_node*> nodes;
-    for (cmark_node* node = cmark_node_first_child(parsed.root); node; node = cmark_node_next(node))
+    QList<cmark_node*> nodes(skipped, nullptr);
+    QList<qsizetype> fromLines(skipped, 0);  // where each parsed block's source begins
+    qsizetype nextLine = 1;
+    for (cmark_node* node = cmark_node_first_child(parsed.root); node; node = cmark_node_next(node)) {
         nodes << node;
+        fromLines << nextLine;
+        nextLine = cmark_node_get_end_line(node) + 1;
+    }
+    const auto sourceAt = [&](qsizetype i) { return sourceOf(nodes[i], fromLines[i], utf8, starts); };
+    const auto offsetAt = [&](qsizetype i) {
+        return base + starts[std::clamp<qsizetype>(fromLines[i], 1, starts.size() - 1) - 1];
+    };
 
-    qsizetype keep = 0;
+    qsizetype keep = skipped;
     if (keepUnchanged) {
         while (keep < nodes.size() && keep < blockSources.size()
                && blockSources[keep].kind == cmark_node_get_type(nodes[keep])
-               && QByteArrayView(blockSources[keep].text) == sourceOf(nodes[keep], utf8, starts))
+               && QByteArrayView(blockSources[keep].text) == sourceAt(keep))
             ++keep;
     }
     // The block being written as an answer streams keeps its widget and only
@@ -441,7 +469,7 @@ void MarkdownView::render(const QString& markdown, bool keepUnchanged)
         MarkdownBlockView* view = labels[keep];
         view->document()->clear();
         DocumentWriter(*view->document(), style).block(nodes[keep]);
-        blockSources[keep] = {cmark_node_get_type(nodes[keep]), sourceOf(nodes[keep], utf8, starts).toByteArray()};
+        blockSources[keep] = {cmark_node_get_type(nodes[keep]), sourceAt(keep).toByteArray(), offsetAt(keep)};
     }
     for (qsizetype i = rewritesTail ? keep + 1 : keep; i < nodes.size(); ++i) {
         cmark_node* node = nodes[i];
@@ -472,7 +500,7 @@ void MarkdownView::render(const QString& markdown, bool keepUnchanged)
         addBlock(shown, i > 0 ? int(std::lround(std::max(margins[i - 1].second, around.first))) : 0);
         labels << view;
         margins << around;
-        blockSources.append({cmark_node_get_type(node), sourceOf(node, utf8, starts).toByteArray()});
+        blockSources.append({cmark_node_get_type(node), sourceAt(i).toByteArray(), offsetAt(i)});
     }
     rebuilt = int(nodes.size() - keep);
     // Only the groups from the first changed block on are measured again.

@@ -49,6 +49,7 @@ private:
     struct BlockSource {
         int kind = 0;
         QByteArray text;
+        qsizetype offset = 0;  // where its first line starts in the text, in UTF-8 bytes
     };
     static constexpr qsizetype groupSize = 24;
 
