@@ -85,8 +85,17 @@ void AskAIClampedText::resizeEvent(QResizeEvent* event)
     relayOut();
 }
 
+void AskAIClampedText::showEvent(QShowEvent* event)
+{
+    QLabel::showEvent(event);
+    relayOut();
+}
+
 void AskAIClampedText::relayOut()
 {
+    // Hidden (a folded reasoning that keeps streaming) it waits until shown.
+    if (!isVisible())
+        return;
     const QStringList lines = linesAt(width());
     const QString shown = lines.join(QLatin1Char('\n'));
     if (shown == text())
