@@ -19,30 +19,55 @@ MarkdownBlockView::MarkdownBlockView(QWidget* parent) : QTextBrowser(parent)
     setOpenExternalLinks(false);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
     setContextMenuPolicy(Qt::DefaultContextMenu);
+    // Transparent through its palette: a style sheet per block costs more than
+    // the block itself when an answer has hundreds of them.
     viewport()->setAutoFillBackground(false);
     setAttribute(Qt::WA_TranslucentBackground);
-    setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; }"));
+    QPalette clear = palette();
+    clear.setBrush(QPalette::Base, Qt::transparent);
+    setPalette(clear);
     document()->setDocumentMargin(0);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     connect(this, &QTextBrowser::anchorClicked, this, &MarkdownBlockView::linkClicked);
+    connect(document(), &QTextDocument::contentsChanged, this, &MarkdownBlockView::forgetMeasure);
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             [this] { updateGeometry(); });
 }
 
 int MarkdownBlockView::heightForWidth(int width) const
 {
+    // Layouts ask every block on each pass; only a block whose text or width
+    // changed lays its document out again, so a growing answer costs its tail.
+    if (width == measuredWidth)
+        return measuredHeight;
     QTextDocument* doc = document();
     const qreal saved = doc->textWidth();
-    doc->setTextWidth(width);
-    const int height = int(std::ceil(doc->size().height()));
-    doc->setTextWidth(saved);
+    int height = 0;
+    if (saved == width) {
+        height = int(std::ceil(doc->size().height()));
+    } else {
+        doc->setTextWidth(width);
+        height = int(std::ceil(doc->size().height()));
+        doc->setTextWidth(saved);
+    }
+    measuredWidth = width;
+    measuredHeight = height;
     return height;
+}
+
+void MarkdownBlockView::forgetMeasure()
+{
+    measuredWidth = -1;
 }
 
 QSize MarkdownBlockView::sizeHint() const
 {
+    if (!wraps) {
+        const QSizeF natural = document()->size();
+        return {int(std::ceil(natural.width())), int(std::ceil(natural.height()))};
+    }
     const int width = qMax(this->width(), 200);
     return {width, heightForWidth(width)};
 }
@@ -57,9 +82,27 @@ QVariant MarkdownBlockView::loadResource(int, const QUrl&)
     return {}; // nothing is ever fetched or read
 }
 
+void MarkdownBlockView::setWraps(bool on)
+{
+    forgetMeasure();
+    wraps = on;
+    QTextOption option = document()->defaultTextOption();
+    option.setWrapMode(on ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    document()->setDefaultTextOption(option);
+    setLineWrapMode(on ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+    if (!on)
+        document()->setTextWidth(-1);
+    QSizePolicy policy(on ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+    policy.setHeightForWidth(on);
+    setSizePolicy(policy);
+    updateGeometry();
+}
+
 void MarkdownBlockView::resizeEvent(QResizeEvent* event)
 {
     QTextBrowser::resizeEvent(event);
+    if (!wraps)
+        return;
     const int wanted = heightForWidth(viewport()->width());
     if (wanted != height())
         updateGeometry();
@@ -67,6 +110,7 @@ void MarkdownBlockView::resizeEvent(QResizeEvent* event)
 
 void MarkdownBlockView::setCodeTile(bool on)
 {
+    forgetMeasure();
     codeTile = on;
     document()->setDocumentMargin(on ? 10 : 0);
     updateGeometry();
@@ -74,6 +118,7 @@ void MarkdownBlockView::setCodeTile(bool on)
 
 void MarkdownBlockView::setQuoteBar(bool on)
 {
+    forgetMeasure();
     quoteBar = on;
     QTextFrameFormat root = document()->rootFrame()->frameFormat();
     root.setLeftMargin(on ? 14 : 0);

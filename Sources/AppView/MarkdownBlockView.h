@@ -10,7 +10,7 @@ class MarkdownBlockView : public QTextBrowser {
 public:
     explicit MarkdownBlockView(QWidget* parent = nullptr);
 
-    bool hasHeightForWidth() const override { return true; }
+    bool hasHeightForWidth() const override { return wraps; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -19,6 +19,9 @@ public:
     void setCodeTile(bool on);
     // Drawn with a quotation bar on its left.
     void setQuoteBar(bool on);
+    // Off: lines never wrap and the view is as wide as its longest line (for
+    // a holder that scrolls sideways).
+    void setWraps(bool on);
 
 signals:
     void linkClicked(const QUrl& url);
@@ -28,6 +31,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void forgetMeasure();
+
+    mutable int measuredWidth = -1;
+    mutable int measuredHeight = 0;
     bool codeTile = false;
     bool quoteBar = false;
+    bool wraps = true;
 };

@@ -1,6 +1,29 @@
 #pragma once
 
+#include <QFont>
+#include <QString>
 #include <QtGlobal>
+
+#include <functional>
+
+class MarkdownBlockView;
+class QWidget;
+
+// A top-level fenced or indented code block as the renderer hands it to a
+// block builder: the fence's info string (empty when there is none), the raw
+// code, and the code already rendered.
+struct MarkdownCodeBlock {
+    QString info;
+    QString content;
+    MarkdownBlockView* label = nullptr;
+};
+
+// A top-level block quote as the renderer hands it to a block builder: its
+// blocks already rendered, and their words without any markup.
+struct MarkdownQuote {
+    MarkdownBlockView* label = nullptr;
+    QString plainText;
+};
 
 // Type sizes and spacing of rendered Markdown, in interface points. Each place
 // that shows Markdown picks its style; colours always come from the theme.
@@ -8,10 +31,30 @@ struct MarkdownStyle {
     qreal bodySize = 13;
     qreal codeSize = 12;
     qreal headingSizes[6] = {22, 18, 15, 13.5, 13, 13};
-    // Line height in percent of the font's natural height.
+    QFont::Weight headingWeights[6] = {QFont::DemiBold, QFont::DemiBold, QFont::Bold,
+                                       QFont::Bold,     QFont::Bold,     QFont::Bold};
+    // Space above and below a top-level heading; between two top-level blocks
+    // the larger of the upper one's space below and the lower one's above.
+    qreal headingTop[6] = {10, 10, 10, 10, 10, 10};
+    qreal headingBottom[6] = {10, 10, 10, 10, 10, 10};
+    // Line height in percent of the font's natural height...
     qreal lineHeight = 135;
+    // ...or, when above zero, a fixed gap between lines in ems of the text.
+    qreal lineSpacingEm = 0;
+    qreal codeLineSpacingEm = 0;
     qreal blockSpacing = 10;
+    // Space above and below other top-level blocks (paragraphs, lists, tables, code, quotes).
+    qreal blockTop = 10;
+    qreal blockBottom = 10;
     qreal listIndent = 18;
+    // Inline code: shaded with the code colour, or, when above zero, the text colour at this opacity.
+    qreal inlineCodeShade = 0;
+    // Tables: a shaded header row, or all rows plain with every odd body row shaded.
+    bool stripedTables = false;
+    // Builders of the widget that shows a top-level code block or block quote;
+    // when absent the rendered block is drawn on a code tile or beside a bar.
+    std::function<QWidget*(const MarkdownCodeBlock&)> codeBlock;
+    std::function<QWidget*(const MarkdownQuote&)> blockQuote;
 
     // Documentation-like: roomy, headings clearly stepped (release notes, model cards).
     static MarkdownStyle documentation() { return {}; }

@@ -18,6 +18,8 @@
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -57,17 +59,28 @@ bool isType(cmark_node* node, const char* typeName)
     return qstrcmp(cmark_node_get_type_string(node), typeName) == 0;
 }
 
-// The source lines a top-level block was parsed from: its identity for reuse.
-QString sourceOf(cmark_node* node, const QList<QByteArray>& lines)
+// Where each line of a text starts, and one past its end.
+QList<qsizetype> lineStarts(const QByteArray& utf8)
 {
-    const int first = cmark_node_get_start_line(node);
-    const int last = cmark_node_get_end_line(node);
-    QByteArray text;
-    for (int line = first; line <= last && line <= lines.size(); ++line) {
-        if (line >= 1)
-            text += lines[line - 1] + '\n';
-    }
-    return QString::number(cmark_node_get_type(node)) + QLatin1Char('|') + QString::fromUtf8(text);
+    QList<qsizetype> starts{0};
+    for (qsizetype at = utf8.indexOf('\n'); at >= 0; at = utf8.indexOf('\n', at + 1))
+        starts << at + 1;
+    starts << utf8.size() + 1;
+    return starts;
+}
+
+// The source lines a top-level block was parsed from, from the line after the
+// block before it (a table's own start line is its delimiter row, so the
+// start line alone would miss its header): with its kind, its identity for
+// reuse. A view into the text, so comparing costs no copies.
+QByteArrayView sourceOf(cmark_node* node, qsizetype fromLine, const QByteArray& utf8, const QList<qsizetype>& starts)
+{
+    const qsizetype lines = starts.size() - 1;
+    const qsizetype first = std::clamp<qsizetype>(fromLine, 1, lines);
+    const qsizetype last = std::clamp<qsizetype>(cmark_node_get_end_line(node), first, lines);
+    const qsizetype begin = starts[first - 1];
+    const qsizetype end = starts[last] - 1;  // without the line's own line feed
+    return QByteArrayView(utf8.constData() + begin, std::max<qsizetype>(0, end - begin));
 }
 
 // What is left of raw HTML when it is not rendered: its text.
@@ -103,7 +116,7 @@ public:
             startBlock(indent, quoted);
             QTextCharFormat format = charFormat(quoted);
             const int level = qBound(1, cmark_node_get_heading_level(node), 6);
-            format.setFont(themeFont(style.headingSizes[level - 1], level <= 2 ? QFont::DemiBold : QFont::Bold));
+            format.setFont(themeFont(style.headingSizes[level - 1], style.headingWeights[level - 1]));
             inlines(node, format);
             break;
         }
@@ -149,11 +162,17 @@ private:
     void startBlock(int indent, bool quoted)
     {
         QTextBlockFormat format;
-        format.setLineHeight(style.lineHeight, QTextBlockFormat::ProportionalHeight);
+        if (style.lineSpacingEm > 0)
+            format.setLineHeight(style.lineSpacingEm * style.bodySize, QTextBlockFormat::LineDistanceHeight);
+        else
+            format.setLineHeight(style.lineHeight, QTextBlockFormat::ProportionalHeight);
         format.setTopMargin(first ? 0 : style.blockSpacing * 0.6);
         format.setLeftMargin(indent * style.listIndent + (quoted ? 4 : 0));
-        if (first || afterFrame)
+        if (first || afterFrame) {
             cursor.setBlockFormat(format);
+            // The block's own format sizes its list marker, as inserted blocks get it.
+            cursor.setBlockCharFormat(baseFormat);
+        }
         else
             cursor.insertBlock(format, baseFormat);
         first = false;
@@ -179,14 +198,18 @@ public:
     {
         QTextCharFormat format = baseFormat;
         format.setFont(themeFont(style.codeSize, QFont::Normal, true));
+        // Trailing blank lines carry nothing to show.
         QString text = code;
-        if (text.endsWith(QLatin1Char('\n')))
+        while (text.endsWith(QLatin1Char('\n')))
             text.chop(1);
         const QStringList lines = text.split(QLatin1Char('\n'));
         for (qsizetype i = 0; i < lines.size(); ++i) {
             startBlock(indent, false);
             QTextBlockFormat blockFormat = cursor.blockFormat();
-            blockFormat.setLineHeight(120, QTextBlockFormat::ProportionalHeight);
+            if (style.codeLineSpacingEm > 0)
+                blockFormat.setLineHeight(style.codeLineSpacingEm * style.codeSize, QTextBlockFormat::LineDistanceHeight);
+            else
+                blockFormat.setLineHeight(120, QTextBlockFormat::ProportionalHeight);
             if (i > 0)
                 blockFormat.setTopMargin(0);
             if (shaded)
@@ -250,7 +273,7 @@ private:
             startBlock(indent, false);
         QTextTableFormat format;
         format.setBorder(1);
-        format.setBorderBrush(theme.groupBorder);
+        format.setBorderBrush(style.stripedTables ? theme.separator : theme.groupBorder);
         format.setBorderCollapse(true);
         format.setCellPadding(6);
         format.setCellSpacing(0);
@@ -269,10 +292,12 @@ private:
                 blockFormat.setAlignment(a == 'c' ? Qt::AlignHCenter : a == 'r' ? Qt::AlignRight : Qt::AlignLeft);
                 cellCursor.setBlockFormat(blockFormat);
                 QTextCharFormat cellFormat = baseFormat;
-                if (header) {
+                if (header)
                     cellFormat.setFontWeight(QFont::DemiBold);
+                // Striped: the header row counts as row 0, so the first body row is shaded.
+                if (style.stripedTables ? r % 2 == 1 : header) {
                     QTextTableCellFormat shaded = textTable->cellAt(r, c).format().toTableCellFormat();
-                    shaded.setBackground(theme.codeBg);
+                    shaded.setBackground(style.stripedTables ? withOpacity(theme.text, 0.04) : theme.codeBg);
                     textTable->cellAt(r, c).setFormat(shaded);
                 }
                 std::swap(cursor, cellCursor);
@@ -306,7 +331,7 @@ public:
         case CMARK_NODE_CODE: {
             QTextCharFormat code = format;
             code.setFont(themeFont(style.codeSize, QFont::Normal, true));
-            code.setBackground(theme.codeBg);
+            code.setBackground(style.inlineCodeShade > 0 ? withOpacity(theme.text, style.inlineCodeShade) : theme.codeBg);
             cursor.insertText(literal(node), code);
             break;
         }
@@ -359,10 +384,24 @@ public:
 
 }
 
-MarkdownView::MarkdownView(MarkdownStyle style, QWidget* parent) : QWidget(parent), style(style), column(new QVBoxLayout(this))
+namespace {
+
+// The space a top-level block wants above and below itself.
+QPair<qreal, qreal> marginsOf(cmark_node* node, const MarkdownStyle& style)
+{
+    if (cmark_node_get_type(node) == CMARK_NODE_HEADING) {
+        const int level = qBound(1, cmark_node_get_heading_level(node), 6);
+        return {style.headingTop[level - 1], style.headingBottom[level - 1]};
+    }
+    return {style.blockTop, style.blockBottom};
+}
+
+}
+
+MarkdownView::MarkdownView(MarkdownStyle style, QWidget* parent) : QWidget(parent), style(std::move(style)), column(new QVBoxLayout(this))
 {
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(int(style.blockSpacing));
+    column->setSpacing(0);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -376,56 +415,155 @@ void MarkdownView::setMarkdown(const QString& markdown)
 
 void MarkdownView::render(const QString& markdown, bool keepUnchanged)
 {
+    const QByteArray whole = markdown.toUtf8();
+    // A text that only grew is parsed again from its last two blocks on: new
+    // text can reshape the last block and, while its line is unfinished, even
+    // join the one before (a table takes back a row that first read as a
+    // paragraph), but the blocks before those are closed and stay as they are.
+    // A link reference definition can change blocks anywhere, before it too,
+    // so a text with one is parsed and built whole.
+    static const QRegularExpression definition(QStringLiteral("^ {0,3}\\[[^\\]\\n]+\\]:"),
+                                               QRegularExpression::MultilineOption);
+    if (keepUnchanged && markdown.contains(definition))
+        keepUnchanged = false;
+    qsizetype skipped = 0;
+    qsizetype base = 0;
+    if (keepUnchanged && blockSources.size() >= 3 && markdown.startsWith(source)) {
+        skipped = blockSources.size() - 2;
+        base = blockSources[skipped].offset;
+    }
     source = markdown;
-    const QByteArray utf8 = markdown.toUtf8();
-    const QList<QByteArray> lines = utf8.split('\n');
+    const QByteArray utf8 = base == 0 ? whole : whole.sliced(base);
+    const QList<qsizetype> starts = lineStarts(utf8);
     const ParsedMarkdown parsed(utf8);
 
-    QList<cmark_node*> nodes;
-    QStringList sources;
+    QList<cmark_node*> nodes(skipped, nullptr);
+    QList<qsizetype> fromLines(skipped, 0);  // where each parsed block's source begins
+    qsizetype nextLine = 1;
     for (cmark_node* node = cmark_node_first_child(parsed.root); node; node = cmark_node_next(node)) {
         nodes << node;
-        sources << sourceOf(node, lines);
+        fromLines << nextLine;
+        nextLine = cmark_node_get_end_line(node) + 1;
     }
+    const auto sourceAt = [&](qsizetype i) { return sourceOf(nodes[i], fromLines[i], utf8, starts); };
+    const auto offsetAt = [&](qsizetype i) {
+        return base + starts[std::clamp<qsizetype>(fromLines[i], 1, starts.size() - 1) - 1];
+    };
 
-    qsizetype keep = 0;
+    qsizetype keep = skipped;
     if (keepUnchanged) {
-        while (keep < sources.size() && keep < blockSources.size() && sources[keep] == blockSources[keep])
+        while (keep < nodes.size() && keep < blockSources.size()
+               && blockSources[keep].kind == cmark_node_get_type(nodes[keep])
+               && QByteArrayView(blockSources[keep].text) == sourceAt(keep))
             ++keep;
     }
-    while (column->count() > keep) {
-        QLayoutItem* item = column->takeAt(int(keep));
-        delete item->widget();
-        delete item;
+    // The block being written as an answer streams keeps its widget and only
+    // gets its text again (a fresh text view per update costs more than the text).
+    const bool rewritesTail = keepUnchanged && keep < nodes.size() && keep < blockSources.size()
+                              && blockSources[keep].kind == cmark_node_get_type(nodes[keep])
+                              && cmark_node_get_type(nodes[keep]) != CMARK_NODE_CODE_BLOCK
+                              && cmark_node_get_type(nodes[keep]) != CMARK_NODE_BLOCK_QUOTE
+                              && margins[keep] == marginsOf(nodes[keep], style);
+    dropBlocksFrom(rewritesTail ? keep + 1 : keep);
+    if (rewritesTail) {
+        MarkdownBlockView* view = labels[keep];
+        view->document()->clear();
+        DocumentWriter(*view->document(), style).block(nodes[keep]);
+        blockSources[keep] = {cmark_node_get_type(nodes[keep]), sourceAt(keep).toByteArray(), offsetAt(keep)};
     }
-    for (qsizetype i = keep; i < nodes.size(); ++i) {
+    for (qsizetype i = rewritesTail ? keep + 1 : keep; i < nodes.size(); ++i) {
+        cmark_node* node = nodes[i];
         auto* view = new MarkdownBlockView(this);
         DocumentWriter writer(*view->document(), style);
-        if (cmark_node_get_type(nodes[i]) == CMARK_NODE_CODE_BLOCK) {
-            view->setCodeTile(true);
-            writer.codeBlock(literal(nodes[i]), 0, false);
-        } else if (cmark_node_get_type(nodes[i]) == CMARK_NODE_BLOCK_QUOTE) {
-            view->setQuoteBar(true);
-            for (cmark_node* child = cmark_node_first_child(nodes[i]); child; child = cmark_node_next(child))
+        QWidget* shown = view;
+        if (cmark_node_get_type(node) == CMARK_NODE_CODE_BLOCK) {
+            writer.codeBlock(literal(node), 0, false);
+            if (style.codeBlock) {
+                const char* info = cmark_node_get_fence_info(node);
+                view->setWraps(false);
+                shown = style.codeBlock({info ? QString::fromUtf8(info) : QString(), literal(node), view});
+            } else {
+                view->setCodeTile(true);
+            }
+        } else if (cmark_node_get_type(node) == CMARK_NODE_BLOCK_QUOTE) {
+            for (cmark_node* child = cmark_node_first_child(node); child; child = cmark_node_next(child))
                 writer.block(child, 0, true);
+            if (style.blockQuote)
+                shown = style.blockQuote({view, view->document()->toPlainText()});
+            else
+                view->setQuoteBar(true);
         } else {
-            writer.block(nodes[i]);
+            writer.block(node);
         }
         connect(view, &MarkdownBlockView::linkClicked, this, &MarkdownView::activate);
-        column->addWidget(view);
+        const QPair<qreal, qreal> around = marginsOf(node, style);
+        addBlock(shown, i > 0 ? int(std::lround(std::max(margins[i - 1].second, around.first))) : 0);
+        labels << view;
+        margins << around;
+        blockSources.append({cmark_node_get_type(node), sourceAt(i).toByteArray(), offsetAt(i)});
     }
-    blockSources = sources;
     rebuilt = int(nodes.size() - keep);
+    // Only the groups from the first changed block on are measured again.
+    for (qsizetype group = keep / groupSize; group < groups.size(); ++group) {
+        groups[group]->layout()->invalidate();
+        groups[group]->updateGeometry();
+    }
+    column->invalidate();
     updateGeometry();
+}
+
+// Blocks sit in groups of a fixed size, each group a widget of its own: a
+// change near the end lays out only the last group, and the column moves
+// whole groups, so the cost of an update follows the tail, not the length.
+// In a group, a block's gap above it (the first block of all has none) sits
+// just before it.
+void MarkdownView::addBlock(QWidget* block, int gapAbove)
+{
+    const qsizetype index = labels.size();
+    if (index % groupSize == 0) {
+        auto* group = new QWidget(this);
+        auto* layout = new QVBoxLayout(group);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        groups << group;
+        column->addWidget(group);
+    }
+    QWidget* group = groups.last();
+    auto* layout = static_cast<QVBoxLayout*>(group->layout());
+    if (index > 0)
+        layout->addSpacing(gapAbove);
+    block->setParent(group);
+    layout->addWidget(block);
+}
+
+void MarkdownView::dropBlocksFrom(qsizetype keep)
+{
+    const qsizetype keptGroups = (keep + groupSize - 1) / groupSize;
+    while (groups.size() > keptGroups) {
+        QWidget* group = groups.takeLast();
+        column->removeWidget(group);
+        delete group;
+    }
+    if (keep % groupSize != 0 && !groups.isEmpty()) {
+        auto* layout = static_cast<QVBoxLayout*>(groups.last()->layout());
+        const qsizetype inGroup = keep % groupSize;
+        const int keptItems = int(2 * inGroup - (keep <= groupSize ? 1 : 0));
+        while (layout->count() > keptItems) {
+            QLayoutItem* item = layout->takeAt(keptItems);
+            delete item->widget();
+            delete item;
+        }
+    }
+    labels.resize(keep);
+    margins.resize(keep);
+    blockSources.resize(keep);
 }
 
 QString MarkdownView::plainText() const
 {
     QStringList texts;
-    for (int i = 0; i < column->count(); ++i) {
-        if (auto* view = qobject_cast<MarkdownBlockView*>(column->itemAt(i)->widget()))
-            texts << view->document()->toPlainText();
-    }
+    for (const MarkdownBlockView* view : labels)
+        texts << view->document()->toPlainText();
     return texts.join(QStringLiteral("\n\n"));
 }
 

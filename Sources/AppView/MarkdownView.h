@@ -2,10 +2,15 @@
 
 #include "AppView/MarkdownStyle.h"
 
+#include <QList>
+#include <QPair>
+
+#include <QByteArray>
 #include <QStringList>
 #include <QUrl>
 #include <QWidget>
 
+class MarkdownBlockView;
 class QVBoxLayout;
 
 // The application's one Markdown renderer (GitHub-flavoured: tables,
@@ -16,6 +21,7 @@ class QVBoxLayout;
 // Each top-level block is a widget of its own. Setting a text that extends the
 // previous one keeps the widgets of the unchanged leading blocks and rebuilds
 // only the tail, so a streamed answer re-rendered as it grows stays smooth.
+// A style may hand top-level code blocks and quotes to widgets of its own.
 class MarkdownView : public QWidget {
     Q_OBJECT
 public:
@@ -39,13 +45,26 @@ signals:
     void linkActivated(const QUrl& url);
 
 private:
+    // A top-level block's kind and source lines: what tells it unchanged.
+    struct BlockSource {
+        int kind = 0;
+        QByteArray text;
+        qsizetype offset = 0;  // where its first line starts in the text, in UTF-8 bytes
+    };
+    static constexpr qsizetype groupSize = 24;
+
     void render(const QString& markdown, bool keepUnchanged);
+    void addBlock(QWidget* block, int gapAbove);
+    void dropBlocksFrom(qsizetype keep);
     void activate(const QUrl& url);
 
     MarkdownStyle style;
     QVBoxLayout* column;
     QString source;
-    QStringList blockSources;
+    QList<BlockSource> blockSources;
+    QList<QWidget*> groups;               // the blocks' holders, groupSize blocks each
+    QList<MarkdownBlockView*> labels;     // the rendered text of each block
+    QList<QPair<qreal, qreal>> margins;   // each block's space above and below
     int rebuilt = 0;
     bool opensLinks = true;
 };

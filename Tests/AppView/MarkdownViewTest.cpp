@@ -102,3 +102,25 @@ TEST(MarkdownView, IsAsTallAsItsContent)
     EXPECT_GT(view.heightForWidth(400), oneLine * 3);
     EXPECT_GT(view.heightForWidth(200), view.heightForWidth(400));
 }
+
+TEST(MarkdownView, StreamedTextEndsAsItWouldParseWhole)
+{
+    // Growing text that reshapes its last block: a paragraph that becomes a
+    // setext heading, lines that become a table, a list that goes on after a
+    // blank line, an open fence, and a reference link defined at the end.
+    const QString text = QStringLiteral(
+        "Intro paragraph.\n\nTitle\n=====\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n- one\n\n- two\n\n"
+        "```\ncode\n\nmore code\n```\n\nSee [the site][ref].\n\n[ref]: https://a.test/\n\nEnd.");
+    MarkdownView streamed;
+    streamed.setOpensLinks(false);
+    for (qsizetype end = 1; end <= text.size(); ++end) {
+        streamed.setMarkdown(text.left(end));
+        if (end % 7 == 0 || end == text.size()) {
+            MarkdownView whole;
+            whole.setMarkdown(text.left(end));
+            ASSERT_EQ(streamed.plainText().toStdString(), whole.plainText().toStdString()) << "after " << end << " characters";
+            ASSERT_EQ(streamed.blockCount(), whole.blockCount()) << "after " << end << " characters";
+        }
+    }
+    EXPECT_EQ(anchors(streamed), QStringList{"https://a.test/"});
+}

@@ -2,27 +2,70 @@
 
 #include "AskAI/AskAIConversation.h"
 
+#include <QList>
 #include <QWidget>
 
+class AskAIClampedText;
+class AskAIThinkingView;
+class AskAIToolActivityRow;
+class CopyIconButton;
 class MarkdownView;
+class QHBoxLayout;
+class QVBoxLayout;
 class Spinner;
 class ThemeText;
 
-// One question and its answer in the Ask panel's transcript: the question in
-// at most four lines, the answer as Markdown (a spinner until its first
-// text), and an error in at most three lines.
+// One question and its answer in the Ask panel's transcript, top to bottom:
+// the attached images, the question (at most four lines), one row per tool
+// call, the screenshot question while the turn waits for it, the folded
+// reasoning, the answer as Markdown (or a spinner while nothing else shows
+// progress), the tool-limit line, the error (at most three lines) and, once
+// the turn has ended with a reply, a footer with "Stopped", the auto-copy
+// note and the copy button of the final reply.
+//
+//   view->display(turn, conversation.autoCopiedTurnID() == turn.id,
+//                 conversation.screenshotQuestion() == turn.id);
+//   connect(view, &AskAITurnView::screenshotAnswered, &conversation, &AskAIConversation::answerScreenshotQuestion);
 class AskAITurnView : public QWidget {
     Q_OBJECT
 public:
     explicit AskAITurnView(QWidget* parent = nullptr);
 
     // Redraws only what changed since the last turn shown.
-    void display(const AskAIConversation::Turn& turn);
+    void display(const AskAIConversation::Turn& turn, bool autoCopied = false, bool asksScreenshot = false);
+
     MarkdownView* answerView() const { return answer; }
+    AskAIThinkingView* thinkingView() const { return thinking; }
+    CopyIconButton* copyButton() const { return copy; }
+    // The progress indicators: the small one under the question.
+    bool showsSpinner() const;
+    bool showsFooter() const;
+    QList<AskAIToolActivityRow*> toolRows() const { return rows; }
+
+signals:
+    // The user's answer to the screenshot question of this turn.
+    void screenshotAnswered(bool allowed);
 
 private:
-    ThemeText* question;
+    void showImages(const QList<AskAIImage>& images);
+    void showActivities(const QList<AskAIToolActivity>& activities);
+
+    QWidget* imageRow;
+    QHBoxLayout* imageLayout;
+    QList<QUuid> imageIDs;
+    AskAIClampedText* question;
+    QWidget* activityColumn;
+    QVBoxLayout* activityLayout;
+    QList<AskAIToolActivityRow*> rows;
+    QWidget* screenshotRow;
+    AskAIThinkingView* thinking;
     MarkdownView* answer;
     Spinner* spinner;
-    ThemeText* error;
+    ThemeText* toolLimit;
+    QWidget* errorRow;
+    AskAIClampedText* error;
+    QWidget* footer;
+    ThemeText* stopped;
+    QWidget* autoCopiedLabel;
+    CopyIconButton* copy;
 };

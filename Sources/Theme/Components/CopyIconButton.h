@@ -17,6 +17,9 @@ public:
 
     CopyIconButton(const QString& value, ValueLoader valueLoader, const QString& helpText, QWidget* parent = nullptr);
 
+    // What the next click copies (when there is no loader).
+    void setValue(const QString& newValue) { value = newValue; }
+    const QString& currentValue() const { return value; }
     bool isCopied() const { return flag.isCopied(); }
     // What it copies is a secret (it may hold a key): kept out of clipboard histories.
     void setSecret(bool on) { secret = on; }

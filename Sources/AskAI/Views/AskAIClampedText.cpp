@@ -1,0 +1,118 @@
+#include "AskAI/Views/AskAIClampedText.h"
+
+#include "Theme/VORNThemeBinder.h"
+
+#include <QTextLayout>
+
+#include <algorithm>
+
+AskAIClampedText::AskAIClampedText(const QFont& font, ThemeColor color, int maxLines, QWidget* parent)
+    : QLabel(parent), color(std::move(color)), maxLines(maxLines)
+{
+    setFont(font);
+    setTextFormat(Qt::PlainText);
+    setTextInteractionFlags(Qt::TextSelectableByMouse);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    applyColor();
+    connect(&VORNThemeBinder::instance(), &VORNThemeBinder::themeChanged, this, &AskAIClampedText::applyColor);
+}
+
+void AskAIClampedText::setFullText(const QString& text)
+{
+    if (text == full)
+        return;
+    full = text;
+    relayOut();
+    updateGeometry();
+}
+
+QStringList AskAIClampedText::linesAt(int width) const
+{
+    QStringList result;
+    if (full.isEmpty())
+        return result;
+    const QFontMetrics metrics(font());
+    width = std::max(width, metrics.averageCharWidth() * 4);
+    // Hard line breaks are lines of their own; each wraps at the width.
+    const QStringList paragraphs = full.split(QLatin1Char('\n'));
+    for (qsizetype p = 0; p < paragraphs.size(); ++p) {
+        QTextLayout layout(paragraphs[p], font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            if (result.size() == maxLines - 1) {
+                // The last allowed line takes the rest of the text, cut at its end.
+                QStringList rest{paragraphs[p].mid(line.textStart())};
+                rest += paragraphs.mid(p + 1);
+                result.append(metrics.elidedText(rest.join(QLatin1Char(' ')).simplified(), Qt::ElideRight, width));
+                layout.endLayout();
+                return result;
+            }
+            result.append(paragraphs[p].mid(line.textStart(), line.textLength()).trimmed());
+        }
+        layout.endLayout();
+    }
+    return result;
+}
+
+int AskAIClampedText::heightForWidth(int width) const
+{
+    const QFontMetrics metrics(font());
+    const auto lines = std::max<qsizetype>(1, linesAt(width).size());
+    return int(lines) * metrics.lineSpacing() + drawnExtra;
+}
+
+QSize AskAIClampedText::sizeHint() const
+{
+    const int width = std::max(this->width(), 200);
+    return {width, heightForWidth(width)};
+}
+
+QSize AskAIClampedText::minimumSizeHint() const
+{
+    return {QFontMetrics(font()).averageCharWidth() * 6, QFontMetrics(font()).lineSpacing()};
+}
+
+void AskAIClampedText::resizeEvent(QResizeEvent* event)
+{
+    QLabel::resizeEvent(event);
+    relayOut();
+}
+
+void AskAIClampedText::showEvent(QShowEvent* event)
+{
+    QLabel::showEvent(event);
+    relayOut();
+}
+
+void AskAIClampedText::relayOut()
+{
+    // Hidden (a folded reasoning that keeps streaming) it waits until shown.
+    if (!isVisible())
+        return;
+    const QStringList lines = linesAt(width());
+    const QString shown = lines.join(QLatin1Char('\n'));
+    if (shown == text())
+        return;
+    setText(shown);
+    // A selectable label draws through a text document, whose lines stand a
+    // little further apart than the font's spacing: measured, so no line is cut.
+    const int drawn = QLabel::sizeHint().height() - int(lines.size()) * QFontMetrics(font()).lineSpacing();
+    if (!lines.isEmpty() && drawn != drawnExtra) {
+        drawnExtra = std::max(0, drawn);
+        updateGeometry();
+    }
+}
+
+void AskAIClampedText::applyColor()
+{
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::WindowText, color(vornTheme()));
+    setPalette(palette);
+}

@@ -1,0 +1,160 @@
+#include "AskAI/Views/AskAIBlockquote.h"
+#include "AskAI/Views/AskAICodeBlock.h"
+#include "AskAI/Views/AskAIMarkdown.h"
+
+#include "AppView/MarkdownBlockView.h"
+#include "AppView/MarkdownView.h"
+#include "Theme/Components/CopyIconButton.h"
+#include "Theme/ThemeFont.h"
+
+#include <QTextLayout>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include "WidgetClick.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList anchors(const MarkdownView& view)
+{
+    QStringList hrefs;
+    for (const MarkdownBlockView* block : view.findChildren<MarkdownBlockView*>())
+        for (QTextBlock b = block->document()->begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().isAnchor())
+                    hrefs << it.fragment().charFormat().anchorHref();
+    return hrefs;
+}
+
+// The point size of the first character of the block that starts with `text`.
+qreal sizeOf(const MarkdownView& view, const QString& text)
+{
+    for (const MarkdownBlockView* block : view.findChildren<MarkdownBlockView*>())
+        for (QTextBlock b = block->document()->begin(); b.isValid(); b = b.next())
+            if (b.text().startsWith(text))
+                return b.begin().fragment().charFormat().font().pixelSize() > 0
+                           ? b.begin().fragment().charFormat().font().pixelSize()
+                           : b.begin().fragment().charFormat().font().pointSizeF();
+    return -1;
+}
+
+}
+
+TEST(AskAICodeBlock, LanguageLabelFallsBackToText)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "text"}, {"   ", "text"}, {"python", "python"}, {"  rust  ", "rust"}, {"\tjs\t", "js"}};
+    for (const auto& [info, label] : cases)
+        EXPECT_EQ(AskAICodeBlock::languageLabel(QString::fromUtf8(info)), QString::fromUtf8(label)) << info;
+}
+
+TEST(AskAICodeBlock, CopyValueLosesOnlyTrailingLineFeeds)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"let x = 1\n\n", "let x = 1"}, {"\n\n\n", ""}, {"a  \n", "a  "}, {"a\n b ", "a\n b "}, {"", ""}};
+    for (const auto& [content, value] : cases)
+        EXPECT_EQ(AskAICodeBlock::copyValue(QString::fromUtf8(content)), QString::fromUtf8(value)) << content;
+}
+
+TEST(AskAIMarkdown, CodeBlockCopyPutsTheCodeOnTheClipboard)
+{
+    MarkdownView view(AskAIMarkdown::answerTheme());
+    view.setMarkdown(QStringLiteral("Run this:\n\n```  sh  \necho one\necho two\n\n\n```\n\n```\nplain\n```\n"));
+    const auto blocks = view.findChildren<AskAICodeBlock*>();
+    ASSERT_EQ(blocks.size(), 2);
+    EXPECT_EQ(blocks[0]->language(), QStringLiteral("sh"));
+    EXPECT_EQ(blocks[1]->language(), QStringLiteral("text"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("earlier"));
+    clickWidget(blocks[0]->copyButton());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("echo one\necho two"));
+    EXPECT_TRUE(blocks[0]->copyButton()->isCopied());
+}
+
+TEST(AskAIMarkdown, QuoteCopiesItsWordsWithoutMarkup)
+{
+    MarkdownView view(AskAIMarkdown::answerTheme());
+    view.setMarkdown(QStringLiteral("> A **bold** claim, see [the docs](https://a.test/docs).\n"));
+    const auto quotes = view.findChildren<AskAIBlockquote*>();
+    ASSERT_EQ(quotes.size(), 1);
+    clickWidget(quotes[0]->copyButton());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("A bold claim, see the docs."));
+}
+
+TEST(AskAIMarkdown, LongCodeLinesScrollInsteadOfWrapping)
+{
+    MarkdownView view(AskAIMarkdown::answerTheme());
+    view.setMarkdown(QStringLiteral("```\n%1\n```\n").arg(QString(300, QLatin1Char('x'))));
+    view.resize(400, 300);
+    view.show();
+    QCoreApplication::processEvents();
+    auto* block = view.findChild<AskAICodeBlock*>();
+    ASSERT_TRUE(block);
+    EXPECT_LE(block->width(), 400);
+    EXPECT_GT(block->codeArea()->horizontalScrollBar()->maximum(), 0);
+    const QRect copyBefore = block->copyButton()->geometry();
+    block->codeArea()->horizontalScrollBar()->setValue(block->codeArea()->horizontalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(block->copyButton()->geometry(), copyBefore);
+    // One line of code, not wrapped.
+    auto* code = block->findChild<MarkdownBlockView*>();
+    ASSERT_TRUE(code);
+    EXPECT_EQ(code->document()->begin().layout()->lineCount(), 1);
+}
+
+TEST(AskAIMarkdown, HeadingsStepDownAndLevelFourIsNotLevelThree)
+{
+    MarkdownView view(AskAIMarkdown::answerTheme());
+    view.setMarkdown(QStringLiteral("# One\n\n## Two\n\n### Three\n\n#### Four\n\nBody text"));
+    const qreal one = sizeOf(view, "One"), two = sizeOf(view, "Two"), three = sizeOf(view, "Three");
+    const qreal four = sizeOf(view, "Four"), body = sizeOf(view, "Body");
+    EXPECT_GT(one, two);
+    EXPECT_GT(two, three);
+    EXPECT_GT(three, four);
+    EXPECT_EQ(body, themeFont(14).pointSizeF());
+}
+
+TEST(AskAIMarkdown, AnswersOpenOnlyWebAndMailLinksAndRenderNoHTMLOrImages)
+{
+    MarkdownView view(AskAIMarkdown::answerTheme());
+    view.setOpensLinks(false);
+    view.setMarkdown(QStringLiteral(
+        "[web](https://a.test/x) [plain](http://b.test) [mail](mailto:me@c.test) [script](javascript:alert(1)) "
+        "[file](file:///etc/passwd) [app](vornapp://main) [data](data:text/html,hi)\n\n"
+        "<img src=\"https://tracker.test/p.png\"> <b>bold</b> ![chart](https://x.test/c.png)\n\n"
+        "> quoted [bad](file:///tmp/x)\n\n| a |\n|---|\n| [t](ftp://t.test) |\n"));
+    EXPECT_EQ(anchors(view), (QStringList{"https://a.test/x", "http://b.test", "mailto:me@c.test"}));
+    const QString text = view.plainText();
+    EXPECT_FALSE(text.contains(QLatin1Char('<')));
+    EXPECT_FALSE(text.contains(QStringLiteral("tracker.test")));
+    EXPECT_FALSE(text.contains(QStringLiteral("x.test")));
+    EXPECT_TRUE(text.contains(QStringLiteral("chart")));
+
+    // A click that reaches the view with any other address is dropped.
+    QList<QUrl> activated;
+    QObject::connect(&view, &MarkdownView::linkActivated, [&](const QUrl& url) { activated << url; });
+    auto* block = view.findChild<MarkdownBlockView*>();
+    ASSERT_TRUE(block);
+    emit block->anchorClicked(QUrl(QStringLiteral("file:///etc/passwd")));
+    emit block->anchorClicked(QUrl(QStringLiteral("javascript:alert(1)")));
+    EXPECT_EQ(activated.size(), 0);
+    emit block->anchorClicked(QUrl(QStringLiteral("https://a.test/x")));
+    EXPECT_EQ(activated.size(), 1);
+    // Nothing is ever loaded, whatever a document asks for.
+    EXPECT_FALSE(block->loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("https://x.test/c.png"))).isValid());
+}
+
+TEST(AskAIMarkdown, StreamingKeepsTheLeadingBlocks)
+{
+    MarkdownView view(AskAIMarkdown::answerTheme());
+    view.setMarkdown(QStringLiteral("First paragraph.\n\n```py\nprint(1)\n```\n\nThird"));
+    const auto* code = view.findChild<AskAICodeBlock*>();
+    view.setMarkdown(QStringLiteral("First paragraph.\n\n```py\nprint(1)\n```\n\nThird and more"));
+    EXPECT_EQ(view.rebuiltBlockCount(), 1);
+    EXPECT_EQ(view.findChild<AskAICodeBlock*>(), code);
+}
