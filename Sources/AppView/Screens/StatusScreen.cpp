@@ -7,6 +7,9 @@
 #include "AppView/Screens/RuntimeCacheSection.h"
 #include "AppView/Screens/ServerHeroCard.h"
 #include "AppView/Screens/StatTilesRow.h"
+#include "AppView/Screens/StatusLendingBanner.h"
+#include "AppView/Screens/StatusUpdatesSection.h"
+#include "AppView/Screens/StatusUsageHistorySection.h"
 #include "AppView/Screens/SystemRamTrailing.h"
 #include "AppView/Screens/ThermalTrailing.h"
 #include "AppView/ViewModels/StatusScreenVM.h"
@@ -61,7 +64,7 @@ StatusScreen::StatusScreen(AppServices& services, QWidget* parent)
             model->setLastError(error);
     });
     column->addWidget(hero);
-    // The prefill lending banner sits here, under the server card.
+    column->addWidget(new StatusLendingBanner(services));
 
     column->addWidget(new SectionHeader(localized("status.session_stats", "Serving Stats", "Section title"),
                                         std::nullopt, makeScopeControls()));
@@ -73,7 +76,7 @@ StatusScreen::StatusScreen(AppServices& services, QWidget* parent)
     column->addWidget(new SectionHeader(localized("status.section.active_now", "Active Now", "Section title")));
     active = new ActiveNowList;
     column->addWidget(active);
-    // The usage history panel sits here, between Active Now and System.
+    column->addWidget(new StatusUsageHistorySection(services));
 
     column->addWidget(new SectionHeader(localized("status.section.system", "System", "Section title"),
                                         vm->systemSubtitle()));
@@ -81,7 +84,7 @@ StatusScreen::StatusScreen(AppServices& services, QWidget* parent)
     cache = new RuntimeCacheSection([this] { confirm(Clear::ssdCache); }, [this] { confirm(Clear::hotCache); });
     column->addWidget(cache);
     column->addWidget(new SectionHeader(localized("status.updates.title", "Updates", "Section title")));
-    // The updates section sits here, under its header.
+    column->addWidget(new StatusUpdatesSection(services));
 
     column->addStretch(1);
     footerSlot = new QVBoxLayout;
