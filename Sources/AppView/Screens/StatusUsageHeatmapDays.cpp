@@ -21,11 +21,12 @@ constexpr int rowPitch = StatusUsageHeatmapDays::cellHeight + StatusUsageHeatmap
 StatusUsageHeatmapDays::StatusUsageHeatmapDays(const QList<UsageDayDTO>& days, double peak, QWidget* parent)
     : QWidget(parent), days(days), peak(peak)
 {
+    // Before anything announces this widget, so its interface is ours from the first query.
+    StatusUsageHeatmapAccessible::install();
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setMouseTracking(true);
     setAccessibleName(localized("status.usage.heatmap.title", "Token Usage by Day and Hour",
                                 "Title of the usage heatmap"));
-    StatusUsageHeatmapAccessible::install();
 }
 
 const UsageDayDTO& StatusUsageHeatmapDays::dayAt(int row) const { return days[days.size() - 1 - row]; }
