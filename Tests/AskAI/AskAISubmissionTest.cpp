@@ -118,10 +118,7 @@ protected:
 
     void SetUp() override
     {
-        TestFiles::writeText(server.basePath() + QStringLiteral("/models/text-model/config.json"),
-                             R"({"model_type": "llama"})");
-        TestFiles::writeText(server.basePath() + QStringLiteral("/models/vision-model/config.json"),
-                             R"({"model_type": "gemma3"})");
+        writeTextAndVisionModels(server.basePath());
         fixture = std::make_unique<AskAIControllerFixture>(server.port());
         controller = fixture->controller.get();
         fixture->setPrefs([](AskAIPrefs& prefs) {
