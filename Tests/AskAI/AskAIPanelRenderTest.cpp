@@ -8,7 +8,7 @@
 #include "Support/RunTask.h"
 #include "Theme/Appearance.h"
 
-#include <QTextEdit>
+#include "AskAI/Views/AskAIInputView.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +52,7 @@ protected:
     {
         for (const auto scheme : {Appearance::Scheme::light, Appearance::Scheme::dark}) {
             Appearance look(scheme, false);
-            AskAIPanelView view(controller);
+            AskAIPanelView view(controller, {});
             view.setFixedWidth(680);
             QCoreApplication::processEvents();
             const QString file = QStringLiteral("askai-panel-%1-%2")
@@ -92,7 +92,7 @@ TEST_F(AskAIPanelRender, AnErrorShowsUnderItsQuestion)
 
 TEST_F(AskAIPanelRender, ThePromptFollowsTheDraftBothWays)
 {
-    AskAIPanelView view(controller);
+    AskAIPanelView view(controller, {});
     view.promptField()->setPlainText(QStringLiteral("typed"));
     EXPECT_EQ(controller.draft(), QStringLiteral("typed"));
     controller.setDraft(QStringLiteral("set by the controller"));
