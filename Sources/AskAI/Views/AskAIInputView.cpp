@@ -60,7 +60,16 @@ void AskAIInputView::commitComposition()
     if (!composing)
         return;
     QGuiApplication::inputMethod()->commit();
+    if (composing) {
+        // The input method did not answer with its commit at once: accept the
+        // composed text as typed, and let the input method start afresh.
+        QInputMethodEvent accept;
+        accept.setCommitString(preedit);
+        QTextEdit::inputMethodEvent(&accept);
+        QGuiApplication::inputMethod()->reset();
+    }
     composing = false;
+    preedit.clear();
     // A submit that follows sees the whole text.
     emit textEdited(toPlainText());
 }
@@ -97,7 +106,8 @@ void AskAIInputView::keyPressEvent(QKeyEvent* event)
 void AskAIInputView::inputMethodEvent(QInputMethodEvent* event)
 {
     QTextEdit::inputMethodEvent(event);
-    composing = !event->preeditString().isEmpty();
+    preedit = event->preeditString();
+    composing = !preedit.isEmpty();
 }
 
 bool AskAIInputView::offersImages(const QMimeData* source) const
@@ -161,7 +171,8 @@ void AskAIInputView::resizeEvent(QResizeEvent* event)
 
 void AskAIInputView::measure()
 {
-    const double line = QFontMetricsF(promptFont()).lineSpacing();
+    // Whole-pixel lines, as the document lays them out.
+    const double line = QFontMetrics(promptFont()).lineSpacing();
     const double used = document()->documentLayout()->documentSize().height();
     const double needed = std::min(maxLines * line, std::max(used, line)) + 2 * inset;
     if (std::abs(needed - reportedHeight) <= 0.5) {

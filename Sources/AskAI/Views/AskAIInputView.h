@@ -61,5 +61,6 @@ private:
     bool dropping = false;
     double reportedHeight = 0;
     double pendingHeight = -1;
+    QString preedit;
     std::function<bool(const QMimeData&)> onPasteImages;
 };

@@ -95,8 +95,9 @@ AskAIPanelView::AskAIPanelView(AskAIController& owner, AskAIPanelChrome callback
     connect(&controller, &AskAIController::showsCopiedChanged, this, &AskAIPanelView::showFooter);
     connect(&controller, &AskAIController::layoutChanged, this, &AskAIPanelView::measure);
     connect(&controller.conversation(), &AskAIConversation::changed, this, [this] {
-        showTurns();
+        // The sections first: the transcript is measured only once it is shown.
         showSections();
+        showTurns();
         showFooter();
     });
     connect(&controller.store(), &AskAIStore::prefsChanged, this, [this] {
@@ -186,6 +187,8 @@ QWidget* AskAIPanelView::buildTranscript()
     turnColumn->setSpacing(18);
     turnColumn->addStretch(1);
     transcript->setWidget(turns);
+    // A turn that re-lays itself out (an answer's text arriving) changes the content's height.
+    turns->installEventFilter(this);
     transcript->setWidgetResizable(true);
     transcript->setFrameShape(QFrame::NoFrame);
     transcript->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -242,6 +245,13 @@ QWidget* AskAIPanelView::buildFooter()
         localized("askai.open_settings", "Open Settings", "Tooltip of the Ask panel's settings button"),
         [this] { controller.openSettings(); }, footer));
     return footer;
+}
+
+bool AskAIPanelView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == transcript->widget() && event->type() == QEvent::LayoutRequest)
+        measure();
+    return GlassBackground::eventFilter(watched, event);
 }
 
 void AskAIPanelView::changeEvent(QEvent* event)
@@ -364,13 +374,30 @@ void AskAIPanelView::showFooter()
 
 int AskAIPanelView::preferredHeight() const
 {
-    // Measured afresh: the rows' cached hints lag behind a prompt that just changed its height.
+    return int(std::ceil(chromeRowsHeight() + (transcriptRow->isVisibleTo(this) ? transcript->minimumHeight() : 0)));
+}
+
+double AskAIPanelView::chromeRowsHeight() const
+{
+    // Every row but the transcript, measured afresh: their cached hints lag
+    // behind a prompt that just changed its height.
+    const int width = int(controller.panelWidth());
+    double height = 0;
     QLayout* column = layout();
-    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (child->layout())
-            child->layout()->invalidate();
-    column->invalidate();
-    return column->sizeHint().height();
+    for (int index = 0; index < column->count(); ++index) {
+        QWidget* row = column->itemAt(index)->widget();
+        if (!row || row == transcriptRow || !row->isVisibleTo(this))
+            continue;
+        if (QLayout* inner = row->layout())
+            inner->invalidate();
+        height += row->hasHeightForWidth() ? row->heightForWidth(width) : row->sizeHint().height();
+    }
+    return height;
+}
+
+double AskAIPanelView::transcriptFrameHeight(double contentHeight, double maxPanelHeight, double chromeHeight)
+{
+    return std::min(contentHeight, std::max(minTranscript, maxPanelHeight - chromeHeight));
 }
 
 void AskAIPanelView::measure()
@@ -378,24 +405,30 @@ void AskAIPanelView::measure()
     if (measuring)
         return;
     measuring = true;
-    const bool hasTurns = !controller.conversation().turns().isEmpty();
-    const int innerWidth = std::max(0, int(controller.panelWidth()) - 12);
-    turnColumn->invalidate();
-    const double contentHeight = hasTurns ? transcript->widget()->layout()->totalHeightForWidth(innerWidth) : 0;
+    const bool shown = transcriptRow->isVisibleTo(this);
+    double contentHeight = 0;
+    if (shown) {
+        QLayout* turns = transcript->widget()->layout();
+        turns->invalidate();
+        const int innerWidth = std::max(0, int(controller.panelWidth()) - 12);
+        contentHeight = turns->hasHeightForWidth() ? turns->totalHeightForWidth(innerWidth)
+                                                   : turns->totalSizeHint().height();
+    }
     // The chrome's share settles within a pass or two: the transcript's cap depends on it.
     for (int pass = 0; pass < 3; ++pass) {
-        const double frame = std::min(contentHeight, std::max(minTranscript, controller.maxPanelHeight() - measuredChrome));
-        transcript->setFixedHeight(int(std::ceil(frame)));
-        const double height = preferredHeight();
-        if (std::abs(height - reportedHeight) > 0 && chrome.heightChanged) {
+        const double frame = shown ? std::ceil(transcriptFrameHeight(contentHeight, controller.maxPanelHeight(),
+                                                                     measuredChrome))
+                                   : 0;
+        transcript->setFixedHeight(int(frame));
+        const double height = std::ceil(chromeRowsHeight() + frame);
+        if (height != reportedHeight) {
             reportedHeight = height;
-            chrome.heightChanged(height);
+            if (chrome.heightChanged)
+                chrome.heightChanged(height);
         }
-        reportedHeight = height;
-        const double shown = hasTurns ? std::ceil(frame) : 0;
-        if (std::abs((height - shown) - measuredChrome) <= 0.5)
+        if (std::abs((height - frame) - measuredChrome) <= 0.5)
             break;
-        measuredChrome = height - shown;
+        measuredChrome = height - frame;
     }
     measuring = false;
 }

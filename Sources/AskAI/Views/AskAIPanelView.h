@@ -29,6 +29,10 @@ public:
 
     AskAIPanelView(AskAIController& controller, AskAIPanelChrome chrome, QWidget* parent = nullptr);
 
+    // The transcript's visible height: all of its content while the panel
+    // fits, else what the largest panel leaves beside the chrome, never under 80.
+    static double transcriptFrameHeight(double contentHeight, double maxPanelHeight, double chromeHeight);
+
     AskAIInputView* promptField() const { return prompt; }
     QScrollArea* transcriptArea() const { return transcript; }
     // Where the attachment strip and the suggestion list go.
@@ -43,6 +47,7 @@ public:
     bool hasHeightForWidth() const override { return false; }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -58,6 +63,7 @@ private:
     void showTurns();
     void showFooter();
     void measure();
+    double chromeRowsHeight() const;
     void scrollToBottom();
     void watchScrolling();
 

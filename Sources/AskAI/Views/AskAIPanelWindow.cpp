@@ -34,6 +34,8 @@ AskAIPanelWindow::AskAIPanelWindow(AskAIController& owner)
     view = new AskAIPanelView(owner, makeChrome(), this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // The window sets every frame itself; the content's size never holds it back.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     layout->addWidget(view, 0, Qt::AlignTop);
 }
 
