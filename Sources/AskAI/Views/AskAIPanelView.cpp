@@ -30,7 +30,6 @@
 
 namespace {
 
-constexpr qreal cornerRadius = 16;
 constexpr int sideMargin = 16;
 constexpr double followSlack = 24;
 
@@ -46,7 +45,7 @@ QWidget* row(QWidget* parent)
 }
 
 AskAIPanelView::AskAIPanelView(AskAIController& owner, AskAIPanelChrome callbacks, QWidget* parent)
-    : GlassBackground(GlassStrength::regular, cornerRadius, std::nullopt, parent)
+    : GlassBackground(GlassStrength::regular, AskAIPanelView::cornerRadius, std::nullopt, parent)
     , controller(owner)
     , chrome(std::move(callbacks))
 {

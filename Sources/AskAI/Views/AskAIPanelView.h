@@ -24,6 +24,7 @@ class VORNButton;
 class AskAIPanelView : public GlassBackground {
     Q_OBJECT
 public:
+    static constexpr double cornerRadius = 16;
     static constexpr double minTranscript = 80;
     static constexpr double initialChromeHeight = 100;
 

@@ -7,6 +7,7 @@
 #include "AskAI/X11PanelWindow.h"
 #include "AskAI/Views/AskAIInputView.h"
 #include "AskAI/Views/AskAIPanelView.h"
+#include "Theme/ContinuousShape.h"
 
 #include <QCursor>
 #include <QDragEnterEvent>
@@ -15,6 +16,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPropertyAnimation>
+#include <QRegion>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -25,9 +27,12 @@ AskAIPanelWindow::AskAIPanelWindow(AskAIController& owner)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
     , controller(&owner)
     , view(nullptr)
-    , animatesFades(X11PanelWindow::compositorRunning())
+    , compositing(X11PanelWindow::compositorRunning())
+    , animatesFades(compositing)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
+    // The desktop shows through only where a compositor blends it; elsewhere
+    // the glass lies on the window's own background, cut to its shape.
+    setAttribute(Qt::WA_TranslucentBackground, compositing);
     setObjectName(QStringLiteral("askai.panel"));
     setWindowTitle(QStringLiteral("Ask AI"));
     setAcceptDrops(true);
@@ -275,6 +280,15 @@ void AskAIPanelWindow::moveEvent(QMoveEvent* event)
     publishLayout();
     if (controller)
         controller->savePanelPosition(AskAIPanelPosition{frame.x, frame.maxY()});
+}
+
+void AskAIPanelWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // Without a compositor a translucent window shows black where it should be
+    // clear: the rounded shape is cut out of the window instead.
+    if (!compositing)
+        setMask(QRegion(continuousRoundedRect(QRectF(rect()), AskAIPanelView::cornerRadius).toFillPolygon().toPolygon()));
 }
 
 void AskAIPanelWindow::keyPressEvent(QKeyEvent* event)

@@ -52,6 +52,7 @@ public:
 protected:
     void changeEvent(QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -80,6 +81,7 @@ private:
     std::optional<ResizeStart> resizeStart;
     qint64 fadeID = 0;
     bool fading = false;
+    bool compositing;
     bool animatesFades;
     QPointer<QPropertyAnimation> animation;
 };
