@@ -171,6 +171,7 @@ TEST_F(AskAIPanelWindowTest, TheTranscriptIsCappedAndFollowsItsEndUnlessScrolled
     EXPECT_EQ(bar->value(), bar->maximum()) << "a new question shows its end";
     EXPECT_TRUE(view.followsBottom());
 
+    QCoreApplication::processEvents();  // the user scrolls in an event of their own
     bar->setValue(bar->value() - 100);
     EXPECT_FALSE(view.followsBottom()) << "scrolling up stops following";
     const int away = bar->value();
@@ -182,6 +183,7 @@ TEST_F(AskAIPanelWindowTest, TheTranscriptIsCappedAndFollowsItsEndUnlessScrolled
     EXPECT_LE(std::abs(bar->value() - away), bar->maximum()) << "not pulled to the end";
     EXPECT_FALSE(view.followsBottom());
 
+    QCoreApplication::processEvents();
     bar->setValue(bar->maximum() - 10);
     EXPECT_TRUE(view.followsBottom()) << "within 24 points of the end follows again";
 }

@@ -27,7 +27,8 @@ AskAIPanelWindow::AskAIPanelWindow(AskAIController& owner)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
     , controller(&owner)
     , view(nullptr)
-    , compositing(X11PanelWindow::compositorRunning())
+    // Only X desktops are asked; other platforms draw translucency themselves.
+    , compositing(QGuiApplication::platformName() != QLatin1String("xcb") || X11PanelWindow::compositorRunning())
     , animatesFades(compositing)
 {
     // The desktop shows through only where a compositor blends it; elsewhere
