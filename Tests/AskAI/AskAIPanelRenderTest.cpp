@@ -83,6 +83,20 @@ TEST_F(AskAIPanelRender, EmptyWithANoticeAndWithAnAnswer)
     render("answer");
 }
 
+TEST_F(AskAIPanelRender, APresetDraftNamesItsTargetAndACopyIsConfirmed)
+{
+    AskAIPreset fix;
+    fix.id = QUuid::createUuid();
+    fix.command = QStringLiteral("fix");
+    fix.model = QStringLiteral("Qwen3-Coder-30B-A3B-Instruct-4bit");
+    fixture.setPrefs([&](AskAIPrefs& prefs) { prefs.presets = {fix}; });
+    ask("echo", "Copy this line.");
+    controller.setDraft(QStringLiteral("/fix tighten this paragraph"));
+    controller.copyLastAnswer();
+    ASSERT_TRUE(controller.showsCopied());
+    render("target");
+}
+
 TEST_F(AskAIPanelRender, AnErrorShowsUnderItsQuestion)
 {
     ask("error-midstream", "Tell me a story");

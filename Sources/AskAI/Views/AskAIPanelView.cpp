@@ -221,24 +221,28 @@ QWidget* AskAIPanelView::buildFooter()
     targetModel = new ThemeText({}, themeFont(11), themeColor(&VORNTheme::textSecondary), targetChip);
     targetModel->setLines(ThemeText::Lines::single);
     targetModel->setElideMode(Qt::ElideMiddle);
-    chip->addWidget(targetCommand);
-    chip->addWidget(targetModel, 1);
+    chip->addWidget(targetCommand, 0, Qt::AlignVCenter);
+    chip->addWidget(targetModel, 0, Qt::AlignVCenter);
+    // The chip keeps to the left; the rest of its room is the footer's flexible space.
+    chip->addStretch(1);
     layout->addWidget(targetChip, 1);
-    layout->addStretch(0);
     layout->addSpacing(8);
 
     copiedLabel = row(footer);
     auto* copied = new QHBoxLayout(copiedLabel);
     copied->setContentsMargins(0, 0, 0, 0);
     copied->setSpacing(4);
-    copied->addWidget(new SymbolView(QStringLiteral("checkmark"), 11, themeColor(&VORNTheme::successText), copiedLabel));
-    copied->addWidget(new ThemeText(localized("askai.copied", "Copied to clipboard", "Footer confirmation after a copy"),
-                                    themeFont(11), themeColor(&VORNTheme::successText), copiedLabel));
-    layout->addWidget(copiedLabel);
+    copied->addWidget(new SymbolView(QStringLiteral("checkmark"), 11, themeColor(&VORNTheme::successText), copiedLabel),
+                      0, Qt::AlignVCenter);
+    auto* copiedText = new ThemeText(localized("askai.copied", "Copied to clipboard", "Footer confirmation after a copy"),
+                                     themeFont(11), themeColor(&VORNTheme::successText), copiedLabel);
+    copiedText->setLines(ThemeText::Lines::single);
+    copied->addWidget(copiedText, 0, Qt::AlignVCenter);
+    layout->addWidget(copiedLabel, 0, Qt::AlignVCenter);
 
     hint = new ThemeText({}, themeFont(11), themeColor(&VORNTheme::textTertiary), footer);
     hint->setLines(ThemeText::Lines::single);
-    layout->addWidget(hint);
+    layout->addWidget(hint, 0, Qt::AlignVCenter);
     layout->addWidget(new AskAIPanelIconButton(
         QStringLiteral("gearshape"), 12, themeColor(&VORNTheme::textTertiary),
         localized("askai.open_settings", "Open Settings", "Tooltip of the Ask panel's settings button"),
@@ -302,11 +306,12 @@ void AskAIPanelView::showSections()
     const bool streaming = controller.conversation().isStreaming();
     stopButton->setVisible(streaming);
 
-    attachmentRow->setVisible(!controller.attachments().isEmpty());
+    // A slot shows once a view sits in it: the strip and the list are views of their own.
+    attachmentRow->setVisible(!controller.attachments().isEmpty() && attachmentLayout->count() > 0);
     // One reading of the list decides both the rows and the prompt's keys.
     const bool suggesting = !controller.visibleSuggestions().isEmpty();
-    suggestionSeparator->setVisible(suggesting);
-    suggestionRow->setVisible(suggesting);
+    suggestionSeparator->setVisible(suggesting && suggestionLayout->count() > 0);
+    suggestionRow->setVisible(suggesting && suggestionLayout->count() > 0);
     prompt->setSuggestionsVisible(suggesting);
     prompt->setSendOnEnter(controller.store().prefs().sendOnEnter);
 
