@@ -8,7 +8,12 @@
 #include "Support/RunTask.h"
 #include "Theme/ThemeText.h"
 
+#include <QDropEvent>
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QMimeData>
+#include <QUrl>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollArea>
@@ -223,6 +228,35 @@ TEST_F(AskAIPanelWindowTest, SectionsAppearWithTheirState)
     controller.handle(AskAIInputCommand::newConversation);
     QCoreApplication::processEvents();
     EXPECT_EQ(view.preferredHeight(), empty) << "back to the prompt, a separator and the footer";
+}
+
+TEST_F(AskAIPanelWindowTest, DroppedImagesAreAttachedAndDroppedTextIsRefused)
+{
+    writeTextAndVisionModels(server.basePath());
+    fixture.setPrefs([](AskAIPrefs& prefs) { prefs.defaultModel = QStringLiteral("vision-model"); });
+    AskAIPanelWindow& panel = window();
+    QImage picture(12, 12, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    const QString path = fixture.home.file(QStringLiteral("dropped.png"));
+    ASSERT_TRUE(picture.save(path));
+
+    QMimeData text;
+    text.setText(QStringLiteral("just words"));
+    QDragEnterEvent enterText(QPoint(20, 20), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&panel, &enterText);
+    EXPECT_FALSE(enterText.isAccepted()) << "the panel takes only images";
+
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&panel, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&panel, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    ASSERT_TRUE(waitUntil([&] { return controller.attachments().size() == 1; }, 10s));
+    EXPECT_FALSE(controller.notice());
+    EXPECT_EQ(QApplication::focusWidget(), panel.content()->promptField()) << "the prompt takes the keyboard";
 }
 
 struct FrameCase {
