@@ -42,10 +42,13 @@ void AskAIPanelDragHandle::mousePressEvent(QMouseEvent* event)
 
 void AskAIPanelDragHandle::contextMenuEvent(QContextMenuEvent* event)
 {
-    QMenu menu(this);
-    menu.addAction(localized("askai.panel.reset_position", "Reset Position", "Menu of the Ask panel's drag handle"),
-                   this, [this] { call(chrome.resetPosition); });
-    menu.addAction(localized("askai.panel.reset_width", "Reset Width", "Menu of the Ask panel's drag handle"), this,
-                   [this] { call(chrome.resetWidth); });
-    menu.exec(event->globalPos());
+    // A new menu each time, shown without a nested event loop.
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(localized("askai.panel.reset_position", "Reset Position", "Menu of the Ask panel's drag handle"),
+                    this, [this] { call(chrome.resetPosition); });
+    menu->addAction(localized("askai.panel.reset_width", "Reset Width", "Menu of the Ask panel's drag handle"), this,
+                    [this] { call(chrome.resetWidth); });
+    menu->popup(event->globalPos());
+    event->accept();
 }

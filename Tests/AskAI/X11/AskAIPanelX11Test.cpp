@@ -12,9 +12,12 @@
 #include "Support/TempHome.h"
 #include "Support/TestFiles.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QJsonDocument>
+#include <QMenu>
 #include <QProcess>
 #include <QWindow>
 
@@ -143,6 +146,30 @@ TEST_F(AskAIPanelX11, ATypedQuestionStreamsItsAnswerAndEscapeCloses)
     pressHotKey();
     ASSERT_TRUE(waitUntil([&] { return panelHasKeyboard(); }, 10s));
     EXPECT_EQ(panel()->geometry().topLeft(), moved) << "the next show opens where the user left it";
+}
+
+TEST_F(AskAIPanelX11, TheDragHandlesMenuResetsTheWidthWithoutClosingThePanel)
+{
+    store.update([](AskAIPrefs& prefs) { prefs.panelWidth = 900; });
+    pressHotKey();
+    ASSERT_TRUE(waitUntil([&] { return panelHasKeyboard(); }, 10s));
+    ASSERT_EQ(panel()->width(), 900);
+    QWidget* handle = panel()->findChild<QWidget*>(QStringLiteral("askai.panel.drag"));
+    ASSERT_TRUE(handle);
+    const QPoint centre = handle->mapToGlobal(handle->rect().center());
+    xdotool({QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y())});
+    xdotool({QStringLiteral("click"), QStringLiteral("3")});
+    ASSERT_TRUE(waitUntil([] { return QApplication::activePopupWidget() != nullptr; }, 5s));
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Reset Position"));
+    EXPECT_TRUE(panel()->isVisible()) << "the menu does not take the panel away";
+    menu->actions()[1]->trigger();
+    menu->close();
+    ASSERT_TRUE(waitUntil([&] { return panel()->width() == 680; }, 5s));
+    EXPECT_DOUBLE_EQ(store.prefs().panelWidth, 680);
+    EXPECT_TRUE(panel()->isVisible());
 }
 
 }
