@@ -51,10 +51,6 @@ void joinAllWorkspaces(quint32 window)
     const quint32 allDesktops = 0xFFFFFFFF;
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atom(connection, "_NET_WM_DESKTOP"),
                         XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
-    // Qt keeps states it does not manage itself when it maps the window.
-    const xcb_atom_t sticky = atom(connection, "_NET_WM_STATE_STICKY");
-    xcb_change_property(connection, XCB_PROP_MODE_APPEND, window, atom(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM,
-                        32, 1, &sticky);
     xcb_flush(connection);
 }
 

@@ -6,7 +6,7 @@
 // does nothing where the application does not run on X.
 namespace X11PanelWindow {
 
-// Before the window maps: on every workspace (all desktops and sticky).
+// Before the window maps: on every workspace (the desktop number meaning all of them).
 void joinAllWorkspaces(quint32 window);
 // The keyboard focus for a mapped window without activating the rest of the
 // application: through the window manager with the shortcut's time, or set

@@ -102,6 +102,11 @@ TEST_F(AskAIPanelX11, TheHotKeyGivesThePanelTheKeyboardAndAnotherWindowTakesItAw
     ASSERT_TRUE(waitUntil([&] { return panelHasKeyboard(); }, 10s)) << "focused " << focusedWindow();
     EXPECT_TRUE(panel()->content()->isVisible());
     EXPECT_TRUE(panel()->windowFlags() & Qt::WindowStaysOnTopHint);
+    QProcess desktop;
+    desktop.start(QStringLiteral("xprop"),
+                  {QStringLiteral("-id"), QString::number(panel()->winId()), QStringLiteral("_NET_WM_DESKTOP")});
+    desktop.waitForFinished();
+    EXPECT_TRUE(desktop.readAllStandardOutput().contains("4294967295")) << "on every workspace";
 
     // The other application's window is clicked into: the panel goes at once.
     xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(front)});
