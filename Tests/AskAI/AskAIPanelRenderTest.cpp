@@ -59,9 +59,11 @@ protected:
                                      .arg(QString::fromUtf8(name),
                                           scheme == Appearance::Scheme::dark ? QStringLiteral("dark")
                                                                              : QStringLiteral("light"));
-            // The column's hint settles once its posted layout requests have run;
-            // then the height is set from it, as the panel's window does.
-            QCoreApplication::processEvents();
+            // Shown, as in the panel's window: the prompt measures its text once
+            // it has its width, and the column's height is then set from it.
+            view.show();
+            for (int pass = 0; pass < 3; ++pass)
+                QCoreApplication::processEvents();
             const int height = view.preferredHeight();
             view.setFixedHeight(height);
             renderScreen(view, QSize(680, height), file);
@@ -95,6 +97,15 @@ TEST_F(AskAIPanelRender, APresetDraftNamesItsTargetAndACopyIsConfirmed)
     controller.copyLastAnswer();
     ASSERT_TRUE(controller.showsCopied());
     render("target");
+}
+
+TEST_F(AskAIPanelRender, ALongPromptGrowsToEightLinesAndScrolls)
+{
+    QString draft;
+    for (int line = 1; line <= 10; ++line)
+        draft += QStringLiteral("Line %1 of a long prompt that the field wraps and scrolls\n").arg(line);
+    controller.setDraft(draft.trimmed());
+    render("long-prompt");
 }
 
 TEST_F(AskAIPanelRender, AnErrorShowsUnderItsQuestion)

@@ -11,6 +11,7 @@
 #include <QDropEvent>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QImage>
 #include <QMimeData>
 #include <QUrl>
@@ -257,6 +258,26 @@ TEST_F(AskAIPanelWindowTest, DroppedImagesAreAttachedAndDroppedTextIsRefused)
     ASSERT_TRUE(waitUntil([&] { return controller.attachments().size() == 1; }, 10s));
     EXPECT_FALSE(controller.notice());
     EXPECT_EQ(QApplication::focusWidget(), panel.content()->promptField()) << "the prompt takes the keyboard";
+}
+
+TEST_F(AskAIPanelWindowTest, TheWindowGrowsWithAPromptOfManyLines)
+{
+    AskAIPanelWindow& panel = window();
+    const int empty = panel.height();
+    const int line = QFontMetrics(AskAIInputView::promptFont()).lineSpacing();
+    AskAIInputView& prompt = *panel.content()->promptField();
+    const int oneLine = prompt.height();
+    EXPECT_EQ(oneLine, line + 4);
+    controller.setDraft(QStringLiteral("one\ntwo\nthree"));
+    ASSERT_TRUE(waitUntil([&] { return prompt.height() == 3 * line + 4; }, 2s)) << prompt.height();
+    // The row grows by what the prompt outgrows the 24-point icon (it sits a point lower).
+    const int rowGrowth = (3 * line + 4 + 1) - std::max(24, oneLine + 1);
+    EXPECT_EQ(panel.height(), empty + rowGrowth);
+    controller.setDraft(QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11"));
+    ASSERT_TRUE(waitUntil([&] { return prompt.height() == 8 * line + 4; }, 2s)) << prompt.height();
+    EXPECT_EQ(panel.height(), empty + rowGrowth + 5 * line);
+    controller.setDraft(QString());
+    ASSERT_TRUE(waitUntil([&] { return panel.height() == empty; }, 2s)) << panel.height();
 }
 
 struct FrameCase {

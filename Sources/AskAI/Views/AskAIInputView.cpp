@@ -1,10 +1,12 @@
 #include "AskAI/Views/AskAIInputView.h"
 
+#include "AppView/ThinScrollBars.h"
 #include "AskAI/AskAIImage.h"
 #include "AskAI/AskAIInputKeys.h"
 #include "Theme/ThemeFont.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QKeyEvent>
@@ -36,6 +38,7 @@ AskAIInputView::AskAIInputView(QWidget* parent)
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
     setAcceptDrops(true);
+    useThinScrollBars(this);
     connect(this, &QTextEdit::textChanged, this, [this] {
         if (!showingText)
             emit textEdited(toPlainText());
@@ -173,7 +176,9 @@ void AskAIInputView::measure()
 {
     // Whole-pixel lines, as the document lays them out.
     const double line = QFontMetrics(promptFont()).lineSpacing();
-    const double used = document()->documentLayout()->documentSize().height();
+    // Asking for the last block's place lays the text out that far, also while
+    // the field is hidden (its layout is otherwise made lazily, when painted).
+    const double used = document()->documentLayout()->blockBoundingRect(document()->lastBlock()).bottom();
     const double needed = std::min(maxLines * line, std::max(used, line)) + 2 * inset;
     if (std::abs(needed - reportedHeight) <= 0.5) {
         pendingHeight = -1;  // back where it was reported: nothing to tell

@@ -35,6 +35,15 @@ constexpr double followSlack = 24;
 
 QWidget* separator(QWidget* parent) { return new ModelCardSheetParts::Divider(1.0, parent); }
 
+// A layout and every layout nested in it forget their cached sizes.
+void invalidateAll(QLayout* layout)
+{
+    for (int index = 0; index < layout->count(); ++index)
+        if (QLayout* inner = layout->itemAt(index)->layout())
+            invalidateAll(inner);
+    layout->invalidate();
+}
+
 QWidget* row(QWidget* parent)
 {
     auto* widget = new QWidget(parent);
@@ -393,7 +402,7 @@ double AskAIPanelView::chromeRowsHeight() const
         if (!row || row == transcriptRow || !row->isVisibleTo(this))
             continue;
         if (QLayout* inner = row->layout())
-            inner->invalidate();
+            invalidateAll(inner);
         height += row->hasHeightForWidth() ? row->heightForWidth(width) : row->sizeHint().height();
     }
     return height;
