@@ -1,4 +1,4 @@
-#include "AskAIControllerFixture.h"
+#include "AskAIServerFixture.h"
 
 #include "AskAI/AskAISubmission.h"
 
@@ -64,22 +64,11 @@ std::unique_ptr<QMimeData> imageFiles(const TempHome& home, int count)
 
 // The controller's input handling against the development server, whose
 // model folders hold a text model and a vision model.
-class AskAIControllerInput : public testing::Test {
+class AskAIControllerInput : public AskAIServerFixture {
 protected:
-    DevServer server{DevServer::Options{.apiKey = QStringLiteral("ask-key")}};
-    std::unique_ptr<AskAIControllerFixture> fixture;
-    AskAIController* controller = nullptr;
-
     void SetUp() override
     {
-        writeTextAndVisionModels(server.basePath());
-        fixture = std::make_unique<AskAIControllerFixture>(server.port());
-        controller = fixture->controller.get();
-        fixture->setPrefs([](AskAIPrefs& prefs) {
-            prefs.enabled = true;
-            prefs.defaultModel = QStringLiteral("vision-model");
-        });
-        fixture->startController();
+        start([](AskAIPrefs& prefs) { prefs.defaultModel = QStringLiteral("vision-model"); });
         controller->showPanel(false);
     }
 
