@@ -1,6 +1,9 @@
 #include "App/AppDelegate.h"
 #include "App/SingleInstance.h"
 #include "App/UpdaterWorkerEntry.h"
+#include "AppView/AppServicesFactories.h"
+#include "AskAI/AskAIController.h"
+#include "AskAI/Views/AskAIPanelWindow.h"
 #include "Shared/DesktopSession.h"
 #include "Shared/Log.h"
 #include "Shared/VornError.h"
@@ -48,7 +51,14 @@ int main(int argc, char* argv[])
     if (instance.forwardToRunningInstance(arguments))
         return 0;
 
-    AppDelegate delegate;
+    // The Ask AI controller lives in the core; its floating panel is a widget.
+    AppServicesFactories factories = AppServicesFactories::standard();
+    factories.askAI = [] {
+        std::unique_ptr<AskAIController> controller = AskAIController::standard();
+        controller->setPanelFactory(&AskAIPanelWindow::make);
+        return std::unique_ptr<AskAIControlling>(std::move(controller));
+    };
+    AppDelegate delegate(AppSeams::standard(), factories);
     delegate.setSingleInstance(&instance);
     instance.received = [&delegate](const QStringList& forwarded) { delegate.openURLs(forwarded); };
     delegate.applicationWillFinishLaunching();

@@ -219,8 +219,13 @@ void AskAIController::savePanelPosition(std::optional<AskAIPanelPosition> positi
 
 void AskAIController::setDraft(const QString& draft)
 {
-    if (assign(m_draft, draft))
-        emit draftChanged();
+    if (!assign(m_draft, draft))
+        return;
+    // A changed draft brings back dismissed suggestions, from the top.
+    m_selectedSuggestion = 0;
+    m_suggestionsDismissed = false;
+    emit draftChanged();
+    emit suggestionsChanged();
 }
 
 void AskAIController::setAttachments(const QList<AskAIImage>& attachments)
@@ -254,6 +259,11 @@ void AskAIController::submit()
 {
     if (m_conversation.isStreaming() || m_isSubmitting)
         return;
+    if (m_loadingAttachments >= 1) {
+        // Sent once the last image batch is ready.
+        m_submitAfterAttachments = true;
+        return;
+    }
     setNotice(std::nullopt);
     dropModelTypesIfServerChanged();
     const QList<AskAIImage> images = m_attachments;

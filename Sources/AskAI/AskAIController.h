@@ -5,10 +5,13 @@
 #include "AskAI/AskAIEndpoint.h"
 #include "AskAI/AskAIHotKeyBinding.h"
 #include "AskAI/AskAIImage.h"
+#include "AskAI/AskAIInputCommand.h"
 #include "AskAI/AskAINotice.h"
 #include "AskAI/AskAIPanelControlling.h"
 #include "AskAI/AskAIPanelPosition.h"
 #include "AskAI/AskAIPendingSend.h"
+#include "AskAI/AskAIPendingTarget.h"
+#include "AskAI/AskAIPreset.h"
 #include "AskAI/AskAIPrefs.h"
 #include "Net/DTO/ModelDTO.h"
 
@@ -19,12 +22,15 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUuid>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 
 class AppServices;
+class QMimeData;
 class AskAIStore;
 
 // The one coordinator of Ask AI: the text conversation, the Ask AI hot key,
@@ -48,6 +54,10 @@ public:
     static constexpr double initialPanelWidth = 680;
     static constexpr double initialMaxPanelHeight = 600;
     static constexpr int screenshotPixels = 2048;
+    static constexpr int attachmentPixels = 2048;
+    static constexpr int maxAttachments = 4;
+    static constexpr int maxSuggestions = 6;
+    static constexpr std::chrono::milliseconds copiedFor{1500};
 
     explicit AskAIController(AskAIStore& store, Seams seams = {}, QObject* parent = nullptr);
     ~AskAIController() override;
@@ -95,6 +105,27 @@ public:
     void setAttachments(const QList<AskAIImage>& attachments);
     const std::optional<Notice>& notice() const { return m_notice; }
     void setNotice(const std::optional<Notice>& notice);
+    // Input between two questions: the prompt field's commands, the slash
+    // suggestions, pasted and dropped images, and copying the last answer.
+    void handle(AskAIInputCommand command);
+    // Closes the suggestions, else stops a streaming answer, else hides the panel.
+    void escape();
+    void moveSuggestion(int delta);
+    void acceptSuggestion(std::optional<int> index = std::nullopt);
+    // Takes the images a paste or drop offers; false when it offers none (the
+    // caller then pastes or drops as usual).
+    bool attachImages(const QMimeData& mime);
+    void removeAttachment(const QUuid& id);
+    void copyLastAnswer();
+
+    QList<AskAIPreset> visibleSuggestions() const;
+    int selectedSuggestion() const { return m_selectedSuggestion; }
+    bool suggestionsDismissed() const { return m_suggestionsDismissed; }
+    bool showsCopied() const { return m_showsCopied; }
+    int loadingAttachments() const { return m_loadingAttachments; }
+    bool submitAfterAttachments() const { return m_submitAfterAttachments; }
+    std::optional<AskAIPendingTarget> pendingTarget() const;
+
     const std::optional<QString>& hotKeyError() const { return m_hotKeyError; }
     double panelWidth() const { return m_panelWidth; }
     double maxPanelHeight() const { return m_maxPanelHeight; }
@@ -112,6 +143,9 @@ signals:
     void hotKeyErrorChanged();
     void layoutChanged();
     void submittingChanged();
+    void suggestionsChanged();
+    void showsCopiedChanged();
+    void loadingAttachmentsChanged();
 
 private:
     void prefsChanged(const AskAIPrefs& old, const AskAIPrefs& now);
@@ -127,6 +161,12 @@ private:
     void dropModelTypesIfServerChanged();
     QCoro::Task<> refreshModelTypes();
     QCoro::Task<std::optional<Notice>> imageRefusal(QString model);
+
+    void setSuggestionState(int selected, bool dismissed);
+    void setShowsCopied(bool shows);
+    void setLoadingAttachments(int count);
+    QCoro::Task<> prepareAttachments(QList<AskAIImage::Source> sources, QString model);
+    QCoro::Task<> expireCopied(int token);
 
     AskAIStore& m_store;
     Seams m_seams;
@@ -146,6 +186,12 @@ private:
     bool m_isSubmitting = false;
     QDateTime m_lastClosedAt;  // invalid: the distant past
     std::optional<QString> m_sourceApp;
+    int m_selectedSuggestion = 0;
+    bool m_suggestionsDismissed = false;
+    bool m_showsCopied = false;
+    int m_copiedToken = 0;
+    int m_loadingAttachments = 0;
+    bool m_submitAfterAttachments = false;
 
     QMap<QString, QString> m_modelTypes;
     std::optional<AskAIEndpoint> m_modelTypesSource;

@@ -55,3 +55,12 @@ AskAINotice AskAINotice::modelTypeUnknown(const QString& model)
                 .replace(QStringLiteral("%@"), model),
             false};
 }
+
+AskAINotice AskAINotice::tooManyImages(int limit)
+{
+    return {localized("askai.notice.too_many_images", "You can attach up to %lld images.",
+                      "Notice when a paste or drop would attach more images than a question takes; the argument "
+                      "is the limit")
+                .replace(QStringLiteral("%lld"), QString::number(limit)),
+            false};
+}

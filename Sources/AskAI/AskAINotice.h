@@ -18,4 +18,6 @@ struct AskAINotice {
     static AskAINotice noServerAddress();
     static AskAINotice modelNoImages(const QString& model);
     static AskAINotice modelTypeUnknown(const QString& model);
+    // A paste or drop beyond the images one question takes.
+    static AskAINotice tooManyImages(int limit);
 };

@@ -77,6 +77,24 @@ std::variant<QString, AskAINotice> imageTargetModel(const QString& draft, const 
     return prefs.defaultModel;
 }
 
+std::optional<AskAIPendingTarget> pendingTarget(const QString& draft, const AskAIPrefs& prefs, const Running& running)
+{
+    const AskAIInput input = AskAIInput::parse(draft, prefs.presets);
+    switch (input.kind) {
+    case AskAIInput::Kind::preset:
+        return AskAIPendingTarget{input.preset.command, input.preset.model};
+    case AskAIInput::Kind::unknownCommand:
+        return std::nullopt;
+    case AskAIInput::Kind::plain:
+        break;
+    }
+    if (running.profile)
+        return AskAIPendingTarget{running.command, running.profile->model};
+    if (prefs.defaultModel.isEmpty())
+        return std::nullopt;
+    return AskAIPendingTarget{std::nullopt, prefs.defaultModel};
+}
+
 std::optional<std::optional<AskAINotice>> imageRefusal(const QString& model, const QMap<QString, QString>& modelTypes)
 {
     const auto found = modelTypes.constFind(model);

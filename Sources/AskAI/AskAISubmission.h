@@ -2,6 +2,7 @@
 
 #include "AskAI/AskAINotice.h"
 #include "AskAI/AskAIPendingSend.h"
+#include "AskAI/AskAIPendingTarget.h"
 #include "AskAI/AskAIPrefs.h"
 #include "AskAI/AskAIProfile.h"
 
@@ -38,6 +39,9 @@ std::variant<QString, AskAINotice> imageTargetModel(const QString& draft, const 
 // The refusal of images for `model` from the cached model types; nullopt
 // while the cache does not know the model (it must be refreshed first).
 std::optional<std::optional<AskAINotice>> imageRefusal(const QString& model, const QMap<QString, QString>& modelTypes);
+
+// Where the draft would go: nothing for an unknown command or when no model is known.
+std::optional<AskAIPendingTarget> pendingTarget(const QString& draft, const AskAIPrefs& prefs, const Running& running);
 
 bool readsImages(const QString& model, const QMap<QString, QString>& modelTypes);
 

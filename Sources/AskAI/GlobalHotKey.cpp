@@ -13,6 +13,13 @@
 
 namespace {
 
+// Shared by every shortcut: a window that a press opens asks for the focus with its time.
+quint32& pressTime()
+{
+    static quint32 time = 0;
+    return time;
+}
+
 quint32 nextID = 1;
 
 // Caps Lock and Num Lock must not stop a shortcut, so each is grabbed with
@@ -139,10 +146,13 @@ bool GlobalHotKey::nativeEventFilter(const QByteArray& eventType, void* message,
     const auto* press = static_cast<const xcb_key_press_event_t*>(message);
     if (press->detail != m_grab->keycode || (press->state & kRelevant) != m_grab->modifiers)
         return false;  // someone else's shortcut
+    pressTime() = press->time;
     if (m_action)
         m_action();
     return true;
 }
+
+quint32 GlobalHotKey::lastPressTime() { return pressTime(); }
 
 QString GlobalHotKey::statusText(int status)
 {

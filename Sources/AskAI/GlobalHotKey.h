@@ -36,6 +36,8 @@ public:
 
     // Why a status is not 0, for the error row that names the shortcut.
     static QString statusText(int status);
+    // The X server time of the last shortcut press taken by any of them; 0 before the first.
+    static quint32 lastPressTime();
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 

@@ -8,6 +8,7 @@
 #include "Config/AppConfig.h"
 
 #include "Support/TempHome.h"
+#include "Support/TestFiles.h"
 
 #include <QCoroTask>
 
@@ -63,3 +64,11 @@ public:
 private:
     static QCoro::Task<std::optional<QString>> answer(std::optional<QString> key) { co_return key; }
 };
+
+// Model folders of a text model ("text-model") and a vision model ("vision-model")
+// under a development server's base path.
+inline void writeTextAndVisionModels(const QString& basePath)
+{
+    TestFiles::writeText(basePath + QStringLiteral("/models/text-model/config.json"), R"({"model_type": "llama"})");
+    TestFiles::writeText(basePath + QStringLiteral("/models/vision-model/config.json"), R"({"model_type": "gemma3"})");
+}

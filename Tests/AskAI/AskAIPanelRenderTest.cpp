@@ -8,7 +8,7 @@
 #include "Support/RunTask.h"
 #include "Theme/Appearance.h"
 
-#include <QTextEdit>
+#include "AskAI/Views/AskAIInputView.h"
 
 #include <gtest/gtest.h>
 
@@ -52,16 +52,18 @@ protected:
     {
         for (const auto scheme : {Appearance::Scheme::light, Appearance::Scheme::dark}) {
             Appearance look(scheme, false);
-            AskAIPanelView view(controller);
+            AskAIPanelView view(controller, {});
             view.setFixedWidth(680);
             QCoreApplication::processEvents();
             const QString file = QStringLiteral("askai-panel-%1-%2")
                                      .arg(QString::fromUtf8(name),
                                           scheme == Appearance::Scheme::dark ? QStringLiteral("dark")
                                                                              : QStringLiteral("light"));
-            // The column's hint settles once its posted layout requests have run;
-            // then the height is set from it, as the panel's window does.
-            QCoreApplication::processEvents();
+            // Shown, as in the panel's window: the prompt measures its text once
+            // it has its width, and the column's height is then set from it.
+            view.show();
+            for (int pass = 0; pass < 3; ++pass)
+                QCoreApplication::processEvents();
             const int height = view.preferredHeight();
             view.setFixedHeight(height);
             renderScreen(view, QSize(680, height), file);
@@ -83,6 +85,29 @@ TEST_F(AskAIPanelRender, EmptyWithANoticeAndWithAnAnswer)
     render("answer");
 }
 
+TEST_F(AskAIPanelRender, APresetDraftNamesItsTargetAndACopyIsConfirmed)
+{
+    AskAIPreset fix;
+    fix.id = QUuid::createUuid();
+    fix.command = QStringLiteral("fix");
+    fix.model = QStringLiteral("Qwen3-Coder-30B-A3B-Instruct-4bit");
+    fixture.setPrefs([&](AskAIPrefs& prefs) { prefs.presets = {fix}; });
+    ask("echo", "Copy this line.");
+    controller.setDraft(QStringLiteral("/fix tighten this paragraph"));
+    controller.copyLastAnswer();
+    ASSERT_TRUE(controller.showsCopied());
+    render("target");
+}
+
+TEST_F(AskAIPanelRender, ALongPromptGrowsToEightLinesAndScrolls)
+{
+    QString draft;
+    for (int line = 1; line <= 10; ++line)
+        draft += QStringLiteral("Line %1 of a long prompt that the field wraps and scrolls\n").arg(line);
+    controller.setDraft(draft.trimmed());
+    render("long-prompt");
+}
+
 TEST_F(AskAIPanelRender, AnErrorShowsUnderItsQuestion)
 {
     ask("error-midstream", "Tell me a story");
@@ -92,7 +117,7 @@ TEST_F(AskAIPanelRender, AnErrorShowsUnderItsQuestion)
 
 TEST_F(AskAIPanelRender, ThePromptFollowsTheDraftBothWays)
 {
-    AskAIPanelView view(controller);
+    AskAIPanelView view(controller, {});
     view.promptField()->setPlainText(QStringLiteral("typed"));
     EXPECT_EQ(controller.draft(), QStringLiteral("typed"));
     controller.setDraft(QStringLiteral("set by the controller"));

@@ -1,4 +1,4 @@
-#include "AskAIControllerFixture.h"
+#include "AskAIServerFixture.h"
 
 #include "AskAI/AskAISubmission.h"
 
@@ -110,26 +110,14 @@ TEST(AskAISubmissionLimits, PowerLimitIsClampedAndOnlySentWhenSwitchedOn)
 
 // Questions submitted through the controller to the development server, whose
 // model folders hold a text model and a vision model.
-class AskAISubmitTest : public testing::Test {
+class AskAISubmitTest : public AskAIServerFixture {
 protected:
-    DevServer server{DevServer::Options{.apiKey = QStringLiteral("ask-key")}};
-    std::unique_ptr<AskAIControllerFixture> fixture;
-    AskAIController* controller = nullptr;
-
     void SetUp() override
     {
-        TestFiles::writeText(server.basePath() + QStringLiteral("/models/text-model/config.json"),
-                             R"({"model_type": "llama"})");
-        TestFiles::writeText(server.basePath() + QStringLiteral("/models/vision-model/config.json"),
-                             R"({"model_type": "gemma3"})");
-        fixture = std::make_unique<AskAIControllerFixture>(server.port());
-        controller = fixture->controller.get();
-        fixture->setPrefs([](AskAIPrefs& prefs) {
-            prefs.enabled = true;
+        start([](AskAIPrefs& prefs) {
             prefs.defaultModel = QStringLiteral("text-model");
             prefs.presets = {preset("look", "vision-model")};
         });
-        fixture->startController();
     }
 
     static AskAIImage image()

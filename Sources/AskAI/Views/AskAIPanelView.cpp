@@ -1,10 +1,16 @@
 #include "AskAI/Views/AskAIPanelView.h"
 
+#include "AppView/Screens/ModelCardSheetParts.h"
+#include "AppView/ThinScrollBars.h"
 #include "AskAI/AskAIController.h"
 #include "AskAI/AskAIStore.h"
-#include "AppView/Screens/ModelCardSheetParts.h"
+#include "AskAI/Views/AskAIInputView.h"
+#include "AskAI/Views/AskAIPanelDragHandle.h"
+#include "AskAI/Views/AskAIPanelIconButton.h"
+#include "AskAI/Views/AskAIPanelResizeHandle.h"
 #include "AskAI/Views/AskAITurnView.h"
 #include "Shared/Localized.h"
+#include "Theme/ContinuousShape.h"
 #include "Theme/Components/VORNButton.h"
 #include "Theme/SymbolView.h"
 #include "Theme/ThemeFont.h"
@@ -12,10 +18,11 @@
 #include "Theme/VORNTheme.h"
 #include "Theme/VORNThemeBinder.h"
 
-#include <QKeyEvent>
+#include <QMimeData>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -23,103 +30,240 @@
 
 namespace {
 
-constexpr qreal cornerRadius = 16;
 constexpr int sideMargin = 16;
-constexpr int promptMaxLines = 8;
-constexpr int minTranscript = 80;
+constexpr double followSlack = 24;
 
 QWidget* separator(QWidget* parent) { return new ModelCardSheetParts::Divider(1.0, parent); }
 
+// A layout and every layout nested in it forget their cached sizes.
+void invalidateAll(QLayout* layout)
+{
+    for (int index = 0; index < layout->count(); ++index)
+        if (QLayout* inner = layout->itemAt(index)->layout())
+            invalidateAll(inner);
+    layout->invalidate();
 }
 
-AskAIPanelView::AskAIPanelView(AskAIController& owner, QWidget* parent)
-    : GlassBackground(GlassStrength::regular, cornerRadius, std::nullopt, parent)
+QWidget* row(QWidget* parent)
+{
+    auto* widget = new QWidget(parent);
+    widget->setAutoFillBackground(false);
+    return widget;
+}
+
+}
+
+AskAIPanelView::AskAIPanelView(AskAIController& owner, AskAIPanelChrome callbacks, QWidget* parent)
+    : GlassBackground(GlassStrength::regular, AskAIPanelView::cornerRadius, std::nullopt, parent)
     , controller(owner)
-    , prompt(new QTextEdit(this))
-    , noticeRow(new QWidget(this))
-    , noticeText(new ThemeText({}, themeFont(12), themeColor(&VORNTheme::warningText), noticeRow))
-    , noticeSettings(new VORNButton(localized("askai.open_settings", "Open Settings", "Button of the Ask panel's notice row"),
-                                    {VORNButtonStyle::Kind::normal, VORNButtonStyle::Size::small},
-                                    [this] { controller.openSettings(); }, noticeRow))
-    , transcriptSeparator(separator(this))
-    , transcript(new QScrollArea(this))
-    , turnColumn(nullptr)
-    , hint(new ThemeText({}, themeFont(11), themeColor(&VORNTheme::textTertiary), this))
+    , chrome(std::move(callbacks))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    // The window sets the height from preferredHeight(); the column never forces one of its own.
+    // The window sets the height from the measurement; the column forces none of its own.
     column->setSizeConstraint(QLayout::SetNoConstraint);
 
-    auto* inputRow = new QHBoxLayout;
-    inputRow->setContentsMargins(sideMargin, 12, sideMargin, 12);
-    inputRow->setSpacing(10);
-    inputRow->addWidget(new SymbolView(QStringLiteral("text.bubble"), 18, themeColor(&VORNTheme::accent), this), 0,
-                        Qt::AlignTop);
-    prompt->setAcceptRichText(false);
-    prompt->setFrameShape(QFrame::NoFrame);
-    prompt->setFont(themeFont(17));
+    column->addWidget(buildInputRow());
+
+    attachmentRow = row(this);
+    attachmentLayout = new QVBoxLayout(attachmentRow);
+    attachmentLayout->setContentsMargins(sideMargin, 0, sideMargin, 12);
+    column->addWidget(attachmentRow);
+
+    suggestionSeparator = separator(this);
+    column->addWidget(suggestionSeparator);
+    suggestionRow = row(this);
+    suggestionLayout = new QVBoxLayout(suggestionRow);
+    suggestionLayout->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(suggestionRow);
+
+    noticeSeparator = separator(this);
+    column->addWidget(noticeSeparator);
+    column->addWidget(buildNoticeRow());
+
+    transcriptSeparator = separator(this);
+    column->addWidget(transcriptSeparator);
+    column->addWidget(buildTranscript());
+
+    column->addWidget(separator(this));
+    column->addWidget(buildFooter());
+
+    leadingHandle = new AskAIPanelResizeHandle(AskAIResizeEdge::leading, chrome, this);
+    trailingHandle = new AskAIPanelResizeHandle(AskAIResizeEdge::trailing, chrome, this);
+
+    connect(&controller, &AskAIController::draftChanged, this, [this] {
+        showDraft();
+        showSections();
+        showFooter();
+    });
+    for (auto signal : {&AskAIController::attachmentsChanged, &AskAIController::suggestionsChanged,
+                        &AskAIController::noticeChanged})
+        connect(&controller, signal, this, &AskAIPanelView::showSections);
+    connect(&controller, &AskAIController::showsCopiedChanged, this, &AskAIPanelView::showFooter);
+    connect(&controller, &AskAIController::layoutChanged, this, &AskAIPanelView::measure);
+    connect(&controller.conversation(), &AskAIConversation::changed, this, [this] {
+        // The sections first: the transcript is measured only once it is shown.
+        showSections();
+        showTurns();
+        showFooter();
+    });
+    connect(&controller.store(), &AskAIStore::prefsChanged, this, [this] {
+        showSections();
+        showFooter();
+    });
+    watchScrolling();
+    paintPrompt();
+    showDraft();
+    showTurns();
+    showSections();
+    showFooter();
+}
+
+QWidget* AskAIPanelView::buildInputRow()
+{
+    QWidget* inputRow = row(this);
+    auto* layout = new QHBoxLayout(inputRow);
+    // The icon sits a point higher than the row's top inset.
+    layout->setContentsMargins(sideMargin, 13, sideMargin, 14);
+    layout->setSpacing(10);
+
+    auto* handle = new AskAIPanelDragHandle(chrome, inputRow);
+    handle->setFixedSize(24, 24);
+    auto* iconLayout = new QVBoxLayout(handle);
+    iconLayout->setContentsMargins(0, 0, 0, 0);
+    auto* icon = new SymbolView(QStringLiteral("text.bubble"), 16, themeColor(&VORNTheme::textSecondary), handle);
+    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    iconLayout->addWidget(icon, 0, Qt::AlignCenter);
+    layout->addWidget(handle, 0, Qt::AlignTop);
+
+    auto* promptColumn = new QVBoxLayout;
+    promptColumn->setContentsMargins(0, 1, 0, 0);
+    prompt = new AskAIInputView(inputRow);
+    prompt->setObjectName(QStringLiteral("askai.prompt"));
     prompt->setPlaceholderText(localized("askai.input.placeholder", "Ask anything, or type / for a preset",
                                          "Placeholder of the empty Ask prompt"));
-    prompt->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    prompt->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    prompt->document()->setDocumentMargin(0);
-    prompt->viewport()->setAutoFillBackground(false);
-    prompt->setAutoFillBackground(false);
-    prompt->installEventFilter(this);
-    inputRow->addWidget(prompt, 1);
-    column->addLayout(inputRow);
+    prompt->setFixedHeight(int(std::ceil(inputHeight)));
+    promptColumn->addWidget(prompt);
+    layout->addLayout(promptColumn, 1);
 
-    auto* noticeLayout = new QHBoxLayout(noticeRow);
-    noticeLayout->setContentsMargins(sideMargin, 0, sideMargin, 10);
-    noticeLayout->setSpacing(8);
-    noticeLayout->addWidget(
-        new SymbolView(QStringLiteral("exclamationmark.circle"), 13, themeColor(&VORNTheme::warningText), noticeRow), 0,
-        Qt::AlignVCenter);
-    noticeLayout->addWidget(noticeText, 1, Qt::AlignVCenter);
-    noticeLayout->addWidget(noticeSettings, 0, Qt::AlignVCenter);
-    column->addWidget(noticeRow);
+    stopButton = new AskAIPanelIconButton(QStringLiteral("stop.circle.fill"), 16, themeColor(&VORNTheme::textSecondary),
+                                          localized("askai.stop.help", "Stop (Ctrl+.)", "Tooltip of the stop button"),
+                                          [this] { controller.conversation().stop(); }, inputRow);
+    layout->addWidget(stopButton, 0, Qt::AlignTop);
 
-    column->addWidget(transcriptSeparator);
+    connect(prompt, &AskAIInputView::textEdited, &controller, &AskAIController::setDraft);
+    connect(prompt, &AskAIInputView::command, &controller, &AskAIController::handle);
+    connect(prompt, &AskAIInputView::neededHeightChanged, this, [this](double height) {
+        inputHeight = height;
+        prompt->setFixedHeight(int(std::ceil(height)));
+        measure();
+    });
+    prompt->setOnPasteImages([this](const QMimeData& mime) { return controller.attachImages(mime); });
+    return inputRow;
+}
+
+QWidget* AskAIPanelView::buildNoticeRow()
+{
+    noticeRow = row(this);
+    noticeText = new ThemeText({}, themeFont(12), themeColor(&VORNTheme::text), noticeRow);
+    noticeSettings = new VORNButton(
+        localized("askai.open_settings", "Open Settings", "Button of the Ask panel's notice row"),
+        {VORNButtonStyle::Kind::normal, VORNButtonStyle::Size::small}, [this] { controller.openSettings(); }, noticeRow);
+    auto* layout = new QHBoxLayout(noticeRow);
+    layout->setContentsMargins(sideMargin, 8, sideMargin, 8);
+    layout->setSpacing(8);
+    layout->addWidget(new SymbolView(QStringLiteral("exclamationmark.circle"), 13,
+                                     themeColor(&VORNTheme::warningText), noticeRow),
+                      0, Qt::AlignVCenter);
+    layout->addWidget(noticeText, 1, Qt::AlignVCenter);
+    layout->addSpacing(8);
+    layout->addWidget(noticeSettings, 0, Qt::AlignVCenter);
+    return noticeRow;
+}
+
+QWidget* AskAIPanelView::buildTranscript()
+{
+    transcriptRow = row(this);
+    auto* inset = new QHBoxLayout(transcriptRow);
+    inset->setContentsMargins(6, 0, 6, 0);
+    transcript = new QScrollArea(transcriptRow);
     auto* turns = new QWidget;
     turns->setAutoFillBackground(false);
     turnColumn = new QVBoxLayout(turns);
-    turnColumn->setContentsMargins(sideMargin, 14, sideMargin, 14);
+    turnColumn->setContentsMargins(10, 12, 10, 12);
     turnColumn->setSpacing(18);
+    turnColumn->addStretch(1);
     transcript->setWidget(turns);
+    // A turn that re-lays itself out (an answer's text arriving) changes the content's height.
+    turns->installEventFilter(this);
     transcript->setWidgetResizable(true);
     transcript->setFrameShape(QFrame::NoFrame);
     transcript->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    transcript->viewport()->setAutoFillBackground(false);
-    transcript->setAutoFillBackground(false);
-    column->addWidget(transcript);
+    transcript->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The glass shows through the whole transcript.
+    for (QWidget* layer : {static_cast<QWidget*>(transcript), transcript->viewport(), turns}) {
+        QPalette clear = layer->palette();
+        clear.setColor(QPalette::Window, Qt::transparent);
+        clear.setColor(QPalette::Base, Qt::transparent);
+        layer->setPalette(clear);
+        layer->setAutoFillBackground(false);
+    }
+    useThinScrollBars(transcript);
+    inset->addWidget(transcript);
+    return transcriptRow;
+}
 
-    column->addWidget(separator(this));
-    auto* footer = new QHBoxLayout;
-    footer->setContentsMargins(sideMargin, 7, sideMargin, 8);
+QWidget* AskAIPanelView::buildFooter()
+{
+    QWidget* footer = row(this);
+    auto* layout = new QHBoxLayout(footer);
+    layout->setContentsMargins(sideMargin, 7, sideMargin, 7);
+    layout->setSpacing(12);
+
+    targetChip = row(footer);
+    auto* chip = new QHBoxLayout(targetChip);
+    chip->setContentsMargins(0, 0, 0, 0);
+    chip->setSpacing(6);
+    targetCommand = new ThemeText({}, themeFont(11, QFont::Medium, true), themeColor(&VORNTheme::accent), targetChip);
+    targetCommand->setLines(ThemeText::Lines::single);
+    targetModel = new ThemeText({}, themeFont(11), themeColor(&VORNTheme::textSecondary), targetChip);
+    targetModel->setLines(ThemeText::Lines::single);
+    targetModel->setElideMode(Qt::ElideMiddle);
+    chip->addWidget(targetCommand, 0, Qt::AlignVCenter);
+    chip->addWidget(targetModel, 0, Qt::AlignVCenter);
+    // The chip keeps to the left; the rest of its room is the footer's flexible space.
+    chip->addStretch(1);
+    layout->addWidget(targetChip, 1);
+    layout->addSpacing(8);
+
+    copiedLabel = row(footer);
+    auto* copied = new QHBoxLayout(copiedLabel);
+    copied->setContentsMargins(0, 0, 0, 0);
+    copied->setSpacing(4);
+    copied->addWidget(new SymbolView(QStringLiteral("checkmark"), 11, themeColor(&VORNTheme::successText), copiedLabel),
+                      0, Qt::AlignVCenter);
+    auto* copiedText = new ThemeText(localized("askai.copied", "Copied to clipboard", "Footer confirmation after a copy"),
+                                     themeFont(11), themeColor(&VORNTheme::successText), copiedLabel);
+    copiedText->setLines(ThemeText::Lines::single);
+    copied->addWidget(copiedText, 0, Qt::AlignVCenter);
+    layout->addWidget(copiedLabel, 0, Qt::AlignVCenter);
+
+    hint = new ThemeText({}, themeFont(11), themeColor(&VORNTheme::textTertiary), footer);
     hint->setLines(ThemeText::Lines::single);
-    footer->addWidget(hint, 1);
-    column->addLayout(footer);
+    layout->addWidget(hint, 0, Qt::AlignVCenter);
+    layout->addWidget(new AskAIPanelIconButton(
+        QStringLiteral("gearshape"), 12, themeColor(&VORNTheme::textTertiary),
+        localized("askai.open_settings", "Open Settings", "Tooltip of the Ask panel's settings button"),
+        [this] { controller.openSettings(); }, footer));
+    return footer;
+}
 
-    connect(prompt, &QTextEdit::textChanged, this, [this] {
-        controller.setDraft(prompt->toPlainText());
-        fitPrompt();
-    });
-    connect(&controller, &AskAIController::draftChanged, this, &AskAIPanelView::showDraft);
-    connect(&controller, &AskAIController::noticeChanged, this, &AskAIPanelView::showNotice);
-    connect(&controller, &AskAIController::layoutChanged, this, &AskAIPanelView::showTranscript);
-    connect(&controller.conversation(), &AskAIConversation::changed, this, [this] {
-        showTranscript();
-        showFooter();
-    });
-    connect(&controller.store(), &AskAIStore::prefsChanged, this, &AskAIPanelView::showFooter);
-    paintPrompt();
-    showDraft();
-    showNotice();
-    showTranscript();
-    showFooter();
-    fitPrompt();
+bool AskAIPanelView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == transcript->widget() && event->type() == QEvent::LayoutRequest)
+        measure();
+    return GlassBackground::eventFilter(watched, event);
 }
 
 void AskAIPanelView::changeEvent(QEvent* event)
@@ -127,6 +271,29 @@ void AskAIPanelView::changeEvent(QEvent* event)
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
         paintPrompt();
     GlassBackground::changeEvent(event);
+}
+
+void AskAIPanelView::resizeEvent(QResizeEvent* event)
+{
+    GlassBackground::resizeEvent(event);
+    const int side = AskAIPanelResizeHandle::thickness;
+    leadingHandle->setGeometry(0, 0, side, height());
+    trailingHandle->setGeometry(width() - side, 0, side, height());
+    leadingHandle->raise();
+    trailingHandle->raise();
+}
+
+void AskAIPanelView::paintEvent(QPaintEvent* event)
+{
+    GlassBackground::paintEvent(event);
+    // A hairline inside the rounded edge, in both appearances.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor line = vornTheme().separator;
+    line.setAlphaF(line.alphaF() * 0.6);
+    painter.setPen(QPen(line, 0.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(continuousRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), cornerRadius - 0.25));
 }
 
 void AskAIPanelView::paintPrompt()
@@ -141,130 +308,174 @@ void AskAIPanelView::paintPrompt()
     prompt->setPalette(palette);
 }
 
-void AskAIPanelView::showDraft()
-{
-    if (prompt->toPlainText() == controller.draft())
-        return;
-    prompt->setPlainText(controller.draft());
-    prompt->moveCursor(QTextCursor::End);
-}
+void AskAIPanelView::showDraft() { prompt->showText(controller.draft()); }
 
-void AskAIPanelView::showNotice()
+void AskAIPanelView::showSections()
 {
+    const bool streaming = controller.conversation().isStreaming();
+    stopButton->setVisible(streaming);
+
+    // A slot shows once a view sits in it: the strip and the list are views of their own.
+    attachmentRow->setVisible(!controller.attachments().isEmpty() && attachmentLayout->count() > 0);
+    // One reading of the list decides both the rows and the prompt's keys.
+    const bool suggesting = !controller.visibleSuggestions().isEmpty();
+    suggestionSeparator->setVisible(suggesting && suggestionLayout->count() > 0);
+    suggestionRow->setVisible(suggesting && suggestionLayout->count() > 0);
+    prompt->setSuggestionsVisible(suggesting);
+    prompt->setSendOnEnter(controller.store().prefs().sendOnEnter);
+
     const auto& notice = controller.notice();
+    noticeSeparator->setVisible(notice.has_value());
     noticeRow->setVisible(notice.has_value());
     noticeText->setText(notice ? notice->text : QString());
     noticeSettings->setVisible(notice && notice->offersSettings);
-    reportHeight();
+
+    const bool hasTurns = !controller.conversation().turns().isEmpty();
+    transcriptSeparator->setVisible(hasTurns);
+    transcriptRow->setVisible(hasTurns);
+    measure();
 }
 
-void AskAIPanelView::showTranscript()
+void AskAIPanelView::showTurns()
 {
     const QList<AskAIConversation::Turn>& turns = controller.conversation().turns();
+    const bool countChanged = turnViews.size() != turns.size();
     while (turnViews.size() > turns.size())
         delete turnViews.takeLast();
     while (turnViews.size() < turns.size()) {
         turnViews.append(new AskAITurnView);
-        turnColumn->addWidget(turnViews.last());
+        // Before the closing stretch, so the turns stay at the top.
+        turnColumn->insertWidget(turnColumn->count() - 1, turnViews.last());
     }
     for (qsizetype index = 0; index < turns.size(); ++index)
         turnViews[index]->display(turns[index]);
-    transcript->setVisible(!turns.isEmpty());
-    transcriptSeparator->setVisible(!turns.isEmpty());
-
-    QScrollBar* bar = transcript->verticalScrollBar();
-    const bool followsBottom = bar->value() >= bar->maximum() - 4;
-    turnColumn->invalidate();
-    const int contentHeight = transcript->widget()->heightForWidth(int(controller.panelWidth()));
-    transcript->setFixedHeight(std::max(0, contentHeight));
-    // Everything but the transcript stays; the transcript gets what is left, at least 80 points.
-    const int chrome = turns.isEmpty() ? 0 : preferredHeight() - transcript->minimumHeight();
-    const int cap = std::max(minTranscript, int(controller.maxPanelHeight()) - chrome);
-    transcript->setFixedHeight(std::clamp(contentHeight, 0, cap));
-    if (followsBottom)
-        bar->setValue(bar->maximum());
-    reportHeight();
+    if (countChanged) {
+        // A new question (or a cleared conversation) follows the end again.
+        following = true;
+    }
+    measure();
+    if (countChanged)
+        scrollToBottom();
 }
 
 void AskAIPanelView::showFooter()
 {
-    const bool inConversation = !controller.conversation().turns().isEmpty();
+    const std::optional<AskAIPendingTarget> target = controller.pendingTarget();
+    targetChip->setVisible(target.has_value());
+    targetCommand->setVisible(target && target->command);
+    targetCommand->setText(target && target->command ? QLatin1Char('/') + *target->command : QString());
+    targetModel->setText(target ? target->model : QString());
+    copiedLabel->setVisible(controller.showsCopied());
+
+    const bool hasTurns = !controller.conversation().turns().isEmpty();
     const bool sendOnEnter = controller.store().prefs().sendOnEnter;
+    // Within each hint the single hints stand three blanks apart.
     if (controller.conversation().isStreaming())
         hint->setText(localized("askai.hint.streaming", "Esc Stop", "Footer hint while an answer streams"));
-    else if (inConversation)
-        hint->setText(sendOnEnter ? localized("askai.hint.conversation.enter",
-                                              "↩ Follow up   ⇧↩ Newline   Ctrl+N New   Ctrl+⇧C Copy", "Footer hint")
-                                  : localized("askai.hint.conversation", "Ctrl+↩ Follow up   Ctrl+N New   Ctrl+⇧C Copy",
-                                              "Footer hint"));
+    else if (sendOnEnter && hasTurns)
+        hint->setText(localized("askai.hint.conversation.enter", "↩ Follow up   ⇧↩ Newline   Ctrl+N New   Ctrl+⇧C Copy",
+                                "Footer hint"));
+    else if (sendOnEnter)
+        hint->setText(localized("askai.hint.idle.enter", "↩ Send   ⇧↩ Newline   Esc Close", "Footer hint"));
+    else if (hasTurns)
+        hint->setText(localized("askai.hint.conversation", "Ctrl+↩ Follow up   Ctrl+N New   Ctrl+⇧C Copy",
+                                "Footer hint"));
     else
-        hint->setText(sendOnEnter
-                          ? localized("askai.hint.idle.enter", "↩ Send   ⇧↩ Newline   Esc Close", "Footer hint")
-                          : localized("askai.hint.idle", "Ctrl+↩ Send   Esc Close", "Footer hint"));
-}
-
-void AskAIPanelView::fitPrompt()
-{
-    const QFontMetrics metrics(prompt->font());
-    // Before its first layout the field has no width to wrap at: one line until it has.
-    const int width = prompt->viewport()->width();
-    int lines = 1;
-    const QString text = prompt->toPlainText();
-    if (!text.isEmpty() && width > metrics.averageCharWidth() * 4) {
-        const QRect wrapped = metrics.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, text);
-        lines = std::clamp(int(std::ceil(double(wrapped.height()) / metrics.lineSpacing())), 1, promptMaxLines);
-    }
-    prompt->setFixedHeight(lines * metrics.lineSpacing() + 2);
-    reportHeight();
+        hint->setText(localized("askai.hint.idle", "Ctrl+↩ Send   Esc Close", "Footer hint"));
+    measure();
 }
 
 int AskAIPanelView::preferredHeight() const
 {
-    // Measured afresh: the rows' cached hints lag behind a prompt that just changed its height.
+    return int(std::ceil(chromeRowsHeight() + (transcriptRow->isVisibleTo(this) ? transcript->minimumHeight() : 0)));
+}
+
+double AskAIPanelView::chromeRowsHeight() const
+{
+    // Every row but the transcript, measured afresh: their cached hints lag
+    // behind a prompt that just changed its height.
+    const int width = int(controller.panelWidth());
+    double height = 0;
     QLayout* column = layout();
-    for (int index = 0; index < column->count(); ++index)
-        if (QLayout* row = column->itemAt(index)->layout())
-            row->invalidate();
-    column->invalidate();
-    return column->sizeHint().height();
-}
-
-void AskAIPanelView::reportHeight()
-{
-    const int height = preferredHeight();
-    if (height == lastHeight)
-        return;
-    lastHeight = height;
-    emit heightChanged(height);
-}
-
-bool AskAIPanelView::isSubmitKey(const QKeyEvent& key) const
-{
-    if (key.key() != Qt::Key_Return && key.key() != Qt::Key_Enter)
-        return false;
-    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
-    if (modifiers == Qt::ControlModifier)
-        return true;
-    return modifiers == Qt::NoModifier && controller.store().prefs().sendOnEnter;
-}
-
-bool AskAIPanelView::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == prompt && event->type() == QEvent::Resize)
-        fitPrompt();
-    if (watched == prompt && event->type() == QEvent::KeyPress) {
-        const auto& key = static_cast<const QKeyEvent&>(*event);
-        if (isSubmitKey(key)) {
-            controller.submit();
-            return true;
-        }
-        if (key.key() == Qt::Key_Escape) {
-            if (controller.conversation().isStreaming())
-                controller.conversation().stop();
-            else
-                emit closeRequested();
-            return true;
-        }
+    for (int index = 0; index < column->count(); ++index) {
+        QWidget* row = column->itemAt(index)->widget();
+        if (!row || row == transcriptRow || !row->isVisibleTo(this))
+            continue;
+        if (QLayout* inner = row->layout())
+            invalidateAll(inner);
+        height += row->hasHeightForWidth() ? row->heightForWidth(width) : row->sizeHint().height();
     }
-    return GlassBackground::eventFilter(watched, event);
+    return height;
+}
+
+double AskAIPanelView::transcriptFrameHeight(double contentHeight, double maxPanelHeight, double chromeHeight)
+{
+    return std::min(contentHeight, std::max(minTranscript, maxPanelHeight - chromeHeight));
+}
+
+void AskAIPanelView::measure()
+{
+    if (measuring)
+        return;
+    measuring = true;
+    const bool shown = transcriptRow->isVisibleTo(this);
+    double contentHeight = 0;
+    if (shown) {
+        QLayout* turns = transcript->widget()->layout();
+        turns->invalidate();
+        const int innerWidth = std::max(0, int(controller.panelWidth()) - 12);
+        contentHeight = turns->hasHeightForWidth() ? turns->totalHeightForWidth(innerWidth)
+                                                   : turns->totalSizeHint().height();
+    }
+    // The chrome's share settles within a pass or two: the transcript's cap depends on it.
+    for (int pass = 0; pass < 3; ++pass) {
+        const double frame = shown ? std::ceil(transcriptFrameHeight(contentHeight, controller.maxPanelHeight(),
+                                                                     measuredChrome))
+                                   : 0;
+        transcript->setFixedHeight(int(frame));
+        const double height = std::ceil(chromeRowsHeight() + frame);
+        if (height != reportedHeight) {
+            reportedHeight = height;
+            if (chrome.heightChanged)
+                chrome.heightChanged(height);
+        }
+        if (std::abs((height - frame) - measuredChrome) <= 0.5)
+            break;
+        measuredChrome = height - frame;
+    }
+    measuring = false;
+}
+
+void AskAIPanelView::scrollToBottom()
+{
+    QScrollBar* bar = transcript->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    lastScrollValue = bar->value();
+}
+
+void AskAIPanelView::watchScrolling()
+{
+    QScrollBar* bar = transcript->verticalScrollBar();
+    // A change of the content's or the area's size: a following transcript keeps to its end.
+    connect(bar, &QScrollBar::rangeChanged, this, [this] {
+        rangeMoving = true;
+        if (following)
+            scrollToBottom();
+        // The position the new range clamps to is part of the same change.
+        QTimer::singleShot(0, this, [this] {
+            rangeMoving = false;
+            lastScrollValue = transcript->verticalScrollBar()->value();
+        });
+    });
+    // Only the position moved: near the end follows again, scrolling up stops following.
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+        const int old = lastScrollValue;
+        lastScrollValue = value;
+        if (rangeMoving)
+            return;
+        if (value + bar->pageStep() >= bar->maximum() + bar->pageStep() - followSlack)
+            following = true;
+        else if (value < old - 0.5)
+            following = false;
+    });
 }

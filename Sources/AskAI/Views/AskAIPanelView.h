@@ -1,60 +1,104 @@
 #pragma once
 
+#include "AskAI/AskAIPanelChrome.h"
 #include "Theme/Components/GlassBackground.h"
 
 #include <QList>
 
 class AskAIController;
+class AskAIInputView;
+class AskAIPanelIconButton;
+class AskAIPanelResizeHandle;
 class AskAITurnView;
 class QScrollArea;
-class QTextEdit;
 class QVBoxLayout;
 class ThemeText;
 class VORNButton;
 
-// The content of the floating Ask panel: the prompt row, the notice row, the
+// The content of the floating Ask panel, one column from top to bottom: the
+// prompt row, the attached images, the slash suggestions, the notice row, the
 // transcript (capped so the panel stays within its largest height) and the
-// footer with the key hints. Shows the controller's state and hands every
-// action back to it.
+// footer with the target, the copy confirmation and the key hints. It shows
+// the controller's state, hands every action back to it, and reports its
+// measured height through the chrome.
 class AskAIPanelView : public GlassBackground {
     Q_OBJECT
 public:
-    explicit AskAIPanelView(AskAIController& controller, QWidget* parent = nullptr);
+    static constexpr double cornerRadius = 16;
+    static constexpr double minTranscript = 80;
+    static constexpr double initialChromeHeight = 100;
 
-    QTextEdit* promptField() const { return prompt; }
-    // The height the content wants at the current width.
+    AskAIPanelView(AskAIController& controller, AskAIPanelChrome chrome, QWidget* parent = nullptr);
+
+    // The transcript's visible height: all of its content while the panel
+    // fits, else what the largest panel leaves beside the chrome, never under 80.
+    static double transcriptFrameHeight(double contentHeight, double maxPanelHeight, double chromeHeight);
+
+    AskAIInputView* promptField() const { return prompt; }
+    QScrollArea* transcriptArea() const { return transcript; }
+    // Where the attachment strip and the suggestion list go.
+    QVBoxLayout* attachmentSlot() const { return attachmentLayout; }
+    QVBoxLayout* suggestionSlot() const { return suggestionLayout; }
+
+    // The column's ideal height at the current width, measured afresh.
     int preferredHeight() const;
-    // The window gives the height (preferredHeight), never a layout pass.
+    double chromeHeight() const { return measuredChrome; }
+    bool followsBottom() const { return following; }
+    // The window gives the height, never a layout pass.
     bool hasHeightForWidth() const override { return false; }
-
-signals:
-    void heightChanged(int height);
-    // Escape with nothing left to stop.
-    void closeRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    QWidget* buildInputRow();
+    QWidget* buildNoticeRow();
+    QWidget* buildTranscript();
+    QWidget* buildFooter();
     void paintPrompt();
     void showDraft();
-    void showNotice();
-    void showTranscript();
+    void showSections();
+    void showTurns();
     void showFooter();
-    void fitPrompt();
-    void reportHeight();
-    bool isSubmitKey(const QKeyEvent& key) const;
+    void measure();
+    double chromeRowsHeight() const;
+    void scrollToBottom();
+    void watchScrolling();
 
     AskAIController& controller;
-    QTextEdit* prompt;
-    QWidget* noticeRow;
-    ThemeText* noticeText;
-    VORNButton* noticeSettings;
-    QWidget* transcriptSeparator;
-    QScrollArea* transcript;
-    QVBoxLayout* turnColumn;
+    AskAIPanelChrome chrome;
+    AskAIInputView* prompt = nullptr;
+    AskAIPanelIconButton* stopButton = nullptr;
+    QWidget* attachmentRow = nullptr;
+    QVBoxLayout* attachmentLayout = nullptr;
+    QWidget* suggestionSeparator = nullptr;
+    QWidget* suggestionRow = nullptr;
+    QVBoxLayout* suggestionLayout = nullptr;
+    QWidget* noticeSeparator = nullptr;
+    QWidget* noticeRow = nullptr;
+    ThemeText* noticeText = nullptr;
+    VORNButton* noticeSettings = nullptr;
+    QWidget* transcriptSeparator = nullptr;
+    QWidget* transcriptRow = nullptr;
+    QScrollArea* transcript = nullptr;
+    QVBoxLayout* turnColumn = nullptr;
     QList<AskAITurnView*> turnViews;
-    ThemeText* hint;
-    int lastHeight = 0;
+    QWidget* targetChip = nullptr;
+    ThemeText* targetCommand = nullptr;
+    ThemeText* targetModel = nullptr;
+    QWidget* copiedLabel = nullptr;
+    ThemeText* hint = nullptr;
+    AskAIPanelResizeHandle* leadingHandle = nullptr;
+    AskAIPanelResizeHandle* trailingHandle = nullptr;
+
+    double inputHeight = 22;
+    double measuredChrome = initialChromeHeight;
+    double reportedHeight = 0;
+    bool following = true;
+    bool rangeMoving = false;
+    int lastScrollValue = 0;
+    bool measuring = false;
 };

@@ -1,41 +1,67 @@
 #include "AskAI/Views/AskAIPanelWindow.h"
 
 #include "AskAI/AskAIController.h"
+#include "AskAI/AskAIImage.h"
 #include "AskAI/AskAIStore.h"
+#include "AskAI/GlobalHotKey.h"
+#include "AskAI/X11PanelWindow.h"
+#include "AskAI/Views/AskAIInputView.h"
 #include "AskAI/Views/AskAIPanelView.h"
+#include "Theme/ContinuousShape.h"
 
 #include <QCursor>
+#include <QDragEnterEvent>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPropertyAnimation>
+#include <QRegion>
 #include <QScreen>
-#include <QTextEdit>
 #include <QVBoxLayout>
+#include <QWindow>
 
 using namespace AskAIPanelGeometry;
 
 AskAIPanelWindow::AskAIPanelWindow(AskAIController& owner)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
     , controller(&owner)
-    , view(new AskAIPanelView(owner, this))
+    , view(nullptr)
+    // Only X desktops are asked; other platforms draw translucency themselves.
+    , compositing(QGuiApplication::platformName() != QLatin1String("xcb") || X11PanelWindow::compositorRunning())
+    , animatesFades(compositing)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
+    // The desktop shows through only where a compositor blends it; elsewhere
+    // the glass lies on the window's own background, cut to its shape.
+    setAttribute(Qt::WA_TranslucentBackground, compositing);
     setObjectName(QStringLiteral("askai.panel"));
+    setWindowTitle(QStringLiteral("Ask AI"));
+    setAcceptDrops(true);
+    view = new AskAIPanelView(owner, makeChrome(), this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(view);
-    connect(view, &AskAIPanelView::heightChanged, this, [this](int height) {
-        if (height <= 0 || std::abs(height - contentHeight) <= 0.5)
-            return;
-        contentHeight = height;
-        if (QWidget::isVisible())
-            applyFrame();
-    });
-    connect(view, &AskAIPanelView::closeRequested, this, [this] { hide(false); });
+    // The window sets every frame itself; the content's size never holds it back.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
+    layout->addWidget(view, 0, Qt::AlignTop);
 }
 
 std::unique_ptr<AskAIPanelControlling> AskAIPanelWindow::make(AskAIController& controller)
 {
     return std::make_unique<AskAIPanelWindow>(controller);
+}
+
+AskAIPanelChrome AskAIPanelWindow::makeChrome()
+{
+    QPointer<AskAIPanelWindow> self = this;
+    const auto pointerX = [] { return double(QCursor::pos().x()); };
+    return {
+        [self](double height) { if (self) self->followContentHeight(height); },
+        [self, pointerX] { if (self) self->beginResize(pointerX()); },
+        [self, pointerX](AskAIResizeEdge edge) { if (self) self->resize(edge, pointerX()); },
+        [self](AskAIResizeEdge edge) { if (self) self->endResize(edge); },
+        [self] { if (self) self->resetPosition(); },
+        [self] { if (self) self->resetWidth(); },
+    };
 }
 
 QList<Screen> AskAIPanelWindow::screens()
@@ -65,44 +91,242 @@ void AskAIPanelWindow::place()
         saved = controller->store().prefs().panelPosition;
         width = controller->store().prefs().panelWidth;
     }
-    if (const auto found = placeForShow(screens(), pointer, main, saved, width))
-        placement = *found;
-    if (controller)
-        controller->updatePanelLayout(placement.width, maxPanelHeight(placement.anchorTop, placement.visibleFrame));
+    // Without any screen there is nowhere to go: the last placement stays.
+    if (const auto found = placeForShow(screens(), pointer, main, saved, width)) {
+        placed = *found;
+        placedOnce = true;
+    }
+    publishLayout();
+}
+
+void AskAIPanelWindow::publishLayout()
+{
+    if (!placedOnce || !controller)
+        return;
+    view->setFixedWidth(int(placed.width));
+    controller->updatePanelLayout(placed.width, maxPanelHeight(placed.anchorTop, placed.visibleFrame));
 }
 
 void AskAIPanelWindow::applyFrame()
 {
-    const Rect frame = AskAIPanelGeometry::frame(placement.anchorTop, contentHeight, placement.visibleFrame,
-                                                 placement.width);
-    setGeometry(toQt(frame, primaryHeight()).toRect());
+    if (!placedOnce)
+        return;
+    const Rect frame = AskAIPanelGeometry::frame(placed.anchorTop, contentHeight, placed.visibleFrame, placed.width);
+    const QRect target = toQt(frame, primaryHeight()).toRect();
+    settingFrame = true;
+    view->setFixedSize(target.size());
+    setGeometry(target);
+    appliedTopLeft = target.topLeft();
+    settingFrame = false;
 }
 
-void AskAIPanelWindow::show(bool)
+void AskAIPanelWindow::followContentHeight(double height)
 {
+    if (height <= 0 || std::abs(height - contentHeight) <= 0.5)
+        return;
+    contentHeight = height;
+    if (QWidget::isVisible())
+        applyFrame();
+}
+
+void AskAIPanelWindow::show(bool animated)
+{
+    // A running fade-out finds a newer ticket and leaves the panel up.
+    ++fadeID;
+    fading = false;
+    if (animation)
+        animation->stop();
+    const bool fades = animated && animatesFades;
+    setWindowOpacity(fades ? 0.0 : 1.0);
     place();
-    view->setFixedWidth(int(placement.width));
-    contentHeight = view->preferredHeight();
+    const int fitting = view->preferredHeight();
+    if (fitting > 0)
+        contentHeight = std::min(placed.visibleFrame.height, double(fitting));
     applyFrame();
+    if (!QWidget::isVisible()) {
+        winId();
+        X11PanelWindow::joinAllWorkspaces(quint32(winId()));
+    }
     QWidget::show();
     raise();
     activateWindow();
+    X11PanelWindow::takeFocus(quint32(winId()), GlobalHotKey::lastPressTime());
+    if (fades)
+        fade(1.0, {});
 }
 
-void AskAIPanelWindow::hide(bool)
+void AskAIPanelWindow::hide(bool animated)
 {
-    if (!QWidget::isVisible())
+    if (!QWidget::isVisible() || fading)
         return;
+    if (animated && animatesFades) {
+        fading = true;
+        const qint64 ticket = ++fadeID;
+        QPointer<AskAIPanelWindow> self = this;
+        fade(0.0, [self, ticket] {
+            if (!self || self->fadeID != ticket)
+                return;
+            self->fading = false;
+            self->QWidget::hide();
+            self->setWindowOpacity(1.0);
+            if (self->controller)
+                self->controller->setLastClosedAt(QDateTime::currentDateTimeUtc());
+        });
+        return;
+    }
     QWidget::hide();
+    setWindowOpacity(1.0);
     if (controller)
         controller->setLastClosedAt(QDateTime::currentDateTimeUtc());
 }
 
+void AskAIPanelWindow::fade(double to, std::function<void()> completion)
+{
+    if (animation)
+        animation->stop();
+    animation = new QPropertyAnimation(this, "windowOpacity", this);
+    animation->setDuration(fadeMilliseconds);
+    animation->setEndValue(to);
+    if (completion)
+        connect(animation, &QPropertyAnimation::finished, this, std::move(completion), Qt::QueuedConnection);
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
 void AskAIPanelWindow::focusPrompt()
 {
-    QTextEdit* prompt = view->promptField();
+    AskAIInputView* prompt = view->promptField();
     prompt->setFocus(Qt::ActiveWindowFocusReason);
     prompt->moveCursor(QTextCursor::End);
+}
+
+void AskAIPanelWindow::beginResize(double pointerX)
+{
+    resizeStart = ResizeStart{fromQt(QRectF(geometry()), primaryHeight()), pointerX};
+}
+
+void AskAIPanelWindow::resize(AskAIResizeEdge edge, double pointerX)
+{
+    if (!resizeStart || !placedOnce)
+        return;
+    const double dx = pointerX - resizeStart->pointerX;
+    const double visibleWidth = placed.visibleFrame.width;
+    double left = placed.anchorTop.x();
+    if (edge == AskAIResizeEdge::trailing) {
+        placed.width = clampedWidth(resizeStart->frame.width + dx, visibleWidth);
+    } else {
+        // The right edge stays where it was when the drag began.
+        placed.width = clampedWidth(resizeStart->frame.width - dx, visibleWidth);
+        left = resizeStart->frame.maxX() - placed.width;
+    }
+    placed.anchorTop = QPointF(left, placed.anchorTop.y());
+    publishLayout();
+    applyFrame();
+}
+
+void AskAIPanelWindow::endResize(AskAIResizeEdge edge)
+{
+    if (!resizeStart)
+        return;
+    resizeStart.reset();
+    if (!controller)
+        return;
+    controller->savePanelWidth(placed.width);
+    // Without a saved position the next show centres the panel with its new width.
+    if (edge == AskAIResizeEdge::leading && controller->store().prefs().panelPosition && placedOnce)
+        controller->savePanelPosition(AskAIPanelPosition{placed.anchorTop.x(), placed.anchorTop.y()});
+}
+
+void AskAIPanelWindow::resetPosition()
+{
+    if (controller)
+        controller->savePanelPosition(std::nullopt);
+    if (!placedOnce)
+        return;
+    placed.anchorTop = defaultAnchor(placed.visibleFrame, placed.width);
+    publishLayout();
+    applyFrame();
+}
+
+void AskAIPanelWindow::resetWidth()
+{
+    if (!placedOnce)
+        return;
+    const double old = placed.width;
+    placed.width = AskAIPanelGeometry::resetWidth(placed.visibleFrame.width);
+    if (controller)
+        controller->savePanelWidth(placed.width);
+    if (controller && controller->store().prefs().panelPosition) {
+        // The panel keeps its horizontal centre.
+        placed.anchorTop = clampedAnchor({placed.anchorTop.x() + (old - placed.width) * 0.5, placed.anchorTop.y()},
+                                         placed.visibleFrame, placed.width);
+        controller->savePanelPosition(AskAIPanelPosition{placed.anchorTop.x(), placed.anchorTop.y()});
+    } else {
+        placed.anchorTop = defaultAnchor(placed.visibleFrame, placed.width);
+    }
+    publishLayout();
+    applyFrame();
+}
+
+void AskAIPanelWindow::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    // Only the user's drags (or the desktop's own moves) count, never the panel's own frames.
+    if (settingFrame || !QWidget::isVisible() || pos() == appliedTopLeft)
+        return;
+    appliedTopLeft = pos();
+    const Rect frame = fromQt(QRectF(geometry()), primaryHeight());
+    placed.anchorTop = QPointF(frame.x, frame.maxY());
+    if (const QScreen* here = screen())
+        placed.visibleFrame = fromQt(here->availableGeometry(), primaryHeight());
+    publishLayout();
+    if (controller)
+        controller->savePanelPosition(AskAIPanelPosition{frame.x, frame.maxY()});
+}
+
+void AskAIPanelWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // Without a compositor a translucent window shows black where it should be
+    // clear: the rounded shape is cut out of the window instead.
+    if (!compositing)
+        setMask(QRegion(continuousRoundedRect(QRectF(rect()), AskAIPanelView::cornerRadius).toFillPolygon().toPolygon()));
+}
+
+void AskAIPanelWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Escape with the keyboard elsewhere in the panel than the prompt.
+    if (event->key() == Qt::Key_Escape && controller) {
+        controller->escape();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void AskAIPanelWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (AskAIImage::sources(*event->mimeData()).isEmpty())
+        return event->ignore();
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void AskAIPanelWindow::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (AskAIImage::sources(*event->mimeData()).isEmpty())
+        return event->ignore();
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void AskAIPanelWindow::dropEvent(QDropEvent* event)
+{
+    if (!controller || !controller->attachImages(*event->mimeData()))
+        return event->ignore();
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    activateWindow();
+    focusPrompt();
 }
 
 void AskAIPanelWindow::changeEvent(QEvent* event)

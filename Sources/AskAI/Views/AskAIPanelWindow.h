@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AskAI/AskAIPanelChrome.h"
 #include "AskAI/AskAIPanelControlling.h"
 #include "AskAI/AskAIPanelGeometry.h"
 
@@ -7,17 +8,23 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class AskAIController;
 class AskAIPanelView;
+class QPropertyAnimation;
 
-// The floating Ask panel: a frameless, translucent tool window that stays on
-// top, placed from the saved position and width (or centred on the screen
-// under the pointer), whose top stays put while its height follows the
-// content. It hides as soon as another window takes the keyboard focus.
+// The floating Ask panel: a frameless, translucent tool window on top of
+// every workspace, placed from the saved position and width (or centred on
+// the screen under the pointer), whose top stays put while its height follows
+// the content. It fades in and out, hides as soon as another window takes the
+// keyboard, remembers where the user drags it and how wide they make it, and
+// takes dropped images.
 class AskAIPanelWindow final : public QWidget, public AskAIPanelControlling {
     Q_OBJECT
 public:
+    static constexpr int fadeMilliseconds = 150;
+
     explicit AskAIPanelWindow(AskAIController& controller);
 
     // What AskAIController::setPanelFactory takes.
@@ -29,18 +36,52 @@ public:
     void focusPrompt() override;
 
     AskAIPanelView* content() const { return view; }
+    const AskAIPanelGeometry::Placement& placement() const { return placed; }
+    bool isFading() const { return fading; }
+    // Fades run only where a compositor draws them; tests may force either way.
+    void setAnimatesFades(bool animates) { animatesFades = animates; }
+
+    // The chrome's steps, reachable for the handles and for tests.
+    void followContentHeight(double height);
+    void beginResize(double pointerX);
+    void resize(AskAIResizeEdge edge, double pointerX);
+    void endResize(AskAIResizeEdge edge);
+    void resetPosition();
+    void resetWidth();
 
 protected:
     void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    AskAIPanelChrome makeChrome();
     void place();
+    void publishLayout();
     void applyFrame();
+    void fade(double to, std::function<void()> completion);
     static QList<AskAIPanelGeometry::Screen> screens();
     static double primaryHeight();
 
     QPointer<AskAIController> controller;
     AskAIPanelView* view;
-    AskAIPanelGeometry::Placement placement;
+    AskAIPanelGeometry::Placement placed;
+    bool placedOnce = false;
     double contentHeight = 64;
+    bool settingFrame = false;
+    QPoint appliedTopLeft;
+    struct ResizeStart {
+        AskAIPanelGeometry::Rect frame;
+        double pointerX = 0;
+    };
+    std::optional<ResizeStart> resizeStart;
+    qint64 fadeID = 0;
+    bool fading = false;
+    bool compositing;
+    bool animatesFades;
+    QPointer<QPropertyAnimation> animation;
 };

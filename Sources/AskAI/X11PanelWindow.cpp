@@ -1,0 +1,88 @@
+#include "AskAI/X11PanelWindow.h"
+
+#include "AskAI/X11Keyboard.h"
+
+#include <QByteArray>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace X11PanelWindow {
+
+namespace {
+
+struct FreeReply {
+    void operator()(void* reply) const { std::free(reply); }
+};
+
+xcb_atom_t atom(xcb_connection_t* connection, const char* name)
+{
+    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 0, uint16_t(qstrlen(name)), name);
+    std::unique_ptr<xcb_intern_atom_reply_t, FreeReply> reply(xcb_intern_atom_reply(connection, cookie, nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+xcb_window_t selectionOwner(xcb_connection_t* connection, const char* selection)
+{
+    const xcb_atom_t name = atom(connection, selection);
+    std::unique_ptr<xcb_get_selection_owner_reply_t, FreeReply> reply(
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, name), nullptr));
+    return reply ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+bool windowManagerRunning(xcb_connection_t* connection)
+{
+    const xcb_window_t root = X11Keyboard::rootWindow();
+    const xcb_atom_t check = atom(connection, "_NET_SUPPORTING_WM_CHECK");
+    std::unique_ptr<xcb_get_property_reply_t, FreeReply> reply(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, root, check, XCB_ATOM_WINDOW, 0, 1), nullptr));
+    return reply && xcb_get_property_value_length(reply.get()) >= 4;
+}
+
+}
+
+void joinAllWorkspaces(quint32 window)
+{
+    xcb_connection_t* connection = X11Keyboard::connection();
+    if (!connection || !window)
+        return;
+    const quint32 allDesktops = 0xFFFFFFFF;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atom(connection, "_NET_WM_DESKTOP"),
+                        XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
+    xcb_flush(connection);
+}
+
+void takeFocus(quint32 window, quint32 time)
+{
+    xcb_connection_t* connection = X11Keyboard::connection();
+    if (!connection || !window)
+        return;
+    if (!windowManagerRunning(connection)) {
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, window, time ? time : XCB_CURRENT_TIME);
+        xcb_flush(connection);
+        return;
+    }
+    // Asked as the shortcut's own request: its time is newer than the focused window's last input.
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = atom(connection, "_NET_ACTIVE_WINDOW");
+    message.data.data32[0] = 2;  // a request on the user's behalf, not the application's own wish
+    message.data.data32[1] = time ? time : XCB_CURRENT_TIME;
+    message.data.data32[2] = XCB_WINDOW_NONE;
+    xcb_send_event(connection, 0, X11Keyboard::rootWindow(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+}
+
+bool compositorRunning()
+{
+    xcb_connection_t* connection = X11Keyboard::connection();
+    return connection && selectionOwner(connection, "_NET_WM_CM_S0") != XCB_WINDOW_NONE;
+}
+
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QtGlobal>
+
+// What a floating panel asks of the X desktop beyond Qt's window flags. Each
+// does nothing where the application does not run on X.
+namespace X11PanelWindow {
+
+// Before the window maps: on every workspace (the desktop number meaning all of them).
+void joinAllWorkspaces(quint32 window);
+// The keyboard focus for a mapped window without activating the rest of the
+// application: through the window manager with the shortcut's time, or set
+// directly when no window manager runs.
+void takeFocus(quint32 window, quint32 time);
+// A compositing manager owns the screen: opacity changes are drawn.
+bool compositorRunning();
+
+}
