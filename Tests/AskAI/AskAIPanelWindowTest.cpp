@@ -168,6 +168,8 @@ TEST_F(AskAIPanelWindowTest, TheTranscriptIsCappedAndFollowsItsEndUnlessScrolled
         question += QStringLiteral("Line %1 of a long question.\n\n").arg(line);
     ask(question);
     AskAIPanelView& view = *panel.content();
+    // The turn lays itself out over a few event-loop passes; the panel follows each.
+    waitUntil([&] { return std::abs(panel.height() - controller.maxPanelHeight()) <= 2.0; }, std::chrono::seconds(2));
     const double cap = std::max(AskAIPanelView::minTranscript, controller.maxPanelHeight() - view.chromeHeight());
     EXPECT_NEAR(view.transcriptArea()->height(), cap, 1.0);
     EXPECT_NEAR(panel.height(), controller.maxPanelHeight(), 2.0) << "chrome and transcript fill the largest panel";

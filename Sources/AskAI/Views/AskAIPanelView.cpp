@@ -4,10 +4,12 @@
 #include "AppView/ThinScrollBars.h"
 #include "AskAI/AskAIController.h"
 #include "AskAI/AskAIStore.h"
+#include "AskAI/Views/AskAIAttachmentStrip.h"
 #include "AskAI/Views/AskAIInputView.h"
 #include "AskAI/Views/AskAIPanelDragHandle.h"
 #include "AskAI/Views/AskAIPanelIconButton.h"
 #include "AskAI/Views/AskAIPanelResizeHandle.h"
+#include "AskAI/Views/AskAISuggestionList.h"
 #include "AskAI/Views/AskAITurnView.h"
 #include "Shared/Localized.h"
 #include "Theme/ContinuousShape.h"
@@ -69,6 +71,8 @@ AskAIPanelView::AskAIPanelView(AskAIController& owner, AskAIPanelChrome callback
     attachmentRow = row(this);
     attachmentLayout = new QVBoxLayout(attachmentRow);
     attachmentLayout->setContentsMargins(sideMargin, 0, sideMargin, 12);
+    strip = new AskAIAttachmentStrip;
+    attachmentLayout->addWidget(strip);
     column->addWidget(attachmentRow);
 
     suggestionSeparator = separator(this);
@@ -76,6 +80,8 @@ AskAIPanelView::AskAIPanelView(AskAIController& owner, AskAIPanelChrome callback
     suggestionRow = row(this);
     suggestionLayout = new QVBoxLayout(suggestionRow);
     suggestionLayout->setContentsMargins(0, 0, 0, 0);
+    suggestions = new AskAISuggestionList;
+    suggestionLayout->addWidget(suggestions);
     column->addWidget(suggestionRow);
 
     noticeSeparator = separator(this);
@@ -100,6 +106,8 @@ AskAIPanelView::AskAIPanelView(AskAIController& owner, AskAIPanelChrome callback
     for (auto signal : {&AskAIController::attachmentsChanged, &AskAIController::suggestionsChanged,
                         &AskAIController::noticeChanged})
         connect(&controller, signal, this, &AskAIPanelView::showSections);
+    connect(strip, &AskAIAttachmentStrip::removeRequested, &controller, &AskAIController::removeAttachment);
+    connect(suggestions, &AskAISuggestionList::chosen, this, [this](int index) { this->controller.acceptSuggestion(index); });
     connect(&controller, &AskAIController::showsCopiedChanged, this, &AskAIPanelView::showFooter);
     connect(&controller, &AskAIController::layoutChanged, this, &AskAIPanelView::measure);
     connect(&controller.conversation(), &AskAIConversation::changed, this, [this] {
@@ -315,12 +323,14 @@ void AskAIPanelView::showSections()
     const bool streaming = controller.conversation().isStreaming();
     stopButton->setVisible(streaming);
 
-    // A slot shows once a view sits in it: the strip and the list are views of their own.
-    attachmentRow->setVisible(!controller.attachments().isEmpty() && attachmentLayout->count() > 0);
+    strip->setImages(controller.attachments());
+    attachmentRow->setVisible(!controller.attachments().isEmpty());
     // One reading of the list decides both the rows and the prompt's keys.
-    const bool suggesting = !controller.visibleSuggestions().isEmpty();
-    suggestionSeparator->setVisible(suggesting && suggestionLayout->count() > 0);
-    suggestionRow->setVisible(suggesting && suggestionLayout->count() > 0);
+    const QList<AskAIPreset> visible = controller.visibleSuggestions();
+    const bool suggesting = !visible.isEmpty();
+    suggestions->setSuggestions(visible, controller.selectedSuggestion());
+    suggestionSeparator->setVisible(suggesting);
+    suggestionRow->setVisible(suggesting);
     prompt->setSuggestionsVisible(suggesting);
     prompt->setSendOnEnter(controller.store().prefs().sendOnEnter);
 
@@ -344,11 +354,17 @@ void AskAIPanelView::showTurns()
         delete turnViews.takeLast();
     while (turnViews.size() < turns.size()) {
         turnViews.append(new AskAITurnView);
+        connect(turnViews.last(), &AskAITurnView::screenshotAnswered, &controller.conversation(),
+                &AskAIConversation::answerScreenshotQuestion);
         // Before the closing stretch, so the turns stay at the top.
         turnColumn->insertWidget(turnColumn->count() - 1, turnViews.last());
     }
-    for (qsizetype index = 0; index < turns.size(); ++index)
-        turnViews[index]->display(turns[index]);
+    const AskAIConversation& conversation = controller.conversation();
+    for (qsizetype index = 0; index < turns.size(); ++index) {
+        const AskAIConversation::Turn& turn = turns[index];
+        turnViews[index]->display(turn, conversation.autoCopiedTurnID() == turn.id,
+                                  conversation.screenshotQuestion() == turn.id);
+    }
     if (countChanged) {
         // A new question (or a cleared conversation) follows the end again.
         following = true;

@@ -9,6 +9,8 @@ class AskAIController;
 class AskAIInputView;
 class AskAIPanelIconButton;
 class AskAIPanelResizeHandle;
+class AskAIAttachmentStrip;
+class AskAISuggestionList;
 class AskAITurnView;
 class QScrollArea;
 class QVBoxLayout;
@@ -36,9 +38,6 @@ public:
 
     AskAIInputView* promptField() const { return prompt; }
     QScrollArea* transcriptArea() const { return transcript; }
-    // Where the attachment strip and the suggestion list go.
-    QVBoxLayout* attachmentSlot() const { return attachmentLayout; }
-    QVBoxLayout* suggestionSlot() const { return suggestionLayout; }
 
     // The column's ideal height at the current width, measured afresh.
     int preferredHeight() const;
@@ -85,6 +84,8 @@ private:
     QWidget* transcriptRow = nullptr;
     QScrollArea* transcript = nullptr;
     QVBoxLayout* turnColumn = nullptr;
+    AskAIAttachmentStrip* strip;
+    AskAISuggestionList* suggestions;
     QList<AskAITurnView*> turnViews;
     QWidget* targetChip = nullptr;
     ThemeText* targetCommand = nullptr;
