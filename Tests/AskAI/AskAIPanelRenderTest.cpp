@@ -10,6 +10,8 @@
 
 #include "AskAI/Views/AskAIInputView.h"
 
+#include <QBuffer>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -97,6 +99,32 @@ TEST_F(AskAIPanelRender, APresetDraftNamesItsTargetAndACopyIsConfirmed)
     controller.copyLastAnswer();
     ASSERT_TRUE(controller.showsCopied());
     render("target");
+}
+
+TEST_F(AskAIPanelRender, ASlashShowsThePresetSuggestionsUnderTheAttachedImages)
+{
+    QList<AskAIPreset> presets;
+    for (const char* command : {"fix", "translate", "summarize", "explain"}) {
+        AskAIPreset preset;
+        preset.command = QString::fromLatin1(command);
+        preset.systemPrompt = QStringLiteral("You %1 the text you are given, keeping its meaning.").arg(preset.command);
+        presets.append(preset);
+    }
+    fixture.setPrefs([&](AskAIPrefs& prefs) { prefs.presets = presets; });
+    QList<AskAIImage> images;
+    for (const QColor& colour : {QColor(0x3a7bd5), QColor(0xf4a261)}) {
+        QImage picture(320, 200, QImage::Format_RGB32);
+        picture.fill(colour);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        images.append(*AskAIImage::makeNow(AskAIImage::Source::bytes(png), AskAIController::attachmentPixels));
+    }
+    controller.setAttachments(images);
+    controller.setDraft(QStringLiteral("/"));
+    ASSERT_EQ(controller.visibleSuggestions().size(), 4);
+    render("suggestions");
 }
 
 TEST_F(AskAIPanelRender, ALongPromptGrowsToEightLinesAndScrolls)
