@@ -72,7 +72,7 @@ protected:
             waitUntil([&] { return !screen->viewModel().isLoading(); });
             QCoreApplication::processEvents();
             screen->layout()->activate();
-            const int height = std::max(screen->sizeHint().height(), 120);
+            const int height = screen->hasHeightForWidth() ? screen->heightForWidth(720) : screen->sizeHint().height();
             renderScreen(*screen, QSize(720, height),
                          QStringLiteral("askai-settings-%1-%2").arg(QString::fromUtf8(name), QString::fromUtf8(schemeName(scheme))));
         }
@@ -86,7 +86,8 @@ protected:
             std::unique_ptr<Sheet> sheet(make());
             sheet->adjustSize();
             EXPECT_EQ(sheet->width(), 420);
-            renderScreen(*sheet, sheet->size(),
+            const int height = sheet->hasHeightForWidth() ? sheet->heightForWidth(420) : sheet->height();
+            renderScreen(*sheet, QSize(420, height),
                          QStringLiteral("askai-guide-%1-%2").arg(QString::fromUtf8(name), QString::fromUtf8(schemeName(scheme))));
         }
     }

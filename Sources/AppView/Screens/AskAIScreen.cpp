@@ -86,6 +86,7 @@ void AskAIScreen::showPage()
     }
     server = nullptr;
     serverVM = nullptr;
+    serverShown = false;
     text = nullptr;
     voice = nullptr;
     hint = nullptr;
@@ -140,16 +141,18 @@ void AskAIScreen::refreshMainPage()
     const AskAIPrefs& prefs = vm->prefs();
     const bool anyOn = prefs.enabled || prefs.talk.enabled;
     // The server section keeps its key and test only while an assistant is on.
-    if (!anyOn && server->isVisibleTo(shownPage)) {
+    if (!anyOn && serverShown) {
         auto* fresh = new AskAIServerSectionVM(*vm, shownPage);
         auto* section = new AskAIServerSection(*fresh);
         shownPage->layout()->replaceWidget(server, section);
+        server->hide();
         server->deleteLater();
         serverVM->deleteLater();
         server = section;
         serverVM = fresh;
     }
     server->setVisible(anyOn);
+    serverShown = anyOn;
     text->setVisible(prefs.enabled);
     if (voice)
         voice->setVisible(prefs.talk.enabled);

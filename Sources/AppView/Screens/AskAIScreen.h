@@ -71,6 +71,7 @@ private:
     bool pageBuilt = false;
     AskAIServerSectionVM* serverVM = nullptr;
     AskAIServerSection* server = nullptr;
+    bool serverShown = false;
     AskAITextSection* text = nullptr;
     QWidget* voice = nullptr;
     QWidget* hintBox = nullptr;
