@@ -19,6 +19,7 @@
 #include "Theme/Appearance.h"
 #include "Theme/Components/FreeRow.h"
 #include "Theme/Components/HintLine.h"
+#include "Theme/Components/ListGroup.h"
 #include "Theme/Components/NavRow.h"
 #include "Theme/Components/Popup.h"
 #include "Theme/Components/Row.h"
@@ -128,7 +129,7 @@ TEST_F(AskAISettingsScreen, RemoteModeShowsTheServerRowsAndTheClearTextHint)
     fixture.setPrefs([](AskAIPrefs& prefs) {
         prefs.enabled = true;
         prefs.serverMode = AskAIServerMode::remote;
-        prefs.remoteAddress = QStringLiteral("192.168.1.20");
+        prefs.remoteAddress = QStringLiteral("127.0.0.2:1");
         prefs.gpuPowerLimitEnabled = true;
         prefs.gpuPowerLimitWatts = 25;
     });
@@ -148,6 +149,17 @@ TEST_F(AskAISettingsScreen, RemoteModeShowsTheServerRowsAndTheClearTextHint)
     EXPECT_EQ(screen->unavailableHint()->textView()->text(),
               "Can't reach the other server. Check its address and API key.");
     render("text-remote");
+
+    server.testButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return screen->serverViewModel()->connectionWarning().has_value(); }));
+    EXPECT_EQ(server.connectionRow()->warningText()->text(), "Couldn't reach 127.0.0.2:1.");
+    EXPECT_TRUE(server.connectionRow()->warningText()->isVisible());
+    for (const auto scheme : {Appearance::Scheme::light, Appearance::Scheme::dark}) {
+        Appearance look(scheme, false);
+        QCoreApplication::processEvents();
+        renderScreen(server, QSize(720, server.hasHeightForWidth() ? server.heightForWidth(720) : server.sizeHint().height()),
+                     QStringLiteral("askai-settings-server-failed-%1").arg(QString::fromUtf8(schemeName(scheme))));
+    }
 }
 
 TEST_F(AskAISettingsScreen, SubPagesFollowTheRequestAndBackReturns)
@@ -298,21 +310,29 @@ TEST_F(AskAISettingsScreen, ToolRowsLockScreenCaptureWithoutAVisionModel)
     AskAIToolPrefs tools;
     tools.enabled = true;
     tools.screenCapture = true;
-    AskAIToolRows rows(*fixture.services, {[&] { return tools; }, [&](const AskAIToolPrefs& t) { tools = t; }}, false,
+    auto* rows = new AskAIToolRows(*fixture.services, {[&] { return tools; }, [&](const AskAIToolPrefs& t) { tools = t; }}, false,
                        true, [] { return false; });
-    rows.show();
-    EXPECT_FALSE(rows.screenBox()->isEnabled());
-    EXPECT_TRUE(rows.screenBox()->isChecked());
-    EXPECT_EQ(rows.screenDetail()->text(), "Needs a vision (VLM) model.");
-    EXPECT_FALSE(rows.screenNotice()->isVisible());
-    rows.refresh(true);
-    EXPECT_TRUE(rows.screenNotice()->isVisible());
-    rows.webSearchBox()->click();
+    ListGroup group({rows});
+    group.setFixedWidth(720);
+    group.show();
+    EXPECT_FALSE(rows->screenBox()->isEnabled());
+    EXPECT_TRUE(rows->screenBox()->isChecked());
+    EXPECT_EQ(rows->screenDetail()->text(), "Needs a vision (VLM) model.");
+    EXPECT_FALSE(rows->screenNotice()->isVisible());
+    rows->refresh(true);
+    EXPECT_TRUE(rows->screenNotice()->isVisible());
+    for (const auto scheme : {Appearance::Scheme::light, Appearance::Scheme::dark}) {
+        Appearance look(scheme, false);
+        QCoreApplication::processEvents();
+        renderScreen(group, QSize(720, group.hasHeightForWidth() ? group.heightForWidth(720) : group.sizeHint().height()),
+                     QStringLiteral("askai-settings-tools-notice-%1").arg(QString::fromUtf8(schemeName(scheme))));
+    }
+    rows->webSearchBox()->click();
     EXPECT_FALSE(tools.webSearch);
-    rows.toolsSwitch()->click();
+    rows->toolsSwitch()->click();
     EXPECT_FALSE(tools.enabled);
-    rows.refresh();
-    EXPECT_FALSE(rows.choicesRow()->isVisible());
+    rows->refresh();
+    EXPECT_FALSE(rows->choicesRow()->isVisible());
 }
 
 }
