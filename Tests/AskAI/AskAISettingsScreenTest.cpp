@@ -162,6 +162,23 @@ TEST_F(AskAISettingsScreen, RemoteModeShowsTheServerRowsAndTheClearTextHint)
     }
 }
 
+TEST_F(AskAISettingsScreen, TheServerSectionForgetsItsStateWhenBothAssistantsGoOff)
+{
+    fixture.setPrefs([](AskAIPrefs& prefs) {
+        prefs.enabled = true;
+        prefs.serverMode = AskAIServerMode::remote;
+    });
+    auto screen = makeScreen();
+    ASSERT_TRUE(waitUntil([&] { return screen->serverViewModel()->keyLoaded(); }));
+    screen->serverViewModel()->toggleShowKey();
+    screen->viewModel().setTextEnabled(false);
+    EXPECT_FALSE(screen->serverSection()->isVisible());
+    screen->viewModel().setTextEnabled(true);
+    EXPECT_TRUE(screen->serverSection()->isVisible());
+    EXPECT_FALSE(screen->serverViewModel()->showKey());
+    ASSERT_TRUE(waitUntil([&] { return screen->serverViewModel()->keyLoaded(); })) << "read again on its new appearance";
+}
+
 TEST_F(AskAISettingsScreen, SubPagesFollowTheRequestAndBackReturns)
 {
     fixture.setPrefs([](AskAIPrefs& prefs) {
@@ -327,6 +344,16 @@ TEST_F(AskAISettingsScreen, ToolRowsLockScreenCaptureWithoutAVisionModel)
         renderScreen(group, QSize(720, group.hasHeightForWidth() ? group.heightForWidth(720) : group.sizeHint().height()),
                      QStringLiteral("askai-settings-tools-notice-%1").arg(QString::fromUtf8(schemeName(scheme))));
     }
+    int relaunches = 0;
+    fixture.services->relaunchApp = [&] { ++relaunches; };
+    for (VORNButton* button : rows->screenNotice()->findChildren<VORNButton*>())
+        button->click();
+    EXPECT_EQ(relaunches, 1);
+    ASSERT_TRUE(rows->guide());
+    EXPECT_TRUE(rows->guide()->isVisible());
+    rows->guide()->doneButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(rows->guide());
     rows->webSearchBox()->click();
     EXPECT_FALSE(tools.webSearch);
     rows->toolsSwitch()->click();
