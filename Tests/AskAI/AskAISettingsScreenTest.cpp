@@ -240,6 +240,28 @@ TEST_F(AskAISettingsScreen, VoiceWithoutAMicrophonePresentsTheGuide)
     EXPECT_FALSE(screen->viewModel().showsMicrophoneGuide());
 }
 
+TEST_F(AskAISettingsScreen, SharedRowsForTheVoicePartsWriteTheVoicePreferences)
+{
+    AskAIScreen::Parts parts;
+    GPUPowerLimitRow* voiceRow = nullptr;
+    parts.voiceSection = [&](AskAIScreen& screen) -> QWidget* {
+        voiceRow = screen.makeVoiceGPURow(QStringLiteral("Caps GPU power while you talk."));
+        return new ListGroup({voiceRow});
+    };
+    fixture.setPrefs([](AskAIPrefs& prefs) { prefs.talk.enabled = true; });
+    auto screen = makeScreen(parts);
+    ASSERT_TRUE(voiceRow);
+    EXPECT_TRUE(screen->voiceSection()->isVisible());
+    voiceRow->limitSwitch()->click();
+    EXPECT_TRUE(fixture.store.prefs().talk.gpuPowerLimitEnabled);
+    EXPECT_FALSE(fixture.store.prefs().gpuPowerLimitEnabled);
+    EXPECT_EQ(voiceRow->wattsField()->text(), "10");
+    const std::optional<AskAIEndpoint> endpoint = runTask(screen->viewModel().currentEndpoint());
+    ASSERT_TRUE(endpoint);
+    EXPECT_FALSE(endpoint->isRemote);
+    EXPECT_EQ(endpoint->port, 1);
+}
+
 TEST(AskAIGPURow, WattsAreStoredAsTypedAndTheFieldFillsOnShow)
 {
     bool on = false;

@@ -5,6 +5,8 @@
 #include "AppView/Screens/AskAIServerSection.h"
 #include "AppView/Screens/AskAITextAdvancedPage.h"
 #include "AppView/Screens/AskAITextSection.h"
+#include "AppView/Screens/AskAIToolRows.h"
+#include "AppView/Screens/GPUPowerLimitRow.h"
 #include "AppView/Screens/MicrophoneGuideSheet.h"
 #include "AppView/ViewModels/AskAIServerSectionVM.h"
 #include "AskAI/AskAIController.h"
@@ -93,13 +95,13 @@ void AskAIScreen::showPage()
     hintBox = nullptr;
     backBar->setVisible(kind.has_value());
 
-    auto make = [this](const std::function<QWidget*(AskAIScreenVM&)>& factory) -> QWidget* {
-        return factory ? factory(*vm) : new QWidget;
+    auto make = [this](const std::function<QWidget*(AskAIScreen&)>& factory) -> QWidget* {
+        return factory ? factory(*this) : new QWidget;
     };
     if (!kind)
         shownPage = makeMainPage();
     else if (*kind == AskAIPage::textAdvanced)
-        shownPage = new AskAITextAdvancedPage(*vm, parts.systemPromptField ? parts.systemPromptField(*vm) : nullptr);
+        shownPage = new AskAITextAdvancedPage(*vm, parts.systemPromptField ? parts.systemPromptField(*this) : nullptr);
     else if (*kind == AskAIPage::presets)
         shownPage = make(parts.presetsPage);
     else
@@ -122,7 +124,7 @@ QWidget* AskAIScreen::makeMainPage()
     text = new AskAITextSection(*vm);
     column->addWidget(text);
     if (parts.voiceSection) {
-        voice = parts.voiceSection(*vm);
+        voice = parts.voiceSection(*this);
         column->addWidget(voice);
     }
     hintBox = new QWidget;
@@ -158,6 +160,27 @@ void AskAIScreen::refreshMainPage()
         voice->setVisible(prefs.talk.enabled);
     hintBox->setVisible(anyOn && vm->modelsUnavailable());
     hint->setText(AskAIScreenVM::modelsUnavailableHint(prefs));
+}
+
+AskAIToolRows* AskAIScreen::makeToolRows(std::function<AskAIToolPrefs()> tools,
+                                         std::function<void(const AskAIToolPrefs&)> setTools, bool modelReadsImages,
+                                         bool isLast) const
+{
+    return new AskAIToolRows(vm->services(), {std::move(tools), std::move(setTools)}, modelReadsImages, isLast);
+}
+
+GPUPowerLimitRow* AskAIScreen::makeVoiceGPURow(const QString& sublabel)
+{
+    AskAIStore& store = vm->store();
+    GPUPowerLimitRow::Binding limit{
+        [&store] { return store.prefs().talk.gpuPowerLimitEnabled; },
+        [&store](bool on) { store.update([on](AskAIPrefs& p) { p.talk.gpuPowerLimitEnabled = on; }); },
+        [&store] { return store.prefs().talk.gpuPowerLimitWatts; },
+        [&store](qint64 watts) { store.update([watts](AskAIPrefs& p) { p.talk.gpuPowerLimitWatts = watts; }); },
+    };
+    auto* row = new GPUPowerLimitRow(limit, vm->gpuPowerLimitSupported(), sublabel);
+    connect(vm, &AskAIScreenVM::changed, row, [this, row] { row->refresh(vm->gpuPowerLimitSupported()); });
+    return row;
 }
 
 MicrophoneGuideSheet* AskAIScreen::microphoneGuide() const { return micSheet; }

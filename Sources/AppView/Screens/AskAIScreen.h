@@ -2,6 +2,7 @@
 
 #include "AppView/AskAIPage.h"
 #include "AppView/ViewModels/AskAIScreenVM.h"
+#include "AskAI/AskAIToolPrefs.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -14,6 +15,8 @@ class AskAIController;
 class AskAIServerSection;
 class AskAIServerSectionVM;
 class AskAITextSection;
+class AskAIToolRows;
+class GPUPowerLimitRow;
 class HintLine;
 class MicrophoneGuideSheet;
 class QVBoxLayout;
@@ -28,11 +31,12 @@ class AskAIScreen : public QWidget {
     Q_OBJECT
 public:
     // Parts of the page made elsewhere; an empty factory leaves its place empty.
+    // Each gets the screen, for its view model and the shared rows below.
     struct Parts {
-        std::function<QWidget*(AskAIScreenVM&)> voiceSection;
-        std::function<QWidget*(AskAIScreenVM&)> voiceAdvancedPage;
-        std::function<QWidget*(AskAIScreenVM&)> presetsPage;
-        std::function<QWidget*(AskAIScreenVM&)> systemPromptField;
+        std::function<QWidget*(AskAIScreen&)> voiceSection;
+        std::function<QWidget*(AskAIScreen&)> voiceAdvancedPage;
+        std::function<QWidget*(AskAIScreen&)> presetsPage;
+        std::function<QWidget*(AskAIScreen&)> systemPromptField;
         std::function<MicrophoneGuideSheet*(AskAIScreen&)> microphoneGuide;  // empty: the standard sheet
     };
 
@@ -41,6 +45,12 @@ public:
     ~AskAIScreen() override;
 
     AskAIScreenVM& viewModel() const { return *vm; }
+
+    // The shared rows, for the parts made elsewhere.
+    AskAIToolRows* makeToolRows(std::function<AskAIToolPrefs()> tools, std::function<void(const AskAIToolPrefs&)> setTools,
+                                bool modelReadsImages, bool isLast) const;
+    // The voice assistant's GPU power limit, kept up to date with the screen's state.
+    GPUPowerLimitRow* makeVoiceGPURow(const QString& sublabel);
     QWidget* page() const { return shownPage; }
     std::optional<AskAIPage> shownPageKind() const { return shownKind; }
     VORNButton* backButton() const { return back; }

@@ -94,16 +94,10 @@ void AskAIScreenVM::evaluate()
 QCoro::Task<> AskAIScreenVM::load(quint64 generation, ModelsLoadKey key)
 {
     QPointer<AskAIScreenVM> self = this;
-    std::optional<AskAIEndpoint> endpoint;
-    if (key.serverMode == AskAIServerMode::remote) {
-        auto read = m_seams.readRemoteKey();
-        const std::optional<QString> remoteKey = co_await read;
-        if (!self || generation != m_generation)
-            co_return;
-        endpoint = AskAIEndpoint::fromRemoteAddress(key.remoteAddress, remoteKey);
-    } else {
-        endpoint = prefs().endpoint(m_services.config(), std::nullopt);
-    }
+    auto find = endpointFor(key.serverMode, key.remoteAddress);
+    const std::optional<AskAIEndpoint> endpoint = co_await find;
+    if (!self || generation != m_generation)
+        co_return;
     std::optional<QList<ModelDTO>> reply;
     if (endpoint) {
         try {
@@ -117,6 +111,20 @@ QCoro::Task<> AskAIScreenVM::load(quint64 generation, ModelsLoadKey key)
     if (!self || generation != self->m_generation)
         co_return;
     self->finishLoad(reply);
+}
+
+QCoro::Task<std::optional<AskAIEndpoint>> AskAIScreenVM::currentEndpoint() const
+{
+    return endpointFor(prefs().serverMode, prefs().remoteAddress);
+}
+
+QCoro::Task<std::optional<AskAIEndpoint>> AskAIScreenVM::endpointFor(AskAIServerMode mode, QString remoteAddress) const
+{
+    if (mode != AskAIServerMode::remote)
+        co_return AskAIPrefs().endpoint(m_services.config(), std::nullopt);  // this machine's server
+    auto read = m_seams.readRemoteKey();
+    const std::optional<QString> remoteKey = co_await read;
+    co_return AskAIEndpoint::fromRemoteAddress(remoteAddress, remoteKey);
 }
 
 void AskAIScreenVM::finishLoad(const std::optional<QList<ModelDTO>>& reply)

@@ -94,6 +94,10 @@ public:
     // while it records and registered again from the preferences afterwards.
     void setHotKeyRecording(bool recording);
 
+    // The server Ask AI talks to now, with the remote key read from the keyring;
+    // nothing when the remote address does not parse.
+    QCoro::Task<std::optional<AskAIEndpoint>> currentEndpoint() const;
+
     // Going back to the main page.
     void showMainPage();
 
@@ -107,6 +111,7 @@ signals:
 
 private:
     void evaluate();
+    QCoro::Task<std::optional<AskAIEndpoint>> endpointFor(AskAIServerMode mode, QString remoteAddress) const;
     QCoro::Task<> load(quint64 generation, ModelsLoadKey key);
     void finishLoad(const std::optional<QList<ModelDTO>>& reply);
 
