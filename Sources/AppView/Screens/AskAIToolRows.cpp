@@ -1,6 +1,7 @@
 #include "AppView/Screens/AskAIToolRows.h"
 
 #include "AppView/AppServices.h"
+#include "AppView/Screens/AskAIToolCheckBox.h"
 #include "AppView/Screens/ScreenCaptureGuideSheet.h"
 #include "AppView/ViewModels/AskAIToolRowsState.h"
 #include "AskAI/ScreenCapture.h"
@@ -79,7 +80,7 @@ QWidget* AskAIToolRows::toolToggle(QCheckBox*& box, const QString& title, ThemeT
     auto* line = new QHBoxLayout(item);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(8);
-    box = new QCheckBox;
+    box = new AskAIToolCheckBox;
     box->setAccessibleName(title);
     connect(box, &QCheckBox::clicked, this, [this, member](bool on) {
         AskAIToolPrefs tools = binding.tools();
