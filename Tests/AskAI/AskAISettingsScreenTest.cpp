@@ -150,6 +150,21 @@ TEST_F(AskAISettingsScreen, RemoteModeShowsTheServerRowsAndTheClearTextHint)
               "Can't reach the other server. Check its address and API key.");
     render("text-remote");
 
+    // Typing asks nothing; Enter or leaving the field does.
+    QLineEdit* typed = server.addressField()->field();
+    for (const QString& text : {QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.2:2")}) {
+        typed->setText(text);
+        emit typed->textEdited(text);
+    }
+    EXPECT_EQ(fixture.store.prefs().remoteAddress, "127.0.0.2:2");
+    EXPECT_FALSE(screen->viewModel().isLoading());
+    emit typed->editingFinished();
+    EXPECT_TRUE(screen->viewModel().isLoading());
+    EXPECT_EQ(screen->viewModel().loadKey().remoteAddress, "127.0.0.2:2");
+    typed->setText("127.0.0.2:1");
+    emit typed->textEdited("127.0.0.2:1");
+    ASSERT_TRUE(waitUntil([&] { return !screen->viewModel().isLoading(); }));
+
     server.testButton()->click();
     ASSERT_TRUE(waitUntil([&] { return screen->serverViewModel()->connectionWarning().has_value(); }));
     EXPECT_EQ(server.connectionRow()->warningText()->text(), "Couldn't reach 127.0.0.2:1.");
