@@ -14,6 +14,7 @@
 
 #include "AppView/ScreenRender.h"
 #include "Support/DevServer.h"
+#include "Support/FakeTalkAI.h"
 #include "Support/RunTask.h"
 #include "Support/TestFiles.h"
 #include "Theme/Appearance.h"
@@ -48,7 +49,7 @@ const char* schemeName(Appearance::Scheme scheme)
 class AskAISettingsScreen : public testing::Test {
 protected:
     AskAIControllerFixture fixture{1};
-    QList<bool> voiceSuspensions;
+    FakeTalkAI talk;
 
     void SetUp() override { fixture.startController(); }
 
@@ -56,8 +57,8 @@ protected:
     {
         AskAIScreenVM::Seams seams;
         seams.readRemoteKey = noKey;
-        seams.suspendVoiceHotKey = [this](bool on) { voiceSuspensions << on; };
-        auto screen = std::make_unique<AskAIScreen>(*fixture.services, *fixture.controller, std::move(parts),
+        seams.readMicrophone = [] { return AskAIMicrophoneState::notDetermined; };
+        auto screen = std::make_unique<AskAIScreen>(*fixture.services, *fixture.controller, &talk, std::move(parts),
                                                     std::move(seams));
         screen->setFixedWidth(720);
         screen->show();
@@ -231,10 +232,10 @@ TEST_F(AskAISettingsScreen, TheRecorderReleasesBothShortcutsWhileItRecords)
     ASSERT_TRUE(fixture.hotKey->held);
     screen->textSection()->recorder()->click();
     EXPECT_FALSE(fixture.hotKey->held);
-    EXPECT_EQ(voiceSuspensions, QList<bool>{true});
+    EXPECT_EQ(talk.appliedWhileSuspended, QList<bool>{true});
     screen->textSection()->recorder()->session().stop();
     EXPECT_TRUE(fixture.hotKey->held);
-    EXPECT_EQ(voiceSuspensions, (QList<bool>{true, false}));
+    EXPECT_EQ(talk.appliedWhileSuspended, (QList<bool>{true, false}));
 
     fixture.hotKey->status = 1;
     fixture.controller->applyHotKey();

@@ -5,6 +5,7 @@
 #include "AskAI/AskAIController.h"
 
 #include "Support/DevServer.h"
+#include "Support/FakeTalkAI.h"
 #include "Support/RunTask.h"
 #include "Support/TestFiles.h"
 
@@ -82,7 +83,7 @@ protected:
         fixture.startController();
         AskAIScreenVM::Seams seams;
         seams.readRemoteKey = [this] { return FakeKeyring::value(keyring.stored); };
-        screen = std::make_unique<AskAIScreenVM>(*fixture.services, *fixture.controller, std::move(seams));
+        screen = std::make_unique<AskAIScreenVM>(*fixture.services, *fixture.controller, nullptr, std::move(seams));
         section = std::make_unique<AskAIServerSectionVM>(*screen, keyring.seams());
     }
 
@@ -274,7 +275,7 @@ TEST(AskAIScreenLoads, OnlyTheNewestLoadWrites)
         dto.id = "fresh";
         co_return QList<ModelDTO>{dto};
     };
-    AskAIScreenVM screen(*fixture.services, *fixture.controller, std::move(seams));
+    AskAIScreenVM screen(*fixture.services, *fixture.controller, nullptr, std::move(seams));
     screen.start();
     fixture.services->setServerState(ServerProcess::State::running(42));
     ASSERT_TRUE(waitUntil([&] { return asked.size() == 2 && !screen.isLoading(); }));
@@ -291,9 +292,8 @@ TEST(AskAIScreenModes, VoiceWithoutTheMicrophoneOpensTheGuide)
     AskAIScreenVM::MicrophoneState mic = AskAIScreenVM::MicrophoneState::denied;
     AskAIScreenVM::Seams seams;
     seams.readMicrophone = [&] { return mic; };
-    QList<bool> voiceSuspended;
-    seams.suspendVoiceHotKey = [&](bool on) { voiceSuspended << on; };
-    AskAIScreenVM screen(*fixture.services, *fixture.controller, std::move(seams));
+    FakeTalkAI talk;
+    AskAIScreenVM screen(*fixture.services, *fixture.controller, &talk, std::move(seams));
 
     screen.setVoiceEnabled(true);
     EXPECT_TRUE(fixture.store.prefs().talk.enabled);
@@ -312,7 +312,8 @@ TEST(AskAIScreenModes, VoiceWithoutTheMicrophoneOpensTheGuide)
     EXPECT_FALSE(fixture.hotKey->held);
     screen.setHotKeyRecording(false);
     EXPECT_TRUE(fixture.hotKey->held);
-    EXPECT_EQ(voiceSuspended, (QList<bool>{true, false}));
+    EXPECT_EQ(talk.appliedWhileSuspended, (QList<bool>{true, false}));
+    EXPECT_FALSE(talk.isHotKeySuspended());
 }
 
 }

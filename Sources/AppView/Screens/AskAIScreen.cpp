@@ -17,13 +17,14 @@
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QMediaDevices>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-AskAIScreen::AskAIScreen(AppServices& services, AskAIController& controller, Parts parts, AskAIScreenVM::Seams seams,
-                         QWidget* parent)
+AskAIScreen::AskAIScreen(AppServices& services, AskAIController& controller, TalkAIControlling* talk, Parts parts,
+                         AskAIScreenVM::Seams seams, QWidget* parent)
     : QWidget(parent)
-    , vm(new AskAIScreenVM(services, controller, std::move(seams), this))
+    , vm(new AskAIScreenVM(services, controller, talk, std::move(seams), this))
     , parts(std::move(parts))
 {
     setObjectName(QStringLiteral("askai-screen"));
@@ -53,11 +54,13 @@ AskAIScreen::AskAIScreen(AppServices& services, AskAIController& controller, Par
         refreshMainPage();
         presentMicrophoneGuide();
     });
-    // A microphone plugged in while the user was elsewhere shows on return.
+    // A microphone plugged in while the user was elsewhere shows on return;
+    // one plugged in while the screen is in front shows at once.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
             vm->refreshMicrophone();
     });
+    connect(new QMediaDevices(this), &QMediaDevices::audioInputsChanged, vm, &AskAIScreenVM::refreshMicrophone);
     showPage();
 }
 
@@ -199,6 +202,8 @@ MicrophoneGuideSheet* AskAIScreen::standardMicrophoneGuide()
             model->refreshMicrophone();
         return model ? model->microphone() : AskAIMicrophoneState::notDetermined;
     };
+    access.request = MicrophoneAccess::request;
+    access.openSettings = MicrophoneAccess::openSystemSettings;
     return new MicrophoneGuideSheet(std::move(access), window());
 }
 

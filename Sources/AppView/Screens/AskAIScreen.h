@@ -40,7 +40,8 @@ public:
         std::function<MicrophoneGuideSheet*(AskAIScreen&)> microphoneGuide;  // empty: the standard sheet
     };
 
-    AskAIScreen(AppServices& services, AskAIController& controller, Parts parts = {},
+    // `talk` is the voice controller, or null while there is none.
+    AskAIScreen(AppServices& services, AskAIController& controller, TalkAIControlling* talk, Parts parts = {},
                 AskAIScreenVM::Seams seams = {}, QWidget* parent = nullptr);
     ~AskAIScreen() override;
 

@@ -46,7 +46,7 @@ const Registration registrations[] = {
     {{S::performance, false}, [](const ScreenContext& context) { return new PerformanceScreen(context.services); }},
     {{S::askAI, false}, [](const ScreenContext& context) -> QWidget* {
          if (auto* controller = dynamic_cast<AskAIController*>(context.services.askAI()))
-             return new AskAIScreen(context.services, *controller);
+             return new AskAIScreen(context.services, *controller, nullptr);
          return new PlaceholderScreen(S::askAI);
      }},
     {{S::logs, false}, [](const ScreenContext& context) { return new LogsScreen(context.services); }},

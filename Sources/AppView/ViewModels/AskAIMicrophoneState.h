@@ -1,4 +1,6 @@
 #pragma once
 
+#include "AskAI/MicrophoneAccess.h"
+
 // The microphone permission as the Ask AI settings show it.
-enum class AskAIMicrophoneState { notDetermined, authorized, denied };
+using AskAIMicrophoneState = MicrophoneAccess::State;

@@ -4,6 +4,7 @@
 #include "AppView/ViewModels/AskAIModelLists.h"
 #include "AskAI/AskAIController.h"
 #include "AskAI/AskAIStore.h"
+#include "AskAI/TalkAIControlling.h"
 #include "Config/Keychain.h"
 #include "Shared/Localized.h"
 
@@ -28,10 +29,12 @@ bool assign(T& field, const T& value)
 
 }
 
-AskAIScreenVM::AskAIScreenVM(AppServices& services, AskAIController& controller, Seams seams, QObject* parent)
+AskAIScreenVM::AskAIScreenVM(AppServices& services, AskAIController& controller, TalkAIControlling* talk, Seams seams,
+                             QObject* parent)
     : QObject(parent)
     , m_services(services)
     , m_controller(controller)
+    , m_talk(talk)
     , m_seams(std::move(seams))
 {
     if (!m_seams.readRemoteKey)
@@ -39,7 +42,7 @@ AskAIScreenVM::AskAIScreenVM(AppServices& services, AskAIController& controller,
     if (!m_seams.listModels)
         m_seams.listModels = [&controller](AskAIEndpoint endpoint) { return controller.listModels(std::move(endpoint)); };
     if (!m_seams.readMicrophone)
-        m_seams.readMicrophone = [] { return MicrophoneState::notDetermined; };
+        m_seams.readMicrophone = MicrophoneAccess::state;
     m_committedAddress = prefs().remoteAddress;
     m_microphone = m_seams.readMicrophone();
     connect(&store(), &AskAIStore::prefsChanged, this, [this] {
@@ -49,9 +52,13 @@ AskAIScreenVM::AskAIScreenVM(AppServices& services, AskAIController& controller,
     connect(&services, &AppServices::serverStateChanged, this, &AskAIScreenVM::evaluate);
     connect(&services, &AppServices::askAIPageChanged, this, &AskAIScreenVM::changed);
     connect(&controller, &AskAIController::hotKeyErrorChanged, this, &AskAIScreenVM::changed);
+    if (talk)
+        connect(talk, &TalkAIControlling::hotKeyErrorChanged, this, &AskAIScreenVM::changed);
 }
 
 AskAIScreenVM::~AskAIScreenVM() = default;
+
+TalkAIControlling* AskAIScreenVM::talk() const { return m_talk; }
 
 AskAIStore& AskAIScreenVM::store() const { return m_controller.store(); }
 
@@ -189,8 +196,10 @@ void AskAIScreenVM::setVoiceEnabled(bool on)
 void AskAIScreenVM::setHotKeyRecording(bool recording)
 {
     m_controller.setHotKeysSuspended(recording);
-    if (m_seams.suspendVoiceHotKey)
-        m_seams.suspendVoiceHotKey(recording);
+    if (m_talk) {
+        m_talk->setHotKeySuspended(recording);
+        m_talk->applyHotKey();
+    }
 }
 
 void AskAIScreenVM::showMainPage() { m_services.setAskAIPage(std::nullopt); }

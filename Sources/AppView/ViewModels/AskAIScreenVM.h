@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -18,6 +19,7 @@
 class AppServices;
 class AskAIController;
 class AskAIStore;
+class TalkAIControlling;
 struct AskAIPrefs;
 
 // The state the Ask AI settings screen shares between its sections: the model
@@ -51,14 +53,16 @@ public:
         std::function<QCoro::Task<std::optional<QString>>()> readRemoteKey;          // the keychain
         std::function<QCoro::Task<QList<ModelDTO>>(AskAIEndpoint)> listModels;      // the controller's
         std::function<MicrophoneState()> readMicrophone;                             // the audio devices
-        std::function<void(bool)> suspendVoiceHotKey;                                // the voice controller's
     };
 
-    AskAIScreenVM(AppServices& services, AskAIController& controller, Seams seams = {}, QObject* parent = nullptr);
+    // `talk` is the voice controller, or null while there is none.
+    AskAIScreenVM(AppServices& services, AskAIController& controller, TalkAIControlling* talk, Seams seams = {},
+                  QObject* parent = nullptr);
     ~AskAIScreenVM() override;
 
     AppServices& services() const { return m_services; }
     AskAIController& controller() const { return m_controller; }
+    TalkAIControlling* talk() const;
     AskAIStore& store() const;
     const AskAIPrefs& prefs() const;
 
@@ -117,6 +121,7 @@ private:
 
     AppServices& m_services;
     AskAIController& m_controller;
+    QPointer<TalkAIControlling> m_talk;
     Seams m_seams;
 
     bool m_started = false;

@@ -11,6 +11,7 @@
 #include "AskAI/X11Keyboard.h"
 #include "Theme/Components/FreeRow.h"
 
+#include "Support/FakeTalkAI.h"
 #include "Support/RunTask.h"
 #include "Support/TempHome.h"
 
@@ -73,7 +74,7 @@ protected:
     FakePanel* panel = nullptr;
     std::unique_ptr<AskAIScreenVM> vm;
     std::unique_ptr<AskAITextSection> section;
-    QList<bool> voice;
+    FakeTalkAI talk;
 
     void SetUp() override
     {
@@ -94,9 +95,7 @@ protected:
         services = std::make_unique<AppServices>(config, nullptr, AppServicesFactories{});
         controller->start(*services, [] {});
         ASSERT_FALSE(controller->hotKeyError());
-        AskAIScreenVM::Seams screenSeams;
-        screenSeams.suspendVoiceHotKey = [this](bool on) { voice << on; };
-        vm = std::make_unique<AskAIScreenVM>(*services, *controller, std::move(screenSeams));
+        vm = std::make_unique<AskAIScreenVM>(*services, *controller, &talk);
         section = std::make_unique<AskAITextSection>(*vm);
         section->resize(700, 300);
         section->show();
@@ -121,14 +120,15 @@ TEST_F(AskAISettingsHotKeyX11, RecordingReleasesTheOldShortcutAndTheNewOneWorks)
 
     section->recorder()->click();
     ASSERT_TRUE(section->recorder()->session().isRecording());
-    EXPECT_EQ(voice, QList<bool>{true});
-    ASSERT_TRUE(other.grab('k')) << "while recording the old shortcut is free for others";
+    EXPECT_TRUE(talk.isHotKeySuspended()) << "the voice shortcut is held back too";
+    // The server orders the two clients' requests as it likes: the release may land a moment later.
+    ASSERT_TRUE(waitUntil([&] { return other.grab('k'); })) << "while recording the old shortcut is free for others";
     other.ungrab('k');
 
     press("ctrl+alt+j");
     ASSERT_TRUE(waitUntil([&] { return !section->recorder()->session().isRecording(); }));
     EXPECT_EQ(store.prefs().hotKey, kCtrlAltJ);
-    EXPECT_EQ(voice, (QList<bool>{true, false}));
+    EXPECT_FALSE(talk.isHotKeySuspended());
     EXPECT_FALSE(controller->hotKeyError());
     EXPECT_TRUE(other.grab('k')) << "the old shortcut stays released";
 
@@ -141,7 +141,7 @@ TEST_F(AskAISettingsHotKeyX11, AShortcutTakenWhileRecordingShowsTheErrorRow)
     OtherClient other;
     EXPECT_FALSE(section->errorRow()->isVisible());
     section->recorder()->click();
-    ASSERT_TRUE(other.grab('k'));
+    ASSERT_TRUE(waitUntil([&] { return other.grab('k'); }));
     press("Escape");
     ASSERT_TRUE(waitUntil([&] { return !section->recorder()->session().isRecording(); }));
     EXPECT_EQ(store.prefs().hotKey, kCtrlAltK);
