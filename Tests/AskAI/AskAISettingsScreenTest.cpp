@@ -242,6 +242,14 @@ TEST_F(AskAISettingsScreen, TheRecorderReleasesBothShortcutsWhileItRecords)
     EXPECT_TRUE(screen->textSection()->errorRow()->isVisibleTo(screen.get()));
     EXPECT_TRUE(screen->textSection()->errorText()->text().endsWith(
         " Choose a different shortcut."));
+
+    // Leaving the screen while recording gives both shortcuts back.
+    fixture.hotKey->status = 0;
+    screen->textSection()->recorder()->click();
+    ASSERT_FALSE(fixture.hotKey->held);
+    screen.reset();
+    EXPECT_TRUE(fixture.hotKey->held);
+    EXPECT_FALSE(talk.isHotKeySuspended());
 }
 
 TEST_F(AskAISettingsScreen, VoiceWithoutAMicrophonePresentsTheGuide)

@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QMediaDevices>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 AskAIScreen::AskAIScreen(AppServices& services, AskAIController& controller, TalkAIControlling* talk, Parts parts,
@@ -68,6 +69,10 @@ AskAIScreen::~AskAIScreen()
 {
     if (micSheet)
         delete micSheet.data();
+    // The page's widgets call the view model (a recorder stops when it goes), so
+    // they go first; what that changes must not reach half-destroyed sections.
+    const QSignalBlocker quiet(vm);
+    delete shownPage;
 }
 
 void AskAIScreen::showEvent(QShowEvent* event)
@@ -87,6 +92,8 @@ void AskAIScreen::showPage()
     if (shownPage) {
         pageSlot->removeWidget(shownPage);
         shownPage->hide();
+        // Out of the screen at once, so it never outlives the view model it calls.
+        shownPage->setParent(nullptr);
         shownPage->deleteLater();
     }
     server = nullptr;
