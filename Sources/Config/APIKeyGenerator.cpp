@@ -35,3 +35,5 @@ QString APIKeyGenerator::random()
         key += QLatin1Char(kAlphabet[uniformIndex()]);
     return key;
 }
+
+QString APIKeyGenerator::prefix() { return QString::fromLatin1(kPrefix); }

@@ -7,4 +7,6 @@
 class APIKeyGenerator {
 public:
     static QString random();
+    // The eight characters every key begins with.
+    static QString prefix();
 };

@@ -80,7 +80,18 @@ int ThemeText::firstBaseline() const
 QSize ThemeText::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    const int natural = metrics.horizontalAdvance(content) + 1;
+    // The wrapping layout measures letter spacing and capitals its own way; a
+    // natural width narrower than its line would push the last letter onto a
+    // second line.
+    QTextLayout layout(content, font());
+    layout.beginLayout();
+    qreal laidOut = 0;
+    if (QTextLine line = layout.createLine(); line.isValid()) {
+        line.setNumColumns(int(content.size()));
+        laidOut = line.naturalTextWidth();
+    }
+    layout.endLayout();
+    const int natural = std::max(metrics.horizontalAdvance(content), int(std::ceil(laidOut))) + 1;
     if (lines == Lines::single)
         return {natural, metrics.height()};
     return {natural, heightForWidth(natural)};

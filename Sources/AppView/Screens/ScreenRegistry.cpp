@@ -3,6 +3,7 @@
 #include "AppView/Screens/AboutScreen.h"
 #include "AppView/Screens/AccuracyBenchScreen.h"
 #include "AppView/Screens/AppearanceScreen.h"
+#include "AppView/Screens/AskAIScreen.h"
 #include "AppView/Screens/ContextBenchScreen.h"
 #include "AppView/Screens/DownloadsScreen.h"
 #include "AppView/Screens/IntegrationsScreen.h"
@@ -18,6 +19,7 @@
 #include "AppView/Screens/StatusScreen.h"
 #include "AppView/Screens/ThroughputBenchScreen.h"
 #include "AppView/AppServices.h"
+#include "AskAI/AskAIController.h"
 
 #include <functional>
 
@@ -44,7 +46,11 @@ const Registration registrations[] = {
     {{S::appearance, false}, [](const ScreenContext& context) { return new AppearanceScreen(context.services); }},
     {{S::network, false}, [](const ScreenContext& context) { return new NetworkScreen(context.services); }},
     {{S::performance, false}, [](const ScreenContext& context) { return new PerformanceScreen(context.services); }},
-    {{S::askAI, false}, placeholder(S::askAI)},
+    {{S::askAI, false}, [](const ScreenContext& context) -> QWidget* {
+         if (auto* controller = dynamic_cast<AskAIController*>(context.services.askAI()))
+             return new AskAIScreen(context.services, *controller, nullptr);
+         return new PlaceholderScreen(S::askAI);
+     }},
     {{S::logs, false}, [](const ScreenContext& context) { return new LogsScreen(context.services); }},
     {{S::models, false}, [](const ScreenContext& context) -> QWidget* {
          if (ModelsScreenVM* models = context.services.models())
