@@ -32,11 +32,6 @@ struct Registration {
     ScreenFactory make;
 };
 
-ScreenFactory placeholder(AppSection section)
-{
-    return [section](const ScreenContext&) { return new PlaceholderScreen(section); };
-}
-
 using S = AppSection;
 
 // One line per screen.
