@@ -157,7 +157,8 @@ TEST(IntegrationsSections, ContentRowsFollowTheModeAndSaveWhatDisappears)
     web.truncateSwitch()->click();
     EXPECT_TRUE(web.contentLimitRow()->isHidden());
     ASSERT_TRUE(waitUntil([&] { return s.posts().size() == 3; }));
-    EXPECT_EQ(s.posts()[0], (QJsonObject {{"web_search_content_mode", "full"}}));
+    // The three saves run at once, so the server may take them in any order.
+    EXPECT_TRUE(s.posts().contains(QJsonObject {{"web_search_content_mode", "full"}}));
     EXPECT_TRUE(s.posts().contains(QJsonObject {{"web_search_content_max_chars", 8000}}));
     EXPECT_TRUE(s.posts().contains(QJsonObject {{"web_search_content_truncate", false}}));
 

@@ -177,9 +177,16 @@ TEST_F(ModelsScreenVMTest, RejectedActionsShowTheServersMessageAndKeepIt)
 
     ModelsScreenVM released(10ms, 0ms);  // once the hold is over, a poll clears it
     refreshed(released);
+    // The next poll may clear the error within milliseconds: note it as it is set.
+    std::optional<QString> shown;
+    QObject::connect(&released, &ModelsScreenVM::lastErrorChanged, [&] {
+        if (released.lastError())
+            shown = released.lastError();
+    });
     rejectNext(QStringLiteral("DELETE /admin/api/hf/models/alpha-3b"), QStringLiteral("Model is busy"));
     released.remove(QStringLiteral("alpha-3b"), client);
-    ASSERT_TRUE(waitUntil([&] { return released.lastError().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return shown.has_value(); }));
+    EXPECT_EQ(shown, QStringLiteral("Model is busy"));
     runTask(released.refresh());
     EXPECT_FALSE(released.lastError());
 }
