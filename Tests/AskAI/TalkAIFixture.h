@@ -17,6 +17,7 @@
 #include "Support/TestTiming.h"
 
 #include <QCoreApplication>
+#include <QCoroTimer>
 
 #include <gtest/gtest.h>
 #include <QJsonArray>
@@ -97,22 +98,34 @@ public:
         hotKey = key.get();
         seams.hotKey = std::move(key);
         seams.frontApplication = [] { return std::optional<QString>(QStringLiteral("Editor")); };
-        seams.hasMicrophone = [] { return true; };
-        seams.microphoneState = [] { return MicrophoneAccess::State::authorized; };
-        seams.screenCaptureAllowed = [] { return true; };
+        seams.hasMicrophone = [this] { return hasMicrophone; };
+        seams.microphoneState = [this] { return microphone; };
+        seams.requestMicrophone = [this] { return answerMicrophone(microphoneGranted); };
+        seams.openMicrophoneSettings = [this] { return ++microphoneSettingsOpened > 0; };
+        seams.screenCaptureAllowed = [this] { return captureAllowed; };
         seams.captureScreen = [](int) { return picture(); };
         seams.makeToolRunner = [](const AskAIEndpoint& endpoint) {
             return std::make_unique<AskAIToolRunner>(endpoint, TalkAIController::kScreenshotPixels,
                                                      [](int) { return picture(); });
         };
         seams.copyText = [this](const QString& text) { copied = text; };
-        controller = std::make_unique<TalkAIController>(store, std::move(seams));
+        TalkAIController::Timing timing;
+        timing.noticeLifetime = std::chrono::milliseconds(600);
+        controller = std::make_unique<TalkAIController>(store, std::move(seams), timing);
         AppConfig config;
         config.basePath = home.path() + QStringLiteral("/base");
         config.port = server.port();
         config.apiKey = QStringLiteral("ask-key");
         services = std::make_unique<AppServices>(config, nullptr, AppServicesFactories {});
         controller->start(*services, [this] { ++settingsOpened; });
+    }
+
+    // The answer to the permission request comes a moment later.
+    static QCoro::Task<bool> answerMicrophone(bool granted)
+    {
+        auto later = QCoro::sleepFor(std::chrono::milliseconds(100));
+        co_await later;
+        co_return granted;
     }
 
     static QCoro::Task<AskAIImage> picture()
@@ -205,6 +218,11 @@ public:
     FakeHotKey* hotKey = nullptr;
     FakeTalkPanel* panel = nullptr;
     std::optional<QString> copied;
+    bool hasMicrophone = true;
+    MicrophoneAccess::State microphone = MicrophoneAccess::State::authorized;
+    bool microphoneGranted = true;
+    int microphoneSettingsOpened = 0;
+    bool captureAllowed = true;
     int settingsOpened = 0;
     QNetworkAccessManager nam;
     std::unique_ptr<AppServices> services;
