@@ -662,8 +662,9 @@ void TalkAIController::beginTurn(bool interrupting)
             m_awaitingReply = false;
             m_replyRequested = false;
         }
-        if (m_replyItemID)
-            truncate(*m_replyItemID, m_replyAudioCut ? 0 : heard);
+        // A reply cut by an audio restart was truncated at its heard part then.
+        if (m_replyItemID && !m_replyAudioCut)
+            truncate(*m_replyItemID, heard);
     }
     m_replyItemID.reset();
     m_replyResponseID.reset();

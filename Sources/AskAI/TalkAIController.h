@@ -141,6 +141,12 @@ public:
     // A tool round wants a screenshot after the turn has read web content.
     bool isAskingScreenshot() const { return m_askingScreenshot; }
 
+    // The voice card's window; plugged in by the widget layer before the first conversation.
+    void setPanelFactory(std::function<std::unique_ptr<TalkAIPanelControlling>(TalkAIController&)> factory)
+    {
+        m_seams.makePanel = std::move(factory);
+    }
+
     const QList<QString>& replies() const { return m_replies; }
     TalkAIPanelControlling* panel() const { return m_panel.get(); }
 

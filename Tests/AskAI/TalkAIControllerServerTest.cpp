@@ -256,3 +256,32 @@ TEST_F(TalkAIControllerServerTest, ALostConnectionFailsAndTheFailureButtonEndsIt
 }
 
 }
+
+namespace {
+
+TEST_F(TalkAIControllerServerTest, ABargeInDuringTheReplyCutsItAtTheHeardPart)
+{
+    ASSERT_TRUE(openListening());
+    script({{QStringLiteral("pace"), QStringLiteral("realtime")}});
+    speakTurn();
+    auto scheduled = [&] {
+        qint64 total = 0;
+        for (const auto& chunk : devices.scheduled)
+            total += qint64(chunk.size());
+        return total;
+    };
+    ASSERT_TRUE(waitUntil([&] { return devices.played.has_value() && scheduled() >= 12000; }));
+    devices.played = 12000;  // half a second heard
+    frames(20, kLoud);
+    ASSERT_TRUE(is(Case::userSpeaking));
+    ASSERT_TRUE(waitForMessages(QStringLiteral("conversation.item.truncate"), 1));
+    EXPECT_EQ(messagesOf(QStringLiteral("conversation.item.truncate")).front()[QStringLiteral("audio_end_ms")].toInt(),
+              500);
+    EXPECT_EQ(messagesOf(QStringLiteral("response.cancel")).size(), 1u);  // the server was still sending it
+    ASSERT_EQ(controller->replies().size(), 1);
+    EXPECT_TRUE(QStringLiteral("Hello from the development server, speaking for the test.")
+                    .startsWith(controller->replies().front()));
+    EXPECT_FALSE(controller->transcript().isEmpty());
+}
+
+}

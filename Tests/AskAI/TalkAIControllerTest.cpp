@@ -104,6 +104,17 @@ TEST_F(TalkAIControllerTest, SwitchingTalkOffEndsTheConversationAndReleasesTheSh
     EXPECT_FALSE(controller->hotKeyError().has_value());
 }
 
+TEST_F(TalkAIControllerTest, ANewSpeechSpeedReachesTheRunningConversation)
+{
+    store.update([](AskAIPrefs& p) { p.talk.speechSpeed = 1.25; });
+    ASSERT_TRUE(openListening());
+    EXPECT_DOUBLE_EQ(devices.speed, 1.25);
+    const TalkPrefs before = store.prefs().talk;
+    store.update([](AskAIPrefs& p) { p.talk.speechSpeed = 0.8; });
+    controller->prefsChanged(before, store.prefs().talk);
+    EXPECT_DOUBLE_EQ(devices.speed, 0.8);
+}
+
 TEST_F(TalkAIControllerTest, MutingWhileTheUserSpeaksDropsTheTurn)
 {
     ASSERT_TRUE(openListening());

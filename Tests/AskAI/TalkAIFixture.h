@@ -36,6 +36,7 @@ struct TalkAIDevices {
     std::optional<qint64> played;
     std::function<void()>* configurationChange = nullptr;
     double now = 100;
+    double speed = 1.0;
 };
 
 class TalkAIFakeBackend final : public VoiceAudioBackend {
@@ -53,8 +54,8 @@ public:
     void play() override { d.played = 0; }
     void stopPlayer() override { d.played.reset(); }
     std::optional<qint64> playerSampleTime() const override { return d.played; }
-    double speed() const override { return 1.0; }
-    void setSpeed(double) override {}
+    double speed() const override { return d.speed; }
+    void setSpeed(double speed) override { d.speed = speed; }
     void setInputMuted(bool) override {}
     double uptime() const override { return d.now; }
 
