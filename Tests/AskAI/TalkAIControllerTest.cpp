@@ -104,6 +104,40 @@ TEST_F(TalkAIControllerTest, SwitchingTalkOffEndsTheConversationAndReleasesTheSh
     EXPECT_FALSE(controller->hotKeyError().has_value());
 }
 
+TEST_F(TalkAIControllerTest, TheSessionIsConfiguredWithTheVoiceAndTheOfferedTools)
+{
+    struct Row {
+        const char* name;
+        QString voice;
+        bool tools;
+        QJsonObject output;
+        QStringList toolNames;
+    };
+    const Row rows[] = {
+        {"plain", QString(), false, QJsonObject {}, {}},
+        {"voiceAndTools", QStringLiteral("alloy"), true, QJsonObject {{QStringLiteral("voice"), QStringLiteral("alloy")}},
+         {QStringLiteral("web_search"), QStringLiteral("fetch_url"), QStringLiteral("capture_screen")}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        store.update([&](AskAIPrefs& p) {
+            p.talk.voice = row.voice;
+            p.talk.tools.enabled = row.tools;
+            p.talk.tools.screenCapture = true;
+        });
+        ASSERT_TRUE(openListening());
+        const QJsonObject session = messagesOf(QStringLiteral("session.update")).back()[QStringLiteral("session")].toObject();
+        EXPECT_EQ(session[QStringLiteral("audio")][QStringLiteral("output")].toObject(), row.output);
+        EXPECT_EQ(session.contains(QStringLiteral("tools")), !row.toolNames.isEmpty());
+        QStringList names;
+        for (const QJsonValue& tool : session[QStringLiteral("tools")].toArray())
+            names.append(tool[QStringLiteral("name")].toString());
+        EXPECT_EQ(names, row.toolNames);
+        EXPECT_FALSE(session[QStringLiteral("instructions")].toString().isEmpty());
+        controller->endSession(false);
+    }
+}
+
 TEST_F(TalkAIControllerTest, ANewSpeechSpeedReachesTheRunningConversation)
 {
     store.update([](AskAIPrefs& p) { p.talk.speechSpeed = 1.25; });
