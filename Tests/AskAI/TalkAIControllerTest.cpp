@@ -138,6 +138,20 @@ TEST_F(TalkAIControllerTest, TheSessionIsConfiguredWithTheVoiceAndTheOfferedTool
     }
 }
 
+TEST_F(TalkAIControllerTest, TheConnectionNamesTheModelAndTheClampedPowerLimit)
+{
+    store.update([](AskAIPrefs& p) {
+        p.talk.gpuPowerLimitEnabled = true;
+        p.talk.gpuPowerLimitWatts = 5000;
+    });
+    ASSERT_TRUE(openListening());
+    const QList<QJsonObject> upgrades = server.requestsTo(QStringLiteral("GET"), QStringLiteral("/v1/realtime"));
+    ASSERT_EQ(upgrades.size(), 1);
+    EXPECT_EQ(upgrades.front()[QStringLiteral("query")].toArray(),
+              (QJsonArray {QJsonArray {QStringLiteral("model"), QStringLiteral("voice")},
+                           QJsonArray {QStringLiteral("gpu_power_limit_w"), QStringLiteral("1000")}}));
+}
+
 TEST_F(TalkAIControllerTest, ANewSpeechSpeedReachesTheRunningConversation)
 {
     store.update([](AskAIPrefs& p) { p.talk.speechSpeed = 1.25; });
