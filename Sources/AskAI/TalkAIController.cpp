@@ -14,13 +14,13 @@
 #include "AskAI/VoiceAudioEngine.h"
 #include "Config/Keychain.h"
 #include "Shared/Localized.h"
+#include "Shared/Log.h"
 
 #include <QAudioDevice>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QLoggingCategory>
 #include <QMediaDevices>
 #include <QRegularExpression>
 
@@ -31,8 +31,6 @@
 #include <cmath>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcTalk, "vorn.askai.voice")
 
 using Case = TalkAIController::PhaseCase;
 
@@ -427,7 +425,7 @@ void TalkAIController::tick()
     // A server that went quiet in the middle of a response would keep the
     // conversation waiting for ever: such a response ends as finished.
     if (m_replyRequested && m_lastResponseEvent.msecsTo(now()) > qint64(kSilentResponseSeconds * 1000)) {
-        qCInfo(lcTalk) << "Vorn: Ask AI voice reply timed out";
+        qCInfo(lcAskAI) << "Vorn: Ask AI voice reply timed out";
         m_dropNextReply = false;
         m_pendingCalls.clear();
         m_replyDone = true;
@@ -565,7 +563,7 @@ void TalkAIController::startListening(const QString& modelDefault)
     try {
         engine->start();
     } catch (const VornError& error) {
-        qCWarning(lcTalk).noquote() << "Vorn: Ask AI voice audio start failed - " + error.description();
+        qCWarning(lcAskAI).noquote() << "Vorn: Ask AI voice audio start failed - " + error.description();
         engine->onFrame = nullptr;
         engine->onRestart = nullptr;
         engine->stop();

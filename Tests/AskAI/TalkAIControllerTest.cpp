@@ -60,6 +60,17 @@ TEST_F(TalkAIControllerTest, StartChecksFailWithTheirTextAndButton)
     EXPECT_EQ(microphoneSettingsOpened, 1);
 }
 
+TEST_F(TalkAIControllerTest, AudioThatWillNotStartFailsWithItsReason)
+{
+    devices.refuseStart = true;
+    controller->open();
+    ASSERT_TRUE(waitUntil([&] { return is(Case::failed); }));
+    EXPECT_EQ(controller->phase().message,
+              QStringLiteral("Couldn't start the microphone or speakers. (The device is busy.)"));
+    EXPECT_EQ(controller->failureAction(), Action::microphoneSettings);
+    EXPECT_TRUE(waitUntil([&] { return record()[QStringLiteral("open")].toInt() == 0; }));  // the connection closed
+}
+
 TEST_F(TalkAIControllerTest, APermissionAnswerAfterTheCardClosedDoesNothing)
 {
     microphone = MicrophoneAccess::State::notDetermined;

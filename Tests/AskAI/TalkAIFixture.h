@@ -8,6 +8,7 @@
 #include "AskAI/AskAIToolRunner.h"
 #include "AskAI/TalkAIController.h"
 #include "AskAI/VoiceAudioEngine.h"
+#include "AskAI/VoiceAudioError.h"
 #include "Config/AppConfig.h"
 
 #include "Support/DevServer.h"
@@ -37,6 +38,7 @@ struct TalkAIDevices {
     std::function<void()>* configurationChange = nullptr;
     double now = 100;
     double speed = 1.0;
+    bool refuseStart = false;
 };
 
 class TalkAIFakeBackend final : public VoiceAudioBackend {
@@ -48,7 +50,11 @@ public:
     void connectGraph(InputFormat) override {}
     void installTap(InputFormat, TapBlock block) override { d.tap = std::move(block); }
     void removeTap() override { d.tap = nullptr; }
-    void startEngine() override {}
+    void startEngine() override
+    {
+        if (d.refuseStart)
+            throw VoiceAudioError(QStringLiteral("The device is busy."));
+    }
     void stopEngine() override {}
     void schedule(std::vector<float> samples) override { d.scheduled.push_back(std::move(samples)); }
     void play() override { d.played = 0; }
