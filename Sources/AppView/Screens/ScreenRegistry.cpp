@@ -43,7 +43,7 @@ const Registration registrations[] = {
     {{S::performance, false}, [](const ScreenContext& context) { return new PerformanceScreen(context.services); }},
     {{S::askAI, false}, [](const ScreenContext& context) -> QWidget* {
          if (auto* controller = dynamic_cast<AskAIController*>(context.services.askAI()))
-             return new AskAIScreen(context.services, *controller, nullptr);
+             return new AskAIScreen(context.services, *controller, &controller->talk());
          return new PlaceholderScreen(S::askAI);
      }},
     {{S::logs, false}, [](const ScreenContext& context) { return new LogsScreen(context.services); }},
