@@ -42,6 +42,9 @@ const char* const keys[] = {"menubar.refreshInterval", "showDockIcon", "showLive
 
 TEST(AppearanceScreenTest, FreshInstallationShowsDefaultsAndStoresNothing)
 {
+    // Preferences live as long as the process: earlier tests in it may have set some.
+    for (const char* key : keys)
+        Preferences::shared().remove(QLatin1String(key));
     AppViewFixture app;
     AppearanceScreen screen(*app.services);
     EXPECT_EQ(controlOf<Popup>(screen, QStringLiteral("Refresh Interval"))->currentText(), QStringLiteral("1 s"));
