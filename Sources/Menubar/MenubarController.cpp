@@ -134,7 +134,7 @@ void MenubarController::rebuildMenu()
         models,
         MenuEntry::separator(QStringLiteral("separator.stats")),
         submenu("systemStats", localized("menubar.item.system_stats", "System Stats"), "cpu",
-                SystemStatsRows::rows(m_lastSystemSnapshot)),
+                SystemStatsRows::rows(m_menuSystemSnapshot)),
         submenu("servingStats", localized("menubar.item.serving_stats", "Serving Stats"), "chart.bar",
                 servingStatsRows()),
         MenuEntry::separator(QStringLiteral("separator.web")),
@@ -293,8 +293,10 @@ void MenubarController::menuWillOpen(MenuKind menu)
 {
     if (menu == MenuKind::systemStats) {
         m_systemStatsSubmenuOpen = true;
+        m_menuSystemSnapshot = m_lastSystemSnapshot;
         reconcileSystemSampling();
         systemSamplingTick();
+        rebuildMenu();
         return;
     }
     rebuildMenu();
@@ -335,7 +337,11 @@ void MenubarController::systemSamplingTick()
         return;
     m_lastSystemTickAt = now;
     m_lastSystemSnapshot = m_systemStatsSampler.sample();
-    if (m_systemStatsSubmenuOpen)
+    // The submenu's rows follow the samples only while it is open: a closed
+    // menu changed every second would be sent to the tray host every second.
+    if (m_systemStatsSubmenuOpen) {
+        m_menuSystemSnapshot = m_lastSystemSnapshot;
         rebuildMenu();
+    }
     emit systemSampled();
 }

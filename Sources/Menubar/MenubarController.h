@@ -166,6 +166,7 @@ private:
     QPointer<UpdateControlling> m_updates;
     SystemStatsSampler m_systemStatsSampler;
     SystemStatsSnapshot m_lastSystemSnapshot;
+    SystemStatsSnapshot m_menuSystemSnapshot;  // what the System Stats rows show
     QTimer m_systemStatsTimer;
     bool m_systemStatsSubmenuOpen = false;
     std::optional<std::chrono::steady_clock::time_point> m_lastSystemTickAt;

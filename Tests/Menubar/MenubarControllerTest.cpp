@@ -1,5 +1,6 @@
 #include "Menubar/MenubarController.h"
 #include "Menubar/MenubarMenuView.h"
+#include "Menubar/SystemStatsRows.h"
 
 #include "MenubarRender.h"
 #include "MenubarTestDoubles.h"
@@ -129,6 +130,29 @@ protected:
 
 const QString kModel = MenubarModelsMenu::itemID(QStringLiteral("alpha"));
 const QString kModelPrimary = MenubarModelsMenu::itemID(QStringLiteral("alpha"), "primary");
+
+TEST_F(TrayController, SystemRowsFollowTheSamplesOnlyWhileTheirSubmenuIsOpen)
+{
+    QSettings().setValue(QStringLiteral("menubar.showCPU"), true);  // the CPU item keeps sampling
+    make();
+    const auto uptimeRow = [](const SystemStatsSnapshot& snapshot) {
+        const auto row = findEntry(SystemStatsRows::rows(snapshot), QStringLiteral("system.uptime"));
+        return row ? row->text : QString();
+    };
+    int samples = 0;
+    int changes = 0;
+    QObject::connect(m_controller.get(), &MenubarController::systemSampled, [&] { ++samples; });
+    QObject::connect(m_controller.get(), &MenubarController::menuChanged, [&] { ++changes; });
+    ASSERT_TRUE(waitUntil([&] { return samples >= 2; }, 5s));
+    EXPECT_EQ(changes, 0) << "a closed menu is not sent again for every sample";
+
+    m_controller->menuWillOpen(MenubarController::MenuKind::systemStats);
+    EXPECT_EQ(text("system.uptime"), uptimeRow(m_controller->lastSystemSnapshot()));
+    const int before = changes;
+    ASSERT_TRUE(waitUntil([&] { return changes > before; }, 5s)) << "while open the rows follow each sample";
+    EXPECT_EQ(text("system.uptime"), uptimeRow(m_controller->lastSystemSnapshot()));
+    m_controller->menuDidClose(MenubarController::MenuKind::systemStats);
+}
 
 TEST_F(TrayController, StartsShowsServingStatsAndStops)
 {
