@@ -80,6 +80,7 @@ QCheckBox* EntryEditor::checkbox(const QString& text)
     const auto follow = [box] {
         QPalette palette = box->palette();
         palette.setColor(QPalette::WindowText, vornTheme().textSecondary);
+        palette.setColor(QPalette::Disabled, QPalette::WindowText, vornTheme().textTertiary);
         box->setPalette(palette);
     };
     follow();
