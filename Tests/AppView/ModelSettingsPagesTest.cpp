@@ -14,6 +14,7 @@
 #include "Theme/Components/Popup.h"
 #include "Theme/Components/Row.h"
 #include "Theme/Components/RowSwitch.h"
+#include "Theme/Components/Spinner.h"
 #include "Theme/Components/TextInput.h"
 #include "Theme/Components/VORNButton.h"
 #include "Theme/ThemeText.h"
@@ -279,6 +280,31 @@ TEST_F(ModelSettingsPages, MaxAudioLengthRefusesANonPositiveLength)
     EXPECT_TRUE(rig.fixture.settingsPuts(Fixture::embedder).isEmpty());
 }
 
+TEST_F(ModelSettingsPages, LoadDefaultsRunsOnceAndFillsTheFields)
+{
+    const QString folder = rig.fixture.server.basePath() + QStringLiteral("/models/") + Fixture::plain;
+    TestFiles::writeText(folder + QStringLiteral("/generation_config.json"), R"({"temperature": 0.3, "top_k": 20})");
+    auto screen = rig.open(Fixture::plain);
+    GenerationSection* generation = screen->topPage()->generationSection();
+    QTest::keyClicks(generation->input(GenerationSectionRows::minP)->field(), QStringLiteral("0.1"));
+    const QString path = QStringLiteral("/admin/api/models/") + Fixture::plain + QStringLiteral("/generation_config");
+    rig.fixture.server.setFaults({{QStringLiteral("GET ") + path, QJsonObject{{"delay", 0.4}, {"times", 1}}}});
+    rig.fixture.server.clearRequests();
+    QTest::mouseClick(generation->loadDefaultsButton(), Qt::LeftButton);
+    ModelSettingsScreenFixture::settle();
+    EXPECT_FALSE(generation->loadDefaultsButton()->isEnabled());
+    EXPECT_FALSE(generation->loadingIndicator()->isHidden());
+    QTest::mouseClick(generation->loadDefaultsButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return generation->loadDefaultsButton()->isEnabled(); }));
+    EXPECT_TRUE(generation->loadingIndicator()->isHidden());
+    EXPECT_EQ(rig.fixture.countRequests(QStringLiteral("GET"), path), 1);
+    EXPECT_EQ(generation->input(GenerationSectionRows::temperature)->text(), QStringLiteral("0.3"));
+    EXPECT_EQ(generation->input(GenerationSectionRows::topK)->text(), QStringLiteral("20"));
+    EXPECT_TRUE(generation->input(GenerationSectionRows::minP)->text().isEmpty());
+    // The new values are working-profile edits: the autosave stores them.
+    ASSERT_TRUE(waitUntil([&] { return rig.fixture.storedSettings(Fixture::plain).value("top_k").toInt() == 20; }));
+}
+
 struct MenuCase {
     const char* name;
     QString modelID;
@@ -387,6 +413,38 @@ TEST(FirstFitLayout, PutsEverythingOnOneLineOnlyWhenItFits)
     EXPECT_EQ(layout->heightForWidth(315), 46);
     EXPECT_EQ(items[1]->geometry(), QRect(108, 0, 100, 20));
     EXPECT_EQ(items[2]->geometry(), QRect(0, 26, 100, 20));
+}
+
+}
+
+namespace {
+
+TEST(EntryEditor, AReasoningEffortPutsForceUnderItsControlsWhenNarrow)
+{
+    ModelSettingsScreenVM vm;
+    vm.setModel(modelFromJson(R"({"id": "m", "reasoning_effort_options": ["low", "high"], "reasoning_effort_custom": true})"));
+    vm.addKwarg(ChatTemplateKwargEntryKind::reasoningEffort);
+    EntryEditor editor(vm, nullptr, vm.chatTemplateEntries().first().id);
+    editor.resize(500, editor.heightForWidth(500));
+    editor.show();
+    ModelSettingsScreenFixture::settle();
+    const QCheckBox* custom = editor.customEffortCheckbox();
+    const QCheckBox* force = editor.forceCheckbox();
+    EXPECT_TRUE(custom->isEnabled());
+    EXPECT_LT(qAbs(force->geometry().center().y() - custom->geometry().center().y()), 3);
+    EXPECT_GT(force->geometry().left(), custom->geometry().right());
+
+    const int narrow = editor.effortLayout()->sizeHint().width() - 1;
+    editor.resize(narrow, editor.heightForWidth(narrow));
+    ModelSettingsScreenFixture::settle();
+    EXPECT_GT(force->geometry().top(), custom->geometry().bottom());
+    EXPECT_EQ(force->geometry().left(), custom->geometry().left());
+
+    // Custom swaps the preset choice for a typed value; both are kept.
+    editor.customEffortCheckbox()->click();
+    EXPECT_TRUE(editor.valuePopup()->isHidden());
+    EXPECT_FALSE(editor.customEffortInput()->isHidden());
+    EXPECT_TRUE(vm.chatTemplateEntries().first().usesCustomReasoningEffort);
 }
 
 }

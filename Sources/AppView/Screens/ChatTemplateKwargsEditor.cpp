@@ -30,7 +30,7 @@ ChatTemplateKwargsEditor::ChatTemplateKwargsEditor(ModelSettingsScreenVM& vm, st
         if (property == ModelSettingsProperty::model || entryIDs() != shownIDs)
             rebuild();
         else if (property == ModelSettingsProperty::chatTemplateEntries)
-            refresh();
+            count->setText(ChatTemplateKwargsEditing::countText(this->vm));
     });
 }
 
@@ -77,13 +77,6 @@ void ChatTemplateKwargsEditor::rebuild()
     group = list;
     column->addWidget(group);
     fillMenu();
-}
-
-void ChatTemplateKwargsEditor::refresh()
-{
-    count->setText(ChatTemplateKwargsEditing::countText(vm));
-    for (EntryEditor* editor : std::as_const(entryEditors))
-        editor->refresh();
 }
 
 void ChatTemplateKwargsEditor::fillMenu()

@@ -29,7 +29,6 @@ public:
 
 private:
     void rebuild();
-    void refresh();
     void fillMenu();
     QList<QUuid> entryIDs() const;
 

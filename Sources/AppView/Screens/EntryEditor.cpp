@@ -71,6 +71,10 @@ EntryEditor::EntryEditor(ModelSettingsScreenVM& vm, std::shared_ptr<VORNClient> 
     column->addLayout(header);
     column->addWidget(makeValueRow());
     refresh();
+    connect(&vm, &ModelSettingsScreenVM::valueChanged, this, [this](ModelSettingsProperty property) {
+        if (property == ModelSettingsProperty::chatTemplateEntries)
+            refresh();
+    });
 }
 
 QCheckBox* EntryEditor::checkbox(const QString& text)

@@ -25,7 +25,6 @@ public:
                 QWidget* parent = nullptr);
 
     QUuid entryID() const { return id; }
-    void refresh();
 
     VORNButton* removeButton() const { return remove; }
     QCheckBox* forceCheckbox() const { return force; }
@@ -37,6 +36,7 @@ public:
     FirstFitLayout* effortLayout() const { return effortLine; }
 
 private:
+    void refresh();
     QCheckBox* checkbox(const QString& text);
     QWidget* makeValueRow();
 
