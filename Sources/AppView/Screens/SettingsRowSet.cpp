@@ -1,7 +1,10 @@
 #include "AppView/Screens/SettingsRowSet.h"
 
 #include "Theme/Components/Row.h"
+#include "Theme/Components/TextInput.h"
 #include "Theme/ThemeText.h"
+
+#include <QLineEdit>
 
 void SettingsRowSet::add(const QString& id, RowBase* row, QWidget* control)
 {
@@ -15,6 +18,11 @@ Row* SettingsRowSet::addRow(const SettingsRowState& state, QWidget* trailing, QW
     // These explanations run longer than most rows': let them wrap whole.
     row->sublabelText()->setLines(ThemeText::Lines::wrap, 4);
     add(state.id, row, control ? control : trailing);
+    // The row's label names its control, which shows no title of its own.
+    if (auto* input = qobject_cast<TextInput*>(trailing))
+        input->field()->setAccessibleName(state.label);
+    else if (trailing && trailing->accessibleName().isEmpty())
+        trailing->setAccessibleName(state.label);
     return row;
 }
 
