@@ -16,12 +16,12 @@ using Fixture = ModelSettingsServer;
 const Look pageLooks[] = {{"light", Appearance::Scheme::light, false}, {"dark", Appearance::Scheme::dark, false}};
 
 // The whole page at 1x and 2x, as tall as its content, under the render folder.
-void renderPage(ModelSettingsScreen& screen, const QString& name)
+void renderPage(ModelSettingsScreen& screen, const QString& name, int width = 760)
 {
     ModelSettingsScreenFixture::settle();
     QWidget* page = screen.page();
     ASSERT_NE(page, nullptr);
-    screen.resize(760, std::max(600, page->sizeHint().height() + 120));
+    screen.resize(width, std::max(600, page->heightForWidth(width) + 120));
     ModelSettingsScreenFixture::settle();
     const QString dir = QStringLiteral(VORN_APPVIEW_RENDER_DIR) + QStringLiteral("/pages");
     QDir().mkpath(dir);
@@ -54,6 +54,8 @@ TEST_F(ModelSettingsPagesRender, TopAndAdvancedPagesOfContrastingModels)
             rig.services->setModelDetailPage(ModelSettingsPage::advanced);
             ModelSettingsScreenFixture::settle();
             renderPage(*screen, QStringLiteral("advanced-%1-%2").arg(name, QLatin1String(look.name)));
+            if (model == Fixture::thinker)
+                renderPage(*screen, QStringLiteral("advanced-%1-narrow-%2").arg(name, QLatin1String(look.name)), 520);
             rig.services->setModelDetailPage(std::nullopt);
         }
     }
