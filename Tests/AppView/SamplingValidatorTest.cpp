@@ -27,11 +27,13 @@ TEST_P(Sampling, ReadsTheTextAndChecksItsRange)
     EXPECT_EQ(message, c.message ? std::optional(QString::fromUtf8(c.message)) : std::nullopt);
 }
 
-const auto temperature = &SamplingValidator::temperature;
-const auto topP = &SamplingValidator::topP;
-const auto topK = &SamplingValidator::topK;
-const auto minP = &SamplingValidator::minP;
-const auto repetition = [](const QString& text) { return SamplingValidator::penalty(text, QStringLiteral("Repetition Penalty")); };
+const auto temperature = [](const QString& text) { return SamplingValidator::failureOf(SamplingValidator::temperature(text)); };
+const auto topP = [](const QString& text) { return SamplingValidator::failureOf(SamplingValidator::topP(text)); };
+const auto topK = [](const QString& text) { return SamplingValidator::failureOf(SamplingValidator::topK(text)); };
+const auto minP = [](const QString& text) { return SamplingValidator::failureOf(SamplingValidator::minP(text)); };
+const auto repetition = [](const QString& text) {
+    return SamplingValidator::failureOf(SamplingValidator::penalty(text, QStringLiteral("Repetition Penalty")));
+};
 
 INSTANTIATE_TEST_SUITE_P(
     Validators, Sampling,
@@ -61,5 +63,18 @@ INSTANTIATE_TEST_SUITE_P(
         ValidatorCase{"top_k_negative", topK, "-1", "Top K must be 0 or a positive integer."},
         ValidatorCase{"top_k_too_large", topK, "9223372036854775808", "Top K must be an integer."}),
     [](const testing::TestParamInfo<ValidatorCase>& info) { return std::string(info.param.name); });
+
+TEST(SamplingValidator, GivesTheValueReadOrNoneForAnEmptyText)
+{
+    EXPECT_EQ(SamplingValidator::temperature(QStringLiteral(" 0.7 ")).value(), 0.7);
+    EXPECT_EQ(SamplingValidator::topK(QStringLiteral("+5")).value(), 5);
+    EXPECT_EQ(SamplingValidator::topP(QStringLiteral("1e-1")).value(), 0.1);
+    const SamplingValidator::Sampling blank = SamplingValidator::minP(QStringLiteral("  "));
+    ASSERT_TRUE(blank.ok());
+    EXPECT_EQ(blank.value(), std::nullopt);
+    const SamplingValidator::Sampling refused = SamplingValidator::penalty(QStringLiteral("3"), QStringLiteral("Presence Penalty"));
+    EXPECT_FALSE(refused.ok());
+    EXPECT_EQ(refused.message(), QStringLiteral("Presence Penalty must be in [-2, 2]."));
+}
 
 }
