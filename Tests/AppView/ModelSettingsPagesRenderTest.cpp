@@ -40,7 +40,7 @@ protected:
 
 TEST_F(ModelSettingsPagesRender, TopAndAdvancedPagesOfContrastingModels)
 {
-    rig.fixture.storeSettings(Fixture::thinker, R"({"temperature": 0.6, "top_p": 0.95, "guided_grammar": "root ::= \"A\"",
+    rig.fixture.storeSettings(Fixture::thinker, R"({"temperature": 0.6, "top_p": 0.95, "guided_grammar_enabled": true, "guided_grammar": "root ::= \"A\" | \"B\"",
         "chat_template_kwargs": {"reasoning_effort": "high", "style": "terse"}, "forced_ct_kwargs": ["style"],
         "thinking_budget_enabled": true, "thinking_budget_tokens": 2048})");
     for (const Look& look : pageLooks) {
