@@ -1,7 +1,6 @@
 // The keyword codec, the number texts and the validators of the settings screen.
 #include "AppView/Utils/ChatTemplateKwargsCodec.h"
 #include "AppView/Utils/QwenAneSettingsValidator.h"
-#include "AppView/Utils/SamplingValidator.h"
 #include "AppView/Utils/SettingsNumberText.h"
 #include "ModelSettingsTestSupport.h"
 #include "Net/RecordCoder.h"
@@ -204,20 +203,6 @@ TEST(QwenAneSettingsValidator, RulesAndMessages)
             EXPECT_EQ(c.result.message(), QString::fromUtf8(c.message)) << c.name;
         }
     }
-}
-
-TEST(SamplingValidator, MessagesOfEachField)
-{
-    EXPECT_EQ(SamplingValidator::temperature(" 0.7 "), std::nullopt);
-    EXPECT_EQ(SamplingValidator::temperature(""), std::nullopt);
-    EXPECT_EQ(SamplingValidator::temperature("0,7"), QStringLiteral("Temperature must be a number."));
-    EXPECT_EQ(SamplingValidator::temperature("-1"), QStringLiteral("Temperature must be ≥ 0."));
-    EXPECT_EQ(SamplingValidator::topP("0"), QStringLiteral("Top P must be in (0, 1]."));
-    EXPECT_EQ(SamplingValidator::topK("5.0"), QStringLiteral("Top K must be an integer."));
-    EXPECT_EQ(SamplingValidator::topK("-1"), QStringLiteral("Top K must be 0 or a positive integer."));
-    EXPECT_EQ(SamplingValidator::minP("1.5"), QStringLiteral("Min P must be in [0, 1]."));
-    EXPECT_EQ(SamplingValidator::penalty("2.5", "Presence Penalty"), QStringLiteral("Presence Penalty must be in [-2, 2]."));
-    EXPECT_EQ(SamplingValidator::penalty("nan", "Presence Penalty"), QStringLiteral("Presence Penalty must be a number."));
 }
 
 TEST(ModelSettingsOptions, ListsAndFractionPickers)

@@ -1,6 +1,7 @@
 #include "AppView/Screens/ModelSettingsScreen.h"
 
 #include "AppView/AppServices.h"
+#include "AppView/Screens/AdvancedPage.h"
 #include "AppView/Screens/EnginePage.h"
 #include "AppView/Screens/ModelSettingsHeader.h"
 #include "AppView/Screens/PlaceholderScreen.h"
@@ -228,7 +229,7 @@ QWidget* ModelSettingsScreen::makePage(const std::optional<ModelSettingsPage>& p
     case ModelSettingsPage::experimental:
         return new EnginePage(*vm, unavailableBody());
     case ModelSettingsPage::advanced:
-        break;
+        return new AdvancedPage(*vm, client);
     }
     return unavailableBody();
 }

@@ -1,5 +1,7 @@
 #include "AppView/Screens/TopPage.h"
 
+#include "AppView/Screens/BasicSection.h"
+#include "AppView/Screens/GenerationSection.h"
 #include "AppView/ViewModels/ModelSettingsPage.h"
 #include "AppView/ViewModels/ModelSettingsScreenVM.h"
 #include "Theme/Components/ListGroup.h"
@@ -91,7 +93,10 @@ void TopPage::rebuild()
     builtWithEnginePages = showsEnginePages(vm);
 
     lines->addWidget(new ListGroup({pageRow(ModelSettingsPage::profiles, true)}));
-    // The basic and generation sections take their place here.
+    basic = new BasicSection(vm, client);
+    lines->addWidget(basic);
+    generation = new GenerationSection(vm, client);
+    lines->addWidget(generation);
     lines->addSpacing(14);
     QList<QWidget*> second;
     if (builtWithEnginePages) {

@@ -10,6 +10,8 @@
 #include <memory>
 #include <utility>
 
+class BasicSection;
+class GenerationSection;
 class ModelSettingsScreenVM;
 class NavRow;
 class QVBoxLayout;
@@ -30,6 +32,8 @@ public:
     // The rows shown, in order, with their pages.
     const QList<std::pair<ModelSettingsPage, NavRow*>>& rows() const { return pageRows; }
     NavRow* row(ModelSettingsPage page) const;
+    BasicSection* basicSection() const { return basic; }
+    GenerationSection* generationSection() const { return generation; }
 
 private:
     void rebuild();
@@ -41,6 +45,8 @@ private:
     std::function<void(ModelSettingsPage)> open;
     QVBoxLayout* column;
     QWidget* body = nullptr;
+    BasicSection* basic = nullptr;
+    GenerationSection* generation = nullptr;
     bool builtWithEnginePages = false;
     QList<std::pair<ModelSettingsPage, NavRow*>> pageRows;
     QTimer refreshTimer;

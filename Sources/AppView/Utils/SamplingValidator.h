@@ -1,18 +1,31 @@
 #pragma once
 
+#include "AppView/Utils/SamplingValidationError.h"
+
 #include <QString>
 
 #include <optional>
 
 // Checks of the sampling texts of a model's settings. Each trims spaces and
-// tabs, lets an empty text pass, and otherwise gives the message to show.
+// tabs and gives either the value read (none for an empty text, which is not
+// set and passes) or the error to show.
 namespace SamplingValidator {
 
-std::optional<QString> temperature(const QString& text);
-std::optional<QString> topP(const QString& text);
-std::optional<QString> topK(const QString& text);
-std::optional<QString> minP(const QString& text);
-std::optional<QString> penalty(const QString& text, const QString& fieldName);
+// A sampling value as read: absent when the text is empty (not set, which passes).
+using Sampling = SettingValidation<std::optional<double>>;
+
+// The message of a refused text, none when it passed.
+template<class T>
+std::optional<QString> failureOf(const SettingValidation<T>& result)
+{
+    return result.ok() ? std::nullopt : std::optional(result.message());
+}
+
+Sampling temperature(const QString& text);
+Sampling topP(const QString& text);
+SettingValidation<std::optional<qint64>> topK(const QString& text);
+Sampling minP(const QString& text);
+Sampling penalty(const QString& text, const QString& fieldName);
 
 // "<field> must be a number." and "<field> must be a whole number.", for the
 // other numeric settings that the working profile checks before it saves.

@@ -316,21 +316,22 @@ void ModelSettingsScreenVM::resetWorkingBaseline()
 
 std::optional<QString> ModelSettingsScreenVM::samplingValidationError() const
 {
-    if (std::optional<QString> error = SamplingValidator::temperature(m_temperature))
+    if (std::optional<QString> error = SamplingValidator::failureOf(SamplingValidator::temperature(m_temperature)))
         return error;
     if (isDiffusionModel())
         return std::nullopt;
-    if (std::optional<QString> error = SamplingValidator::topP(m_topP))
+    if (std::optional<QString> error = SamplingValidator::failureOf(SamplingValidator::topP(m_topP)))
         return error;
-    if (std::optional<QString> error = SamplingValidator::topK(m_topK))
+    if (std::optional<QString> error = SamplingValidator::failureOf(SamplingValidator::topK(m_topK)))
         return error;
-    if (std::optional<QString> error = SamplingValidator::minP(m_minP))
+    if (std::optional<QString> error = SamplingValidator::failureOf(SamplingValidator::minP(m_minP)))
         return error;
     const QString repetition = localized("settings.validator.repetition_penalty.name", "Repetition Penalty");
-    if (std::optional<QString> error = SamplingValidator::penalty(m_repetitionPenalty, repetition))
+    if (std::optional<QString> error =
+            SamplingValidator::failureOf(SamplingValidator::penalty(m_repetitionPenalty, repetition)))
         return error;
     const QString presence = localized("settings.validator.presence_penalty.name", "Presence Penalty");
-    return SamplingValidator::penalty(m_presencePenalty, presence);
+    return SamplingValidator::failureOf(SamplingValidator::penalty(m_presencePenalty, presence));
 }
 
 bool ModelSettingsScreenVM::validateWorkingSettings()

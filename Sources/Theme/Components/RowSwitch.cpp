@@ -31,6 +31,12 @@ void RowSwitch::setOn(bool on)
     update();
 }
 
+void RowSwitch::setTint(ThemeColor color)
+{
+    tint = std::move(color);
+    update();
+}
+
 QSize RowSwitch::sizeHint() const
 {
     return {switchWidth, switchHeight};
@@ -44,7 +50,7 @@ void RowSwitch::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(isEnabled() ? 1.0 : 0.5);
     const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.fillPath(capsule(track), isChecked() ? theme.accent : withOpacity(theme.text, theme.isDark ? 0.25 : 0.12));
+    painter.fillPath(capsule(track), isChecked() ? (tint ? tint(theme) : theme.accent) : withOpacity(theme.text, theme.isDark ? 0.25 : 0.12));
     const qreal knob = track.height() - 3;
     const qreal x = isChecked() ? track.right() - 1.5 - knob : track.left() + 1.5;
     const QRectF knobRect(x, track.top() + 1.5, knob, knob);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Theme/ThemeColor.h"
+
 #include <QAbstractButton>
 
 #include <functional>
@@ -13,10 +15,15 @@ public:
 
     void setOn(bool on);
     bool isOn() const { return isChecked(); }
+    // The track's colour when on, in place of the accent (a switch that warns).
+    void setTint(ThemeColor color);
 
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    ThemeColor tint;
 };

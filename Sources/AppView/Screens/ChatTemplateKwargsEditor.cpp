@@ -1,0 +1,87 @@
+#include "AppView/Screens/ChatTemplateKwargsEditor.h"
+
+#include "AppView/Screens/EntryEditor.h"
+#include "AppView/ViewModels/ChatTemplateKwargsEditing.h"
+#include "AppView/ViewModels/ModelSettingsScreenVM.h"
+#include "Shared/Localized.h"
+#include "Theme/Components/FreeRow.h"
+#include "Theme/Components/ListGroup.h"
+#include "Theme/Components/VORNButton.h"
+#include "Theme/ThemeFont.h"
+#include "Theme/ThemeText.h"
+
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QVBoxLayout>
+
+ChatTemplateKwargsEditor::ChatTemplateKwargsEditor(ModelSettingsScreenVM& vm, std::shared_ptr<VORNClient> client,
+                                                   QWidget* parent)
+    : QWidget(parent)
+    , vm(vm)
+    , client(std::move(client))
+    , menu(new QMenu(this))
+{
+    setObjectName(QStringLiteral("chat-template-kwargs"));
+    column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    rebuild();
+    connect(&vm, &ModelSettingsScreenVM::valueChanged, this, [this](ModelSettingsProperty property) {
+        if (property == ModelSettingsProperty::model || entryIDs() != shownIDs)
+            rebuild();
+        else if (property == ModelSettingsProperty::chatTemplateEntries)
+            count->setText(ChatTemplateKwargsEditing::countText(this->vm));
+    });
+}
+
+QList<QUuid> ChatTemplateKwargsEditor::entryIDs() const
+{
+    QList<QUuid> ids;
+    for (const ChatTemplateKwargEntry& entry : vm.chatTemplateEntries())
+        ids.append(entry.id);
+    return ids;
+}
+
+void ChatTemplateKwargsEditor::rebuild()
+{
+    // Called from an editor's own remove button: the old rows go once that click is over.
+    if (group) {
+        group->hide();
+        group->deleteLater();
+    }
+    entryEditors.clear();
+    shownIDs = entryIDs();
+
+    auto* header = new QWidget;
+    auto* line = new QHBoxLayout(header);
+    line->setContentsMargins(0, 0, 0, 0);
+    count = new ThemeText(ChatTemplateKwargsEditing::countText(vm), themeFont(12), themeColor(&VORNTheme::textSecondary));
+    add = new VORNButton(localized("settings.advanced.chat_template.add_kwarg", "Add kwarg", "Menu button"),
+                         {VORNButtonStyle::Kind::plain, VORNButtonStyle::Size::small}, [this] {
+                             fillMenu();
+                             menu->popup(add->mapToGlobal(QPoint(0, add->height())));
+                         });
+    add->setObjectName(QStringLiteral("chat-template-add"));
+    add->setSymbol(QStringLiteral("plus"));
+    line->addWidget(count, 0, Qt::AlignVCenter);
+    line->addStretch(1);
+    line->addWidget(add, 0, Qt::AlignVCenter);
+
+    auto* list = new ListGroup;
+    list->addRow(new FreeRow(false, 10, header));
+    for (const QUuid& id : std::as_const(shownIDs)) {
+        auto* editor = new EntryEditor(vm, client, id);
+        entryEditors.append(editor);
+        list->addRow(new FreeRow(id == shownIDs.last(), 10, editor));
+    }
+    group = list;
+    column->addWidget(group);
+    fillMenu();
+}
+
+void ChatTemplateKwargsEditor::fillMenu()
+{
+    menu->clear();
+    for (const ChatTemplateKwargsEditing::MenuItem& item : ChatTemplateKwargsEditing::menuItems(vm))
+        menu->addAction(item.title, this, [this, kind = item.kind] { vm.addKwarg(kind); });
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QList>
+#include <QUuid>
+#include <QWidget>
+
+#include <memory>
+
+class EntryEditor;
+class ModelSettingsScreenVM;
+class QMenu;
+class QVBoxLayout;
+class ThemeText;
+class VORNButton;
+class VORNClient;
+
+// The chat-template keywords of a model as one group: a header with their
+// count and the add menu, then one editor per keyword in list order. Every
+// change goes to the working profile, which saves it when editing pauses.
+class ChatTemplateKwargsEditor : public QWidget {
+    Q_OBJECT
+public:
+    ChatTemplateKwargsEditor(ModelSettingsScreenVM& vm, std::shared_ptr<VORNClient> client, QWidget* parent = nullptr);
+
+    ThemeText* countText() const { return count; }
+    VORNButton* addButton() const { return add; }
+    QMenu* addMenu() const { return menu; }
+    const QList<EntryEditor*>& editors() const { return entryEditors; }
+
+private:
+    void rebuild();
+    void fillMenu();
+    QList<QUuid> entryIDs() const;
+
+    ModelSettingsScreenVM& vm;
+    std::shared_ptr<VORNClient> client;
+    QVBoxLayout* column;
+    QWidget* group = nullptr;
+    ThemeText* count = nullptr;
+    VORNButton* add = nullptr;
+    QMenu* menu;
+    QList<EntryEditor*> entryEditors;
+    QList<QUuid> shownIDs;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class QPlainTextEdit;
+
+// The editor of a guided-decoding grammar: a few lines of monospaced text on
+// the input background, with a sample rule as placeholder while it is empty.
+// Every keystroke reports the whole text; setText() shows the caller's value
+// without reporting it back.
+class GrammarEditor : public QWidget {
+    Q_OBJECT
+public:
+    GrammarEditor(const QString& text, std::function<void(const QString&)> onTextChanged, QWidget* parent = nullptr);
+
+    void setText(const QString& text);
+    QString text() const;
+    QPlainTextEdit* editor() const { return edit; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void followTheme();
+
+    QPlainTextEdit* edit;
+    std::function<void(const QString&)> onTextChanged;
+};
