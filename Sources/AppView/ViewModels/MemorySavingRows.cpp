@@ -22,6 +22,8 @@ QList<EngineRowState> rows(const ModelSettingsScreenVM& vm)
                                       "only the rows it needs. Saves memory, but speed depends on SSD reads. Changing "
                                       "this setting reloads the model.",
                                       "Explains the SSD N-gram offload");
+    if (forced)
+        ssd.toolTip = *ssd.sublabel;
     list << ssd;
 
     EngineRowState moe;
