@@ -27,6 +27,8 @@ GPUPowerGuide::GPUPowerGuide(const std::optional<QString>& unsupported, QWidget*
         for (int cell = 0; cell < 4; ++cell) {
             auto* text = new ThemeText(cells[cell], cellFont, color);
             text->setLines(ThemeText::Lines::single);
+            // One line each, never squeezed by the wrapping note below.
+            text->setMinimumSize(text->sizeHint());
             grid->addWidget(text, line, cell, Qt::AlignLeft);
         }
     };
