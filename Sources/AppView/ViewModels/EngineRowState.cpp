@@ -1,5 +1,14 @@
 #include "AppView/ViewModels/EngineRowState.h"
 
+EngineRowState EngineRowState::make(const char* id, bool shown, std::optional<QString> sublabel)
+{
+    EngineRowState state;
+    state.id = QString::fromLatin1(id);
+    state.shown = shown;
+    state.sublabel = std::move(sublabel);
+    return state;
+}
+
 void EngineRowState::markLast(QList<EngineRowState>& rows)
 {
     bool seenShown = false;

@@ -21,6 +21,9 @@ struct EngineRowState {
 
     bool operator==(const EngineRowState&) const = default;
 
+    // An enabled row without tooltip or warning.
+    static EngineRowState make(const char* id, bool shown, std::optional<QString> sublabel = std::nullopt);
+
     // Marks the last shown row of `rows` as the last of its group, and no other.
     static void markLast(QList<EngineRowState>& rows);
     // The row called `id`, or none.

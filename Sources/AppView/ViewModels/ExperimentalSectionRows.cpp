@@ -9,11 +9,7 @@ namespace {
 
 EngineRowState row(const char* id, bool shown, std::optional<QString> sublabel = std::nullopt)
 {
-    EngineRowState state;
-    state.id = QString::fromLatin1(id);
-    state.shown = shown;
-    state.sublabel = std::move(sublabel);
-    return state;
+    return EngineRowState::make(id, shown, std::move(sublabel));
 }
 
 }
