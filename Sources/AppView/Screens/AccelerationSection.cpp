@@ -43,7 +43,7 @@ AccelerationSection::AccelerationSection(ModelSettingsScreenVM& vm, std::shared_
                set.profilePopup(P::mtpAdaptiveMaxDepth,
                                 [] { return popupOptions(ModelSettingsScreenVM::mtpDepthOptions()); }, 320));
 
-    // The import button shows a spinner instead of its title while the import runs.
+    // While the import runs a spinner stands in the button's place, so it cannot be pressed twice.
     auto* importHost = new QWidget;
     auto* importLine = new QHBoxLayout(importHost);
     importLine->setContentsMargins(0, 0, 0, 0);
@@ -53,11 +53,11 @@ AccelerationSection::AccelerationSection(ModelSettingsScreenVM& vm, std::shared_
                                         [this] { this->vm.importPellixSidecar(this->client); });
     importButton->setObjectName(QStringLiteral("pellix-import"));
     auto* importSpinner = new Spinner(12, themeColor(&VORNTheme::textSecondary));
-    importLine->addWidget(importSpinner);
-    importLine->addWidget(importButton);
-    set.onRefresh([this, importButton, importSpinner, importTitle] {
+    importLine->addWidget(importSpinner, 0, Qt::AlignCenter);
+    importLine->addWidget(importButton, 0, Qt::AlignCenter);
+    set.onRefresh([this, importButton, importSpinner] {
         const bool busy = this->vm.isImportingPellixSidecar();
-        importButton->setEnabled(!busy);
+        importButton->setVisible(!busy);
         importSpinner->setVisible(busy);
     });
     set.addRow(id(Rows::pellixImport),

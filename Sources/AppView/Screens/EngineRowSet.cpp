@@ -4,6 +4,7 @@
 #include "Theme/Components/Popup.h"
 #include "Theme/Components/Row.h"
 #include "Theme/Components/RowSwitch.h"
+#include "Theme/ThemeText.h"
 
 #include <QHBoxLayout>
 #include <QSignalBlocker>
@@ -22,6 +23,9 @@ EngineRowSet::EngineRowSet(ModelSettingsScreenVM& vm, States states, QObject* pa
 Row* EngineRowSet::addRow(const QString& id, const QString& label, QWidget* trailing, QWidget* control)
 {
     auto* row = new Row(label, std::nullopt, std::nullopt, false, trailing);
+    // The explanations and lock reasons of these pages run longer than two lines; none is cut short.
+    if (ThemeText* sublabel = row->sublabelText())
+        sublabel->setLines(ThemeText::Lines::wrap);
     row->setObjectName(QStringLiteral("engine-row-") + id);
     addFreeRow(id, row, control ? control : trailing);
     return row;
