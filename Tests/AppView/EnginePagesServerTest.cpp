@@ -1,11 +1,14 @@
 // The engine pages and the external engine row against the development
 // server: what a model shows once loaded, and what each control sends.
 #include "AppView/Screens/AccelerationPage.h"
+#include "AppView/Screens/EnginePage.h"
 #include "AppView/Screens/EngineRowSet.h"
 #include "AppView/Screens/ExternalEngineRow.h"
 #include "AppView/Screens/PrefillAcceleratorGroup.h"
 #include "AppView/ViewModels/PrefillAcceleratorModel.h"
+#include "ModelSettingsScreenFixture.h"
 #include "ModelSettingsTestSupport.h"
+#include "Theme/Components/HintLine.h"
 #include "Support/RunTask.h"
 #include "Theme/Components/Popup.h"
 #include "Theme/Components/RowBase.h"
@@ -123,6 +126,25 @@ TEST(EnginePagesServer, AccelerationPageHasTheHelperGroupOnlyWhereOffered)
     EXPECT_TRUE(page.prefillGroup()->isHidden());
     loadModel(vm, fixture, ModelSettingsServer::deepseek);
     EXPECT_FALSE(page.prefillGroup()->isHidden());
+}
+
+TEST(EnginePagesServer, AnExternalEngineDimsEachEnginePageUnderItsNote)
+{
+    ModelSettingsScreenFixture rig;
+    for (const auto& [model, external] : {std::pair{ModelSettingsServer::gguf, true},
+                                          std::pair{ModelSettingsServer::qwenAne, false}}) {
+        auto screen = rig.open(model);
+        for (ModelSettingsPage page :
+             {ModelSettingsPage::acceleration, ModelSettingsPage::memory, ModelSettingsPage::experimental}) {
+            rig.services->setModelDetailPage(page);
+            ModelSettingsScreenFixture::settle();
+            auto* wrapper = qobject_cast<EnginePage*>(screen->page());
+            ASSERT_TRUE(wrapper) << int(page);
+            EXPECT_EQ(wrapper->content()->isEnabled(), !external) << int(page);
+            EXPECT_EQ(wrapper->note()->isVisibleTo(wrapper), external) << int(page);
+        }
+        rig.services->setModelDetailPage(std::nullopt);
+    }
 }
 
 }
