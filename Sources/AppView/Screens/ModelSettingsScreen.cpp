@@ -1,8 +1,11 @@
 #include "AppView/Screens/ModelSettingsScreen.h"
 
 #include "AppView/AppServices.h"
+#include "AppView/Screens/AccelerationPage.h"
 #include "AppView/Screens/AdvancedPage.h"
 #include "AppView/Screens/EnginePage.h"
+#include "AppView/Screens/ExperimentalSection.h"
+#include "AppView/Screens/MemorySavingSection.h"
 #include "AppView/Screens/ModelSettingsHeader.h"
 #include "AppView/Screens/PlaceholderScreen.h"
 #include "AppView/Screens/ProfilesTab.h"
@@ -225,9 +228,11 @@ QWidget* ModelSettingsScreen::makePage(const std::optional<ModelSettingsPage>& p
         return body;
     }
     case ModelSettingsPage::acceleration:
+        return new EnginePage(*vm, new AccelerationPage(*vm, client, [this] { openCluster(); }));
     case ModelSettingsPage::memory:
+        return new EnginePage(*vm, new MemorySavingSection(*vm, client));
     case ModelSettingsPage::experimental:
-        return new EnginePage(*vm, unavailableBody());
+        return new EnginePage(*vm, new ExperimentalSection(*vm, client));
     case ModelSettingsPage::advanced:
         return new AdvancedPage(*vm, client);
     }

@@ -1,7 +1,10 @@
 """The prefill helper of a model and the lending of this machine's prefill
 capacity. The development server sees no other machine, so the candidates list
-is empty and every state change is local."""
+is empty (unless VORN_DEV_PREFILL_DEVICES lists some) and every state change
+is local."""
 
+import json
+import os
 import threading
 import time
 
@@ -39,7 +42,9 @@ def candidates(request):
     if not model_id:
         raise HttpError(400, "model_id is required")
     model_folder(request.app, model_id)
-    return json_reply({"version": "1", "devices": []})
+    # Tests that need helper machines name them, as the devices list of the reply.
+    devices = json.loads(os.environ.get("VORN_DEV_PREFILL_DEVICES", "[]"))
+    return json_reply({"version": "1", "devices": devices})
 
 
 def status(request, model_id):

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+class EngineRowSet;
+class ModelSettingsScreenVM;
+class VORNClient;
+
+// The features that trade speed or quality for memory: the SSD N-gram
+// offload (saved at once), MoE expert offload with its resident share, and the
+// quantised KV cache (both saved with the working profile).
+class MemorySavingSection : public QWidget {
+    Q_OBJECT
+public:
+    MemorySavingSection(ModelSettingsScreenVM& vm, std::shared_ptr<VORNClient> client, QWidget* parent = nullptr);
+
+    EngineRowSet& rowSet() const { return *rows; }
+    QWidget* schemePicker() const { return scheme; }
+    QWidget* bitsPicker() const { return bits; }
+
+private:
+    ModelSettingsScreenVM& vm;
+    std::shared_ptr<VORNClient> client;
+    EngineRowSet* rows;
+    QWidget* scheme;
+    QWidget* bits;
+};

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class EngineRowSet;
+class ModelSettingsScreenVM;
+class QHBoxLayout;
+class StatusPill;
+class ThemeText;
+class VORNClient;
+
+// The grouped list in which the user picks another computer of the cluster to
+// run the first layers of long prompts, its layer count, and acts on its state.
+// While the group is on screen it reads the candidates once and then the
+// helper's status every 2 seconds; leaving the page stops the reads.
+class PrefillAcceleratorGroup : public QWidget {
+    Q_OBJECT
+public:
+    PrefillAcceleratorGroup(ModelSettingsScreenVM& vm, std::shared_ptr<VORNClient> client,
+                            std::function<void()> openCluster, QWidget* parent = nullptr);
+
+    EngineRowSet& rowSet() const { return *rows; }
+    ThemeText* statusLine() const { return statusText; }
+    StatusPill* statusPill() const { return pill; }
+    QWidget* buttonBar() const { return buttonHost; }
+    bool isPolling() const { return polling; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void save();
+    void startPolling();
+    void stopPolling();
+    void refreshButtons();
+    // Runs until the group hides or the model changes (`run` is no longer the current one).
+    QCoro::Task<> poll(quint64 run);
+
+    ModelSettingsScreenVM& vm;
+    std::shared_ptr<VORNClient> client;
+    std::function<void()> openCluster;
+    EngineRowSet* rows;
+    StatusPill* pill;
+    ThemeText* statusText;
+    QWidget* buttonHost;
+    QHBoxLayout* buttonLine;
+    QString shownButtons;
+    quint64 pollRun = 0;
+    bool polling = false;
+};
