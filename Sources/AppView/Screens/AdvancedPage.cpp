@@ -1,8 +1,11 @@
 #include "AppView/Screens/AdvancedPage.h"
 
 #include "AppView/Screens/ChatTemplateKwargsEditor.h"
+#include "AppView/Screens/ExternalEngineRow.h"
+#include "AppView/Screens/GPUPowerGuideButton.h"
 #include "AppView/Screens/GrammarEditor.h"
 #include "AppView/ViewModels/AdvancedPageRows.h"
+#include "AppView/ViewModels/GPUPowerGuideTable.h"
 #include "Shared/Localized.h"
 #include "Theme/Components/FreeRow.h"
 #include "Theme/Components/ListGroup.h"
@@ -51,7 +54,11 @@ AdvancedPage::AdvancedPage(ModelSettingsScreenVM& vm, std::shared_ptr<VORNClient
     const QList<SettingsRowState> main = Rows::mainRows(vm);
 
     auto* group = new ListGroup;
-    // The external engine row opens this group.
+    // The external engine row opens this group; it keeps its own switch and picker.
+    engineRow = new ExternalEngineRow(vm, this->client,
+                                      vm.model() ? vm.model()->externalEngines.value_or(QList<ExternalEngineOption>{})
+                                                 : QList<ExternalEngineOption>{});
+    group->addRow(engineRow);
     RowSwitch* trust = boundSwitch(Property::trustRemoteCode, Field::trustRemoteCode);
     trust->setTint(themeColor(&VORNTheme::redDot));
     group->addRow(rowSet.addRow(stateOf(main, Rows::trustRemoteCode), trust));
@@ -78,7 +85,8 @@ AdvancedPage::AdvancedPage(ModelSettingsScreenVM& vm, std::shared_ptr<VORNClient
     inputs.insert(QLatin1String(Rows::gpuPowerLimit), wattsInput);
     RowSwitch* power = boundSwitch(Property::limitGpuPower, std::nullopt);
     // The power guide's button stands between the field and the switch.
-    group->addRow(rowSet.addRow(stateOf(main, Rows::gpuPowerLimit), fieldAndSwitch(wattsInput, nullptr, power), power));
+    auto* guide = new GPUPowerGuideButton([this] { return GPUPowerGuideTable::unsupportedNote(this->vm.model()); });
+    group->addRow(rowSet.addRow(stateOf(main, Rows::gpuPowerLimit), fieldAndSwitch(wattsInput, guide, power), power));
 
     RowSwitch* tools = boundSwitch(Property::limitToolResults, std::nullopt);
     TextInput* toolTokens = profileInput(Property::toolResultLimitTokens, QStringLiteral("4096"), QStringLiteral("tk"));
@@ -216,7 +224,10 @@ QWidget* AdvancedPage::fieldAndSwitch(TextInput* input, QWidget* middle, RowSwit
 
 void AdvancedPage::refresh()
 {
-    rowSet.apply(Rows::mainRows(vm));
+    const QList<SettingsRowState> main = Rows::mainRows(vm);
+    engineRow->setVisible(stateOf(main, Rows::externalEngine).shown);
+    engineRow->row()->setLast(stateOf(main, Rows::externalEngine).isLast);
+    rowSet.apply(main);
     rowSet.apply(Rows::loraRows(vm));
     rowSet.apply(Rows::audioRows(vm));
     chatTemplateBlock->setVisible(Rows::showsChatTemplate(vm));

@@ -8,6 +8,7 @@
 #include <memory>
 
 class ChatTemplateKwargsEditor;
+class ExternalEngineRow;
 class GrammarEditor;
 class Popup;
 class QHBoxLayout;
@@ -51,6 +52,7 @@ private:
     QHash<QString, TextInput*> inputs;
     GrammarEditor* grammar = nullptr;
     ChatTemplateKwargsEditor* kwargs = nullptr;
+    ExternalEngineRow* engineRow = nullptr;
     QWidget* chatTemplateBlock = nullptr;
     QWidget* loraBlock = nullptr;
     QWidget* audioBlock = nullptr;
