@@ -65,6 +65,10 @@ AskAIController::AskAIController(AskAIStore& store, Seams seams, QObject* parent
         m_seams.frontApplication = &FrontApplication::name;
     if (!m_seams.readRemoteKey)
         m_seams.readRemoteKey = [] { return Keychain::read(Keychain::askAIRemoteKey()); };
+    m_talk = std::make_unique<TalkAIController>(m_store, std::move(m_seams.talk));
+    // Opening the voice card first fades the text panel out; the card's hand-over opens it again.
+    m_talk->willOpen = [this] { hidePanel(true); };
+    m_talk->openText = [this] { showPanel(true); };
 }
 
 AskAIController::~AskAIController()
@@ -85,6 +89,7 @@ void AskAIController::start(AppServices& services, std::function<void()> openSet
 {
     m_services = &services;
     m_openSettingsAction = std::move(openSettings);
+    m_talk->start(services, m_openSettingsAction);
     QPointer<AskAIController> self = this;
     m_store.setOnChange([self](const AskAIPrefs& old, const AskAIPrefs& now) {
         if (self)
@@ -95,10 +100,7 @@ void AskAIController::start(AppServices& services, std::function<void()> openSet
         loadRemoteKey();
 }
 
-void AskAIController::tearDownVoice()
-{
-    // No voice session runs without the voice assistant; nothing to end yet.
-}
+void AskAIController::tearDownVoice() { m_talk->shutdown(); }
 
 void AskAIController::flushPreferences() { m_store.flush(); }
 
@@ -117,6 +119,7 @@ void AskAIController::prefsChanged(const AskAIPrefs& old, const AskAIPrefs& now)
         applyHotKey();
     if (!now.enabled)
         hidePanel(false);
+    m_talk->prefsChanged(old.talk, now.talk);
     if (needsRemoteKey())
         loadRemoteKey();
 }
@@ -143,10 +146,16 @@ void AskAIController::setHotKeysSuspended(bool suspended)
 {
     m_hotKeySuspended = suspended;
     applyHotKey();
+    m_talk->setHotKeySuspended(suspended);
 }
 
 void AskAIController::togglePanel()
 {
+    // During a voice conversation the Ask AI key hands over to the text panel.
+    if (!m_talk->phase().is(TalkAIController::PhaseCase::idle)) {
+        m_talk->switchToText();
+        return;
+    }
     if (m_panel && m_panel->isVisible())
         hidePanel(false);
     else

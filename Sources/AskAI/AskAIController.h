@@ -13,6 +13,7 @@
 #include "AskAI/AskAIPendingTarget.h"
 #include "AskAI/AskAIPreset.h"
 #include "AskAI/AskAIPrefs.h"
+#include "AskAI/TalkAIController.h"
 #include "Net/DTO/ModelDTO.h"
 
 #include <QCoroTask>
@@ -49,6 +50,7 @@ public:
         std::unique_ptr<AskAIHotKeyBinding> hotKey;         // a global shortcut
         std::function<std::optional<QString>()> frontApplication;           // the active X window's
         std::function<QCoro::Task<std::optional<QString>>()> readRemoteKey;  // the keychain
+        TalkAIController::Seams talk;                       // the voice assistant's
     };
 
     static constexpr double initialPanelWidth = 680;
@@ -135,6 +137,8 @@ public:
     const QDateTime& lastClosedAt() const { return m_lastClosedAt; }
     const QMap<QString, QString>& modelTypes() const { return m_modelTypes; }
     AskAIPanelControlling* panel() const { return m_panel.get(); }
+    // The one voice assistant, made with the controller and kept for its life.
+    TalkAIController& talk() const { return *m_talk; }
 
 signals:
     void draftChanged();
@@ -196,4 +200,5 @@ private:
     QMap<QString, QString> m_modelTypes;
     std::optional<AskAIEndpoint> m_modelTypesSource;
     std::optional<std::optional<QString>> m_remoteKey;  // outer nullopt: not read yet
+    std::unique_ptr<TalkAIController> m_talk;
 };

@@ -86,7 +86,8 @@ std::optional<Event> responseDone(const QJsonObject& message)
     const QJsonObject response = message.value(QLatin1StringView("response")).toObject();
     const QJsonArray output = response.value(QLatin1StringView("output")).toArray();
     const QString itemID = output.isEmpty() ? QString() : stringOr(output.first().toObject(), QLatin1StringView("id"));
-    return Event {Event::ResponseDone {itemID, stringOr(response, QLatin1StringView("status"), QStringLiteral("completed"))}};
+    return Event {Event::ResponseDone {itemID, stringOr(response, QLatin1StringView("status"), QStringLiteral("completed")),
+                                       stringOr(response, QLatin1StringView("id"))}};
 }
 
 std::optional<Event> error(const QJsonObject& message)

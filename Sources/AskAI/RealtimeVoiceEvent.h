@@ -39,8 +39,9 @@ struct RealtimeVoiceEvent {
         bool operator==(const Transcript&) const = default;
     };
     struct ResponseDone {
-        QString itemID;
+        QString itemID;  // the first output item's
         QString status;
+        QString responseID;
         bool operator==(const ResponseDone&) const = default;
     };
     struct Error {

@@ -31,6 +31,10 @@ public:
         seams.hotKey = std::move(key);
         seams.frontApplication = [] { return std::optional<QString>(QStringLiteral("Editor")); };
         seams.readRemoteKey = [this] { return answer(remoteKey); };
+        auto voiceKey = std::make_unique<FakeHotKey>();
+        talkHotKey = voiceKey.get();
+        seams.talk.hotKey = std::move(voiceKey);
+        seams.talk.hasMicrophone = [] { return true; };
         controller = std::make_unique<AskAIController>(store, std::move(seams));
         controller->setPanelFactory([this](AskAIController& owner) {
             auto made = std::make_unique<FakePanel>(owner, [this] { return now; });
@@ -56,6 +60,7 @@ public:
     QDateTime now = QDateTime::currentDateTimeUtc();
     std::optional<QString> remoteKey;
     FakeHotKey* hotKey = nullptr;
+    FakeHotKey* talkHotKey = nullptr;  // the voice assistant's
     FakePanel* panel = nullptr;  // made at the first show
     int settingsOpened = 0;
     std::unique_ptr<AppServices> services;

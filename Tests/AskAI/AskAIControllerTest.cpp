@@ -203,6 +203,27 @@ TEST_F(AskAIControllerTest, ShutdownWritesThePendingSaveAndReleasesTheShortcut)
     EXPECT_EQ(TestFiles::readJsonObject(store.url())[QStringLiteral("panelWidth")].toDouble(), 800);
     EXPECT_TRUE(hotKey->invalidated);
     EXPECT_FALSE(hotKey->held);
+    EXPECT_TRUE(talkHotKey->invalidated);
+}
+
+TEST_F(AskAIControllerTest, TheVoiceCardHandsOverToTheTextPanelAndShutdownEndsIt)
+{
+    enable();
+    setPrefs([](AskAIPrefs& prefs) { prefs.talk.enabled = true; });  // no voice model: the card shows a failure
+    startController();
+    controller->showPanel(false);
+    controller->talk().open();
+    EXPECT_TRUE(controller->talk().phase().is(TalkAIController::PhaseCase::failed));
+    EXPECT_EQ(panel->calls.last(), QStringLiteral("hide animated"));  // opening the card faded the panel out
+    ASSERT_TRUE(hotKey->press());  // the Ask AI key during a voice conversation
+    EXPECT_TRUE(controller->talk().phase().is(TalkAIController::PhaseCase::idle));
+    EXPECT_TRUE(panel->calls.contains(QStringLiteral("show animated")));
+    EXPECT_TRUE(panel->visible);
+
+    controller->talk().open();
+    controller->shutdown();
+    EXPECT_TRUE(controller->talk().phase().is(TalkAIController::PhaseCase::idle));
+    EXPECT_TRUE(talkHotKey->invalidated);
 }
 
 }

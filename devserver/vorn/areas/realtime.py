@@ -18,9 +18,14 @@ Test-only control (with VORN_DEV_CONTROL=1):
   POST /__dev/realtime   a script for the next connections, every member optional:
     {"session_limit": N,         the next N connections get a session_limit error and are closed
      "pace": "fast" | "realtime" | "slow",   reply audio faster than, at, or slower than real time
-     "tool_calls": [{"name", "arguments"}],  the next replies are these function calls, one each
+     "tool_calls": [{"name", "arguments", "speak"}],  the next replies are these function calls, one
+                                             each; with "speak": true the sentence is spoken first
+                                             and response.done lists the call before the message
      "turn_errors": ["code", ...],           the next client messages are answered with these errors
-     "drop_mid_reply": true}                 the next reply's connection is cut after its first audio
+     "drop_mid_reply": true,                 the next reply's connection is cut after its first audio
+     "reply_delay": S,                       the next reply starts only after S seconds; cancelled
+                                             meanwhile it ends at once without output,
+     "late_reply": true}                     unless it is late: then it starts all the same
   DELETE /__dev/realtime  clears the script and the record.
 Nothing here contacts anything off this machine.
 """
@@ -71,7 +76,8 @@ class Record:
     def clear(self):
         with self.lock:
             self.script = {"session_limit": 0, "pace": "fast", "tool_calls": [], "turn_errors": [],
-                           "drop_mid_reply": False}
+                           "drop_mid_reply": False, "reply_delay": 0,
+                           "late_reply": False}
             self.messages = []
             self.pings = 0
             self.connections = 0
@@ -95,6 +101,11 @@ class Record:
             elif value:
                 self.script[key] = value - 1
             return bool(value)
+
+    def take_delay(self):
+        with self.lock:
+            delay, self.script["reply_delay"] = self.script["reply_delay"], 0
+            return delay
 
     def note(self, message):
         with self.lock:
@@ -254,9 +265,16 @@ class Session:
 
     def respond(self, cancel):
         response = self.next_id("resp")
+        delay = self.record.take_delay()
+        if delay and self.record.take_flag("late_reply"):
+            time.sleep(delay)  # a cancel meanwhile does not stop a late reply from starting
+        elif delay and cancel.wait(delay):
+            self.send({"type": "response.done", "response": {"id": response, "status": "cancelled", "output": []}})
+            return
         call = self.record.take("tool_calls")
-        if call:
-            self.function_call(response, call)
+        if call and not call.get("speak"):
+            self.send({"type": "response.done", "response": {"id": response, "status": "completed",
+                                                              "output": [self.function_call(response, call)]}})
             return
         item = self.next_id("item")
         self.items.add(item)
@@ -279,10 +297,13 @@ class Session:
                 self.connection.drop()
                 return
             cancel.wait(seconds * pace)
-        self.send({"type": "response.done", "response": {"id": response, "status": status,
-                                                          "output": [{"id": item, "type": "message"}]}})
+        output = [{"id": item, "type": "message"}]
+        if call and status == "completed":
+            output.insert(0, self.function_call(response, call))
+        self.send({"type": "response.done", "response": {"id": response, "status": status, "output": output}})
 
     def function_call(self, response, call):
+        """Sends one function call item of the response; its entry for response.done."""
         item = self.next_id("item")
         call_id = self.next_id("call")
         name = call.get("name", "web_search")
@@ -292,9 +313,7 @@ class Session:
                    "item": {"id": item, "type": "function_call", "call_id": call_id, "name": name}})
         self.send({"type": "response.function_call_arguments.done", "response_id": response, "item_id": item,
                    "call_id": call_id, "name": name, "arguments": arguments})
-        self.send({"type": "response.done", "response": {"id": response, "status": "completed",
-                                                          "output": [{"id": item, "type": "function_call",
-                                                                      "call_id": call_id}]}})
+        return {"id": item, "type": "function_call", "call_id": call_id}
 
 
 HANDLERS = {
