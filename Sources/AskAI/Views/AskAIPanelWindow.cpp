@@ -3,11 +3,8 @@
 #include "AskAI/AskAIController.h"
 #include "AskAI/AskAIImage.h"
 #include "AskAI/AskAIStore.h"
-#include "AskAI/GlobalHotKey.h"
-#include "AskAI/X11PanelWindow.h"
 #include "AskAI/Views/AskAIInputView.h"
 #include "AskAI/Views/AskAIPanelView.h"
-#include "Theme/ContinuousShape.h"
 
 #include <QCursor>
 #include <QDragEnterEvent>
@@ -15,8 +12,6 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
-#include <QPropertyAnimation>
-#include <QRegion>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -24,16 +19,11 @@
 using namespace AskAIPanelGeometry;
 
 AskAIPanelWindow::AskAIPanelWindow(AskAIController& owner)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    : QWidget(nullptr, FloatingPanel::windowFlags)
     , controller(&owner)
     , view(nullptr)
-    // Only X desktops are asked; other platforms draw translucency themselves.
-    , compositing(QGuiApplication::platformName() != QLatin1String("xcb") || X11PanelWindow::compositorRunning())
-    , animatesFades(compositing)
+    , floating(*this, AskAIPanelView::cornerRadius, fadeMilliseconds)
 {
-    // The desktop shows through only where a compositor blends it; elsewhere
-    // the glass lies on the window's own background, cut to its shape.
-    setAttribute(Qt::WA_TranslucentBackground, compositing);
     setObjectName(QStringLiteral("askai.panel"));
     setWindowTitle(QStringLiteral("Ask AI"));
     setAcceptDrops(true);
@@ -134,36 +124,28 @@ void AskAIPanelWindow::show(bool animated)
     // A running fade-out finds a newer ticket and leaves the panel up.
     ++fadeID;
     fading = false;
-    if (animation)
-        animation->stop();
-    const bool fades = animated && animatesFades;
+    floating.stopFade();
+    const bool fades = animated && floating.animatesFades();
     setWindowOpacity(fades ? 0.0 : 1.0);
     place();
     const int fitting = view->preferredHeight();
     if (fitting > 0)
         contentHeight = std::min(placed.visibleFrame.height, double(fitting));
     applyFrame();
-    if (!QWidget::isVisible()) {
-        winId();
-        X11PanelWindow::joinAllWorkspaces(quint32(winId()));
-    }
-    QWidget::show();
-    raise();
-    activateWindow();
-    X11PanelWindow::takeFocus(quint32(winId()), GlobalHotKey::lastPressTime());
+    floating.present();
     if (fades)
-        fade(1.0, {});
+        floating.fade(1.0, {});
 }
 
 void AskAIPanelWindow::hide(bool animated)
 {
     if (!QWidget::isVisible() || fading)
         return;
-    if (animated && animatesFades) {
+    if (animated && floating.animatesFades()) {
         fading = true;
         const qint64 ticket = ++fadeID;
         QPointer<AskAIPanelWindow> self = this;
-        fade(0.0, [self, ticket] {
+        floating.fade(0.0, [self, ticket] {
             if (!self || self->fadeID != ticket)
                 return;
             self->fading = false;
@@ -178,18 +160,6 @@ void AskAIPanelWindow::hide(bool animated)
     setWindowOpacity(1.0);
     if (controller)
         controller->setLastClosedAt(QDateTime::currentDateTimeUtc());
-}
-
-void AskAIPanelWindow::fade(double to, std::function<void()> completion)
-{
-    if (animation)
-        animation->stop();
-    animation = new QPropertyAnimation(this, "windowOpacity", this);
-    animation->setDuration(fadeMilliseconds);
-    animation->setEndValue(to);
-    if (completion)
-        connect(animation, &QPropertyAnimation::finished, this, std::move(completion), Qt::QueuedConnection);
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void AskAIPanelWindow::focusPrompt()
@@ -286,10 +256,7 @@ void AskAIPanelWindow::moveEvent(QMoveEvent* event)
 void AskAIPanelWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    // Without a compositor a translucent window shows black where it should be
-    // clear: the rounded shape is cut out of the window instead.
-    if (!compositing)
-        setMask(QRegion(continuousRoundedRect(QRectF(rect()), AskAIPanelView::cornerRadius).toFillPolygon().toPolygon()));
+    floating.shape();
 }
 
 void AskAIPanelWindow::keyPressEvent(QKeyEvent* event)
