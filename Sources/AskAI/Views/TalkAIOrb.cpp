@@ -31,8 +31,9 @@ TalkAIOrb::TalkAIOrb(QWidget* parent)
     : QWidget(parent)
     , tint(themeColor(&VORNTheme::accent))
 {
-    setFixedSize(side, side);
+    setFixedSize(canvas, canvas);
     setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
     levelAnimation.setDuration(120);
     levelAnimation.setEasingCurve(QEasingCurve::OutQuad);
     connect(&levelAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {

@@ -13,7 +13,10 @@
 class TalkAIOrb final : public QWidget {
     Q_OBJECT
 public:
+    // The orb's place in the card; it is drawn about that place's centre on a
+    // larger square, as the ring at full level and pulse reaches past it.
     static constexpr int side = 140;
+    static constexpr int canvas = 200;
 
     explicit TalkAIOrb(QWidget* parent = nullptr);
 
@@ -29,7 +32,7 @@ public:
     // Skips the easing, for renders of a settled state.
     void settle();
 
-    QSize sizeHint() const override { return {side, side}; }
+    QSize sizeHint() const override { return {canvas, canvas}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

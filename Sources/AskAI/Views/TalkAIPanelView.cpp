@@ -83,8 +83,12 @@ TalkAIPanelView::TalkAIPanelView(TalkAIController& owner, AskAIStore& prefs, QWi
     column->setContentsMargins(0, 26, 0, 20);
     column->setSpacing(14);
 
+    // The column keeps the orb's 140-point place; the orb is drawn over it, under everything else.
+    auto* orbPlace = new QWidget(this);
+    orbPlace->setFixedSize(TalkAIOrb::side, TalkAIOrb::side);
+    column->addWidget(orbPlace, 0, Qt::AlignHCenter);
     orbView = new TalkAIOrb(this);
-    column->addWidget(orbView, 0, Qt::AlignHCenter);
+    orbView->lower();
     spaceHint = buildSpaceHint();
 
     status = new ThemeText({}, themeFont(15, QFont::DemiBold), themeColor(&VORNTheme::text), this);
@@ -137,7 +141,6 @@ QWidget* TalkAIPanelView::buildCaptionArea()
     auto* layout = new QVBoxLayout(area);
     layout->setContentsMargins(captionSide, 0, captionSide, 0);
     layout->setSpacing(2);
-    layout->setAlignment(Qt::AlignTop);
 
     message = new ThemeText({}, themeFont(12), themeColor(&VORNTheme::redDot), area);
     message->setLines(ThemeText::Lines::wrap, 3);
@@ -186,6 +189,8 @@ QWidget* TalkAIPanelView::buildCaptionArea()
     answers->addStretch(1);
     questionLayout->addLayout(answers);
     layout->addWidget(question);
+    // The content keeps to the top of the area; wrapped texts still get their height for the width.
+    layout->addStretch(1);
     return area;
 }
 
@@ -322,9 +327,14 @@ void TalkAIPanelView::resizeEvent(QResizeEvent* event)
 {
     GlassBackground::resizeEvent(event);
     spaceHint->adjustSize();
-    // The orb's place is fixed by the column's top margin: the hint sits on its centre.
+    // The orb's place is fixed by the column's top margin: the orb and the hint sit on its centre.
+    const QPoint centre(width() / 2, 26 + TalkAIOrb::side / 2);
+    QRect orbFrame(QPoint(0, 0), orbView->size());
+    orbFrame.moveCenter(centre);
+    orbView->setGeometry(orbFrame);
+    orbView->lower();
     QRect hint(QPoint(0, 0), spaceHint->sizeHint());
-    hint.moveCenter(QPoint(width() / 2, 26 + TalkAIOrb::side / 2));
+    hint.moveCenter(centre);
     spaceHint->setGeometry(hint);
     spaceHint->raise();
 }
