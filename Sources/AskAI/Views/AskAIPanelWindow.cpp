@@ -54,27 +54,9 @@ AskAIPanelChrome AskAIPanelWindow::makeChrome()
     };
 }
 
-QList<Screen> AskAIPanelWindow::screens()
-{
-    const double height = primaryHeight();
-    QList<Screen> list;
-    for (const QScreen* screen : QGuiApplication::screens())
-        list.append({fromQt(screen->geometry(), height), fromQt(screen->availableGeometry(), height)});
-    return list;
-}
-
-double AskAIPanelWindow::primaryHeight()
-{
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    return primary ? primary->geometry().height() : 0;
-}
-
 void AskAIPanelWindow::place()
 {
-    const double height = primaryHeight();
-    const QPointF pointer(QCursor::pos().x(), height - QCursor::pos().y());
-    const QList<QScreen*> all = QGuiApplication::screens();
-    const qsizetype main = all.indexOf(QGuiApplication::primaryScreen());
+    const FloatingPanel::Desktop desktop = FloatingPanel::desktop();
     std::optional<AskAIPanelPosition> saved;
     double width = defaultWidth;
     if (controller) {
@@ -82,7 +64,7 @@ void AskAIPanelWindow::place()
         width = controller->store().prefs().panelWidth;
     }
     // Without any screen there is nowhere to go: the last placement stays.
-    if (const auto found = placeForShow(screens(), pointer, main, saved, width)) {
+    if (const auto found = placeForShow(desktop.screens, desktop.pointer, desktop.mainIndex, saved, width)) {
         placed = *found;
         placedOnce = true;
     }
@@ -102,7 +84,7 @@ void AskAIPanelWindow::applyFrame()
     if (!placedOnce)
         return;
     const Rect frame = AskAIPanelGeometry::frame(placed.anchorTop, contentHeight, placed.visibleFrame, placed.width);
-    const QRect target = toQt(frame, primaryHeight()).toRect();
+    const QRect target = toQt(frame, FloatingPanel::primaryHeight()).toRect();
     settingFrame = true;
     view->setFixedSize(target.size());
     setGeometry(target);
@@ -171,7 +153,7 @@ void AskAIPanelWindow::focusPrompt()
 
 void AskAIPanelWindow::beginResize(double pointerX)
 {
-    resizeStart = ResizeStart{fromQt(QRectF(geometry()), primaryHeight()), pointerX};
+    resizeStart = ResizeStart{fromQt(QRectF(geometry()), FloatingPanel::primaryHeight()), pointerX};
 }
 
 void AskAIPanelWindow::resize(AskAIResizeEdge edge, double pointerX)
@@ -244,10 +226,10 @@ void AskAIPanelWindow::moveEvent(QMoveEvent* event)
     if (settingFrame || !QWidget::isVisible() || pos() == appliedTopLeft)
         return;
     appliedTopLeft = pos();
-    const Rect frame = fromQt(QRectF(geometry()), primaryHeight());
+    const Rect frame = fromQt(QRectF(geometry()), FloatingPanel::primaryHeight());
     placed.anchorTop = QPointF(frame.x, frame.maxY());
     if (const QScreen* here = screen())
-        placed.visibleFrame = fromQt(here->availableGeometry(), primaryHeight());
+        placed.visibleFrame = fromQt(here->availableGeometry(), FloatingPanel::primaryHeight());
     publishLayout();
     if (controller)
         controller->savePanelPosition(AskAIPanelPosition{frame.x, frame.maxY()});

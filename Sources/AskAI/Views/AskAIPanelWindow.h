@@ -63,8 +63,6 @@ private:
     void place();
     void publishLayout();
     void applyFrame();
-    static QList<AskAIPanelGeometry::Screen> screens();
-    static double primaryHeight();
 
     QPointer<AskAIController> controller;
     AskAIPanelView* view;

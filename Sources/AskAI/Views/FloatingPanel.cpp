@@ -3,10 +3,14 @@
 #include "AskAI/GlobalHotKey.h"
 #include "AskAI/X11PanelWindow.h"
 #include "Theme/ContinuousShape.h"
+#include "Theme/VORNThemeBinder.h"
 
+#include <QCursor>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QPropertyAnimation>
 #include <QRegion>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
@@ -66,4 +70,37 @@ void FloatingPanel::shape()
     // clear: the rounded shape is cut out of the window instead.
     if (!compositor)
         window.setMask(QRegion(continuousRoundedRect(QRectF(window.rect()), radius).toFillPolygon().toPolygon()));
+}
+
+double FloatingPanel::primaryHeight()
+{
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    return primary ? primary->geometry().height() : 0;
+}
+
+FloatingPanel::Desktop FloatingPanel::desktop()
+{
+    Desktop found;
+    found.primaryHeight = primaryHeight();
+    const QList<QScreen*> all = QGuiApplication::screens();
+    for (const QScreen* screen : all)
+        found.screens.append({AskAIPanelGeometry::fromQt(screen->geometry(), found.primaryHeight),
+                              AskAIPanelGeometry::fromQt(screen->availableGeometry(), found.primaryHeight)});
+    found.mainIndex = all.indexOf(QGuiApplication::primaryScreen());
+    const QPoint pointer = QCursor::pos();
+    found.pointer = QPointF(pointer.x(), found.primaryHeight - pointer.y());
+    return found;
+}
+
+void FloatingPanel::paintEdge(QPainter& painter, const QRectF& rect, qreal cornerRadius)
+{
+    // In both appearances, the separator at 60 %, half a point wide.
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor line = vornTheme().separator;
+    line.setAlphaF(line.alphaF() * 0.6f);
+    painter.setPen(QPen(line, 0.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(continuousRoundedRect(rect.adjusted(0.25, 0.25, -0.25, -0.25), cornerRadius - 0.25));
+    painter.restore();
 }

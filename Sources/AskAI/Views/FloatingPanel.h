@@ -1,11 +1,17 @@
 #pragma once
 
+#include "AskAI/AskAIPanelGeometry.h"
+
+#include <QList>
+#include <QPointF>
 #include <QPointer>
 #include <QtGlobal>
 
 #include <functional>
 
+class QPainter;
 class QPropertyAnimation;
+class QRectF;
 class QWidget;
 
 // What the two floating windows of Ask AI share on this desktop: a frameless
@@ -16,6 +22,18 @@ class QWidget;
 class FloatingPanel final {
 public:
     static constexpr Qt::WindowFlags windowFlags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+
+    // The screens and the pointer in the saved y-up form, as placement reads them.
+    struct Desktop {
+        QList<AskAIPanelGeometry::Screen> screens;
+        QPointF pointer;
+        qsizetype mainIndex = -1;
+        double primaryHeight = 0;  // what converts to and from Qt's y-down form
+    };
+    static Desktop desktop();
+    static double primaryHeight();
+    // The hairline inside the rounded edge that both panels draw over their glass.
+    static void paintEdge(QPainter& painter, const QRectF& rect, qreal cornerRadius);
 
     // `window` is the top-level widget made with `windowFlags`; it outlives this helper.
     FloatingPanel(QWidget& window, qreal cornerRadius, int fadeMilliseconds);

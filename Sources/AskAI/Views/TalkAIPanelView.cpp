@@ -2,6 +2,7 @@
 
 #include "AskAI/AskAIStore.h"
 #include "AskAI/TalkAIController.h"
+#include "AskAI/Views/FloatingPanel.h"
 #include "AskAI/Views/TalkAIOrb.h"
 #include "AskAI/Views/TalkAIRoundButton.h"
 #include "Shared/Localized.h"
@@ -342,12 +343,6 @@ void TalkAIPanelView::resizeEvent(QResizeEvent* event)
 void TalkAIPanelView::paintEvent(QPaintEvent* event)
 {
     GlassBackground::paintEvent(event);
-    // A hairline inside the rounded edge, in both appearances.
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QColor line = vornTheme().separator;
-    line.setAlphaF(line.alphaF() * 0.6f);
-    painter.setPen(QPen(line, 0.5));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(continuousRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), cornerRadius - 0.25));
+    FloatingPanel::paintEdge(painter, QRectF(rect()), cornerRadius);
 }

@@ -5,11 +5,9 @@
 #include "AskAI/TalkAIPanelGeometry.h"
 #include "AskAI/Views/TalkAIPanelView.h"
 
-#include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -55,27 +53,9 @@ TalkAIPanelWindow::Factory TalkAIPanelWindow::factory(AskAIStore& store)
     };
 }
 
-QList<Screen> TalkAIPanelWindow::screens()
-{
-    const double height = primaryHeight();
-    QList<Screen> list;
-    for (const QScreen* screen : QGuiApplication::screens())
-        list.append({fromQt(screen->geometry(), height), fromQt(screen->availableGeometry(), height)});
-    return list;
-}
-
-double TalkAIPanelWindow::primaryHeight()
-{
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    return primary ? primary->geometry().height() : 0;
-}
-
 void TalkAIPanelWindow::place()
 {
-    const double height = primaryHeight();
-    const QPointF pointer(QCursor::pos().x(), height - QCursor::pos().y());
-    const QList<QScreen*> all = QGuiApplication::screens();
-    const qsizetype main = all.indexOf(QGuiApplication::primaryScreen());
+    const FloatingPanel::Desktop desktop = FloatingPanel::desktop();
     std::optional<AskAIPanelPosition> saved;
     double panelWidth = defaultWidth;
     if (controller) {
@@ -83,10 +63,11 @@ void TalkAIPanelWindow::place()
         panelWidth = store.prefs().panelWidth;
     }
     // Without any screen there is nowhere to go: the card stays where it was.
-    const auto frame = TalkAIPanelGeometry::frameForShow(screens(), pointer, main, saved, panelWidth);
+    const auto frame = TalkAIPanelGeometry::frameForShow(desktop.screens, desktop.pointer, desktop.mainIndex, saved,
+                                                         panelWidth);
     if (!frame)
         return;
-    const QRect target = toQt(*frame, height).toRect();
+    const QRect target = toQt(*frame, desktop.primaryHeight).toRect();
     isPlacing = true;
     setGeometry(target);
     placedTopLeft = target.topLeft();
@@ -182,7 +163,7 @@ void TalkAIPanelWindow::moveEvent(QMoveEvent* event)
     if (isPlacing || !controller || !QWidget::isVisible() || pos() == placedTopLeft)
         return;
     placedTopLeft = pos();
-    const Rect frame = fromQt(QRectF(geometry()), primaryHeight());
+    const Rect frame = fromQt(QRectF(geometry()), FloatingPanel::primaryHeight());
     const AskAIPanelPosition position = TalkAIPanelGeometry::savedPosition(frame, store.prefs().panelWidth);
     store.update([&](AskAIPrefs& prefs) { prefs.panelPosition = position; });
 }

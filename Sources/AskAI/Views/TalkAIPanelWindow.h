@@ -57,8 +57,6 @@ private:
     void place();
     // True when the key event was the card's.
     bool handleKey(QKeyEvent* event);
-    static QList<AskAIPanelGeometry::Screen> screens();
-    static double primaryHeight();
 
     QPointer<TalkAIController> controller;
     AskAIStore& store;

@@ -1,4 +1,5 @@
 #include "../TalkAIFixture.h"
+#include "X11Input.h"
 
 #include "AskAI/TalkAIPanelGeometry.h"
 #include "AskAI/Views/TalkAIPanelWindow.h"
@@ -16,19 +17,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Case = TalkAIController::PhaseCase;
-
-void xdotool(const QStringList& arguments)
-{
-    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), arguments), 0) << arguments.join(' ').toStdString();
-}
-
-quint64 focusedWindow()
-{
-    QProcess query;
-    query.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")});
-    query.waitForFinished();
-    return query.readAllStandardOutput().trimmed().toULongLong();
-}
 
 void pause(qint64 milliseconds)
 {
