@@ -115,6 +115,7 @@ TEST_F(TalkAIPanelRender, TheCardFollowsALiveConversation)
     fixture.frames(5, TalkAIFixture::kLoud);
     ASSERT_TRUE(waitUntil([&] { return fixture.is(Case::userSpeaking); }));
     EXPECT_EQ(view.shown().orbTint(), TalkAICardState::OrbTint::speaking);
+    EXPECT_TRUE(view.spaceHintView()->isVisibleTo(&view)) << "the Space hint fades in while the user speaks";
     view.settle();
     EXPECT_EQ(view.orb()->currentColor(), vornTheme().greenDot);
     EXPECT_TRUE(view.findChildren<ThemeText*>().size() > 0);
@@ -126,6 +127,8 @@ TEST_F(TalkAIPanelRender, TheCardFollowsALiveConversation)
 
     view.endButton()->click();
     EXPECT_TRUE(fixture.is(Case::idle));
+    ASSERT_TRUE(waitUntil([&] { return !view.spaceHintView()->isVisibleTo(&view); }, std::chrono::milliseconds(2000)))
+        << "and fades out after";
     EXPECT_EQ(view.statusLine()->text(), QStringLiteral("Connecting\u2026"));
 }
 

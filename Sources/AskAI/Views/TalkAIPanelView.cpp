@@ -15,8 +15,10 @@
 
 #include <QFontMetrics>
 #include <QGraphicsDropShadowEffect>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPropertyAnimation>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -114,8 +116,13 @@ TalkAIPanelView::TalkAIPanelView(TalkAIController& owner, AskAIStore& prefs, QWi
 
 QWidget* TalkAIPanelView::buildSpaceHint()
 {
-    // Over the orb, not in the column: it sits on the orb's centre.
-    auto* hint = new QWidget(this);
+    // Over the orb, not in the column: it sits on the orb's centre. The outer
+    // widget fades in and out; the inner one casts the soft shadow.
+    auto* fader = new QWidget(this);
+    auto* outer = new QVBoxLayout(fader);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* hint = new QWidget(fader);
+    outer->addWidget(hint);
     auto* layout = new QVBoxLayout(hint);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
@@ -130,9 +137,22 @@ QWidget* TalkAIPanelView::buildSpaceHint()
     shadow->setBlurRadius(4);
     shadow->setOffset(0, 0);
     hint->setGraphicsEffect(shadow);
-    hint->setAttribute(Qt::WA_TransparentForMouseEvents);
-    hint->hide();
-    return hint;
+    fader->setAttribute(Qt::WA_TransparentForMouseEvents);
+    hintOpacity = new QGraphicsOpacityEffect(fader);
+    hintOpacity->setOpacity(0);
+    fader->setGraphicsEffect(hintOpacity);
+    hintFade = new QPropertyAnimation(hintOpacity, "opacity", fader);
+    hintFade->setDuration(200);
+    hintFade->setEasingCurve(QEasingCurve::OutQuad);
+    // The opacity effect works only while the hint fades; at rest the hint is drawn as it is.
+    hintOpacity->setEnabled(false);
+    connect(hintFade, &QPropertyAnimation::finished, fader, [this] {
+        hintOpacity->setEnabled(false);
+        if (!state.showsSpaceHint())
+            spaceHint->hide();
+    });
+    fader->hide();
+    return fader;
 }
 
 QWidget* TalkAIPanelView::buildCaptionArea()
@@ -239,7 +259,7 @@ void TalkAIPanelView::display(const TalkAICardState& next)
     orbView->setLevel(state.level);
     orbView->setTint(orbColor(state.orbTint()));
     orbView->setPulsing(state.pulses());
-    spaceHint->setVisible(state.showsSpaceHint());
+    showSpaceHint(state.showsSpaceHint());
     status->setText(state.status());
 
     const Caption caption = state.caption();
@@ -301,7 +321,29 @@ void TalkAIPanelView::copyPressed()
     });
 }
 
-void TalkAIPanelView::settle() { orbView->settle(); }
+void TalkAIPanelView::showSpaceHint(bool shown)
+{
+    const double target = shown ? 1.0 : 0.0;
+    if (hintFade->endValue() == target && (hintFade->state() == QAbstractAnimation::Running ||
+                                           hintOpacity->opacity() == target))
+        return;
+    if (shown)
+        spaceHint->show();
+    hintFade->stop();
+    hintOpacity->setEnabled(true);
+    hintFade->setStartValue(hintOpacity->opacity());
+    hintFade->setEndValue(target);
+    hintFade->start();
+}
+
+void TalkAIPanelView::settle()
+{
+    orbView->settle();
+    hintFade->stop();
+    hintOpacity->setOpacity(state.showsSpaceHint() ? 1.0 : 0.0);
+    hintOpacity->setEnabled(false);
+    spaceHint->setVisible(state.showsSpaceHint());
+}
 
 QList<QString> TalkAIPanelView::captionTexts() const
 {

@@ -7,7 +7,9 @@
 #include <QPointer>
 
 class AskAIStore;
+class QGraphicsOpacityEffect;
 class QHBoxLayout;
+class QPropertyAnimation;
 class QWidget;
 class TalkAIController;
 class TalkAIOrb;
@@ -32,10 +34,11 @@ public:
     void display(const TalkAICardState& state);
     const TalkAICardState& shown() const { return state; }
     bool showsCopied() const { return copied; }
-    // Eases nothing in: for renders of a settled state.
+    // Skips the easing of the orb and the hint: for renders of a settled state.
     void settle();
 
     TalkAIOrb* orb() const { return orbView; }
+    QWidget* spaceHintView() const { return spaceHint; }
     TalkAIRoundButton* muteButton() const { return mute; }
     VORNButton* openSettingsButton() const { return openSettings; }
     TalkAIRoundButton* shareButton() const { return share; }
@@ -57,6 +60,7 @@ private:
     void refresh();
     void copyPressed();
     void showToolText();
+    void showSpaceHint(bool shown);
 
     QPointer<TalkAIController> controller;
     AskAIStore& store;
@@ -64,7 +68,9 @@ private:
     bool copied = false;
 
     TalkAIOrb* orbView = nullptr;
-    QWidget* spaceHint = nullptr;
+    QWidget* spaceHint = nullptr;  // faded in while the user speaks
+    QGraphicsOpacityEffect* hintOpacity = nullptr;
+    QPropertyAnimation* hintFade = nullptr;
     ThemeText* status = nullptr;
     ThemeText* message = nullptr;    // failure or notice, up to three lines
     ThemeText* toolText = nullptr;   // two lines, cut in the middle
