@@ -4,6 +4,7 @@
 #include "AppView/AppServicesFactories.h"
 #include "AskAI/AskAIController.h"
 #include "AskAI/Views/AskAIPanelWindow.h"
+#include "AskAI/Views/TalkAIPanelWindow.h"
 #include "Shared/DesktopSession.h"
 #include "Shared/Log.h"
 #include "Shared/VornError.h"
@@ -51,11 +52,12 @@ int main(int argc, char* argv[])
     if (instance.forwardToRunningInstance(arguments))
         return 0;
 
-    // The Ask AI controller lives in the core; its floating panel is a widget.
+    // The Ask AI controller lives in the core; its floating panel and the voice card are widgets.
     AppServicesFactories factories = AppServicesFactories::standard();
     factories.askAI = [] {
         std::unique_ptr<AskAIController> controller = AskAIController::standard();
         controller->setPanelFactory(&AskAIPanelWindow::make);
+        controller->talk().setPanelFactory(TalkAIPanelWindow::factory(controller->store()));
         return std::unique_ptr<AskAIControlling>(std::move(controller));
     };
     AppDelegate delegate(AppSeams::standard(), factories);

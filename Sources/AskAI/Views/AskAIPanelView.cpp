@@ -11,6 +11,7 @@
 #include "AskAI/Views/AskAIPanelResizeHandle.h"
 #include "AskAI/Views/AskAISuggestionList.h"
 #include "AskAI/Views/AskAITurnView.h"
+#include "AskAI/Views/FloatingPanel.h"
 #include "Shared/Localized.h"
 #include "Theme/ContinuousShape.h"
 #include "Theme/Components/VORNButton.h"
@@ -294,14 +295,8 @@ void AskAIPanelView::resizeEvent(QResizeEvent* event)
 void AskAIPanelView::paintEvent(QPaintEvent* event)
 {
     GlassBackground::paintEvent(event);
-    // A hairline inside the rounded edge, in both appearances.
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QColor line = vornTheme().separator;
-    line.setAlphaF(line.alphaF() * 0.6);
-    painter.setPen(QPen(line, 0.5));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(continuousRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), cornerRadius - 0.25));
+    FloatingPanel::paintEdge(painter, QRectF(rect()), cornerRadius);
 }
 
 void AskAIPanelView::paintPrompt()

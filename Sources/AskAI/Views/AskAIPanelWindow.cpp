@@ -3,11 +3,8 @@
 #include "AskAI/AskAIController.h"
 #include "AskAI/AskAIImage.h"
 #include "AskAI/AskAIStore.h"
-#include "AskAI/GlobalHotKey.h"
-#include "AskAI/X11PanelWindow.h"
 #include "AskAI/Views/AskAIInputView.h"
 #include "AskAI/Views/AskAIPanelView.h"
-#include "Theme/ContinuousShape.h"
 
 #include <QCursor>
 #include <QDragEnterEvent>
@@ -15,8 +12,6 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
-#include <QPropertyAnimation>
-#include <QRegion>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -24,16 +19,11 @@
 using namespace AskAIPanelGeometry;
 
 AskAIPanelWindow::AskAIPanelWindow(AskAIController& owner)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    : QWidget(nullptr, FloatingPanel::windowFlags)
     , controller(&owner)
     , view(nullptr)
-    // Only X desktops are asked; other platforms draw translucency themselves.
-    , compositing(QGuiApplication::platformName() != QLatin1String("xcb") || X11PanelWindow::compositorRunning())
-    , animatesFades(compositing)
+    , floating(*this, AskAIPanelView::cornerRadius, fadeMilliseconds)
 {
-    // The desktop shows through only where a compositor blends it; elsewhere
-    // the glass lies on the window's own background, cut to its shape.
-    setAttribute(Qt::WA_TranslucentBackground, compositing);
     setObjectName(QStringLiteral("askai.panel"));
     setWindowTitle(QStringLiteral("Ask AI"));
     setAcceptDrops(true);
@@ -64,27 +54,9 @@ AskAIPanelChrome AskAIPanelWindow::makeChrome()
     };
 }
 
-QList<Screen> AskAIPanelWindow::screens()
-{
-    const double height = primaryHeight();
-    QList<Screen> list;
-    for (const QScreen* screen : QGuiApplication::screens())
-        list.append({fromQt(screen->geometry(), height), fromQt(screen->availableGeometry(), height)});
-    return list;
-}
-
-double AskAIPanelWindow::primaryHeight()
-{
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    return primary ? primary->geometry().height() : 0;
-}
-
 void AskAIPanelWindow::place()
 {
-    const double height = primaryHeight();
-    const QPointF pointer(QCursor::pos().x(), height - QCursor::pos().y());
-    const QList<QScreen*> all = QGuiApplication::screens();
-    const qsizetype main = all.indexOf(QGuiApplication::primaryScreen());
+    const FloatingPanel::Desktop desktop = FloatingPanel::desktop();
     std::optional<AskAIPanelPosition> saved;
     double width = defaultWidth;
     if (controller) {
@@ -92,7 +64,7 @@ void AskAIPanelWindow::place()
         width = controller->store().prefs().panelWidth;
     }
     // Without any screen there is nowhere to go: the last placement stays.
-    if (const auto found = placeForShow(screens(), pointer, main, saved, width)) {
+    if (const auto found = placeForShow(desktop.screens, desktop.pointer, desktop.mainIndex, saved, width)) {
         placed = *found;
         placedOnce = true;
     }
@@ -112,7 +84,7 @@ void AskAIPanelWindow::applyFrame()
     if (!placedOnce)
         return;
     const Rect frame = AskAIPanelGeometry::frame(placed.anchorTop, contentHeight, placed.visibleFrame, placed.width);
-    const QRect target = toQt(frame, primaryHeight()).toRect();
+    const QRect target = toQt(frame, FloatingPanel::primaryHeight()).toRect();
     settingFrame = true;
     view->setFixedSize(target.size());
     setGeometry(target);
@@ -134,36 +106,28 @@ void AskAIPanelWindow::show(bool animated)
     // A running fade-out finds a newer ticket and leaves the panel up.
     ++fadeID;
     fading = false;
-    if (animation)
-        animation->stop();
-    const bool fades = animated && animatesFades;
+    floating.stopFade();
+    const bool fades = animated && floating.animatesFades();
     setWindowOpacity(fades ? 0.0 : 1.0);
     place();
     const int fitting = view->preferredHeight();
     if (fitting > 0)
         contentHeight = std::min(placed.visibleFrame.height, double(fitting));
     applyFrame();
-    if (!QWidget::isVisible()) {
-        winId();
-        X11PanelWindow::joinAllWorkspaces(quint32(winId()));
-    }
-    QWidget::show();
-    raise();
-    activateWindow();
-    X11PanelWindow::takeFocus(quint32(winId()), GlobalHotKey::lastPressTime());
+    floating.present();
     if (fades)
-        fade(1.0, {});
+        floating.fade(1.0, {});
 }
 
 void AskAIPanelWindow::hide(bool animated)
 {
     if (!QWidget::isVisible() || fading)
         return;
-    if (animated && animatesFades) {
+    if (animated && floating.animatesFades()) {
         fading = true;
         const qint64 ticket = ++fadeID;
         QPointer<AskAIPanelWindow> self = this;
-        fade(0.0, [self, ticket] {
+        floating.fade(0.0, [self, ticket] {
             if (!self || self->fadeID != ticket)
                 return;
             self->fading = false;
@@ -180,18 +144,6 @@ void AskAIPanelWindow::hide(bool animated)
         controller->setLastClosedAt(QDateTime::currentDateTimeUtc());
 }
 
-void AskAIPanelWindow::fade(double to, std::function<void()> completion)
-{
-    if (animation)
-        animation->stop();
-    animation = new QPropertyAnimation(this, "windowOpacity", this);
-    animation->setDuration(fadeMilliseconds);
-    animation->setEndValue(to);
-    if (completion)
-        connect(animation, &QPropertyAnimation::finished, this, std::move(completion), Qt::QueuedConnection);
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
-}
-
 void AskAIPanelWindow::focusPrompt()
 {
     AskAIInputView* prompt = view->promptField();
@@ -201,7 +153,7 @@ void AskAIPanelWindow::focusPrompt()
 
 void AskAIPanelWindow::beginResize(double pointerX)
 {
-    resizeStart = ResizeStart{fromQt(QRectF(geometry()), primaryHeight()), pointerX};
+    resizeStart = ResizeStart{fromQt(QRectF(geometry()), FloatingPanel::primaryHeight()), pointerX};
 }
 
 void AskAIPanelWindow::resize(AskAIResizeEdge edge, double pointerX)
@@ -274,10 +226,10 @@ void AskAIPanelWindow::moveEvent(QMoveEvent* event)
     if (settingFrame || !QWidget::isVisible() || pos() == appliedTopLeft)
         return;
     appliedTopLeft = pos();
-    const Rect frame = fromQt(QRectF(geometry()), primaryHeight());
+    const Rect frame = fromQt(QRectF(geometry()), FloatingPanel::primaryHeight());
     placed.anchorTop = QPointF(frame.x, frame.maxY());
     if (const QScreen* here = screen())
-        placed.visibleFrame = fromQt(here->availableGeometry(), primaryHeight());
+        placed.visibleFrame = fromQt(here->availableGeometry(), FloatingPanel::primaryHeight());
     publishLayout();
     if (controller)
         controller->savePanelPosition(AskAIPanelPosition{frame.x, frame.maxY()});
@@ -286,10 +238,7 @@ void AskAIPanelWindow::moveEvent(QMoveEvent* event)
 void AskAIPanelWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    // Without a compositor a translucent window shows black where it should be
-    // clear: the rounded shape is cut out of the window instead.
-    if (!compositing)
-        setMask(QRegion(continuousRoundedRect(QRectF(rect()), AskAIPanelView::cornerRadius).toFillPolygon().toPolygon()));
+    floating.shape();
 }
 
 void AskAIPanelWindow::keyPressEvent(QKeyEvent* event)

@@ -3,6 +3,7 @@
 #include "AskAI/AskAIPanelChrome.h"
 #include "AskAI/AskAIPanelControlling.h"
 #include "AskAI/AskAIPanelGeometry.h"
+#include "AskAI/Views/FloatingPanel.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -12,7 +13,6 @@
 
 class AskAIController;
 class AskAIPanelView;
-class QPropertyAnimation;
 
 // The floating Ask panel: a frameless, translucent tool window on top of
 // every workspace, placed from the saved position and width (or centred on
@@ -39,7 +39,7 @@ public:
     const AskAIPanelGeometry::Placement& placement() const { return placed; }
     bool isFading() const { return fading; }
     // Fades run only where a compositor draws them; tests may force either way.
-    void setAnimatesFades(bool animates) { animatesFades = animates; }
+    void setAnimatesFades(bool animates) { floating.setAnimatesFades(animates); }
 
     // The chrome's steps, reachable for the handles and for tests.
     void followContentHeight(double height);
@@ -63,9 +63,6 @@ private:
     void place();
     void publishLayout();
     void applyFrame();
-    void fade(double to, std::function<void()> completion);
-    static QList<AskAIPanelGeometry::Screen> screens();
-    static double primaryHeight();
 
     QPointer<AskAIController> controller;
     AskAIPanelView* view;
@@ -81,7 +78,5 @@ private:
     std::optional<ResizeStart> resizeStart;
     qint64 fadeID = 0;
     bool fading = false;
-    bool compositing;
-    bool animatesFades;
-    QPointer<QPropertyAnimation> animation;
+    FloatingPanel floating;
 };

@@ -7,6 +7,8 @@
 #include "AskAI/Views/AskAIPanelWindow.h"
 #include "Config/AppConfig.h"
 
+#include "X11Input.h"
+
 #include "Support/DevServer.h"
 #include "Support/RunTask.h"
 #include "Support/TempHome.h"
@@ -28,20 +30,6 @@ namespace {
 using namespace std::chrono_literals;
 
 const HotKeyCombo kCtrlAltA{0, HotKeyKeys::control | HotKeyKeys::option, QStringLiteral("A")};
-
-void xdotool(const QStringList& arguments)
-{
-    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), arguments), 0) << arguments.join(' ').toStdString();
-}
-
-// The X window that has the keyboard focus, as the X server says.
-quint64 focusedWindow()
-{
-    QProcess query;
-    query.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")});
-    query.waitForFinished();
-    return query.readAllStandardOutput().trimmed().toULongLong();
-}
 
 // The app's Ask AI controller with the real shortcut and the real panel,
 // against the development server, on the test's own X desktop with openbox.

@@ -1,0 +1,106 @@
+#include "AskAI/Views/FloatingPanel.h"
+
+#include "AskAI/GlobalHotKey.h"
+#include "AskAI/X11PanelWindow.h"
+#include "Theme/ContinuousShape.h"
+#include "Theme/VORNThemeBinder.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QRegion>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+FloatingPanel::FloatingPanel(QWidget& owner, qreal cornerRadius, int fadeMilliseconds)
+    : window(owner)
+    , radius(cornerRadius)
+    , duration(fadeMilliseconds)
+    // Only X desktops are asked; other platforms draw translucency themselves.
+    , compositor(QGuiApplication::platformName() != QLatin1String("xcb") || X11PanelWindow::compositorRunning())
+    , animates(compositor)
+{
+    // The desktop shows through only where a compositor blends it; elsewhere
+    // the glass lies on the window's own background, cut to its shape.
+    window.setAttribute(Qt::WA_TranslucentBackground, compositor);
+}
+
+void FloatingPanel::present()
+{
+    if (!window.isVisible()) {
+        window.winId();
+        X11PanelWindow::joinAllWorkspaces(quint32(window.winId()));
+    }
+    window.show();
+    window.raise();
+    window.activateWindow();
+    X11PanelWindow::takeFocus(quint32(window.winId()), GlobalHotKey::lastPressTime());
+}
+
+void FloatingPanel::fade(double to, std::function<void()> completion)
+{
+    stopFade();
+    if (!animates) {
+        window.setWindowOpacity(to);
+        if (completion)
+            QTimer::singleShot(0, &window, std::move(completion));
+        return;
+    }
+    animation = new QPropertyAnimation(&window, "windowOpacity", &window);
+    animation->setDuration(duration);
+    animation->setEndValue(to);
+    if (completion)
+        QObject::connect(animation, &QPropertyAnimation::finished, &window, std::move(completion), Qt::QueuedConnection);
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void FloatingPanel::stopFade()
+{
+    if (animation)
+        animation->stop();
+}
+
+bool FloatingPanel::isFading() const { return animation && animation->state() == QAbstractAnimation::Running; }
+
+void FloatingPanel::shape()
+{
+    // Without a compositor a translucent window shows black where it should be
+    // clear: the rounded shape is cut out of the window instead.
+    if (!compositor)
+        window.setMask(QRegion(continuousRoundedRect(QRectF(window.rect()), radius).toFillPolygon().toPolygon()));
+}
+
+double FloatingPanel::primaryHeight()
+{
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    return primary ? primary->geometry().height() : 0;
+}
+
+FloatingPanel::Desktop FloatingPanel::desktop()
+{
+    Desktop found;
+    found.primaryHeight = primaryHeight();
+    const QList<QScreen*> all = QGuiApplication::screens();
+    for (const QScreen* screen : all)
+        found.screens.append({AskAIPanelGeometry::fromQt(screen->geometry(), found.primaryHeight),
+                              AskAIPanelGeometry::fromQt(screen->availableGeometry(), found.primaryHeight)});
+    found.mainIndex = all.indexOf(QGuiApplication::primaryScreen());
+    const QPoint pointer = QCursor::pos();
+    found.pointer = QPointF(pointer.x(), found.primaryHeight - pointer.y());
+    return found;
+}
+
+void FloatingPanel::paintEdge(QPainter& painter, const QRectF& rect, qreal cornerRadius)
+{
+    // In both appearances, the separator at 60 %, half a point wide.
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor line = vornTheme().separator;
+    line.setAlphaF(line.alphaF() * 0.6f);
+    painter.setPen(QPen(line, 0.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(continuousRoundedRect(rect.adjusted(0.25, 0.25, -0.25, -0.25), cornerRadius - 0.25));
+    painter.restore();
+}

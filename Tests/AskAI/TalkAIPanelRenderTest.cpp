@@ -1,0 +1,165 @@
+#include "TalkAIFixture.h"
+
+#include "AskAI/TalkAICardState.h"
+#include "AskAI/Views/TalkAIOrb.h"
+#include "AskAI/Views/TalkAIPanelView.h"
+#include "AskAI/Views/TalkAIRoundButton.h"
+#include "Theme/Components/VORNButton.h"
+#include "Theme/ThemeText.h"
+#include "Theme/VORNThemeBinder.h"
+
+#include "AppView/ScreenRender.h"
+#include "Theme/Appearance.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Case = TalkAIController::PhaseCase;
+using Phase = TalkAIController::Phase;
+
+// The voice card's content in each phase, drawn from card states, in both
+// appearances at 1x and 2x; and the same view following a live controller.
+class TalkAIPanelRender : public testing::Test {
+protected:
+    TalkAIFixture fixture;
+
+    static TalkAICardState state(Phase phase)
+    {
+        TalkAICardState card;
+        card.phase = std::move(phase);
+        card.acceptsImages = true;
+        card.textEnabled = true;
+        return card;
+    }
+
+    void render(const char* name, const TalkAICardState& card)
+    {
+        for (const auto scheme : {Appearance::Scheme::light, Appearance::Scheme::dark}) {
+            Appearance look(scheme, false);
+            TalkAIPanelView view(*fixture.controller, fixture.store);
+            // Shown, as in the card's window: wrapped texts take their height once laid out.
+            view.show();
+            view.display(card);
+            view.settle();
+            const QString file = QStringLiteral("talkai-card-%1-%2")
+                                     .arg(QString::fromUtf8(name), scheme == Appearance::Scheme::dark
+                                                                      ? QStringLiteral("dark")
+                                                                      : QStringLiteral("light"));
+            renderScreen(view, view.size(), file);
+        }
+    }
+};
+
+const char* reply =
+    "Tomorrow looks dry in the morning with clouds building after noon. Take a light jacket for the evening, "
+    "when it drops to about twelve degrees.";
+
+TEST_F(TalkAIPanelRender, EachPhase)
+{
+    render("connecting", state({Case::connecting, {}}));
+
+    TalkAICardState listening = state({Case::listening, {}});
+    render("listening", listening);
+    listening.isMuted = true;
+    render("muted", listening);
+
+    TalkAICardState speakingUser = state({Case::userSpeaking, {}});
+    speakingUser.level = 0.6;
+    speakingUser.isSharingScreen = true;
+    render("user-speaking", speakingUser);
+
+    TalkAICardState thinking = state({Case::thinking, {}});
+    thinking.toolActivity = AskAIToolActivity{AskAIToolActivity::Kind::search,
+                                              QStringLiteral("weather tomorrow in the city centre, hourly"), true, false};
+    render("thinking-tool", thinking);
+
+    TalkAICardState speaking = state({Case::speaking, {}});
+    speaking.transcript = QString::fromUtf8(reply);
+    speaking.canCopyReplies = true;
+    speaking.level = 0.3;
+    render("speaking", speaking);
+
+    TalkAICardState notice = state({Case::listening, {}});
+    notice.notice = QStringLiteral("Screen sharing needs permission to record the screen.");
+    render("notice", notice);
+
+    TalkAICardState asking = state({Case::thinking, {}});
+    asking.isAskingScreenshot = true;
+    render("screenshot-question", asking);
+
+    TalkAICardState failed = state(Phase::failed(QStringLiteral("Choose a voice model in Ask AI settings.")));
+    failed.failureAction = TalkAIController::FailureAction::appSettings;
+    render("failed-settings", failed);
+    failed.failureAction = TalkAIController::FailureAction::none;
+    failed.phase = Phase::failed(QStringLiteral("The voice model closed the connection: the server restarted."));
+    render("failed", failed);
+
+    // A model without image input and Ask AI text switched off: three buttons, 16 apart.
+    TalkAICardState plain = state({Case::speaking, {}});
+    plain.acceptsImages = false;
+    plain.textEnabled = false;
+    plain.transcript = QStringLiteral("Sure.");
+    render("speaking-plain", plain);
+}
+
+TEST_F(TalkAIPanelRender, TheCardFollowsALiveConversation)
+{
+    TalkAIPanelView view(*fixture.controller, fixture.store);
+    ASSERT_TRUE(fixture.openListening());
+    EXPECT_EQ(view.statusLine()->text(), QStringLiteral("Listening"));
+    EXPECT_FALSE(view.orb()->isPulsing());
+    EXPECT_TRUE(view.copyButton()->isEnabled() == false) << "nothing to copy yet";
+
+    fixture.frames(20, TalkAIFixture::kQuiet);
+    fixture.frames(5, TalkAIFixture::kLoud);
+    ASSERT_TRUE(waitUntil([&] { return fixture.is(Case::userSpeaking); }));
+    EXPECT_EQ(view.shown().orbTint(), TalkAICardState::OrbTint::speaking);
+    EXPECT_TRUE(view.spaceHintView()->isVisibleTo(&view)) << "the Space hint fades in while the user speaks";
+    view.settle();
+    EXPECT_EQ(view.orb()->currentColor(), vornTheme().greenDot);
+    EXPECT_TRUE(view.findChildren<ThemeText*>().size() > 0);
+
+    view.muteButton()->click();
+    EXPECT_TRUE(fixture.controller->isMuted());
+    EXPECT_EQ(view.muteButton()->symbol(), QStringLiteral("mic.slash.fill"));
+    EXPECT_EQ(view.muteButton()->toolTip(), QStringLiteral("Unmute"));
+
+    view.endButton()->click();
+    EXPECT_TRUE(fixture.is(Case::idle));
+    ASSERT_TRUE(waitUntil([&] { return !view.spaceHintView()->isVisibleTo(&view); }, std::chrono::milliseconds(2000)))
+        << "and fades out after";
+    EXPECT_EQ(view.statusLine()->text(), QStringLiteral("Connecting\u2026"));
+}
+
+TEST_F(TalkAIPanelRender, AFailureOffersItsSettingsAndTheCopyMarkLastsItsMoment)
+{
+    fixture.store.update([](AskAIPrefs& prefs) {
+        prefs.talk.model.clear();
+        prefs.enabled = false;
+    });
+    TalkAIPanelView view(*fixture.controller, fixture.store);
+    fixture.controller->open();
+    ASSERT_TRUE(fixture.controller->phase().is(Case::failed));
+    EXPECT_EQ(view.statusLine()->text(), QStringLiteral("Can't Talk Right Now"));
+    EXPECT_TRUE(view.openSettingsButton()->isVisibleTo(&view));
+    EXPECT_FALSE(view.muteButton()->isVisibleTo(&view));
+    EXPECT_FALSE(view.typeInsteadButton()->isVisibleTo(&view)) << "Ask AI text is off";
+    EXPECT_EQ(view.captionTexts(), QList<QString>{fixture.controller->phase().message});
+    view.openSettingsButton()->click();
+    EXPECT_EQ(fixture.settingsOpened, 1);
+
+    // The copy mark: enabled by a transcript, checked for 1.2 s after a press.
+    TalkAICardState speaking;
+    speaking.phase = {Case::speaking, {}};
+    speaking.transcript = QStringLiteral("Hello.");
+    view.display(speaking);
+    ASSERT_TRUE(view.copyButton()->isEnabled());
+    view.copyButton()->click();
+    EXPECT_EQ(view.copyButton()->symbol(), QStringLiteral("checkmark"));
+    EXPECT_TRUE(view.showsCopied());
+    ASSERT_TRUE(waitUntil([&] { return !view.showsCopied(); }, std::chrono::milliseconds(3000)));
+    EXPECT_EQ(view.copyButton()->symbol(), QStringLiteral("doc.on.doc"));
+}
+
+}

@@ -1,0 +1,112 @@
+#include "../TalkAIFixture.h"
+#include "X11Input.h"
+
+#include "AskAI/TalkAIPanelGeometry.h"
+#include "AskAI/Views/TalkAIPanelWindow.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Case = TalkAIController::PhaseCase;
+
+void pause(qint64 milliseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    waitUntil([&] { return clock.elapsed() >= milliseconds; }, std::chrono::milliseconds(milliseconds + 1000));
+}
+
+// The real voice card on the test's own X desktop with openbox, driven by a
+// voice controller on the development server's realtime endpoint; keys and
+// drags come from the X server.
+class TalkAIPanelX11 : public testing::Test {
+protected:
+    TalkAIFixture fixture;
+
+    void SetUp() override { fixture.controller->setPanelFactory(TalkAIPanelWindow::factory(fixture.store)); }
+    void TearDown() override { fixture.controller->endSession(false); }
+
+    TalkAIPanelWindow& card() { return *dynamic_cast<TalkAIPanelWindow*>(fixture.controller->panel()); }
+
+    bool cardHasKeyboard()
+    {
+        return card().isVisible() && focusedWindow() == card().winId() &&
+               QGuiApplication::focusWindow() == card().windowHandle();
+    }
+
+    bool speaking()
+    {
+        fixture.frames(20, TalkAIFixture::kQuiet);
+        fixture.frames(5, TalkAIFixture::kLoud);
+        return waitUntil([&] { return fixture.is(Case::userSpeaking); });
+    }
+};
+
+TEST_F(TalkAIPanelX11, SpaceEndsTheTurnOnlyWhileTheUserSpeaks)
+{
+    ASSERT_TRUE(fixture.openListening());
+    ASSERT_TRUE(waitUntil([&] { return cardHasKeyboard(); }, 10s)) << "focused " << focusedWindow();
+
+    xdotool({QStringLiteral("key"), QStringLiteral("space")});
+    pause(300);
+    EXPECT_TRUE(fixture.is(Case::listening)) << "Space while listening is dropped";
+
+    ASSERT_TRUE(speaking());
+    // The real window as the X server shows it, for review: without a compositor it is cut to its shape.
+    pause(300);
+    const QString renders = QStringLiteral(VORN_APPVIEW_RENDER_DIR);
+    QDir().mkpath(renders);
+    QGuiApplication::primaryScreen()->grabWindow(0, card().x() - 20, card().y() - 20, 340, 384)
+        .save(renders + QStringLiteral("/talkai-card-x11.png"));
+    xdotool({QStringLiteral("key"), QStringLiteral("shift+space")});
+    pause(300);
+    EXPECT_TRUE(fixture.is(Case::userSpeaking)) << "Shift-Space is not the card's";
+    xdotool({QStringLiteral("key"), QStringLiteral("space")});
+    ASSERT_TRUE(waitUntil([&] { return !fixture.is(Case::userSpeaking); }, 5s));
+    // The turn is committed; the server's reply may already be playing.
+    EXPECT_TRUE(fixture.is(Case::thinking) || fixture.is(Case::speaking)) << int(fixture.controller->phase().value);
+    ASSERT_TRUE(fixture.waitForMessages(QStringLiteral("input_audio_buffer.commit"), 1));
+    EXPECT_EQ(fixture.messagesOf(QStringLiteral("input_audio_buffer.commit")).size(), 1u) << "one Space, one commit";
+
+    xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    ASSERT_TRUE(waitUntil([&] { return !card().isVisible(); }, 5s));
+    EXPECT_TRUE(fixture.is(Case::idle));
+}
+
+TEST_F(TalkAIPanelX11, DraggingTheCardByItsBackgroundWritesTheSharedPosition)
+{
+    ASSERT_TRUE(fixture.openListening());
+    ASSERT_TRUE(waitUntil([&] { return cardHasKeyboard(); }, 10s));
+    ASSERT_FALSE(fixture.store.prefs().panelPosition) << "opening saves no position";
+    const QPoint start = card().geometry().topLeft();
+
+    // A press on the card's background, away from the orb and the buttons.
+    const QPoint grab = start + QPoint(20, 200);
+    xdotool({QStringLiteral("mousemove"), QString::number(grab.x()), QString::number(grab.y())});
+    xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+    pause(200);
+    for (int step = 1; step <= 6; ++step) {
+        xdotool({QStringLiteral("mousemove"), QString::number(grab.x() - 20 * step), QString::number(grab.y() + 10 * step)});
+        pause(50);
+    }
+    xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    ASSERT_TRUE(waitUntil([&] { return card().geometry().topLeft() != start; }, 5s)) << "the desktop moves the card";
+    ASSERT_TRUE(waitUntil([&] { return fixture.store.prefs().panelPosition.has_value(); }, 5s));
+    pause(200);
+
+    const double height = QGuiApplication::primaryScreen()->geometry().height();
+    const AskAIPanelGeometry::Rect frame = AskAIPanelGeometry::fromQt(QRectF(card().geometry()), height);
+    EXPECT_EQ(*fixture.store.prefs().panelPosition, TalkAIPanelGeometry::savedPosition(frame, 680));
+    EXPECT_DOUBLE_EQ(fixture.store.prefs().panelPosition->y, frame.maxY()) << "the top edge in the y-up form";
+}
+
+}
