@@ -9,6 +9,7 @@
 #include "AppView/Screens/AskAITextSection.h"
 #include "AppView/Screens/AskAIVoiceAdvancedPage.h"
 #include "AppView/Screens/AskAIVoiceSection.h"
+#include "AppView/Screens/MicrophoneGuideSheet.h"
 #include "AppView/Screens/ScreenRegistry.h"
 #include "AppView/ViewModels/AskAIVoiceSectionVM.h"
 #include "AskAI/AskAIController.h"
@@ -28,6 +29,7 @@
 
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -137,6 +139,14 @@ TEST_F(AskAIScreenFromRegistry, TheVoiceSectionShowsWhileVoiceIsOnAndRecordsItsS
     EXPECT_EQ(store.prefs().talk.hotKey, voice->recorder()->combo());
     EXPECT_NE(store.prefs().talk.hotKey, TalkPrefs().hotKey);
 
+    // "Allow…" presents the screen's one microphone guide.
+    voice->vm().allowMicrophone();
+    ASSERT_TRUE(screen->microphoneGuide());
+    EXPECT_TRUE(screen->microphoneGuide()->isVisible());
+    screen->microphoneGuide()->laterButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(screen->viewModel().showsMicrophoneGuide());
+
     store.update([](AskAIPrefs& prefs) { prefs.talk.enabled = false; });
     EXPECT_FALSE(voice->isVisible());
 }
@@ -203,6 +213,20 @@ TEST_F(AskAIScreenFromRegistry, TheVoiceAdvancedPageEditsTheGeneralPrompt)
     advanced->generalPromptField()->editor()->setPlainText(QStringLiteral("Keep it short."));
     EXPECT_EQ(store.prefs().talk.systemPrompt, "Keep it short.");
     EXPECT_TRUE(screen->backButton()->isVisible());
+}
+
+TEST_F(AskAIScreenFromRegistry, APageLeftJustBeforeTheScreenGoesGoesWithIt)
+{
+    // The main page's server section still waits for the keyring; a page that
+    // outlived the screen would answer into a view model that is gone.
+    store.update([](AskAIPrefs& prefs) { prefs.enabled = true; });
+    auto screen = makeScreen();
+    ASSERT_TRUE(screen);
+    QPointer<QWidget> mainPage = screen->page();
+    services->setAskAIPage(AskAIPage::presets);
+    ASSERT_TRUE(mainPage) << "a page leaves later, as one of its rows may have asked for the change";
+    screen.reset();
+    EXPECT_FALSE(mainPage);
 }
 
 class AskAIScreenRenders : public AskAIScreenFromRegistry,
