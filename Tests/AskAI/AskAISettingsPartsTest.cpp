@@ -18,8 +18,10 @@
 #include "Config/AppConfig.h"
 
 #include "AppView/ScreenRender.h"
+#include "Support/DevServer.h"
 #include "Support/RunTask.h"
 #include "Support/TempHome.h"
+#include "Support/TestFiles.h"
 #include "Theme/Appearance.h"
 #include "Theme/Components/FreeRow.h"
 #include "Theme/Components/ListGroup.h"
@@ -57,6 +59,8 @@ protected:
     FakeHotKey* hotKey = nullptr;
     AskAIController* controller = nullptr;
     std::unique_ptr<AppServices> services;
+    int port = 1;  // nothing listens: the model lists stay unavailable
+    QString apiKey;
 
     void SetUp() override
     {
@@ -74,7 +78,8 @@ protected:
         };
         AppConfig config;
         config.basePath = home.path() + QStringLiteral("/base");
-        config.port = 1;  // nothing listens: the model lists stay unavailable
+        config.port = port;
+        config.apiKey = apiKey;
         services = std::make_unique<AppServices>(config, nullptr, factories);
         controller->start(*services, [] {});
     }
@@ -105,7 +110,9 @@ protected:
     static void render(AskAIScreen& screen, const QString& name)
     {
         waitUntil([&] { return !screen.viewModel().isLoading(); });
-        QCoreApplication::processEvents();
+        // Rows rewrapped by what just loaded ask for a new layout over a few passes.
+        for (int pass = 0; pass < 5; ++pass)
+            QCoreApplication::processEvents();
         screen.layout()->activate();
         const int height = screen.hasHeightForWidth() ? screen.heightForWidth(720) : screen.sizeHint().height();
         renderScreen(screen, QSize(720, height), name);
@@ -229,9 +236,23 @@ TEST_F(AskAIScreenFromRegistry, APageLeftJustBeforeTheScreenGoesGoesWithIt)
     EXPECT_FALSE(mainPage);
 }
 
+// Against the development server as the running local server, with a text,
+// a vision and a voice model that can call tools, so every list is filled.
 class AskAIScreenRenders : public AskAIScreenFromRegistry,
                            public testing::WithParamInterface<Appearance::Scheme> {
 protected:
+    DevServer server{DevServer::Options{.apiKey = QStringLiteral("ask-key")}};
+
+    AskAIScreenRenders()
+    {
+        port = server.port();
+        apiKey = QStringLiteral("ask-key");
+        const QString models = server.basePath() + QStringLiteral("/models/");
+        TestFiles::writeText(models + QStringLiteral("text-model/config.json"), R"({"model_type": "llama"})");
+        TestFiles::writeText(models + QStringLiteral("vision-model/config.json"), R"({"model_type": "gemma3"})");
+        TestFiles::writeText(models + QStringLiteral("silent-voice/config.json"), R"({"model_type": "whisper"})");
+    }
+
     QString name(const char* page) const
     {
         return QStringLiteral("askai-parts-%1-%2")
@@ -246,20 +267,27 @@ TEST_P(AskAIScreenRenders, MainPageVoiceAdvancedAndPresets)
     store.update([](AskAIPrefs& prefs) {
         prefs.enabled = true;
         prefs.talk.enabled = true;
-        prefs.talk.model = QStringLiteral("lfm-voice");
+        prefs.defaultModel = QStringLiteral("text-model");
+        prefs.talk.model = QStringLiteral("silent-voice");
         AskAIPreset preset;
         preset.command = QStringLiteral("translate");
-        preset.model = QStringLiteral("qwen-chat");
+        preset.model = QStringLiteral("vision-model");
         preset.systemPrompt = QStringLiteral("Translate the text into French and keep its tone.");
         prefs.presets.append(preset);
         AskAIPreset summary;
         summary.command = QStringLiteral("summarise");
         prefs.presets.append(summary);
     });
+    services->setServerState(ServerProcess::State::running(server.pid()));
     auto screen = makeScreen();
     ASSERT_TRUE(screen);
+    ASSERT_TRUE(waitUntil([&] { return screen->viewModel().voiceModels().has_value(); }));
+    EXPECT_EQ(screen->viewModel().voiceModels(), QStringList{QStringLiteral("silent-voice")});
     render(*screen, name("main"));
-    ASSERT_TRUE(openPage<AskAIVoiceAdvancedPage>(*screen, AskAIPage::voiceAdvanced));
+    auto* voice = openPage<AskAIVoiceAdvancedPage>(*screen, AskAIPage::voiceAdvanced);
+    ASSERT_TRUE(voice);
+    ASSERT_TRUE(waitUntil([&] { return voice->toolsGroup() != nullptr; })) << "the screen's tool rows, for a model that calls tools";
+    ASSERT_TRUE(waitUntil([&] { return !voice->vm().isLoading(); }));
     render(*screen, name("voice-advanced"));
     ASSERT_TRUE(openPage<AskAIPresetsPage>(*screen, AskAIPage::presets));
     render(*screen, name("presets"));
