@@ -5,6 +5,7 @@
 #include "AppView/Screens/AskAIPresetsPage.h"
 #include "AppView/Screens/AskAIPromptField.h"
 #include "AppView/Screens/AskAIScreen.h"
+#include "AppView/Screens/AskAIScreenParts.h"
 #include "AppView/Screens/AskAITextAdvancedPage.h"
 #include "AppView/Screens/AskAITextSection.h"
 #include "AppView/Screens/AskAIVoiceAdvancedPage.h"
@@ -50,8 +51,8 @@ bool showsText(const QWidget& root, const QString& text)
 }
 
 // The Ask AI section as the application builds it: the registry's screen over
-// the services' own controller, with a fake desktop shortcut and no voice
-// controller (none exists yet).
+// the services' own controller, with a fake desktop shortcut for the text
+// assistant.
 class AskAIScreenFromRegistry : public testing::Test {
 protected:
     TempHome home;
@@ -84,9 +85,13 @@ protected:
         controller->start(*services, [] {});
     }
 
-    std::unique_ptr<AskAIScreen> makeScreen()
+    // `withoutVoiceController`: the application's parts on a screen that has no
+    // voice controller, instead of the registry's screen.
+    std::unique_ptr<AskAIScreen> makeScreen(bool withoutVoiceController = false)
     {
-        QWidget* made = ScreenRegistry::makeScreen({AppSection::askAI, false}, {*services, {}});
+        QWidget* made = withoutVoiceController
+                            ? new AskAIScreen(*services, *controller, nullptr, AskAIScreenParts::standard())
+                            : ScreenRegistry::makeScreen({AppSection::askAI, false}, {*services, {}});
         auto screen = std::unique_ptr<AskAIScreen>(qobject_cast<AskAIScreen*>(made));
         EXPECT_TRUE(screen) << "the registry builds the Ask AI screen";
         if (!screen) {
@@ -119,10 +124,25 @@ protected:
     }
 };
 
-TEST_F(AskAIScreenFromRegistry, TheVoiceSectionShowsWhileVoiceIsOnAndRecordsItsShortcutIntoTheStore)
+TEST_F(AskAIScreenFromRegistry, TheVoiceSectionShowsWhileVoiceIsOn)
 {
     store.update([](AskAIPrefs& prefs) { prefs.enabled = true; });
     auto screen = makeScreen();
+    ASSERT_TRUE(screen);
+    auto* voice = qobject_cast<AskAIVoiceSection*>(screen->voiceSection());
+    ASSERT_TRUE(voice);
+    EXPECT_FALSE(voice->isVisible());
+    store.update([](AskAIPrefs& prefs) { prefs.talk.enabled = true; });
+    EXPECT_TRUE(voice->isVisible());
+    EXPECT_EQ(voice->vm().microphone(), screen->viewModel().microphone());
+    store.update([](AskAIPrefs& prefs) { prefs.talk.enabled = false; });
+    EXPECT_FALSE(voice->isVisible());
+}
+
+TEST_F(AskAIScreenFromRegistry, WithoutAVoiceControllerTheVoiceRowsStillWork)
+{
+    store.update([](AskAIPrefs& prefs) { prefs.enabled = true; });
+    auto screen = makeScreen(true);
     ASSERT_TRUE(screen);
     auto* voice = qobject_cast<AskAIVoiceSection*>(screen->voiceSection());
     ASSERT_TRUE(voice);
