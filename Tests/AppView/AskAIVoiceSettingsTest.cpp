@@ -50,7 +50,7 @@ protected:
     FakeTalkAI talk;
     QList<bool> textSuspensions;
     int guides = 0;
-    AskAIVoiceSectionVM vm{*fixture.services, store, talk, [this](bool on) { textSuspensions << on; },
+    AskAIVoiceSectionVM vm{*fixture.services, store, &talk, [this](bool on) { textSuspensions << on; },
                            [this] { ++guides; }};
 };
 

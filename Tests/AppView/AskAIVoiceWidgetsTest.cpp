@@ -61,7 +61,7 @@ protected:
         auto* gpu = new Row(QStringLiteral("GPU Power Limit"), AskAIVoiceSection::gpuPowerLimitSublabel(),
                             std::nullopt, true, nullptr);
         return std::make_unique<AskAIVoiceSection>(
-            *app.services, store, talk,
+            *app.services, store, &talk,
             AskAIVoiceSection::Hooks{[](bool) {}, [this] { ++guides; }, gpu, standInModelOptions()});
     }
 };

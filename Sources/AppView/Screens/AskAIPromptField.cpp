@@ -1,6 +1,7 @@
 #include "AppView/Screens/AskAIPromptField.h"
 
 #include "AppView/Screens/AskAIPlaceholderList.h"
+#include "AppView/ThinScrollBars.h"
 #include "AppView/ViewModels/AskAIPromptFieldRules.h"
 #include "Shared/Localized.h"
 #include "Theme/Components/VORNButton.h"
@@ -87,6 +88,7 @@ AskAIPromptField::AskAIPromptField(const QString& text, Options fieldOptions,
     edit->document()->setDocumentMargin(2);
     edit->setPlainText(text);
     edit->viewport()->setAutoFillBackground(false);
+    useThinScrollBars(edit);
     connect(edit, &QPlainTextEdit::textChanged, this, [this] {
         refreshReset();
         if (!showing && onTextChanged)

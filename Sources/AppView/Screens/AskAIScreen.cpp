@@ -73,6 +73,8 @@ AskAIScreen::~AskAIScreen()
     // they go first; what that changes must not reach half-destroyed sections.
     const QSignalBlocker quiet(vm);
     delete shownPage;
+    for (const QPointer<QWidget>& retired : std::as_const(retiredPages))
+        delete retired.data();
 }
 
 void AskAIScreen::showEvent(QShowEvent* event)
@@ -95,6 +97,8 @@ void AskAIScreen::showPage()
         // Out of the screen at once, so it never outlives the view model it calls.
         shownPage->setParent(nullptr);
         shownPage->deleteLater();
+        retiredPages.removeAll(nullptr);
+        retiredPages.append(shownPage);
     }
     server = nullptr;
     serverVM = nullptr;

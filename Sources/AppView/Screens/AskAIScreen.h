@@ -4,6 +4,7 @@
 #include "AppView/ViewModels/AskAIScreenVM.h"
 #include "AskAI/AskAIToolPrefs.h"
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -78,6 +79,9 @@ private:
     QWidget* backBar;
     VORNButton* back;
     QWidget* shownPage = nullptr;
+    // Pages replaced while one of their own rows may still be on the stack go
+    // later; whatever is left when the screen goes goes with it.
+    QList<QPointer<QWidget>> retiredPages;
     std::optional<AskAIPage> shownKind;
     bool pageBuilt = false;
     AskAIServerSectionVM* serverVM = nullptr;

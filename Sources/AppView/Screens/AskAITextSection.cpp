@@ -62,7 +62,7 @@ AskAITextSection::AskAITextSection(AskAIScreenVM& vm, QWidget* parent)
     };
     gpu = new GPUPowerLimitRow(limit, vm.gpuPowerLimitSupported(),
                                localized("askai.row.gpu_power_limit.sub",
-                                         "Caps GPU power for the whole Mac while Ask AI answers, to save battery (2 to "
+                                         "Caps GPU power for the whole computer while Ask AI answers, to save battery (2 to "
                                          "1000 W). If the model also has a limit, the lower one applies."));
 
     AppServices& services = vm.services();

@@ -18,7 +18,7 @@
 
 #include <QVBoxLayout>
 
-AskAIVoiceSection::AskAIVoiceSection(AppServices& services, AskAIStore& store, TalkAIControlling& talk, Hooks hooks,
+AskAIVoiceSection::AskAIVoiceSection(AppServices& services, AskAIStore& store, TalkAIControlling* talk, Hooks hooks,
                                      QWidget* parent)
     : QWidget(parent)
     , modelOptions(std::move(hooks.modelOptions))
@@ -116,7 +116,7 @@ void AskAIVoiceSection::showState()
     const TalkPrefs& talkPrefs = model->store().prefs().talk;
     microphoneRow->setVisible(model->showsMicrophoneWarning());
     noModelRow->setVisible(model->showsNoModelWarning());
-    const std::optional<QString>& error = model->talk().hotKeyError();
+    const std::optional<QString> error = model->talk() ? model->talk()->hotKeyError() : std::nullopt;
     errorText->setText(error.value_or(QString()));
     errorRow->setVisible(error.has_value());
     if (hotKey->combo() != talkPrefs.hotKey)

@@ -20,7 +20,8 @@ class TalkAIControlling;
 // voice model, the speech speed, the GPU power limit and the way to the
 // advanced page.
 //
-// Takes the services (navigation), the store, the voice controller and
+// Takes the services (navigation), the store, the voice controller (or null
+// while there is none) and
 // `hooks`: `suspendTextHotKey` holds the Ask AI shortcut back while a shortcut
 // is recorded (AskAIController::setHotKeysSuspended), `showMicrophoneGuide`
 // presents the screen's microphone guide, and `gpuRow` is the screen's GPU
@@ -38,7 +39,7 @@ public:
         AskAIModelOptions modelOptions;
     };
 
-    AskAIVoiceSection(AppServices& services, AskAIStore& store, TalkAIControlling& talk, Hooks hooks,
+    AskAIVoiceSection(AppServices& services, AskAIStore& store, TalkAIControlling* talk, Hooks hooks,
                       QWidget* parent = nullptr);
 
     AskAIVoiceSectionVM& vm() const { return *model; }

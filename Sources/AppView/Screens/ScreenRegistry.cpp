@@ -4,6 +4,7 @@
 #include "AppView/Screens/AccuracyBenchScreen.h"
 #include "AppView/Screens/AppearanceScreen.h"
 #include "AppView/Screens/AskAIScreen.h"
+#include "AppView/Screens/AskAIScreenParts.h"
 #include "AppView/Screens/ContextBenchScreen.h"
 #include "AppView/Screens/DownloadsScreen.h"
 #include "AppView/Screens/IntegrationsScreen.h"
@@ -43,7 +44,7 @@ const Registration registrations[] = {
     {{S::performance, false}, [](const ScreenContext& context) { return new PerformanceScreen(context.services); }},
     {{S::askAI, false}, [](const ScreenContext& context) -> QWidget* {
          if (auto* controller = dynamic_cast<AskAIController*>(context.services.askAI()))
-             return new AskAIScreen(context.services, *controller, &controller->talk());
+             return new AskAIScreen(context.services, *controller, &controller->talk(), AskAIScreenParts::standard());
          return new PlaceholderScreen(S::askAI);
      }},
     {{S::logs, false}, [](const ScreenContext& context) { return new LogsScreen(context.services); }},

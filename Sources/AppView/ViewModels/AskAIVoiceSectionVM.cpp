@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-AskAIVoiceSectionVM::AskAIVoiceSectionVM(AppServices& services, AskAIStore& store, TalkAIControlling& talk,
+AskAIVoiceSectionVM::AskAIVoiceSectionVM(AppServices& services, AskAIStore& store, TalkAIControlling* talk,
                                          std::function<void(bool)> suspendTextHotKey,
                                          std::function<void()> showMicrophoneGuide, QObject* parent)
     : QObject(parent)
@@ -19,7 +19,8 @@ AskAIVoiceSectionVM::AskAIVoiceSectionVM(AppServices& services, AskAIStore& stor
     , m_watchedModel(store.prefs().talk.model)
 {
     connect(&m_store, &AskAIStore::prefsChanged, this, &AskAIVoiceSectionVM::prefsChanged);
-    connect(&m_talk, &TalkAIControlling::hotKeyErrorChanged, this, &AskAIVoiceSectionVM::changed);
+    if (talk)
+        connect(talk, &TalkAIControlling::hotKeyErrorChanged, this, &AskAIVoiceSectionVM::changed);
 }
 
 void AskAIVoiceSectionVM::prefsChanged()
@@ -75,8 +76,10 @@ void AskAIVoiceSectionVM::setRecording(bool recording)
 {
     if (m_suspendTextHotKey)
         m_suspendTextHotKey(recording);
-    m_talk.setHotKeySuspended(recording);
-    m_talk.applyHotKey();
+    if (m_talk) {
+        m_talk->setHotKeySuspended(recording);
+        m_talk->applyHotKey();
+    }
 }
 
 void AskAIVoiceSectionVM::setModel(const QString& model)

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "AskAI/MicrophoneAccess.h"
+#include "AskAI/TalkAIControlling.h"
 
 #include <QList>
 #include <QLocale>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -14,14 +16,14 @@
 
 class AppServices;
 class AskAIStore;
-class TalkAIControlling;
 
 // What the voice assistant's section of the Ask AI settings shows and does:
 // its warnings, the speed choices, the model choice (which resets the voice)
 // and holding both global shortcuts back while a new one is recorded.
 //
 // The screen hands in the services (navigation), the store, the voice
-// controller, and `suspendTextHotKey`, which suspends or resumes the Ask AI
+// controller (null while there is none: no shortcut error shows, and the
+// recorder still writes the shortcut to the store), and `suspendTextHotKey`, which suspends or resumes the Ask AI
 // shortcut and re-applies it (AskAIController::setHotKeysSuspended). The
 // voice model list, the GPU answer and the microphone come from the screen's
 // shared state through the setters; the microphone guide opens through
@@ -31,12 +33,12 @@ class AskAIVoiceSectionVM : public QObject {
 public:
     using SpeedOption = QPair<double, QString>;
 
-    AskAIVoiceSectionVM(AppServices& services, AskAIStore& store, TalkAIControlling& talk,
+    AskAIVoiceSectionVM(AppServices& services, AskAIStore& store, TalkAIControlling* talk,
                         std::function<void(bool)> suspendTextHotKey, std::function<void()> showMicrophoneGuide,
                         QObject* parent = nullptr);
 
     AskAIStore& store() const { return m_store; }
-    TalkAIControlling& talk() const { return m_talk; }
+    TalkAIControlling* talk() const { return m_talk; }
 
     // The screen's shared state.
     const std::optional<QStringList>& models() const { return m_models; }
@@ -76,7 +78,7 @@ private:
 
     AppServices& m_services;
     AskAIStore& m_store;
-    TalkAIControlling& m_talk;
+    QPointer<TalkAIControlling> m_talk;
     std::function<void(bool)> m_suspendTextHotKey;
     std::function<void()> m_showMicrophoneGuide;
     std::optional<QStringList> m_models;
