@@ -6,6 +6,7 @@
 #include "AppView/Screens/AskAITextAdvancedPage.h"
 #include "AppView/Screens/AskAITextSection.h"
 #include "AppView/Screens/AskAIToolRows.h"
+#include "AppView/Screens/GPUPowerGuideButton.h"
 #include "AppView/Screens/GPUPowerLimitRow.h"
 #include "AppView/Screens/MicrophoneGuideSheet.h"
 #include "AppView/ViewModels/AskAIServerSectionVM.h"
@@ -192,7 +193,7 @@ GPUPowerLimitRow* AskAIScreen::makeVoiceGPURow(const QString& sublabel)
         [&store] { return store.prefs().talk.gpuPowerLimitWatts; },
         [&store](qint64 watts) { store.update([watts](AskAIPrefs& p) { p.talk.gpuPowerLimitWatts = watts; }); },
     };
-    auto* row = new GPUPowerLimitRow(limit, vm->gpuPowerLimitSupported(), sublabel);
+    auto* row = new GPUPowerLimitRow(limit, vm->gpuPowerLimitSupported(), sublabel, new GPUPowerGuideButton);
     connect(vm, &AskAIScreenVM::changed, row, [this, row] { row->refresh(vm->gpuPowerLimitSupported()); });
     return row;
 }

@@ -1,6 +1,7 @@
 #include "AppView/Screens/AskAITextSection.h"
 
 #include "AppView/AppServices.h"
+#include "AppView/Screens/GPUPowerGuideButton.h"
 #include "AppView/Screens/GPUPowerLimitRow.h"
 #include "AppView/Screens/SettingsSection.h"
 #include "AppView/ViewModels/AskAIScreenVM.h"
@@ -63,7 +64,8 @@ AskAITextSection::AskAITextSection(AskAIScreenVM& vm, QWidget* parent)
     gpu = new GPUPowerLimitRow(limit, vm.gpuPowerLimitSupported(),
                                localized("askai.row.gpu_power_limit.sub",
                                          "Caps GPU power for the whole computer while Ask AI answers, to save battery (2 to "
-                                         "1000 W). If the model also has a limit, the lower one applies."));
+                                         "1000 W). If the model also has a limit, the lower one applies."),
+                               new GPUPowerGuideButton);
 
     AppServices& services = vm.services();
     presets = new NavRow(localized("askai.section.presets", "Presets"), std::nullopt, false, false,
