@@ -5,8 +5,7 @@
 #include <pulse/subscribe.h>
 #include <pulse/thread-mainloop.h>
 
-#include <QElapsedTimer>
-#include <QThread>
+#include <chrono>
 
 namespace {
 
@@ -53,20 +52,15 @@ SoundDeviceWatcher::SoundDeviceWatcher(QObject* parent)
                 self->noteChange();
         },
         this);
-    if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOFAIL, nullptr) < 0
+    // Without a server the connection fails at once rather than being retried.
+    if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0
         || pa_threaded_mainloop_start(m_loop) < 0)
         return;
-    // The first devices are chosen right after this: wait briefly for the defaults.
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < kFirstAnswerMs) {
-        {
-            const std::lock_guard lock(m_lock);
-            if (m_knowsDefaults)
-                break;
-        }
-        QThread::msleep(1);
-    }
+    // The first devices are chosen right after this: wait briefly for the
+    // defaults, or until the server has turned out to be unreachable.
+    std::unique_lock lock(m_lock);
+    m_answered.wait_for(lock, std::chrono::milliseconds(kFirstAnswerMs),
+                        [this] { return m_knowsDefaults || m_unreachable; });
 }
 
 QByteArray SoundDeviceWatcher::defaultInput() const
@@ -95,13 +89,21 @@ SoundDeviceWatcher::~SoundDeviceWatcher()
 
 void SoundDeviceWatcher::contextChanged(pa_context* context, void* watcher)
 {
-    if (pa_context_get_state(context) != PA_CONTEXT_READY)
+    auto* self = static_cast<SoundDeviceWatcher*>(watcher);
+    const pa_context_state_t state = pa_context_get_state(context);
+    if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED) {
+        const std::lock_guard lock(self->m_lock);
+        self->m_unreachable = true;
+        self->m_answered.notify_all();
+        return;
+    }
+    if (state != PA_CONTEXT_READY)
         return;
     const auto mask = pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE
                                              | PA_SUBSCRIPTION_MASK_SERVER);
     if (pa_operation* operation = pa_context_subscribe(context, mask, nullptr, nullptr))
         pa_operation_unref(operation);
-    static_cast<SoundDeviceWatcher*>(watcher)->askServerInfo(false);
+    self->askServerInfo(false);
 }
 
 // On the sound server's thread, like every callback here.
@@ -129,6 +131,7 @@ void SoundDeviceWatcher::serverInfo(pa_context*, const pa_server_info* info, voi
         self->m_defaultOutput = output;
         self->m_knowsDefaults = true;
         self->m_tellAfterInfo = false;
+        self->m_answered.notify_all();
     }
     if (tell)
         self->noteChange();

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <condition_variable>
 #include <mutex>
 
 struct pa_context;
@@ -41,6 +42,8 @@ private:
     mutable std::mutex m_lock;
     QByteArray m_defaultInput;
     QByteArray m_defaultOutput;
+    std::condition_variable m_answered;
     bool m_knowsDefaults = false;
+    bool m_unreachable = false;
     bool m_tellAfterInfo = false;
 };
