@@ -13,7 +13,6 @@
 #include "Theme/ThemeText.h"
 #include "Theme/VORNThemeBinder.h"
 
-#include <QCoroTimer>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -51,6 +50,7 @@ PrefillAcceleratorGroup::PrefillAcceleratorGroup(ModelSettingsScreenVM& vm, std:
     , client(std::move(client))
     , openCluster(std::move(openCluster))
     , rows(new EngineRowSet(vm, [&vm] { return Model::rows(vm); }, this))
+    , poller(kStatusPeriod, [this] { return pollOnce(); })
 {
     setObjectName(QStringLiteral("prefill-accelerator-group"));
     EngineRowSet& set = *rows;
@@ -136,7 +136,7 @@ PrefillAcceleratorGroup::PrefillAcceleratorGroup(ModelSettingsScreenVM& vm, std:
     set.refresh();
 
     connect(&vm, &ModelSettingsScreenVM::valueChanged, this, [this](ModelSettingsProperty property) {
-        if (property == P::modelID && polling) {
+        if (property == P::modelID && poller.isRunning()) {
             stopPolling();
             startPolling();
         }
@@ -193,39 +193,36 @@ void PrefillAcceleratorGroup::hideEvent(QHideEvent* event)
 
 void PrefillAcceleratorGroup::startPolling()
 {
-    if (polling)
+    if (poller.isRunning())
         return;
-    polling = true;
-    poll(++pollRun);
+    candidatesLoaded = false;
+    checkSent = false;
+    poller.start();
 }
 
 void PrefillAcceleratorGroup::stopPolling()
 {
-    polling = false;
-    ++pollRun;
+    poller.stop();
+    ++pollRun;  // a tick still under way sends nothing more
 }
 
-QCoro::Task<> PrefillAcceleratorGroup::poll(quint64 run)
+QCoro::Task<> PrefillAcceleratorGroup::pollOnce()
 {
     QPointer<PrefillAcceleratorGroup> self(this);
+    const quint64 run = pollRun;
     const auto current = [&self, run] { return self && self->pollRun == run; };
-    co_await vm.loadPrefillHelperCandidates(client);
+    if (!candidatesLoaded) {
+        candidatesLoaded = true;
+        co_await vm.loadPrefillHelperCandidates(client);
+        if (!current())
+            co_return;
+    }
+    co_await vm.refreshPrefillHelperStatus(client);
     if (!current())
         co_return;
-    bool checkSent = false;
-    while (true) {
-        co_await vm.refreshPrefillHelperStatus(client);
-        if (!current())
-            co_return;
-        const std::optional<PrefillHelperStatusDTO>& status = vm.prefillHelperStatus();
-        if (!checkSent && status && status->state == QLatin1String("unloaded") && !vm.prefillHelperNodeID().isEmpty()) {
-            checkSent = true;
-            co_await vm.prefillHelperAction(QStringLiteral("check"), client);
-            if (!current())
-                co_return;
-        }
-        co_await QCoro::sleepFor(std::chrono::seconds(2));
-        if (!current())
-            co_return;
+    const std::optional<PrefillHelperStatusDTO>& status = vm.prefillHelperStatus();
+    if (!checkSent && status && status->state == QLatin1String("unloaded") && !vm.prefillHelperNodeID().isEmpty()) {
+        checkSent = true;
+        co_await vm.prefillHelperAction(QStringLiteral("check"), client);
     }
 }

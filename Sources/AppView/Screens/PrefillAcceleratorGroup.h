@@ -1,8 +1,11 @@
 #pragma once
 
+#include "Shared/Poller.h"
+
 #include <QCoroTask>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -27,7 +30,7 @@ public:
     ThemeText* statusLine() const { return statusText; }
     StatusPill* statusPill() const { return pill; }
     QWidget* buttonBar() const { return buttonHost; }
-    bool isPolling() const { return polling; }
+    bool isPolling() const { return poller.isRunning(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -38,8 +41,8 @@ private:
     void startPolling();
     void stopPolling();
     void refreshButtons();
-    // Runs until the group hides or the model changes (`run` is no longer the current one).
-    QCoro::Task<> poll(quint64 run);
+    // One status read (the helper candidates first, once per start).
+    QCoro::Task<> pollOnce();
 
     ModelSettingsScreenVM& vm;
     std::shared_ptr<VORNClient> client;
@@ -50,6 +53,9 @@ private:
     QWidget* buttonHost;
     QHBoxLayout* buttonLine;
     QString shownButtons;
+    static constexpr std::chrono::seconds kStatusPeriod{2};
+    Poller poller;
     quint64 pollRun = 0;
-    bool polling = false;
+    bool candidatesLoaded = false;
+    bool checkSent = false;
 };
