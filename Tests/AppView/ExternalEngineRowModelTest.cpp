@@ -1,9 +1,12 @@
 // What the external engine row shows for an engine list and the chosen engine,
 // and the GPU power notes, on view models with no server behind them.
+#include "AppView/ScreenRender.h"
+#include "AppView/Screens/GPUPowerBenchNotice.h"
 #include "AppView/Screens/GPUPowerGuideButton.h"
 #include "AppView/ViewModels/ExternalEngineRowModel.h"
 #include "AppView/ViewModels/GPUPowerGuideTable.h"
 #include "ModelSettingsTestSupport.h"
+#include "Theme/Components/ListGroup.h"
 
 #include <gtest/gtest.h>
 
@@ -88,6 +91,32 @@ TEST(GPUPowerGuide, BenchNoticeOnlyForAModelWithALimit)
     EXPECT_EQ(GPUPowerGuideTable::lines().size(), 7);
     EXPECT_TRUE(GPUPowerGuideTable::unsupportedNote(modelFromJson(R"({"id": "m", "gpu_power_limit_supported": false})")));
     EXPECT_FALSE(GPUPowerGuideTable::unsupportedNote(modelFromJson(R"({"id": "m", "gpu_power_limit_supported": true})")));
+}
+
+TEST(GPUPowerGuide, TheBenchNoticeFollowsTheModelPickedOnABenchmarkScreen)
+{
+    const QList<ModelDTO> models{modelFromJson(R"({"id": "plain"})"),
+                                 modelFromJson(R"({"id": "capped", "settings": {"gpu_power_limit_w": 40}})")};
+    ListGroup group({new GPUPowerBenchNotice(std::nullopt)});
+    auto* notice = group.findChild<GPUPowerBenchNotice*>();
+    group.resize(520, 60);
+    group.show();
+    const struct {
+        const char* picked;
+        QString shown;
+    } cases[] = {
+        {"capped", QStringLiteral("This model's 40 W GPU power limit does not apply to benchmarks.")},
+        {"plain", QString()},
+        {"", QString()},
+        {"gone", QString()},
+    };
+    for (const auto& c : cases) {
+        notice->setModel(models, QString::fromLatin1(c.picked));
+        EXPECT_EQ(notice->text(), c.shown) << c.picked;
+        EXPECT_EQ(notice->isVisibleTo(&group), !c.shown.isEmpty()) << "no room is kept without a note";
+    }
+    notice->setModel(models, QStringLiteral("capped"));
+    renderScreen(group, QSize(520, group.sizeHint().height()), QStringLiteral("gpu-power-bench-notice"));
 }
 
 TEST(GPUPowerGuide, ASecondPressClosesThePopover)

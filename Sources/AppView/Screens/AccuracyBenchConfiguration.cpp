@@ -1,6 +1,7 @@
 #include "AppView/Screens/AccuracyBenchConfiguration.h"
 
 #include "AppView/Screens/AccuracyBenchGrid.h"
+#include "AppView/Screens/GPUPowerBenchNotice.h"
 #include "AppView/ViewModels/AccuracyBenchText.h"
 #include "Shared/Localized.h"
 #include "Theme/Components/FreeRow.h"
@@ -101,13 +102,15 @@ AccuracyBenchConfiguration::AccuracyBenchConfiguration(AccuracyBenchChoiceAction
     buttons->addWidget(addingSpinner);
     buttons->addWidget(add);
 
-    column->addWidget(new ListGroup({modelRow, batchRow, thinkingRow, new FreeRow(false, 10, benchmarks),
+    powerNotice = new GPUPowerBenchNotice(std::nullopt);
+    column->addWidget(new ListGroup({modelRow, powerNotice, batchRow, thinkingRow, new FreeRow(false, 10, benchmarks),
                                      new FreeRow(true, 8, buttonLine)}));
     showModels({}, QString());
 }
 
 void AccuracyBenchConfiguration::showModels(const QList<ModelDTO>& list, const QString& selection)
 {
+    powerNotice->setModel(list, selection);
     if (shownModels == list) {
         models->setSelection(selection);
         return;

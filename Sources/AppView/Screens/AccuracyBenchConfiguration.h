@@ -9,6 +9,7 @@
 #include <functional>
 
 class AccuracyBenchGrid;
+class GPUPowerBenchNotice;
 class Popup;
 class QHBoxLayout;
 class RowSwitch;
@@ -63,6 +64,7 @@ private:
     SectionHeader* sectionHeader;
     QHBoxLayout* modelSlot;
     Popup* models = nullptr;
+    GPUPowerBenchNotice* powerNotice = nullptr;
     std::optional<QList<ModelDTO>> shownModels;
     Segmented* batch;
     RowSwitch* thinking;

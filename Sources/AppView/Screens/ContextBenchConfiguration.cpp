@@ -1,6 +1,7 @@
 #include "AppView/Screens/ContextBenchConfiguration.h"
 
 #include "AppView/Screens/ContextBenchViews.h"
+#include "AppView/Screens/GPUPowerBenchNotice.h"
 #include "AppView/ViewModels/ContextBenchScreenVM.h"
 #include "AppView/ViewModels/ContextBenchText.h"
 #include "Shared/Localized.h"
@@ -54,7 +55,7 @@ ContextBenchConfiguration::ContextBenchConfiguration(ContextBenchScreenVM& vm, A
                              localized("bench.context.row.model.sub", "Loaded or unloaded — server will load on demand",
                                        "Sublabel of the context benchmark model row"),
                              std::nullopt, false, holder(modelSlot));
-    noticeHolder = holder(noticeSlot);
+    powerNotice = new GPUPowerBenchNotice(vm.selectedModel());
     auto* targetRow = new Row(localized("bench.context.row.target.label", "Maximum context to test",
                                         "Context benchmark target row"),
                               localized("bench.context.row.target.sub",
@@ -93,7 +94,7 @@ ContextBenchConfiguration::ContextBenchConfiguration(ContextBenchScreenVM& vm, A
     });
     buttonLine->addWidget(action, 0, Qt::AlignVCenter);
 
-    column->addWidget(new ListGroup({modelRow, noticeHolder, targetRow, priorityRow,
+    column->addWidget(new ListGroup({modelRow, powerNotice, targetRow, priorityRow,
                                      new FreeRow(false, 10, ContextBenchViews::warningCallout()),
                                      new FreeRow(true, 10, buttons)}));
     refresh();
@@ -135,25 +136,13 @@ void ContextBenchConfiguration::rebuildTargets()
     targetSlot->addWidget(targets);
 }
 
-void ContextBenchConfiguration::showPowerNotice()
-{
-    while (QLayoutItem* item = noticeSlot->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    QWidget* notice = ContextBenchViews::gpuPowerNotice(vm.selectedModel());
-    if (notice)
-        noticeSlot->addWidget(notice);
-    noticeHolder->setVisible(notice != nullptr);
-}
-
 void ContextBenchConfiguration::refresh()
 {
     const bool running = vm.running();
     header->subtitleText()->setText(modelsSubtitle(vm.models().size()));
     rebuildModels();
     models->setSelection(vm.selectedModelId());
-    showPowerNotice();
+    powerNotice->setModel(vm.selectedModel());
     rebuildTargets();
     targets->setSelection(QVariant::fromValue(vm.targetTokens()));
     targets->setEnabled(!running);

@@ -5,6 +5,7 @@
 #include <functional>
 
 class ContextBenchScreenVM;
+class GPUPowerBenchNotice;
 class Popup;
 class QVBoxLayout;
 class SectionHeader;
@@ -36,7 +37,6 @@ public:
 private:
     void rebuildModels();
     void rebuildTargets();
-    void showPowerNotice();
 
     ContextBenchScreenVM& vm;
     Actions actions;
@@ -44,8 +44,7 @@ private:
     QVBoxLayout* modelSlot;
     Popup* models = nullptr;
     QList<QVariant> modelValues;
-    QWidget* noticeHolder;
-    QVBoxLayout* noticeSlot;
+    GPUPowerBenchNotice* powerNotice;
     QVBoxLayout* targetSlot;
     Segmented* targets = nullptr;
     QList<qint64> targetValues;

@@ -12,7 +12,6 @@
 #include "Theme/Components/SectionHeader.h"
 #include "Theme/Components/Spinner.h"
 #include "Theme/FirstBaseline.h"
-#include "Theme/SymbolView.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
 
@@ -143,26 +142,5 @@ QWidget* warningCallout()
                   "Body of the context benchmark warning"));
 }
 
-QWidget* gpuPowerNotice(const std::optional<ModelDTO>& model)
-{
-    const std::optional<qint64> watts =
-        model && model->settings ? model->settings->gpuPowerLimitW : std::optional<qint64>();
-    if (!watts || *watts <= 0)
-        return nullptr;
-    auto* line = new QWidget;
-    auto* layout = new QHBoxLayout(line);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    layout->addWidget(new SymbolView(QStringLiteral("info.circle"), 12, themeColor(&VORNTheme::textSecondary)), 0,
-                      Qt::AlignTop);
-    auto* text = new ThemeText(localized("bench.gpu_power_limit_note",
-                                         "This model's %1 W GPU power limit does not apply to benchmarks.",
-                                         "Note on a benchmark of a model with a GPU power limit")
-                                   .arg(*watts),
-                               themeFont(12), themeColor(&VORNTheme::textSecondary));
-    text->setLines(ThemeText::Lines::wrap);
-    layout->addWidget(text, 1);
-    return new FreeRow(false, 10, line);
-}
 
 }

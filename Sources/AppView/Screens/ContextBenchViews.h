@@ -19,7 +19,5 @@ QWidget* progressCard(const QString& message, double progress);
 QWidget* resultSection(const ContextBenchResultDTO& result);
 // The amber note above the start button that a run is long and disruptive.
 QWidget* warningCallout();
-// The note that the model's GPU power limit does not apply; none without a limit.
-QWidget* gpuPowerNotice(const std::optional<ModelDTO>& model);
 
 }

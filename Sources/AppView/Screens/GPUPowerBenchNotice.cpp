@@ -9,6 +9,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 GPUPowerBenchNotice::GPUPowerBenchNotice(const std::optional<ModelDTO>& model, QWidget* parent)
     : QWidget(parent)
 {
@@ -20,6 +22,7 @@ GPUPowerBenchNotice::GPUPowerBenchNotice(const std::optional<ModelDTO>& model, Q
     row->addWidget(new SymbolView(QStringLiteral("info.circle"), 12, themeColor(&VORNTheme::textSecondary)), 0,
                    Qt::AlignTop);
     line = new ThemeText(QString(), themeFont(12), themeColor(&VORNTheme::textSecondary));
+    line->setLines(ThemeText::Lines::wrap);
     row->addWidget(line, 1);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -32,6 +35,13 @@ void GPUPowerBenchNotice::setModel(const std::optional<ModelDTO>& model)
     const std::optional<QString> notice = GPUPowerGuideTable::benchNotice(model);
     line->setText(notice.value_or(QString()));
     setVisible(notice.has_value());
+}
+
+void GPUPowerBenchNotice::setModel(const QList<ModelDTO>& models, const QString& id)
+{
+    const auto chosen =
+        std::find_if(models.cbegin(), models.cend(), [&id](const ModelDTO& model) { return model.id == id; });
+    setModel(chosen == models.cend() ? std::nullopt : std::optional<ModelDTO>(*chosen));
 }
 
 QString GPUPowerBenchNotice::text() const

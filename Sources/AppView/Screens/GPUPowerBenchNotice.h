@@ -16,6 +16,8 @@ public:
     explicit GPUPowerBenchNotice(const std::optional<ModelDTO>& model, QWidget* parent = nullptr);
 
     void setModel(const std::optional<ModelDTO>& model);
+    // The model of this id among `models`, or none.
+    void setModel(const QList<ModelDTO>& models, const QString& id);
     QString text() const;
 
 private:

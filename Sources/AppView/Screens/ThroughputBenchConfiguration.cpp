@@ -2,6 +2,7 @@
 
 #include "AppView/Screens/BenchChipGroup.h"
 #include "AppView/Screens/BenchDisclosure.h"
+#include "AppView/Screens/GPUPowerBenchNotice.h"
 #include "AppView/ViewModels/ThroughputBenchScreenVM.h"
 #include "AppView/ViewModels/ThroughputBenchText.h"
 #include "Shared/Localized.h"
@@ -183,7 +184,8 @@ ThroughputBenchConfiguration::ThroughputBenchConfiguration(ThroughputBenchScreen
     actionColumn->addWidget(flagsNote);
 
     lockedWhileRunning = {profile, warmup, align, promptChips, batchChips, disclosure, advancedBody};
-    column->addWidget(new ListGroup({modelRow, profileRow, warmupRow, alignRow, promptRow, generationRow, batchRow,
+    powerNotice = new GPUPowerBenchNotice(std::nullopt);
+    column->addWidget(new ListGroup({modelRow, powerNotice, profileRow, warmupRow, alignRow, promptRow, generationRow, batchRow,
                                      new FreeRow(false, 10, advanced), new FreeRow(true, 8, actions)}));
     refresh();
 }
@@ -225,6 +227,7 @@ void ThroughputBenchConfiguration::refresh()
     if (!models || models->count() != vm.models().size() + 1)
         rebuildModels();
     models->setSelection(form.selectedModelId);
+    powerNotice->setModel(vm.models(), form.externalEnabled ? QString() : form.selectedModelId);
     models->setEnabled(!running && !form.externalEnabled);
     profile->setSelection(QVariant::fromValue(int(form.contextProfile)));
     warmup->setSelection(QVariant::fromValue(int(form.warmupMode)));

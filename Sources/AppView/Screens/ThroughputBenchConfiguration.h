@@ -5,6 +5,7 @@
 #include <functional>
 
 class BenchChipGroup;
+class GPUPowerBenchNotice;
 class Popup;
 class QVBoxLayout;
 class RowSwitch;
@@ -44,6 +45,7 @@ private:
     SectionHeader* header;
     QVBoxLayout* modelSlot;
     Popup* models = nullptr;
+    GPUPowerBenchNotice* powerNotice = nullptr;
     Popup* profile;
     Segmented* warmup;
     RowSwitch* align;
