@@ -4,6 +4,7 @@
 #include "AskAI/X11Keyboard.h"
 
 #include <QKeyEvent>
+#include <QStringList>
 
 std::optional<HotKeyCombo> HotKeyCombo::fromJson(const QJsonValue& value)
 {
@@ -25,16 +26,17 @@ QJsonObject HotKeyCombo::toJson() const
 
 QString HotKeyCombo::displayString() const
 {
-    QString text;
+    QStringList parts;
     if (modifiers & HotKeyKeys::control)
-        text += QChar(0x2303);
+        parts << QStringLiteral("Ctrl");
     if (modifiers & HotKeyKeys::option)
-        text += QChar(0x2325);
+        parts << QStringLiteral("Alt");
     if (modifiers & HotKeyKeys::shift)
-        text += QChar(0x21E7);
+        parts << QStringLiteral("Shift");
     if (modifiers & HotKeyKeys::command)
-        text += QChar(0x2318);
-    return text + keyLabel;
+        parts << QStringLiteral("Super");
+    parts << HotKeyKeys::displayName(keyCode, keyLabel);
+    return parts.join(QLatin1Char('+'));
 }
 
 quint32 HotKeyCombo::modifiersOf(Qt::KeyboardModifiers modifiers)

@@ -11,8 +11,9 @@ class QKeyEvent;
 
 // A global shortcut as the preferences file keeps it: the key's position code,
 // the modifier mask (256 Command, 512 Shift, 2048 Option, 4096 Control) and
-// the label shown after the modifier symbols. The file keeps this form so it
-// stays readable by every version of the application.
+// the key's label. The file keeps this form so it stays readable by every
+// version of the application; only the display speaks the desktop's words
+// (Command is the Super key, Option is Alt).
 struct HotKeyCombo {
     quint32 keyCode = 49;
     quint32 modifiers = 2048;
@@ -27,7 +28,8 @@ struct HotKeyCombo {
     static std::optional<HotKeyCombo> fromJson(const QJsonValue& value);
     QJsonObject toJson() const;
 
-    // The modifier symbols (control, option, shift, command) followed by the label.
+    // The modifier names and the key's name joined with "+", the modifiers in
+    // the order Ctrl, Alt, Shift, Super: "Alt+Space", "Ctrl+Shift+Enter".
     QString displayString() const;
 
     // A key press as a global shortcut, or nothing when it makes no

@@ -4,7 +4,7 @@
 #include <QString>
 
 // Shows the server's startup notice ("Server access is now limited to this
-// Mac") and finishes when the user has dismissed it.
+// computer") and finishes when the user has dismissed it.
 class StartupNoticePresenting {
 public:
     virtual ~StartupNoticePresenting() = default;

@@ -23,6 +23,7 @@ TEST(AboutScreenTest, ShowsVersionLinksAndCredits)
     for (const ThemeText* text : screen.findChildren<ThemeText*>())
         texts << text->text();
     EXPECT_TRUE(texts.contains(QStringLiteral("Version 1.4.2 · build ") + AboutScreen::build()));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Local AI, no more waiting on your computer.")));
     QCoreApplication::setApplicationVersion(saved);
 
     const QList<LinkRow*> links = screen.findChildren<LinkRow*>();

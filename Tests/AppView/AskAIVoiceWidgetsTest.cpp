@@ -87,9 +87,9 @@ TEST_F(AskAIVoiceSectionTest, TheControllersErrorShowsUnderTheShortcut)
 {
     auto view = section();
     EXPECT_FALSE(shown(view->hotKeyErrorRow()));
-    talk.setHotKeyError(QStringLiteral("⌥⇧Space is already used by the system, Ask AI, or another app."));
+    talk.setHotKeyError(QStringLiteral("Alt+Shift+Space is already used by the system, Ask AI, or another app."));
     EXPECT_TRUE(shown(view->hotKeyErrorRow()));
-    EXPECT_TRUE(view->hotKeyErrorRow()->findChild<ThemeText*>()->text().startsWith(QStringLiteral("⌥⇧Space")));
+    EXPECT_TRUE(view->hotKeyErrorRow()->findChild<ThemeText*>()->text().startsWith(QStringLiteral("Alt+Shift+Space")));
     talk.setHotKeyError(std::nullopt);
     EXPECT_FALSE(shown(view->hotKeyErrorRow()));
 }
@@ -122,7 +122,7 @@ TEST_F(AskAIVoiceSectionTest, Renders)
         auto view = section();
         view->vm().setMicrophone(MicrophoneAccess::State::denied);
         view->vm().setModels(QStringList{});
-        talk.setHotKeyError(QStringLiteral("⌥⇧Space is already used by the system, Ask AI, or another app. "
+        talk.setHotKeyError(QStringLiteral("Alt+Shift+Space is already used by the system, Ask AI, or another app. "
                                            "Choose a different shortcut."));
         RenderHost host(view.release());
         renderScreen(host, QSize(680, 640), QStringLiteral("askai-voice-section-") + look.name);

@@ -59,8 +59,8 @@ TEST_F(AskAIControllerTest, ATakenShortcutReportsItsNameUntilARegistrationSuccee
     hotKey->status = 10;  // another client holds the combination
     startController();
     ASSERT_TRUE(controller->hotKeyError());
-    EXPECT_TRUE(controller->hotKeyError()->contains(HotKeyCombo::askDefault().displayString()));
-    EXPECT_TRUE(controller->hotKeyError()->endsWith(QStringLiteral("Choose a different shortcut.")));
+    EXPECT_EQ(*controller->hotKeyError(),
+              QStringLiteral("Alt+Space is already used by the system or another app. Choose a different shortcut."));
 
     controller->setHotKeysSuspended(true);
     EXPECT_FALSE(hotKey->held);

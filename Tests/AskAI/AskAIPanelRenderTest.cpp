@@ -1,5 +1,7 @@
 #include "AskAIControllerFixture.h"
 
+#include "AskAI/AskAIPanelGeometry.h"
+#include "AskAI/Views/AskAIKeyHints.h"
 #include "AskAI/Views/AskAIPanelView.h"
 #include "AskAI/Views/AskAIPanelWindow.h"
 
@@ -9,6 +11,7 @@
 #include "Theme/Appearance.h"
 
 #include "AskAI/Views/AskAIInputView.h"
+#include "Theme/ThemeText.h"
 
 #include <QBuffer>
 
@@ -50,12 +53,13 @@ protected:
         }, 30s));
     }
 
-    void render(const char* name)
+    void render(const char* name, int width = 680, const std::function<void(AskAIPanelView&)>& check = {})
     {
+        controller.updatePanelLayout(width, controller.maxPanelHeight());
         for (const auto scheme : {Appearance::Scheme::light, Appearance::Scheme::dark}) {
             Appearance look(scheme, false);
             AskAIPanelView view(controller, {});
-            view.setFixedWidth(680);
+            view.setFixedWidth(width);
             QCoreApplication::processEvents();
             const QString file = QStringLiteral("askai-panel-%1-%2")
                                      .arg(QString::fromUtf8(name),
@@ -68,7 +72,9 @@ protected:
                 QCoreApplication::processEvents();
             const int height = view.preferredHeight();
             view.setFixedHeight(height);
-            renderScreen(view, QSize(680, height), file);
+            renderScreen(view, QSize(width, height), file);
+            if (check)
+                check(view);
         }
     }
 };
@@ -99,6 +105,45 @@ TEST_F(AskAIPanelRender, APresetDraftNamesItsTargetAndACopyIsConfirmed)
     controller.copyLastAnswer();
     ASSERT_TRUE(controller.showsCopied());
     render("target");
+}
+
+// The footer of the narrowest panel: the longest key hints beside the target
+// and the copy confirmation stay on one line within the panel, cut at the end.
+TEST_F(AskAIPanelRender, TheFooterFitsTheNarrowestPanel)
+{
+    const int narrowest = int(AskAIPanelGeometry::minWidth);
+    const auto footerFits = [](AskAIPanelView& view) {
+        const AskAIKeyHints& hints = *view.keyHints();
+        const QString shown = hints.shownText();
+        EXPECT_FALSE(shown.isEmpty());
+        EXPECT_TRUE(hints.text().startsWith(shown)) << shown.toStdString();
+        EXPECT_TRUE(shown == hints.text() || hints.text().mid(shown.size()).startsWith(QStringLiteral("   ")))
+            << "whole hints only: " << shown.toStdString();
+        const QWidget& footer = *hints.parentWidget();
+        for (const QWidget* part : footer.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (part->isVisibleTo(&view)) {
+                EXPECT_TRUE(view.rect().contains(QRect(part->mapTo(&view, QPoint(0, 0)), part->size())));
+            }
+        // The target keeps a readable share, the confirmation all of its text.
+        for (const ThemeText* text : footer.findChildren<ThemeText*>())
+            if (text->isVisibleTo(&view) && text != &hints) {
+                EXPECT_GE(text->width(), std::min(text->sizeHint().width(), 60)) << text->text().toStdString();
+            }
+    };
+    render("narrow-idle", narrowest, footerFits);
+    fixture.setPrefs([](AskAIPrefs& prefs) { prefs.sendOnEnter = true; });
+    ask("echo", "Copy this line.");
+    render("narrow-conversation", narrowest, footerFits);
+
+    AskAIPreset fix;
+    fix.id = QUuid::createUuid();
+    fix.command = QStringLiteral("fix");
+    fix.model = QStringLiteral("Qwen3-Coder-30B-A3B-Instruct-4bit");
+    fixture.setPrefs([&](AskAIPrefs& prefs) { prefs.presets = {fix}; });
+    controller.setDraft(QStringLiteral("/fix tighten this paragraph"));
+    controller.copyLastAnswer();
+    ASSERT_TRUE(controller.showsCopied());
+    render("narrow-target", narrowest, footerFits);
 }
 
 TEST_F(AskAIPanelRender, ASlashShowsThePresetSuggestionsUnderTheAttachedImages)

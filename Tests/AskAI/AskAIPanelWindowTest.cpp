@@ -1,6 +1,7 @@
 #include "AskAIControllerFixture.h"
 
 #include "AskAI/Views/AskAIInputView.h"
+#include "AskAI/Views/AskAIKeyHints.h"
 #include "AskAI/Views/AskAIPanelView.h"
 #include "AskAI/Views/AskAIPanelWindow.h"
 
@@ -201,16 +202,10 @@ TEST_F(AskAIPanelWindowTest, SectionsAppearWithTheirState)
     AskAIPanelWindow& panel = window();
     AskAIPanelView& view = *panel.content();
     const int empty = view.preferredHeight();
-    const auto hint = [&] {
-        QString text;
-        for (ThemeText* label : view.findChildren<ThemeText*>())
-            if (label->isVisibleTo(&view) && label->text().contains(QStringLiteral("Esc")))
-                text = label->text();
-        return text;
-    };
-    EXPECT_EQ(hint(), QStringLiteral("Ctrl+↩ Send   Esc Close"));
+    const auto hint = [&] { return view.keyHints()->text(); };
+    EXPECT_EQ(hint(), QStringLiteral("Ctrl+Enter Send   Esc Close"));
     fixture.setPrefs([](AskAIPrefs& prefs) { prefs.sendOnEnter = true; });
-    EXPECT_EQ(hint(), QStringLiteral("↩ Send   ⇧↩ Newline   Esc Close"));
+    EXPECT_EQ(hint(), QStringLiteral("Enter Send   Shift+Enter Newline   Esc Close"));
 
     controller.setDraft(QStringLiteral("/nothing"));
     controller.submit();
@@ -227,6 +222,10 @@ TEST_F(AskAIPanelWindowTest, SectionsAppearWithTheirState)
     controller.handle(AskAIInputCommand::escape);
     EXPECT_FALSE(controller.conversation().isStreaming());
     EXPECT_TRUE(panel.isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(hint(), QStringLiteral("Enter Follow up   Shift+Enter Newline   Ctrl+N New   Ctrl+Shift+C Copy"));
+    fixture.setPrefs([](AskAIPrefs& prefs) { prefs.sendOnEnter = false; });
+    EXPECT_EQ(hint(), QStringLiteral("Ctrl+Enter Follow up   Ctrl+N New   Ctrl+Shift+C Copy"));
 
     controller.handle(AskAIInputCommand::newConversation);
     QCoreApplication::processEvents();

@@ -112,7 +112,7 @@ TEST(GPUPowerLimitRow, AnUnsupportedGPULocksOnlyAnOffSwitch)
     EXPECT_TRUE(GPUPowerLimitRowState::make(false, true, sub).switchEnabled);
     EXPECT_FALSE(GPUPowerLimitRowState::make(false, false, sub).switchEnabled);
     EXPECT_TRUE(GPUPowerLimitRowState::make(true, false, sub).switchEnabled);
-    EXPECT_EQ(GPUPowerLimitRowState::make(true, false, sub).sublabel, "This Mac's GPU does not support a power limit.");
+    EXPECT_EQ(GPUPowerLimitRowState::make(true, false, sub).sublabel, "This computer's GPU does not support a power limit.");
 }
 
 TEST(AskAIToolRows, ScreenCaptureNeedsAVisionModelAndThePermission)

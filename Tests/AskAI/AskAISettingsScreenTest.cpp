@@ -25,13 +25,16 @@
 #include "Theme/Components/Popup.h"
 #include "Theme/Components/Row.h"
 #include "Theme/Components/RowSwitch.h"
+#include "Theme/Components/Segmented.h"
 #include "Theme/Components/TextInput.h"
 #include "Theme/Components/VORNButton.h"
 #include "Theme/ThemeText.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScrollArea>
 
 #include <gtest/gtest.h>
@@ -39,6 +42,24 @@
 namespace {
 
 QCoro::Task<std::optional<QString>> noKey() { co_return std::nullopt; }
+
+// Every text a page holds, shown or not: its labels, button titles, segment labels and tooltips.
+QStringList textsOf(const QWidget& root)
+{
+    QStringList texts;
+    for (const QWidget* widget : root.findChildren<QWidget*>()) {
+        texts << widget->toolTip();
+        if (const auto* text = qobject_cast<const ThemeText*>(widget))
+            texts << text->text();
+        if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+            texts << button->text();
+        if (const auto* segmented = qobject_cast<const Segmented*>(widget))
+            for (int i = 0; !segmented->labelAt(i).isEmpty(); ++i)
+                texts << segmented->labelAt(i);
+    }
+    texts.removeAll(QString());
+    return texts;
+}
 
 const char* schemeName(Appearance::Scheme scheme)
 {
@@ -225,6 +246,23 @@ TEST_F(AskAISettingsScreen, SubPagesFollowTheRequestAndBackReturns)
     EXPECT_TRUE(screen->backButton()->isVisible());
 }
 
+TEST_F(AskAISettingsScreen, TextsNameThisComputerAndWriteShortcutsInWords)
+{
+    fixture.setPrefs([](AskAIPrefs& prefs) { prefs.enabled = true; });
+    auto screen = makeScreen();
+    EXPECT_EQ(screen->serverSection()->modePicker()->labelAt(0), "This Computer");
+    QStringList texts = textsOf(*screen);
+    EXPECT_TRUE(texts.contains("The server on this computer, or another Vorn server on your network."));
+    EXPECT_TRUE(texts.contains("Alt+Space")) << "the recorder";
+    fixture.services->setAskAIPage(AskAIPage::textAdvanced);
+    ASSERT_TRUE(qobject_cast<AskAITextAdvancedPage*>(screen->page()));
+    texts += textsOf(*screen);
+    EXPECT_TRUE(texts.contains("Enter sends the question and Shift+Enter adds a new line. Ctrl+Enter always sends."));
+    const QRegularExpression otherPlatform(QStringLiteral("\\bMac\\b|[⌘⌥⇧⌃↩⎋]"));
+    for (const QString& text : texts)
+        EXPECT_FALSE(text.contains(otherPlatform)) << text.toStdString();
+}
+
 TEST_F(AskAISettingsScreen, TheRecorderReleasesBothShortcutsWhileItRecords)
 {
     fixture.setPrefs([](AskAIPrefs& prefs) { prefs.enabled = true; });
@@ -294,7 +332,7 @@ TEST(AskAIGPURow, WattsAreStoredAsTypedAndTheFieldFillsOnShow)
                           [&](qint64 v) { watts = v; }},
                          false, QStringLiteral("Caps GPU power."));
     EXPECT_FALSE(row.limitSwitch()->isEnabled());
-    EXPECT_EQ(row.sublabelText()->text(), "This Mac's GPU does not support a power limit.");
+    EXPECT_EQ(row.sublabelText()->text(), "This computer's GPU does not support a power limit.");
     on = true;
     row.refresh(true);
     EXPECT_TRUE(row.wattsField()->isVisibleTo(&row));

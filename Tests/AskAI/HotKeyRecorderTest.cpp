@@ -27,7 +27,7 @@ TEST(HotKeyRecorder, RecordsTheNextShortcutAndShowsIt)
         [&](bool on) { recording.append(on); }, &window);
     (new QHBoxLayout(&window))->addWidget(recorder);
     window.show();
-    EXPECT_EQ(recorder->text(), QStringLiteral("⌥Space"));
+    EXPECT_EQ(recorder->text(), QStringLiteral("Alt+Space"));
     EXPECT_EQ(recorder->toolTip(), QStringLiteral("Click, then press the new shortcut. Esc cancels."));
 
     recorder->click();
@@ -68,15 +68,19 @@ TEST(HotKeyRecorder, Renders)
         auto* idle = new HotKeyRecorder(HotKeyCombo::talkDefault(), {}, {});
         auto* recording = new HotKeyRecorder(HotKeyCombo::askDefault(), {}, {});
         auto* longer = new HotKeyRecorder({40, 0x1900, QStringLiteral("K")}, {}, {});
+        auto* longest = new HotKeyRecorder({121, 0x1b00, QStringLiteral("⇟")}, {}, {});
         layout->addWidget(idle);
         layout->addWidget(recording);
         layout->addWidget(longer);
+        layout->addWidget(longest);
         layout->addStretch();
         panel.show();
         recording->click();
         EXPECT_GE(idle->sizeHint().width(), 110);
         EXPECT_EQ(idle->sizeHint().width(), recording->sizeHint().width()) << "the field keeps its width";
-        renderScreen(panel, QSize(420, 48), QStringLiteral("HotKeyRecorder-") + QString::fromLatin1(look.name));
+        EXPECT_EQ(longest->text(), QStringLiteral("Ctrl+Alt+Shift+Super+Page Down"));
+        renderScreen(panel, QSize(720, 48), QStringLiteral("HotKeyRecorder-") + QString::fromLatin1(look.name));
+        EXPECT_GE(longest->width(), longest->sizeHint().width()) << "the whole shortcut shows";
         recording->session().stop();
     }
 }

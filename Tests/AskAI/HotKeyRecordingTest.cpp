@@ -42,6 +42,9 @@ TEST(HotKeyCombo, KeyEventsBecomeShortcutsOnlyWithEnoughModifiers)
         {Qt::Key_K, Qt::MetaModifier | Qt::ShiftModifier, std::nullopt},
         {Qt::Key_K, Qt::NoModifier, std::nullopt},
         {Qt::Key_Return, Qt::NoModifier, std::nullopt},
+        // Named keys keep the labels earlier versions stored; only the display names them.
+        {Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier, HotKeyCombo{36, kControl | kShift, "↩"}},
+        {Qt::Key_PageDown, Qt::AltModifier, HotKeyCombo{121, kOption, "⇟"}},
         {Qt::Key_Eject, Qt::ControlModifier, std::nullopt},
     };
     for (const auto& c : cases) {
@@ -53,12 +56,29 @@ TEST(HotKeyCombo, KeyEventsBecomeShortcutsOnlyWithEnoughModifiers)
     EXPECT_EQ(HotKeyCombo::fromKeyEvent(fromX), (HotKeyCombo{40, kOption, "K"}));
 }
 
-TEST(HotKeyCombo, DisplayStringsListModifiersInTheirFixedOrder)
+TEST(HotKeyCombo, DisplayNamesModifiersInTheirFixedOrderAndKeysByName)
 {
-    EXPECT_EQ((HotKeyCombo{49, 2048, "Space"}.displayString()), QStringLiteral("⌥Space"));
-    EXPECT_EQ((HotKeyCombo{49, 2560, "Space"}.displayString()), QStringLiteral("⌥⇧Space"));
-    EXPECT_EQ((HotKeyCombo{40, 0x1900, "K"}.displayString()), QStringLiteral("⌃⌥⌘K"));
-    EXPECT_EQ((HotKeyCombo{111, 0, "F12"}.displayString()), QStringLiteral("F12"));
+    const struct {
+        HotKeyCombo combo;
+        const char* shown;
+    } cases[] = {
+        {{49, kOption, "Space"}, "Alt+Space"},
+        {{49, kOption | kShift, "Space"}, "Alt+Shift+Space"},
+        {{40, kCommand | kOption | kControl, "K"}, "Ctrl+Alt+Super+K"},
+        {{8, kShift | kControl, "C"}, "Ctrl+Shift+C"},
+        {{18, kCommand | kShift | kOption | kControl, "1"}, "Ctrl+Alt+Shift+Super+1"},
+        {{36, kShift | kControl, "↩"}, "Ctrl+Shift+Enter"},
+        {{53, kControl, "⎋"}, "Ctrl+Esc"},
+        {{51, kOption, "⌫"}, "Alt+Backspace"},
+        {{121, kOption, "⇟"}, "Alt+Page Down"},
+        {{123, kCommand, "←"}, "Super+Left"},
+        {{111, 0, "F12"}, "F12"},
+        // A code this build does not know: a stored key label still reads as its name.
+        {{999, kOption, "↩"}, "Alt+Enter"},
+        {{999, kOption, "X"}, "Alt+X"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.combo.displayString(), QString::fromUtf8(c.shown));
 }
 
 TEST(GlobalHotKey, WithoutAnXServerRegistrationSaysWhy)
@@ -136,7 +156,7 @@ TEST_F(HotKeyRecordingTest, EscapeAloneCancelsAndAModifiedEscapeIsAShortcut)
 
     start();
     key(Qt::Key_Escape, Qt::ControlModifier);
-    EXPECT_EQ(recorded->displayString(), QStringLiteral("⌃⎋"));
+    EXPECT_EQ(recorded->displayString(), QStringLiteral("Ctrl+Esc"));
 }
 
 TEST_F(HotKeyRecordingTest, AClickEndsRecordingAndStillArrives)

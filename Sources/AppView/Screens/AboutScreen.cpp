@@ -38,7 +38,7 @@ public:
         column->setSpacing(4);
         column->addWidget(new ThemeText(localized("common.app_name", "Vorn", "Product name"),
                                         themeFont(22, QFont::DemiBold), themeColor(&VORNTheme::text)));
-        column->addWidget(new ThemeText(localized("about.hero.tagline", "Local AI, no more waiting on your Mac.",
+        column->addWidget(new ThemeText(localized("about.hero.tagline", "Local AI, no more waiting on your computer.",
                                                   "Tagline on the About screen"),
                                         themeFont(12), themeColor(&VORNTheme::textSecondary)));
         column->addWidget(new ThemeText(localized("about.hero.version", "Version %1 · build %2",

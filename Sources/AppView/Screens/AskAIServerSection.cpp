@@ -29,7 +29,7 @@ AskAIServerSection::AskAIServerSection(AskAIServerSectionVM& vm, QWidget* parent
 {
     setObjectName(QStringLiteral("askai-server-section"));
     const QList<PopupOption> modes{
-        {QVariant::fromValue(int(AskAIServerMode::thisMac)), localized("askai.server.this_mac", "This Mac")},
+        {QVariant::fromValue(int(AskAIServerMode::thisMac)), localized("askai.server.this_mac", "This Computer")},
         {QVariant::fromValue(int(AskAIServerMode::remote)), localized("askai.server.remote", "Another server")},
     };
     mode = new Segmented(int(vm.serverMode()), localized("askai.row.server", "Answer with"), modes,
@@ -37,7 +37,7 @@ AskAIServerSection::AskAIServerSection(AskAIServerSectionVM& vm, QWidget* parent
     mode->setFixedWidth(220);
     modeRow = new Row(localized("askai.row.server", "Answer with"),
                       localized("askai.row.server.sub",
-                                "The server on this Mac, or another Vorn server on your network, such as a Mac Studio."),
+                                "The server on this computer, or another Vorn server on your network."),
                       std::nullopt, false, mode);
 
     TextInput::Options addressOptions;

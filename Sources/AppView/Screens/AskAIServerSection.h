@@ -9,7 +9,7 @@ class Segmented;
 class TextInput;
 class VORNButton;
 
-// The "Server" section of the Ask AI settings: This Mac or another server,
+// The "Server" section of the Ask AI settings: This Computer or another server,
 // its address, its key beside an eye button, the connection test, and the
 // clear-text hint under the group. Shows and drives its view model only.
 class AskAIServerSection : public QWidget {

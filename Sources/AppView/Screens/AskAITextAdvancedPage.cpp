@@ -52,7 +52,8 @@ AskAITextAdvancedPage::AskAITextAdvancedPage(AskAIScreenVM& vm, QWidget* promptF
 
     QList<QWidget*> rows{
         new Row(localized("askai.row.send_on_enter", "Send on Enter"),
-                localized("askai.row.send_on_enter.sub", "Enter sends the question and ⇧↩ adds a new line. ⌘↩ always sends."),
+                localized("askai.row.send_on_enter.sub",
+                          "Enter sends the question and Shift+Enter adds a new line. Ctrl+Enter always sends."),
                 std::nullopt, false, sendOnEnter),
         new Row(localized("askai.row.new_conversation", "Start New Conversation After"),
                 localized("askai.row.new_conversation.sub",

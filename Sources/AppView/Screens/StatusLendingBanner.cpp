@@ -62,7 +62,7 @@ StatusLendingBanner::StatusLendingBanner(AppServices& services, std::chrono::mil
     line->addSpacing(8);
 
     stop = new VORNButton(localized("status.prefill_lending.stop", "Stop",
-                                    "Button that stops lending this Mac to another Mac's prefill"),
+                                    "Button that stops lending this computer to another computer's prefill"),
                           {VORNButtonStyle::Kind::normal, VORNButtonStyle::Size::small},
                           [this] { vm->stopLending(); });
     line->addWidget(stop, 0, Qt::AlignVCenter);

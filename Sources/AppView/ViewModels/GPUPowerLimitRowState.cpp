@@ -6,7 +6,7 @@ GPUPowerLimitRowState GPUPowerLimitRowState::make(bool isOn, std::optional<bool>
 {
     const bool refused = supported == false;
     return {!refused || isOn,
-            refused ? localized("settings.gpu_power_guide.unsupported", "This Mac's GPU does not support a power limit.")
+            refused ? localized("settings.gpu_power_guide.unsupported", "This computer's GPU does not support a power limit.")
                     : sublabel};
 }
 

@@ -72,7 +72,7 @@ QString StatusLendingBannerVM::text(const PrefillLendingDTO& lending)
     const QString model = pieces.isEmpty() ? QString() : pieces.last();
     return localized("status.prefill_lending.text",
                      "This computer is helping %1 with prompt prefill: %2 layers of %3. It stops when %1 unloads the model.",
-                     "Banner shown while this Mac runs another Mac's prefill helper")
+                     "Banner shown while this computer runs another computer's prefill helper")
         .arg(host, QString::number(lending.layers.value_or(0)), model);
 }
 

@@ -6,6 +6,7 @@
 #include "AskAI/AskAIStore.h"
 #include "AskAI/Views/AskAIAttachmentStrip.h"
 #include "AskAI/Views/AskAIInputView.h"
+#include "AskAI/Views/AskAIKeyHints.h"
 #include "AskAI/Views/AskAIPanelDragHandle.h"
 #include "AskAI/Views/AskAIPanelIconButton.h"
 #include "AskAI/Views/AskAIPanelResizeHandle.h"
@@ -34,6 +35,8 @@
 namespace {
 
 constexpr int sideMargin = 16;
+// The narrowest the footer's target gets while the key hints give way.
+constexpr int targetFloor = 160;
 constexpr double followSlack = 24;
 
 QWidget* separator(QWidget* parent) { return new ModelCardSheetParts::Divider(1.0, parent); }
@@ -236,6 +239,8 @@ QWidget* AskAIPanelView::buildFooter()
     chip->setSpacing(6);
     targetCommand = new ThemeText({}, themeFont(11, QFont::Medium, true), themeColor(&VORNTheme::accent), targetChip);
     targetCommand->setLines(ThemeText::Lines::single);
+    // The command shows whole; the model name gives way, cut in the middle.
+    targetCommand->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     targetModel = new ThemeText({}, themeFont(11), themeColor(&VORNTheme::textSecondary), targetChip);
     targetModel->setLines(ThemeText::Lines::single);
     targetModel->setElideMode(Qt::ElideMiddle);
@@ -256,11 +261,14 @@ QWidget* AskAIPanelView::buildFooter()
                                      themeFont(11), themeColor(&VORNTheme::successText), copiedLabel);
     copiedText->setLines(ThemeText::Lines::single);
     copied->addWidget(copiedText, 0, Qt::AlignVCenter);
+    // The confirmation shows whole; the key hints give way first.
+    copiedLabel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     layout->addWidget(copiedLabel, 0, Qt::AlignVCenter);
 
-    hint = new ThemeText({}, themeFont(11), themeColor(&VORNTheme::textTertiary), footer);
-    hint->setLines(ThemeText::Lines::single);
+    hint = new AskAIKeyHints(footer);
     layout->addWidget(hint, 0, Qt::AlignVCenter);
+    hint->installEventFilter(this);
+    targetChip->installEventFilter(this);
     layout->addWidget(new AskAIPanelIconButton(
         QStringLiteral("gearshape"), 12, themeColor(&VORNTheme::textTertiary),
         localized("askai.open_settings", "Open Settings", "Tooltip of the Ask panel's settings button"),
@@ -272,6 +280,8 @@ bool AskAIPanelView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == transcript->widget() && event->type() == QEvent::LayoutRequest)
         measure();
+    if ((watched == hint || watched == targetChip) && event->type() == QEvent::Resize)
+        fitFooter();
     return GlassBackground::eventFilter(watched, event);
 }
 
@@ -376,6 +386,7 @@ void AskAIPanelView::showFooter()
     targetCommand->setVisible(target && target->command);
     targetCommand->setText(target && target->command ? QLatin1Char('/') + *target->command : QString());
     targetModel->setText(target ? target->model : QString());
+    targetChip->setMinimumWidth(std::min(targetChip->sizeHint().width(), targetFloor));
     copiedLabel->setVisible(controller.showsCopied());
 
     const bool hasTurns = !controller.conversation().turns().isEmpty();
@@ -384,16 +395,37 @@ void AskAIPanelView::showFooter()
     if (controller.conversation().isStreaming())
         hint->setText(localized("askai.hint.streaming", "Esc Stop", "Footer hint while an answer streams"));
     else if (sendOnEnter && hasTurns)
-        hint->setText(localized("askai.hint.conversation.enter", "↩ Follow up   ⇧↩ Newline   Ctrl+N New   Ctrl+⇧C Copy",
-                                "Footer hint"));
+        hint->setText(localized("askai.hint.conversation.enter",
+                                "Enter Follow up   Shift+Enter Newline   Ctrl+N New   Ctrl+Shift+C Copy", "Footer hint"));
     else if (sendOnEnter)
-        hint->setText(localized("askai.hint.idle.enter", "↩ Send   ⇧↩ Newline   Esc Close", "Footer hint"));
+        hint->setText(localized("askai.hint.idle.enter", "Enter Send   Shift+Enter Newline   Esc Close", "Footer hint"));
     else if (hasTurns)
-        hint->setText(localized("askai.hint.conversation", "Ctrl+↩ Follow up   Ctrl+N New   Ctrl+⇧C Copy",
+        hint->setText(localized("askai.hint.conversation", "Ctrl+Enter Follow up   Ctrl+N New   Ctrl+Shift+C Copy",
                                 "Footer hint"));
     else
-        hint->setText(localized("askai.hint.idle", "Ctrl+↩ Send   Esc Close", "Footer hint"));
+        hint->setText(localized("askai.hint.idle", "Ctrl+Enter Send   Esc Close", "Footer hint"));
+    fitFooter();
     measure();
+}
+
+void AskAIPanelView::fitFooter()
+{
+    // Without a target the hints have the footer's room to themselves.
+    int width = QWIDGETSIZE_MAX;
+    if (targetChip->isVisibleTo(this)) {
+        // The two share what the rest of the footer leaves, however it is split.
+        const int room = targetChip->width() + hint->width();
+        const int target = targetChip->sizeHint().width();
+        const int hints = hint->sizeHint().width();
+        if (target + hints > room) {
+            // The hints give way first, whole hints at a time, down to the target's floor.
+            const QFontMetrics metrics(hint->font());
+            const QString shown = AskAIKeyHints::fitted(hint->text(), metrics, room - std::min(target, targetFloor));
+            width = shown.isEmpty() ? 0 : metrics.horizontalAdvance(shown) + 1;
+        }
+    }
+    if (hint->maximumWidth() != width)
+        hint->setMaximumWidth(width);
 }
 
 int AskAIPanelView::preferredHeight() const

@@ -7,6 +7,7 @@
 
 class AskAIController;
 class AskAIInputView;
+class AskAIKeyHints;
 class AskAIPanelIconButton;
 class AskAIPanelResizeHandle;
 class AskAIAttachmentStrip;
@@ -38,6 +39,7 @@ public:
 
     AskAIInputView* promptField() const { return prompt; }
     QScrollArea* transcriptArea() const { return transcript; }
+    AskAIKeyHints* keyHints() const { return hint; }
 
     // The column's ideal height at the current width, measured afresh.
     int preferredHeight() const;
@@ -62,6 +64,7 @@ private:
     void showSections();
     void showTurns();
     void showFooter();
+    void fitFooter();
     void measure();
     double chromeRowsHeight() const;
     void scrollToBottom();
@@ -91,7 +94,7 @@ private:
     ThemeText* targetCommand = nullptr;
     ThemeText* targetModel = nullptr;
     QWidget* copiedLabel = nullptr;
-    ThemeText* hint = nullptr;
+    AskAIKeyHints* hint = nullptr;
     AskAIPanelResizeHandle* leadingHandle = nullptr;
     AskAIPanelResizeHandle* trailingHandle = nullptr;
 

@@ -51,6 +51,11 @@ QString Segmented::iconAt(int index) const
     return index < icons.size() ? icons[index] : QString();
 }
 
+QString Segmented::labelAt(int index) const
+{
+    return index >= 0 && index < options.size() ? options[index].label : QString();
+}
+
 int Segmented::contentWidth(int index) const
 {
     const int text = QFontMetrics(font()).horizontalAdvance(options[index].label);

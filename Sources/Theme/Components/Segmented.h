@@ -26,6 +26,8 @@ public:
     QRect segmentRect(int index) const;
     // The symbol shown in a segment, empty when it shows text only.
     QString iconAt(int index) const;
+    // The text shown in a segment.
+    QString labelAt(int index) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
