@@ -24,6 +24,7 @@ TEST(AboutScreenTest, ShowsVersionLinksAndCredits)
         texts << text->text();
     EXPECT_TRUE(texts.contains(QStringLiteral("Version 1.4.2 · build ") + AboutScreen::build()));
     EXPECT_TRUE(texts.contains(QStringLiteral("Local AI, no more waiting on your computer.")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Download the latest CLI and desktop app")));
     QCoreApplication::setApplicationVersion(saved);
 
     const QList<LinkRow*> links = screen.findChildren<LinkRow*>();

@@ -253,12 +253,13 @@ TEST_F(AskAISettingsScreen, TextsNameThisComputerAndWriteShortcutsInWords)
     EXPECT_EQ(screen->serverSection()->modePicker()->labelAt(0), "This Computer");
     QStringList texts = textsOf(*screen);
     EXPECT_TRUE(texts.contains("The server on this computer, or another Vorn server on your network."));
+    EXPECT_TRUE(texts.contains("Saved in the system keyring, not in the Ask AI settings."));
     EXPECT_TRUE(texts.contains("Alt+Space")) << "the recorder";
     fixture.services->setAskAIPage(AskAIPage::textAdvanced);
     ASSERT_TRUE(qobject_cast<AskAITextAdvancedPage*>(screen->page()));
     texts += textsOf(*screen);
     EXPECT_TRUE(texts.contains("Enter sends the question and Shift+Enter adds a new line. Ctrl+Enter always sends."));
-    const QRegularExpression otherPlatform(QStringLiteral("\\bMac\\b|[⌘⌥⇧⌃↩⎋]"));
+    const QRegularExpression otherPlatform(QStringLiteral("\\bMac\\b|macOS|Keychain|[⌘⌥⇧⌃↩⎋]"));
     for (const QString& text : texts)
         EXPECT_FALSE(text.contains(otherPlatform)) << text.toStdString();
 }

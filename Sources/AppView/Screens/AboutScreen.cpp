@@ -97,7 +97,7 @@ QWidget* projectSection()
                         localized("about.project.github.sub", "Source, issues, and roadmap", "About link row sublabel"),
                         QUrl(projectURL), false, symbolIcon("chevron.left.forwardslash.chevron.right")),
             new LinkRow(localized("about.project.releases.label", "Releases", "About link row"),
-                        localized("about.project.releases.sub", "Download the latest CLI and macOS app",
+                        localized("about.project.releases.sub", "Download the latest CLI and desktop app",
                                   "About link row sublabel"),
                         QUrl(projectURL + QStringLiteral("/releases")), false, symbolIcon("shippingbox")),
             new LinkRow(localized("about.project.docs.label", "Documentation", "About link row"),

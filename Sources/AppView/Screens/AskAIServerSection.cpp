@@ -68,7 +68,7 @@ AskAIServerSection::AskAIServerSection(AskAIServerSectionVM& vm, QWidget* parent
     keyLineLayout->addWidget(key, 0, Qt::AlignVCenter);
     keyLineLayout->addWidget(eye, 0, Qt::AlignVCenter);
     keyLine = new Row(localized("askai.row.server_key", "API key"),
-                      localized("askai.row.server_key.sub", "Saved in your Keychain, not in the Ask AI settings."),
+                      localized("askai.row.server_key.sub", "Saved in the system keyring, not in the Ask AI settings."),
                       std::nullopt, false, keyBox);
 
     test = new VORNButton(localized("askai.server.test", "Test connection"),
