@@ -20,7 +20,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -92,11 +94,48 @@ QString textOfHTML(const QString& html)
     return ReleaseNotesHTML::decodeHTMLEntities(text).simplified();
 }
 
-// Walks one top-level block into a document.
+// A document's text without its hidden blocks (the earlier items a list that
+// goes on after a code block carries to keep its numbers).
+QString shownText(const QTextDocument& document)
+{
+    QStringList lines;
+    bool hides = false;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block.isVisible())
+            lines << block.text();
+        else
+            hides = true;
+    }
+    return hides ? lines.join(QLatin1Char('\n')) : document.toPlainText();
+}
+
+// Does a block hold a code block anywhere inside it (in a list item or a quote)?
+bool holdsCode(cmark_node* node)
+{
+    for (cmark_node* child = cmark_node_first_child(node); child; child = cmark_node_next(child))
+        if (cmark_node_get_type(child) == CMARK_NODE_CODE_BLOCK || holdsCode(child))
+            return true;
+    return false;
+}
+
+// A code block inside a list item or quote, taken out of the text so that the
+// style's own code block widget can show it: its fence info, its code, and how
+// far from the left it sits to line up with the text it belongs to.
+struct NestedCode {
+    QString info;
+    QString content;
+    int left = 0;
+};
+
+// Walks one top-level block into a document. With a cut, each code block met
+// inside it ends the document: the cut gets the code and hands back the
+// document the text after it goes on in.
 class DocumentWriter {
 public:
-    DocumentWriter(QTextDocument& document, const MarkdownStyle& style)
-        : document(document), style(style), cursor(&document), theme(vornTheme())
+    using Cut = std::function<QTextDocument*(const NestedCode&)>;
+
+    DocumentWriter(QTextDocument& document, const MarkdownStyle& style, Cut cut = {})
+        : document(&document), style(style), cut(std::move(cut)), cursor(&document), theme(vornTheme())
     {
         QTextCharFormat base;
         base.setFont(themeFont(style.bodySize));
@@ -121,7 +160,10 @@ public:
             break;
         }
         case CMARK_NODE_CODE_BLOCK:
-            codeBlock(literal(node), indent);
+            if (cut)
+                cutAt(node, indent, quoted);
+            else
+                codeBlock(literal(node), indent);
             break;
         case CMARK_NODE_HTML_BLOCK:
             if (const QString text = textOfHTML(literal(node)); !text.isEmpty()) {
@@ -136,10 +178,13 @@ public:
             cursor.setBlockFormat(format);
             break;
         }
-        case CMARK_NODE_BLOCK_QUOTE:
+        case CMARK_NODE_BLOCK_QUOTE: {
+            const bool wasInItem = std::exchange(inItem, false);
             for (cmark_node* child = cmark_node_first_child(node); child; child = cmark_node_next(child))
                 block(child, indent + 1, true);
+            inItem = wasInItem;
             break;
+        }
         case CMARK_NODE_LIST:
             list(node, indent, quoted);
             break;
@@ -159,6 +204,15 @@ private:
         return format;
     }
 
+    // Where a block's text starts: in a list item, where the item's own text
+    // starts after its marker; in a quote, a step in for each level.
+    qreal leftOf(int indent, bool quoted) const
+    {
+        if (inItem)
+            return indent * document->indentWidth();
+        return indent * style.listIndent + (quoted ? 4 : 0);
+    }
+
     void startBlock(int indent, bool quoted)
     {
         QTextBlockFormat format;
@@ -166,8 +220,9 @@ private:
             format.setLineHeight(style.lineSpacingEm * style.bodySize, QTextBlockFormat::LineDistanceHeight);
         else
             format.setLineHeight(style.lineHeight, QTextBlockFormat::ProportionalHeight);
-        format.setTopMargin(first ? 0 : style.blockSpacing * 0.6);
-        format.setLeftMargin(indent * style.listIndent + (quoted ? 4 : 0));
+        format.setTopMargin(first || leadsPiece ? 0 : style.blockSpacing * 0.6);
+        format.setLeftMargin(leftOf(indent, quoted));
+        leadsPiece = false;
         if (first || afterFrame) {
             cursor.setBlockFormat(format);
             // The block's own format sizes its list marker, as inserted blocks get it.
@@ -233,6 +288,8 @@ private:
             format.setStyle(QTextListFormat::ListStyleUndefined);
         format.setIndent(indent + 1);
         QTextList* textList = nullptr;
+        int listPiece = piece;  // the document the list's items are in
+        int items = 0;
         for (cmark_node* item = cmark_node_first_child(node); item; item = cmark_node_next(item)) {
             bool firstInItem = true;
             for (cmark_node* child = cmark_node_first_child(item); child; child = cmark_node_next(child)) {
@@ -241,14 +298,30 @@ private:
                     continue;
                 }
                 if (!firstInItem || cmark_node_get_type(child) != CMARK_NODE_PARAGRAPH) {
+                    const bool wasInItem = std::exchange(inItem, true);
                     block(child, indent + 1, quoted);
+                    inItem = wasInItem;
                     continue;
+                }
+                if (listPiece != piece) {
+                    // The list goes on in the document after a code block: its
+                    // earlier items stand there hidden so the numbers run on.
+                    textList = nullptr;
+                    listPiece = piece;
+                    for (int hidden = 0; ordered && hidden < items; ++hidden) {
+                        startHiddenBlock();
+                        if (!textList)
+                            textList = cursor.createList(format);
+                        else
+                            textList->add(cursor.block());
+                    }
                 }
                 startBlock(0, quoted);
                 if (!textList)
                     textList = cursor.createList(format);
                 else
                     textList->add(cursor.block());
+                ++items;
                 if (isType(item, "tasklist"))
                     cursor.insertText(cmark_gfm_extensions_get_tasklist_item_checked(item) ? QStringLiteral("\u2611 ")
                                                                                            : QStringLiteral("\u2610 "),
@@ -278,7 +351,7 @@ private:
         format.setCellPadding(6);
         format.setCellSpacing(0);
         format.setHeaderRowCount(1);
-        format.setLeftMargin(indent * style.listIndent);
+        format.setLeftMargin(leftOf(indent, false));
         QTextTable* textTable = cursor.insertTable(rows, columns, format);
         const uint8_t* alignments = cmark_gfm_extensions_get_table_alignments(node);
         int r = 0;
@@ -373,13 +446,47 @@ public:
         }
     }
 
-    QTextDocument& document;
+    // Ends the document at a nested code block and goes on in the next one.
+    void cutAt(cmark_node* node, int indent, bool quoted)
+    {
+        const char* info = cmark_node_get_fence_info(node);
+        document = cut({info ? QString::fromUtf8(info) : QString(), literal(node), int(std::lround(leftOf(indent, quoted)))});
+        cursor = QTextCursor(document);
+        cursor.setCharFormat(baseFormat);
+        first = true;
+        afterFrame = false;
+        ++piece;
+    }
+
+    // A block that takes no room and shows nothing, not even a list marker.
+    void startHiddenBlock()
+    {
+        const bool leads = first || leadsPiece;
+        startBlock(0, false);
+        cursor.block().setVisible(false);
+        QTextBlockFormat format = cursor.blockFormat();
+        format.setLineHeight(0, QTextBlockFormat::FixedHeight);
+        format.setTopMargin(0);
+        cursor.setBlockFormat(format);
+        leadsPiece = leads;
+    }
+
+public:
+    // Nothing was written into the current document yet.
+    bool isEmpty() const { return first || leadsPiece; }
+
+private:
+    QTextDocument* document;
     const MarkdownStyle& style;
+    Cut cut;
     QTextCursor cursor;
     const VORNTheme& theme;
     QTextCharFormat baseFormat;
     bool first = true;
     bool afterFrame = false;
+    bool leadsPiece = false;  // only hidden blocks so far: the next one is the first seen
+    bool inItem = false;      // inside a list item, below its first paragraph
+    int piece = 0;            // how many code blocks were cut out so far
 };
 
 }
@@ -463,6 +570,7 @@ void MarkdownView::render(const QString& markdown, bool keepUnchanged)
                               && blockSources[keep].kind == cmark_node_get_type(nodes[keep])
                               && cmark_node_get_type(nodes[keep]) != CMARK_NODE_CODE_BLOCK
                               && cmark_node_get_type(nodes[keep]) != CMARK_NODE_BLOCK_QUOTE
+                              && composed[keep].isNull() && !cutsCode(nodes[keep])
                               && margins[keep] == marginsOf(nodes[keep], style);
     dropBlocksFrom(rewritesTail ? keep + 1 : keep);
     if (rewritesTail) {
@@ -474,10 +582,10 @@ void MarkdownView::render(const QString& markdown, bool keepUnchanged)
     for (qsizetype i = rewritesTail ? keep + 1 : keep; i < nodes.size(); ++i) {
         cmark_node* node = nodes[i];
         auto* view = new MarkdownBlockView(this);
-        DocumentWriter writer(*view->document(), style);
         QWidget* shown = view;
+        QString composedText;
         if (cmark_node_get_type(node) == CMARK_NODE_CODE_BLOCK) {
-            writer.codeBlock(literal(node), 0, false);
+            DocumentWriter(*view->document(), style).codeBlock(literal(node), 0, false);
             if (style.codeBlock) {
                 const char* info = cmark_node_get_fence_info(node);
                 view->setWraps(false);
@@ -485,7 +593,10 @@ void MarkdownView::render(const QString& markdown, bool keepUnchanged)
             } else {
                 view->setCodeTile(true);
             }
+        } else if (cutsCode(node)) {
+            shown = composeWithCode(node, view, composedText);
         } else if (cmark_node_get_type(node) == CMARK_NODE_BLOCK_QUOTE) {
+            DocumentWriter writer(*view->document(), style);
             for (cmark_node* child = cmark_node_first_child(node); child; child = cmark_node_next(child))
                 writer.block(child, 0, true);
             if (style.blockQuote)
@@ -493,12 +604,13 @@ void MarkdownView::render(const QString& markdown, bool keepUnchanged)
             else
                 view->setQuoteBar(true);
         } else {
-            writer.block(node);
+            DocumentWriter(*view->document(), style).block(node);
         }
         connect(view, &MarkdownBlockView::linkClicked, this, &MarkdownView::activate);
         const QPair<qreal, qreal> around = marginsOf(node, style);
         addBlock(shown, i > 0 ? int(std::lround(std::max(margins[i - 1].second, around.first))) : 0);
         labels << view;
+        composed << composedText;
         margins << around;
         blockSources.append({cmark_node_get_type(node), sourceAt(i).toByteArray(), offsetAt(i)});
     }
@@ -510,6 +622,76 @@ void MarkdownView::render(const QString& markdown, bool keepUnchanged)
     }
     column->invalidate();
     updateGeometry();
+}
+
+bool MarkdownView::cutsCode(cmark_node* node) const
+{
+    // Only a style with widgets of its own for code blocks (and, for a quote,
+    // for quotes) takes nested code out of the text; elsewhere it stays shaded.
+    const int kind = cmark_node_get_type(node);
+    if (!style.codeBlock || kind == CMARK_NODE_CODE_BLOCK || (kind == CMARK_NODE_BLOCK_QUOTE && !style.blockQuote))
+        return false;
+    return holdsCode(node);
+}
+
+QWidget* MarkdownView::composeWithCode(cmark_node* node, MarkdownBlockView* first, QString& plain)
+{
+    // The block's text runs in pieces, one text view each, with the style's
+    // code block widget between them, indented as far as the text it is in.
+    auto* holder = new QWidget(this);
+    auto* stack = new QVBoxLayout(holder);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    const int gap = int(std::lround(style.blockSpacing * 0.6));
+    QStringList texts;
+    MarkdownBlockView* current = first;
+    bool beforeAnything = true;
+    const auto closeText = [&](bool empty) {
+        if (empty) {
+            current->setParent(holder);
+            current->hide();
+            return;
+        }
+        if (!beforeAnything)
+            stack->addSpacing(gap);
+        stack->addWidget(current);
+        texts << shownText(*current->document());
+        beforeAnything = false;
+    };
+    DocumentWriter* writing = nullptr;
+    DocumentWriter writer(*first->document(), style, [&](const NestedCode& code) -> QTextDocument* {
+        closeText(writing->isEmpty());
+        auto* label = new MarkdownBlockView(holder);
+        DocumentWriter(*label->document(), style).codeBlock(code.content, 0, false);
+        label->setWraps(false);
+        auto* row = new QHBoxLayout;
+        row->setContentsMargins(code.left, 0, 0, 0);
+        row->addWidget(style.codeBlock({code.info, code.content, label}));
+        if (!beforeAnything)
+            stack->addSpacing(gap);
+        stack->addLayout(row);
+        QString value = code.content;
+        while (value.endsWith(QLatin1Char('\n')))
+            value.chop(1);
+        texts << value;
+        beforeAnything = false;
+        current = new MarkdownBlockView(holder);
+        connect(current, &MarkdownBlockView::linkClicked, this, &MarkdownView::activate);
+        return current->document();
+    });
+    writing = &writer;
+    const bool quote = cmark_node_get_type(node) == CMARK_NODE_BLOCK_QUOTE;
+    if (quote) {
+        for (cmark_node* child = cmark_node_first_child(node); child; child = cmark_node_next(child))
+            writer.block(child, 0, true);
+    } else {
+        writer.block(node);
+    }
+    closeText(writer.isEmpty());
+    plain = texts.join(QLatin1Char('\n'));
+    if (quote)
+        return style.blockQuote({holder, plain});
+    return holder;
 }
 
 // Blocks sit in groups of a fixed size, each group a widget of its own: a
@@ -555,6 +737,7 @@ void MarkdownView::dropBlocksFrom(qsizetype keep)
         }
     }
     labels.resize(keep);
+    composed.resize(keep);
     margins.resize(keep);
     blockSources.resize(keep);
 }
@@ -562,8 +745,8 @@ void MarkdownView::dropBlocksFrom(qsizetype keep)
 QString MarkdownView::plainText() const
 {
     QStringList texts;
-    for (const MarkdownBlockView* view : labels)
-        texts << view->document()->toPlainText();
+    for (qsizetype i = 0; i < labels.size(); ++i)
+        texts << (composed[i].isNull() ? labels[i]->document()->toPlainText() : composed[i]);
     return texts.join(QStringLiteral("\n\n"));
 }
 

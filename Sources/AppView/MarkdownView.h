@@ -12,6 +12,7 @@
 
 class MarkdownBlockView;
 class QVBoxLayout;
+struct cmark_node;
 
 // The application's one Markdown renderer (GitHub-flavoured: tables,
 // strikethrough, autolinks, task lists). Raw HTML is never rendered (only its
@@ -21,7 +22,9 @@ class QVBoxLayout;
 // Each top-level block is a widget of its own. Setting a text that extends the
 // previous one keeps the widgets of the unchanged leading blocks and rebuilds
 // only the tail, so a streamed answer re-rendered as it grows stays smooth.
-// A style may hand top-level code blocks and quotes to widgets of its own.
+// A style may hand code blocks and top-level quotes to widgets of its own; a
+// code block inside a list item or a quote then gets that widget too, set in
+// as far as the text around it.
 class MarkdownView : public QWidget {
     Q_OBJECT
 public:
@@ -54,6 +57,8 @@ private:
     static constexpr qsizetype groupSize = 24;
 
     void render(const QString& markdown, bool keepUnchanged);
+    bool cutsCode(cmark_node* node) const;
+    QWidget* composeWithCode(cmark_node* node, MarkdownBlockView* first, QString& plainText);
     void addBlock(QWidget* block, int gapAbove);
     void dropBlocksFrom(qsizetype keep);
     void activate(const QUrl& url);
@@ -63,7 +68,8 @@ private:
     QString source;
     QList<BlockSource> blockSources;
     QList<QWidget*> groups;               // the blocks' holders, groupSize blocks each
-    QList<MarkdownBlockView*> labels;     // the rendered text of each block
+    QList<MarkdownBlockView*> labels;     // the rendered text of each block (its first piece)
+    QList<QString> composed;              // the whole text of a block shown in pieces; null for one piece
     QList<QPair<qreal, qreal>> margins;   // each block's space above and below
     int rebuilt = 0;
     bool opensLinks = true;
