@@ -176,7 +176,7 @@ std::pair<const MarkdownBlockView*, int> textStart(const MarkdownView& view, con
 }
 
 const QString nestedAnswer = QStringLiteral(
-    "Steps:\n\n1. Install:\n\n   ```bash\n   sudo apt install cmake\n   ninja --version\n\n   ```\n\n"
+    "Steps:\n\n1. Install:\n\n   ```bash\n   sudo apt install cmake\n   ninja --version\n\n   ```\n\n   Then check.\n\n"
     "2. Build it [here](https://a.test/b).\n   - inner\n\n     ```\n     make\n     ```\n3. Done.\n\n> Quoted:\n>\n> ```json\n> {}\n> ```\n");
 
 }
@@ -209,6 +209,8 @@ TEST(AskAIMarkdown, CodeInsideAListItemGetsTheCodeBlockSetInWithTheItemsText)
     EXPECT_NEAR(blocks[1]->mapTo(&view, QPoint()).x(), innerLeft, 1);
     EXPECT_EQ(blocks[0]->mapTo(&view, QPoint()).x() + blocks[0]->width(), view.width());
     EXPECT_GT(blocks[0]->y(), install->y()) << "under the item's first line";
+    // A paragraph after the code lines up with the item's text too.
+    EXPECT_EQ(textStart(view, QStringLiteral("Then check.")).second, installLeft);
 
     // The list goes on after a code block: numbers run on and links still work.
     const auto [two, twoLeft] = textStart(view, QStringLiteral("Build it"));
@@ -225,8 +227,22 @@ TEST(AskAIMarkdown, CodeInsideAListItemGetsTheCodeBlockSetInWithTheItemsText)
 
     // The words of the whole answer, each code once and without its blank end.
     EXPECT_EQ(view.plainText().toStdString(),
-              QStringLiteral("Steps:\n\nInstall:\nsudo apt install cmake\nninja --version\nBuild it here.\ninner\nmake\n"
+              QStringLiteral("Steps:\n\nInstall:\nsudo apt install cmake\nninja --version\nThen check.\nBuild it here.\ninner\nmake\n"
                              "Done.\n\nQuoted:\n{}").toStdString());
+}
+
+TEST(AskAIMarkdown, LongLinesOfCodeInAListItemScrollInsideTheItem)
+{
+    MarkdownView view(AskAIMarkdown::answerTheme());
+    view.setMarkdown(QStringLiteral("- Run:\n\n  ```\n  %1\n  ```\n").arg(QString(300, QLatin1Char('x'))));
+    view.resize(400, 300);
+    view.show();
+    QCoreApplication::processEvents();
+    auto* block = view.findChild<AskAICodeBlock*>();
+    ASSERT_TRUE(block);
+    EXPECT_EQ(block->mapTo(&view, QPoint()).x() + block->width(), 400);
+    EXPECT_GT(block->codeArea()->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(block->findChild<MarkdownBlockView*>()->document()->begin().layout()->lineCount(), 1);
 }
 
 TEST(AskAIMarkdown, AFenceOpenedInAListItemWhileStreamingEndsAsOneCodeBlock)

@@ -133,6 +133,13 @@ TEST(AskAITranscriptRender, AnswerWithCodeInsideLists)
         auto* view = new AskAITurnView;
         view->display(finished(QStringLiteral("How do I build it?"), QString::fromUtf8(listAnswer)), true);
         sheet.add(view);
+        // Still streaming, the fence in the item not closed yet.
+        auto* streaming = new AskAITurnView;
+        AskAIConversation::Turn growing = finished(QStringLiteral("And to install?"),
+                                                   QStringLiteral("1. Install it:\n\n   ```sh\n   sudo make install\n   ldcon"));
+        growing.isStreaming = true;
+        streaming->display(growing);
+        sheet.add(streaming);
     });
 }
 
