@@ -570,20 +570,30 @@ void MarkdownView::render(const QString& markdown, bool keepUnchanged)
                               && blockSources[keep].kind == cmark_node_get_type(nodes[keep])
                               && cmark_node_get_type(nodes[keep]) != CMARK_NODE_CODE_BLOCK
                               && cmark_node_get_type(nodes[keep]) != CMARK_NODE_BLOCK_QUOTE
-                              && composed[keep].isNull() && !cutsCode(nodes[keep])
+                              && !pieces[keep].holder && !cutsCode(nodes[keep])
                               && margins[keep] == marginsOf(nodes[keep], style);
-    dropBlocksFrom(rewritesTail ? keep + 1 : keep);
+    // So does a list with code blocks in it: its pieces are written again.
+    const bool refillsTail = keepUnchanged && keep < nodes.size() && keep < blockSources.size()
+                             && blockSources[keep].kind == cmark_node_get_type(nodes[keep])
+                             && cmark_node_get_type(nodes[keep]) == CMARK_NODE_LIST && pieces[keep].holder
+                             && cutsCode(nodes[keep]) && margins[keep] == marginsOf(nodes[keep], style);
+    dropBlocksFrom(rewritesTail || refillsTail ? keep + 1 : keep);
+    if (refillsTail) {
+        fillPieces(pieces[keep], nodes[keep]);
+        labels[keep] = pieces[keep].texts.first();
+        blockSources[keep] = {cmark_node_get_type(nodes[keep]), sourceAt(keep).toByteArray(), offsetAt(keep)};
+    }
     if (rewritesTail) {
         MarkdownBlockView* view = labels[keep];
         view->document()->clear();
         DocumentWriter(*view->document(), style).block(nodes[keep]);
         blockSources[keep] = {cmark_node_get_type(nodes[keep]), sourceAt(keep).toByteArray(), offsetAt(keep)};
     }
-    for (qsizetype i = rewritesTail ? keep + 1 : keep; i < nodes.size(); ++i) {
+    for (qsizetype i = rewritesTail || refillsTail ? keep + 1 : keep; i < nodes.size(); ++i) {
         cmark_node* node = nodes[i];
         auto* view = new MarkdownBlockView(this);
         QWidget* shown = view;
-        QString composedText;
+        Pieces block;
         if (cmark_node_get_type(node) == CMARK_NODE_CODE_BLOCK) {
             DocumentWriter(*view->document(), style).codeBlock(literal(node), 0, false);
             if (style.codeBlock) {
@@ -594,7 +604,15 @@ void MarkdownView::render(const QString& markdown, bool keepUnchanged)
                 view->setCodeTile(true);
             }
         } else if (cutsCode(node)) {
-            shown = composeWithCode(node, view, composedText);
+            block.holder = new QWidget(this);
+            auto* stack = new QVBoxLayout(block.holder);
+            stack->setContentsMargins(0, 0, 0, 0);
+            stack->setSpacing(0);
+            view->setParent(block.holder);
+            block.texts << view;
+            fillPieces(block, node);
+            shown = cmark_node_get_type(node) == CMARK_NODE_BLOCK_QUOTE ? style.blockQuote({block.holder, block.plain})
+                                                                        : block.holder;
         } else if (cmark_node_get_type(node) == CMARK_NODE_BLOCK_QUOTE) {
             DocumentWriter writer(*view->document(), style);
             for (cmark_node* child = cmark_node_first_child(node); child; child = cmark_node_next(child))
@@ -610,7 +628,7 @@ void MarkdownView::render(const QString& markdown, bool keepUnchanged)
         const QPair<qreal, qreal> around = marginsOf(node, style);
         addBlock(shown, i > 0 ? int(std::lround(std::max(margins[i - 1].second, around.first))) : 0);
         labels << view;
-        composed << composedText;
+        pieces << block;
         margins << around;
         blockSources.append({cmark_node_get_type(node), sourceAt(i).toByteArray(), offsetAt(i)});
     }
@@ -634,64 +652,92 @@ bool MarkdownView::cutsCode(cmark_node* node) const
     return holdsCode(node);
 }
 
-QWidget* MarkdownView::composeWithCode(cmark_node* node, MarkdownBlockView* first, QString& plain)
+void MarkdownView::fillPieces(Pieces& pieces, cmark_node* node)
 {
     // The block's text runs in pieces, one text view each, with the style's
     // code block widget between them, indented as far as the text it is in.
-    auto* holder = new QWidget(this);
-    auto* stack = new QVBoxLayout(holder);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(0);
-    const int gap = int(std::lround(style.blockSpacing * 0.6));
-    QStringList texts;
-    MarkdownBlockView* current = first;
-    bool beforeAnything = true;
-    const auto closeText = [&](bool empty) {
-        if (empty) {
-            current->setParent(holder);
-            current->hide();
-            return;
+    // Views and code blocks from the block's last rendering are used again: a
+    // text view gets its text anew, a code block stays when its code did.
+    const QList<MarkdownBlockView*> oldTexts = std::exchange(pieces.texts, {});
+    QList<NestedCodeWidget> oldCodes = std::exchange(pieces.codes, {});
+    QList<bool> emptyTexts;
+    const auto nextText = [&]() -> QTextDocument* {
+        MarkdownBlockView* view = nullptr;
+        if (pieces.texts.size() < oldTexts.size()) {
+            view = oldTexts[pieces.texts.size()];
+            view->document()->clear();
+        } else {
+            view = new MarkdownBlockView(pieces.holder);
+            connect(view, &MarkdownBlockView::linkClicked, this, &MarkdownView::activate);
         }
-        if (!beforeAnything)
-            stack->addSpacing(gap);
-        stack->addWidget(current);
-        texts << shownText(*current->document());
-        beforeAnything = false;
+        pieces.texts << view;
+        return view->document();
     };
     DocumentWriter* writing = nullptr;
-    DocumentWriter writer(*first->document(), style, [&](const NestedCode& code) -> QTextDocument* {
-        closeText(writing->isEmpty());
-        auto* label = new MarkdownBlockView(holder);
-        DocumentWriter(*label->document(), style).codeBlock(code.content, 0, false);
-        label->setWraps(false);
+    QTextDocument* firstDocument = nextText();
+    DocumentWriter writer(*firstDocument, style, [&](const NestedCode& code) -> QTextDocument* {
+        emptyTexts << writing->isEmpty();
+        const qsizetype index = pieces.codes.size();
+        if (index < oldCodes.size() && oldCodes[index].widget && oldCodes[index].info == code.info
+            && oldCodes[index].content == code.content) {
+            pieces.codes << std::exchange(oldCodes[index], {});
+        } else {
+            auto* label = new MarkdownBlockView(pieces.holder);
+            DocumentWriter(*label->document(), style).codeBlock(code.content, 0, false);
+            label->setWraps(false);
+            pieces.codes << NestedCodeWidget{code.info, code.content, code.left,
+                                             style.codeBlock({code.info, code.content, label})};
+        }
+        pieces.codes.last().left = code.left;
+        return nextText();
+    });
+    writing = &writer;
+    if (cmark_node_get_type(node) == CMARK_NODE_BLOCK_QUOTE) {
+        for (cmark_node* child = cmark_node_first_child(node); child; child = cmark_node_next(child))
+            writer.block(child, 0, true);
+    } else {
+        writer.block(node);
+    }
+    emptyTexts << writer.isEmpty();
+    for (qsizetype i = pieces.texts.size(); i < oldTexts.size(); ++i)
+        delete oldTexts[i];
+    for (const NestedCodeWidget& code : std::as_const(oldCodes))
+        delete code.widget;
+
+    // Laid out again from the pieces: a text left empty takes no room.
+    auto* stack = static_cast<QVBoxLayout*>(pieces.holder->layout());
+    while (QLayoutItem* item = stack->takeAt(0)) {
+        if (QLayout* row = item->layout())
+            while (QLayoutItem* inner = row->takeAt(0))
+                delete inner;
+        delete item;
+    }
+    const int gap = int(std::lround(style.blockSpacing * 0.6));
+    QStringList texts;
+    for (qsizetype i = 0; i < pieces.texts.size(); ++i) {
+        MarkdownBlockView* text = pieces.texts[i];
+        text->setVisible(!emptyTexts[i]);
+        if (!emptyTexts[i]) {
+            if (stack->count() > 0)
+                stack->addSpacing(gap);
+            stack->addWidget(text);
+            texts << shownText(*text->document());
+        }
+        if (i >= pieces.codes.size())
+            continue;
+        const NestedCodeWidget& code = pieces.codes[i];
         auto* row = new QHBoxLayout;
         row->setContentsMargins(code.left, 0, 0, 0);
-        row->addWidget(style.codeBlock({code.info, code.content, label}));
-        if (!beforeAnything)
+        row->addWidget(code.widget);
+        if (stack->count() > 0)
             stack->addSpacing(gap);
         stack->addLayout(row);
         QString value = code.content;
         while (value.endsWith(QLatin1Char('\n')))
             value.chop(1);
         texts << value;
-        beforeAnything = false;
-        current = new MarkdownBlockView(holder);
-        connect(current, &MarkdownBlockView::linkClicked, this, &MarkdownView::activate);
-        return current->document();
-    });
-    writing = &writer;
-    const bool quote = cmark_node_get_type(node) == CMARK_NODE_BLOCK_QUOTE;
-    if (quote) {
-        for (cmark_node* child = cmark_node_first_child(node); child; child = cmark_node_next(child))
-            writer.block(child, 0, true);
-    } else {
-        writer.block(node);
     }
-    closeText(writer.isEmpty());
-    plain = texts.join(QLatin1Char('\n'));
-    if (quote)
-        return style.blockQuote({holder, plain});
-    return holder;
+    pieces.plain = texts.join(QLatin1Char('\n'));
 }
 
 // Blocks sit in groups of a fixed size, each group a widget of its own: a
@@ -737,7 +783,7 @@ void MarkdownView::dropBlocksFrom(qsizetype keep)
         }
     }
     labels.resize(keep);
-    composed.resize(keep);
+    pieces.resize(keep);
     margins.resize(keep);
     blockSources.resize(keep);
 }
@@ -746,7 +792,7 @@ QString MarkdownView::plainText() const
 {
     QStringList texts;
     for (qsizetype i = 0; i < labels.size(); ++i)
-        texts << (composed[i].isNull() ? labels[i]->document()->toPlainText() : composed[i]);
+        texts << (pieces[i].holder ? pieces[i].plain : labels[i]->document()->toPlainText());
     return texts.join(QStringLiteral("\n\n"));
 }
 

@@ -55,10 +55,26 @@ private:
         qsizetype offset = 0;  // where its first line starts in the text, in UTF-8 bytes
     };
     static constexpr qsizetype groupSize = 24;
+    // A code block shown inside a list item or quote, with what it shows.
+    struct NestedCodeWidget {
+        QString info;
+        QString content;
+        int left = 0;
+        QWidget* widget = nullptr;
+    };
+    // A block shown in pieces: its text views with code blocks between them
+    // (the code after text i is codes[i]), in a holder; no holder for a block
+    // that is one text.
+    struct Pieces {
+        QWidget* holder = nullptr;
+        QList<MarkdownBlockView*> texts;
+        QList<NestedCodeWidget> codes;
+        QString plain;  // the words of all pieces
+    };
 
     void render(const QString& markdown, bool keepUnchanged);
     bool cutsCode(cmark_node* node) const;
-    QWidget* composeWithCode(cmark_node* node, MarkdownBlockView* first, QString& plainText);
+    void fillPieces(Pieces& pieces, cmark_node* node);
     void addBlock(QWidget* block, int gapAbove);
     void dropBlocksFrom(qsizetype keep);
     void activate(const QUrl& url);
@@ -69,7 +85,7 @@ private:
     QList<BlockSource> blockSources;
     QList<QWidget*> groups;               // the blocks' holders, groupSize blocks each
     QList<MarkdownBlockView*> labels;     // the rendered text of each block (its first piece)
-    QList<QString> composed;              // the whole text of a block shown in pieces; null for one piece
+    QList<Pieces> pieces;                 // each block's pieces, when it is shown in more than one
     QList<QPair<qreal, qreal>> margins;   // each block's space above and below
     int rebuilt = 0;
     bool opensLinks = true;

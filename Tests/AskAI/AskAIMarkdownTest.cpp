@@ -7,6 +7,7 @@
 #include "Theme/Components/CopyIconButton.h"
 #include "Theme/ThemeFont.h"
 
+#include <QPointer>
 #include <QTextLayout>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -243,6 +244,20 @@ TEST(AskAIMarkdown, LongLinesOfCodeInAListItemScrollInsideTheItem)
     EXPECT_EQ(block->mapTo(&view, QPoint()).x() + block->width(), 400);
     EXPECT_GT(block->codeArea()->horizontalScrollBar()->maximum(), 0);
     EXPECT_EQ(block->findChild<MarkdownBlockView*>()->document()->begin().layout()->lineCount(), 1);
+}
+
+TEST(AskAIMarkdown, AListGrowingAfterItsCodeKeepsItsCodeBlocks)
+{
+    MarkdownView view(AskAIMarkdown::answerTheme());
+    const QString start = QStringLiteral("Intro.\n\n- one\n\n  ```py\n  x = 1\n  ```\n- two");
+    view.setMarkdown(start);
+    const QPointer<AskAICodeBlock> code = view.findChild<AskAICodeBlock*>();
+    ASSERT_TRUE(code);
+    view.setMarkdown(start + QStringLiteral(" and more\n- three"));
+    EXPECT_EQ(view.rebuiltBlockCount(), 1);
+    ASSERT_TRUE(code) << "not built again";
+    EXPECT_EQ(view.findChildren<AskAICodeBlock*>(), QList<AskAICodeBlock*>{code.data()});
+    EXPECT_EQ(view.plainText(), QStringLiteral("Intro.\n\none\nx = 1\ntwo and more\nthree"));
 }
 
 TEST(AskAIMarkdown, AFenceOpenedInAListItemWhileStreamingEndsAsOneCodeBlock)
