@@ -220,9 +220,9 @@ private:
             format.setLineHeight(style.lineSpacingEm * style.bodySize, QTextBlockFormat::LineDistanceHeight);
         else
             format.setLineHeight(style.lineHeight, QTextBlockFormat::ProportionalHeight);
-        format.setTopMargin(first || leadsPiece ? 0 : style.blockSpacing * 0.6);
+        format.setTopMargin(first || leadsSegment ? 0 : style.blockSpacing * 0.6);
         format.setLeftMargin(leftOf(indent, quoted));
-        leadsPiece = false;
+        leadsSegment = false;
         if (first || afterFrame) {
             cursor.setBlockFormat(format);
             // The block's own format sizes its list marker, as inserted blocks get it.
@@ -288,7 +288,7 @@ private:
             format.setStyle(QTextListFormat::ListStyleUndefined);
         format.setIndent(indent + 1);
         QTextList* textList = nullptr;
-        int listPiece = piece;  // the document the list's items are in
+        int listSegment = segment;  // the document the list's items are in
         int items = 0;
         for (cmark_node* item = cmark_node_first_child(node); item; item = cmark_node_next(item)) {
             bool firstInItem = true;
@@ -303,11 +303,11 @@ private:
                     inItem = wasInItem;
                     continue;
                 }
-                if (listPiece != piece) {
+                if (listSegment != segment) {
                     // The list goes on in the document after a code block: its
                     // earlier items stand there hidden so the numbers run on.
                     textList = nullptr;
-                    listPiece = piece;
+                    listSegment = segment;
                     for (int hidden = 0; ordered && hidden < items; ++hidden) {
                         startHiddenBlock();
                         if (!textList)
@@ -455,25 +455,25 @@ public:
         cursor.setCharFormat(baseFormat);
         first = true;
         afterFrame = false;
-        ++piece;
+        ++segment;
     }
 
     // A block that takes no room and shows nothing, not even a list marker.
     void startHiddenBlock()
     {
-        const bool leads = first || leadsPiece;
+        const bool leads = first || leadsSegment;
         startBlock(0, false);
         cursor.block().setVisible(false);
         QTextBlockFormat format = cursor.blockFormat();
         format.setLineHeight(0, QTextBlockFormat::FixedHeight);
         format.setTopMargin(0);
         cursor.setBlockFormat(format);
-        leadsPiece = leads;
+        leadsSegment = leads;
     }
 
 public:
     // Nothing was written into the current document yet.
-    bool isEmpty() const { return first || leadsPiece; }
+    bool isEmpty() const { return first || leadsSegment; }
 
 private:
     QTextDocument* document;
@@ -484,9 +484,9 @@ private:
     QTextCharFormat baseFormat;
     bool first = true;
     bool afterFrame = false;
-    bool leadsPiece = false;  // only hidden blocks so far: the next one is the first seen
+    bool leadsSegment = false;  // only hidden blocks so far: the next one is the first seen
     bool inItem = false;      // inside a list item, below its first paragraph
-    int piece = 0;            // how many code blocks were cut out so far
+    int segment = 0;            // how many code blocks were cut out so far
 };
 
 }
@@ -570,17 +570,17 @@ void MarkdownView::render(const QString& markdown, bool keepUnchanged)
                               && blockSources[keep].kind == cmark_node_get_type(nodes[keep])
                               && cmark_node_get_type(nodes[keep]) != CMARK_NODE_CODE_BLOCK
                               && cmark_node_get_type(nodes[keep]) != CMARK_NODE_BLOCK_QUOTE
-                              && !pieces[keep].holder && !cutsCode(nodes[keep])
+                              && !segments[keep].holder && !cutsCode(nodes[keep])
                               && margins[keep] == marginsOf(nodes[keep], style);
-    // So does a list with code blocks in it: its pieces are written again.
+    // So does a list with code blocks in it: its segments are written again.
     const bool refillsTail = keepUnchanged && keep < nodes.size() && keep < blockSources.size()
                              && blockSources[keep].kind == cmark_node_get_type(nodes[keep])
-                             && cmark_node_get_type(nodes[keep]) == CMARK_NODE_LIST && pieces[keep].holder
+                             && cmark_node_get_type(nodes[keep]) == CMARK_NODE_LIST && segments[keep].holder
                              && cutsCode(nodes[keep]) && margins[keep] == marginsOf(nodes[keep], style);
     dropBlocksFrom(rewritesTail || refillsTail ? keep + 1 : keep);
     if (refillsTail) {
-        fillPieces(pieces[keep], nodes[keep]);
-        labels[keep] = pieces[keep].texts.first();
+        fillSegments(segments[keep], nodes[keep]);
+        labels[keep] = segments[keep].texts.first();
         blockSources[keep] = {cmark_node_get_type(nodes[keep]), sourceAt(keep).toByteArray(), offsetAt(keep)};
     }
     if (rewritesTail) {
@@ -593,7 +593,7 @@ void MarkdownView::render(const QString& markdown, bool keepUnchanged)
         cmark_node* node = nodes[i];
         auto* view = new MarkdownBlockView(this);
         QWidget* shown = view;
-        Pieces block;
+        Segments block;
         if (cmark_node_get_type(node) == CMARK_NODE_CODE_BLOCK) {
             DocumentWriter(*view->document(), style).codeBlock(literal(node), 0, false);
             if (style.codeBlock) {
@@ -610,7 +610,7 @@ void MarkdownView::render(const QString& markdown, bool keepUnchanged)
             stack->setSpacing(0);
             view->setParent(block.holder);
             block.texts << view;
-            fillPieces(block, node);
+            fillSegments(block, node);
             shown = cmark_node_get_type(node) == CMARK_NODE_BLOCK_QUOTE ? style.blockQuote({block.holder, block.plain})
                                                                         : block.holder;
         } else if (cmark_node_get_type(node) == CMARK_NODE_BLOCK_QUOTE) {
@@ -628,7 +628,7 @@ void MarkdownView::render(const QString& markdown, bool keepUnchanged)
         const QPair<qreal, qreal> around = marginsOf(node, style);
         addBlock(shown, i > 0 ? int(std::lround(std::max(margins[i - 1].second, around.first))) : 0);
         labels << view;
-        pieces << block;
+        segments << block;
         margins << around;
         blockSources.append({cmark_node_get_type(node), sourceAt(i).toByteArray(), offsetAt(i)});
     }
@@ -652,43 +652,43 @@ bool MarkdownView::cutsCode(cmark_node* node) const
     return holdsCode(node);
 }
 
-void MarkdownView::fillPieces(Pieces& pieces, cmark_node* node)
+void MarkdownView::fillSegments(Segments& block, cmark_node* node)
 {
-    // The block's text runs in pieces, one text view each, with the style's
+    // The block's text runs in segments, one text view each, with the style's
     // code block widget between them, indented as far as the text it is in.
     // Views and code blocks from the block's last rendering are used again: a
     // text view gets its text anew, a code block stays when its code did.
-    const QList<MarkdownBlockView*> oldTexts = std::exchange(pieces.texts, {});
-    QList<NestedCodeWidget> oldCodes = std::exchange(pieces.codes, {});
+    const QList<MarkdownBlockView*> oldTexts = std::exchange(block.texts, {});
+    QList<NestedCodeWidget> oldCodes = std::exchange(block.codes, {});
     QList<bool> emptyTexts;
     const auto nextText = [&]() -> QTextDocument* {
         MarkdownBlockView* view = nullptr;
-        if (pieces.texts.size() < oldTexts.size()) {
-            view = oldTexts[pieces.texts.size()];
+        if (block.texts.size() < oldTexts.size()) {
+            view = oldTexts[block.texts.size()];
             view->document()->clear();
         } else {
-            view = new MarkdownBlockView(pieces.holder);
+            view = new MarkdownBlockView(block.holder);
             connect(view, &MarkdownBlockView::linkClicked, this, &MarkdownView::activate);
         }
-        pieces.texts << view;
+        block.texts << view;
         return view->document();
     };
     DocumentWriter* writing = nullptr;
     QTextDocument* firstDocument = nextText();
     DocumentWriter writer(*firstDocument, style, [&](const NestedCode& code) -> QTextDocument* {
         emptyTexts << writing->isEmpty();
-        const qsizetype index = pieces.codes.size();
+        const qsizetype index = block.codes.size();
         if (index < oldCodes.size() && oldCodes[index].widget && oldCodes[index].info == code.info
             && oldCodes[index].content == code.content) {
-            pieces.codes << std::exchange(oldCodes[index], {});
+            block.codes << std::exchange(oldCodes[index], {});
         } else {
-            auto* label = new MarkdownBlockView(pieces.holder);
+            auto* label = new MarkdownBlockView(block.holder);
             DocumentWriter(*label->document(), style).codeBlock(code.content, 0, false);
             label->setWraps(false);
-            pieces.codes << NestedCodeWidget{code.info, code.content, code.left,
+            block.codes << NestedCodeWidget{code.info, code.content, code.left,
                                              style.codeBlock({code.info, code.content, label})};
         }
-        pieces.codes.last().left = code.left;
+        block.codes.last().left = code.left;
         return nextText();
     });
     writing = &writer;
@@ -699,13 +699,13 @@ void MarkdownView::fillPieces(Pieces& pieces, cmark_node* node)
         writer.block(node);
     }
     emptyTexts << writer.isEmpty();
-    for (qsizetype i = pieces.texts.size(); i < oldTexts.size(); ++i)
+    for (qsizetype i = block.texts.size(); i < oldTexts.size(); ++i)
         delete oldTexts[i];
     for (const NestedCodeWidget& code : std::as_const(oldCodes))
         delete code.widget;
 
-    // Laid out again from the pieces: a text left empty takes no room.
-    auto* stack = static_cast<QVBoxLayout*>(pieces.holder->layout());
+    // Laid out again from the segments: a text left empty takes no room.
+    auto* stack = static_cast<QVBoxLayout*>(block.holder->layout());
     while (QLayoutItem* item = stack->takeAt(0)) {
         if (QLayout* row = item->layout())
             while (QLayoutItem* inner = row->takeAt(0))
@@ -714,8 +714,8 @@ void MarkdownView::fillPieces(Pieces& pieces, cmark_node* node)
     }
     const int gap = int(std::lround(style.blockSpacing * 0.6));
     QStringList texts;
-    for (qsizetype i = 0; i < pieces.texts.size(); ++i) {
-        MarkdownBlockView* text = pieces.texts[i];
+    for (qsizetype i = 0; i < block.texts.size(); ++i) {
+        MarkdownBlockView* text = block.texts[i];
         text->setVisible(!emptyTexts[i]);
         if (!emptyTexts[i]) {
             if (stack->count() > 0)
@@ -723,9 +723,9 @@ void MarkdownView::fillPieces(Pieces& pieces, cmark_node* node)
             stack->addWidget(text);
             texts << shownText(*text->document());
         }
-        if (i >= pieces.codes.size())
+        if (i >= block.codes.size())
             continue;
-        const NestedCodeWidget& code = pieces.codes[i];
+        const NestedCodeWidget& code = block.codes[i];
         auto* row = new QHBoxLayout;
         row->setContentsMargins(code.left, 0, 0, 0);
         row->addWidget(code.widget);
@@ -737,7 +737,7 @@ void MarkdownView::fillPieces(Pieces& pieces, cmark_node* node)
             value.chop(1);
         texts << value;
     }
-    pieces.plain = texts.join(QLatin1Char('\n'));
+    block.plain = texts.join(QLatin1Char('\n'));
 }
 
 // Blocks sit in groups of a fixed size, each group a widget of its own: a
@@ -783,7 +783,7 @@ void MarkdownView::dropBlocksFrom(qsizetype keep)
         }
     }
     labels.resize(keep);
-    pieces.resize(keep);
+    segments.resize(keep);
     margins.resize(keep);
     blockSources.resize(keep);
 }
@@ -792,7 +792,7 @@ QString MarkdownView::plainText() const
 {
     QStringList texts;
     for (qsizetype i = 0; i < labels.size(); ++i)
-        texts << (pieces[i].holder ? pieces[i].plain : labels[i]->document()->toPlainText());
+        texts << (segments[i].holder ? segments[i].plain : labels[i]->document()->toPlainText());
     return texts.join(QStringLiteral("\n\n"));
 }
 

@@ -62,19 +62,19 @@ private:
         int left = 0;
         QWidget* widget = nullptr;
     };
-    // A block shown in pieces: its text views with code blocks between them
+    // A block shown in segments: its text views with code blocks between them
     // (the code after text i is codes[i]), in a holder; no holder for a block
     // that is one text.
-    struct Pieces {
+    struct Segments {
         QWidget* holder = nullptr;
         QList<MarkdownBlockView*> texts;
         QList<NestedCodeWidget> codes;
-        QString plain;  // the words of all pieces
+        QString plain;  // the words of all segments
     };
 
     void render(const QString& markdown, bool keepUnchanged);
     bool cutsCode(cmark_node* node) const;
-    void fillPieces(Pieces& pieces, cmark_node* node);
+    void fillSegments(Segments& block, cmark_node* node);
     void addBlock(QWidget* block, int gapAbove);
     void dropBlocksFrom(qsizetype keep);
     void activate(const QUrl& url);
@@ -84,8 +84,8 @@ private:
     QString source;
     QList<BlockSource> blockSources;
     QList<QWidget*> groups;               // the blocks' holders, groupSize blocks each
-    QList<MarkdownBlockView*> labels;     // the rendered text of each block (its first piece)
-    QList<Pieces> pieces;                 // each block's pieces, when it is shown in more than one
+    QList<MarkdownBlockView*> labels;     // the rendered text of each block (its first segment)
+    QList<Segments> segments;             // each block's segments, when it is shown in more than one
     QList<QPair<qreal, qreal>> margins;   // each block's space above and below
     int rebuilt = 0;
     bool opensLinks = true;
