@@ -9,9 +9,9 @@
 class MarkdownBlockView;
 class QWidget;
 
-// A top-level fenced or indented code block as the renderer hands it to a
-// block builder: the fence's info string (empty when there is none), the raw
-// code, and the code already rendered.
+// A fenced or indented code block as the renderer hands it to a block
+// builder: the fence's info string (empty when there is none), the raw code,
+// and the code already rendered.
 struct MarkdownCodeBlock {
     QString info;
     QString content;
@@ -19,9 +19,10 @@ struct MarkdownCodeBlock {
 };
 
 // A top-level block quote as the renderer hands it to a block builder: its
-// blocks already rendered, and their words without any markup.
+// blocks already rendered (one text, or texts with code blocks between them),
+// and their words without any markup.
 struct MarkdownQuote {
-    MarkdownBlockView* label = nullptr;
+    QWidget* content = nullptr;
     QString plainText;
 };
 
@@ -51,8 +52,9 @@ struct MarkdownStyle {
     qreal inlineCodeShade = 0;
     // Tables: a shaded header row, or all rows plain with every odd body row shaded.
     bool stripedTables = false;
-    // Builders of the widget that shows a top-level code block or block quote;
-    // when absent the rendered block is drawn on a code tile or beside a bar.
+    // Builders of the widget that shows a code block (top-level or nested) or a
+    // top-level block quote; when absent the rendered block is drawn on a code
+    // tile or beside a bar, and nested code is shaded line by line.
     std::function<QWidget*(const MarkdownCodeBlock&)> codeBlock;
     std::function<QWidget*(const MarkdownQuote&)> blockQuote;
 

@@ -20,7 +20,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -92,11 +94,48 @@ QString textOfHTML(const QString& html)
     return ReleaseNotesHTML::decodeHTMLEntities(text).simplified();
 }
 
-// Walks one top-level block into a document.
+// A document's text without its hidden blocks (the earlier items a list that
+// goes on after a code block carries to keep its numbers).
+QString shownText(const QTextDocument& document)
+{
+    QStringList lines;
+    bool hides = false;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block.isVisible())
+            lines << block.text();
+        else
+            hides = true;
+    }
+    return hides ? lines.join(QLatin1Char('\n')) : document.toPlainText();
+}
+
+// Does a block hold a code block anywhere inside it (in a list item or a quote)?
+bool holdsCode(cmark_node* node)
+{
+    for (cmark_node* child = cmark_node_first_child(node); child; child = cmark_node_next(child))
+        if (cmark_node_get_type(child) == CMARK_NODE_CODE_BLOCK || holdsCode(child))
+            return true;
+    return false;
+}
+
+// A code block inside a list item or quote, taken out of the text so that the
+// style's own code block widget can show it: its fence info, its code, and how
+// far from the left it sits to line up with the text it belongs to.
+struct NestedCode {
+    QString info;
+    QString content;
+    int left = 0;
+};
+
+// Walks one top-level block into a document. With a cut, each code block met
+// inside it ends the document: the cut gets the code and hands back the
+// document the text after it goes on in.
 class DocumentWriter {
 public:
-    DocumentWriter(QTextDocument& document, const MarkdownStyle& style)
-        : document(document), style(style), cursor(&document), theme(vornTheme())
+    using Cut = std::function<QTextDocument*(const NestedCode&)>;
+
+    DocumentWriter(QTextDocument& document, const MarkdownStyle& style, Cut cut = {})
+        : document(&document), style(style), cut(std::move(cut)), cursor(&document), theme(vornTheme())
     {
         QTextCharFormat base;
         base.setFont(themeFont(style.bodySize));
@@ -121,7 +160,10 @@ public:
             break;
         }
         case CMARK_NODE_CODE_BLOCK:
-            codeBlock(literal(node), indent);
+            if (cut)
+                cutAt(node, indent, quoted);
+            else
+                codeBlock(literal(node), indent);
             break;
         case CMARK_NODE_HTML_BLOCK:
             if (const QString text = textOfHTML(literal(node)); !text.isEmpty()) {
@@ -136,10 +178,13 @@ public:
             cursor.setBlockFormat(format);
             break;
         }
-        case CMARK_NODE_BLOCK_QUOTE:
+        case CMARK_NODE_BLOCK_QUOTE: {
+            const bool wasInItem = std::exchange(inItem, false);
             for (cmark_node* child = cmark_node_first_child(node); child; child = cmark_node_next(child))
                 block(child, indent + 1, true);
+            inItem = wasInItem;
             break;
+        }
         case CMARK_NODE_LIST:
             list(node, indent, quoted);
             break;
@@ -159,6 +204,15 @@ private:
         return format;
     }
 
+    // Where a block's text starts: in a list item, where the item's own text
+    // starts after its marker; in a quote, a step in for each level.
+    qreal leftOf(int indent, bool quoted) const
+    {
+        if (inItem)
+            return indent * document->indentWidth();
+        return indent * style.listIndent + (quoted ? 4 : 0);
+    }
+
     void startBlock(int indent, bool quoted)
     {
         QTextBlockFormat format;
@@ -166,8 +220,9 @@ private:
             format.setLineHeight(style.lineSpacingEm * style.bodySize, QTextBlockFormat::LineDistanceHeight);
         else
             format.setLineHeight(style.lineHeight, QTextBlockFormat::ProportionalHeight);
-        format.setTopMargin(first ? 0 : style.blockSpacing * 0.6);
-        format.setLeftMargin(indent * style.listIndent + (quoted ? 4 : 0));
+        format.setTopMargin(first || leadsSegment ? 0 : style.blockSpacing * 0.6);
+        format.setLeftMargin(leftOf(indent, quoted));
+        leadsSegment = false;
         if (first || afterFrame) {
             cursor.setBlockFormat(format);
             // The block's own format sizes its list marker, as inserted blocks get it.
@@ -233,6 +288,8 @@ private:
             format.setStyle(QTextListFormat::ListStyleUndefined);
         format.setIndent(indent + 1);
         QTextList* textList = nullptr;
+        int listSegment = segment;  // the document the list's items are in
+        int items = 0;
         for (cmark_node* item = cmark_node_first_child(node); item; item = cmark_node_next(item)) {
             bool firstInItem = true;
             for (cmark_node* child = cmark_node_first_child(item); child; child = cmark_node_next(child)) {
@@ -241,14 +298,30 @@ private:
                     continue;
                 }
                 if (!firstInItem || cmark_node_get_type(child) != CMARK_NODE_PARAGRAPH) {
+                    const bool wasInItem = std::exchange(inItem, true);
                     block(child, indent + 1, quoted);
+                    inItem = wasInItem;
                     continue;
+                }
+                if (listSegment != segment) {
+                    // The list goes on in the document after a code block: its
+                    // earlier items stand there hidden so the numbers run on.
+                    textList = nullptr;
+                    listSegment = segment;
+                    for (int hidden = 0; ordered && hidden < items; ++hidden) {
+                        startHiddenBlock();
+                        if (!textList)
+                            textList = cursor.createList(format);
+                        else
+                            textList->add(cursor.block());
+                    }
                 }
                 startBlock(0, quoted);
                 if (!textList)
                     textList = cursor.createList(format);
                 else
                     textList->add(cursor.block());
+                ++items;
                 if (isType(item, "tasklist"))
                     cursor.insertText(cmark_gfm_extensions_get_tasklist_item_checked(item) ? QStringLiteral("\u2611 ")
                                                                                            : QStringLiteral("\u2610 "),
@@ -278,7 +351,7 @@ private:
         format.setCellPadding(6);
         format.setCellSpacing(0);
         format.setHeaderRowCount(1);
-        format.setLeftMargin(indent * style.listIndent);
+        format.setLeftMargin(leftOf(indent, false));
         QTextTable* textTable = cursor.insertTable(rows, columns, format);
         const uint8_t* alignments = cmark_gfm_extensions_get_table_alignments(node);
         int r = 0;
@@ -373,13 +446,47 @@ public:
         }
     }
 
-    QTextDocument& document;
+    // Ends the document at a nested code block and goes on in the next one.
+    void cutAt(cmark_node* node, int indent, bool quoted)
+    {
+        const char* info = cmark_node_get_fence_info(node);
+        document = cut({info ? QString::fromUtf8(info) : QString(), literal(node), int(std::lround(leftOf(indent, quoted)))});
+        cursor = QTextCursor(document);
+        cursor.setCharFormat(baseFormat);
+        first = true;
+        afterFrame = false;
+        ++segment;
+    }
+
+    // A block that takes no room and shows nothing, not even a list marker.
+    void startHiddenBlock()
+    {
+        const bool leads = first || leadsSegment;
+        startBlock(0, false);
+        cursor.block().setVisible(false);
+        QTextBlockFormat format = cursor.blockFormat();
+        format.setLineHeight(0, QTextBlockFormat::FixedHeight);
+        format.setTopMargin(0);
+        cursor.setBlockFormat(format);
+        leadsSegment = leads;
+    }
+
+public:
+    // Nothing was written into the current document yet.
+    bool isEmpty() const { return first || leadsSegment; }
+
+private:
+    QTextDocument* document;
     const MarkdownStyle& style;
+    Cut cut;
     QTextCursor cursor;
     const VORNTheme& theme;
     QTextCharFormat baseFormat;
     bool first = true;
     bool afterFrame = false;
+    bool leadsSegment = false;  // only hidden blocks so far: the next one is the first seen
+    bool inItem = false;      // inside a list item, below its first paragraph
+    int segment = 0;            // how many code blocks were cut out so far
 };
 
 }
@@ -463,21 +570,32 @@ void MarkdownView::render(const QString& markdown, bool keepUnchanged)
                               && blockSources[keep].kind == cmark_node_get_type(nodes[keep])
                               && cmark_node_get_type(nodes[keep]) != CMARK_NODE_CODE_BLOCK
                               && cmark_node_get_type(nodes[keep]) != CMARK_NODE_BLOCK_QUOTE
+                              && !segments[keep].holder && !cutsCode(nodes[keep])
                               && margins[keep] == marginsOf(nodes[keep], style);
-    dropBlocksFrom(rewritesTail ? keep + 1 : keep);
+    // So does a list with code blocks in it: its segments are written again.
+    const bool refillsTail = keepUnchanged && keep < nodes.size() && keep < blockSources.size()
+                             && blockSources[keep].kind == cmark_node_get_type(nodes[keep])
+                             && cmark_node_get_type(nodes[keep]) == CMARK_NODE_LIST && segments[keep].holder
+                             && cutsCode(nodes[keep]) && margins[keep] == marginsOf(nodes[keep], style);
+    dropBlocksFrom(rewritesTail || refillsTail ? keep + 1 : keep);
+    if (refillsTail) {
+        fillSegments(segments[keep], nodes[keep]);
+        labels[keep] = segments[keep].texts.first();
+        blockSources[keep] = {cmark_node_get_type(nodes[keep]), sourceAt(keep).toByteArray(), offsetAt(keep)};
+    }
     if (rewritesTail) {
         MarkdownBlockView* view = labels[keep];
         view->document()->clear();
         DocumentWriter(*view->document(), style).block(nodes[keep]);
         blockSources[keep] = {cmark_node_get_type(nodes[keep]), sourceAt(keep).toByteArray(), offsetAt(keep)};
     }
-    for (qsizetype i = rewritesTail ? keep + 1 : keep; i < nodes.size(); ++i) {
+    for (qsizetype i = rewritesTail || refillsTail ? keep + 1 : keep; i < nodes.size(); ++i) {
         cmark_node* node = nodes[i];
         auto* view = new MarkdownBlockView(this);
-        DocumentWriter writer(*view->document(), style);
         QWidget* shown = view;
+        Segments block;
         if (cmark_node_get_type(node) == CMARK_NODE_CODE_BLOCK) {
-            writer.codeBlock(literal(node), 0, false);
+            DocumentWriter(*view->document(), style).codeBlock(literal(node), 0, false);
             if (style.codeBlock) {
                 const char* info = cmark_node_get_fence_info(node);
                 view->setWraps(false);
@@ -485,7 +603,18 @@ void MarkdownView::render(const QString& markdown, bool keepUnchanged)
             } else {
                 view->setCodeTile(true);
             }
+        } else if (cutsCode(node)) {
+            block.holder = new QWidget(this);
+            auto* stack = new QVBoxLayout(block.holder);
+            stack->setContentsMargins(0, 0, 0, 0);
+            stack->setSpacing(0);
+            view->setParent(block.holder);
+            block.texts << view;
+            fillSegments(block, node);
+            shown = cmark_node_get_type(node) == CMARK_NODE_BLOCK_QUOTE ? style.blockQuote({block.holder, block.plain})
+                                                                        : block.holder;
         } else if (cmark_node_get_type(node) == CMARK_NODE_BLOCK_QUOTE) {
+            DocumentWriter writer(*view->document(), style);
             for (cmark_node* child = cmark_node_first_child(node); child; child = cmark_node_next(child))
                 writer.block(child, 0, true);
             if (style.blockQuote)
@@ -493,12 +622,13 @@ void MarkdownView::render(const QString& markdown, bool keepUnchanged)
             else
                 view->setQuoteBar(true);
         } else {
-            writer.block(node);
+            DocumentWriter(*view->document(), style).block(node);
         }
         connect(view, &MarkdownBlockView::linkClicked, this, &MarkdownView::activate);
         const QPair<qreal, qreal> around = marginsOf(node, style);
         addBlock(shown, i > 0 ? int(std::lround(std::max(margins[i - 1].second, around.first))) : 0);
         labels << view;
+        segments << block;
         margins << around;
         blockSources.append({cmark_node_get_type(node), sourceAt(i).toByteArray(), offsetAt(i)});
     }
@@ -510,6 +640,104 @@ void MarkdownView::render(const QString& markdown, bool keepUnchanged)
     }
     column->invalidate();
     updateGeometry();
+}
+
+bool MarkdownView::cutsCode(cmark_node* node) const
+{
+    // Only a style with widgets of its own for code blocks (and, for a quote,
+    // for quotes) takes nested code out of the text; elsewhere it stays shaded.
+    const int kind = cmark_node_get_type(node);
+    if (!style.codeBlock || kind == CMARK_NODE_CODE_BLOCK || (kind == CMARK_NODE_BLOCK_QUOTE && !style.blockQuote))
+        return false;
+    return holdsCode(node);
+}
+
+void MarkdownView::fillSegments(Segments& block, cmark_node* node)
+{
+    // The block's text runs in segments, one text view each, with the style's
+    // code block widget between them, indented as far as the text it is in.
+    // Views and code blocks from the block's last rendering are used again: a
+    // text view gets its text anew, a code block stays when its code did.
+    const QList<MarkdownBlockView*> oldTexts = std::exchange(block.texts, {});
+    QList<NestedCodeWidget> oldCodes = std::exchange(block.codes, {});
+    QList<bool> emptyTexts;
+    const auto nextText = [&]() -> QTextDocument* {
+        MarkdownBlockView* view = nullptr;
+        if (block.texts.size() < oldTexts.size()) {
+            view = oldTexts[block.texts.size()];
+            view->document()->clear();
+        } else {
+            view = new MarkdownBlockView(block.holder);
+            connect(view, &MarkdownBlockView::linkClicked, this, &MarkdownView::activate);
+        }
+        block.texts << view;
+        return view->document();
+    };
+    DocumentWriter* writing = nullptr;
+    QTextDocument* firstDocument = nextText();
+    DocumentWriter writer(*firstDocument, style, [&](const NestedCode& code) -> QTextDocument* {
+        emptyTexts << writing->isEmpty();
+        const qsizetype index = block.codes.size();
+        if (index < oldCodes.size() && oldCodes[index].widget && oldCodes[index].info == code.info
+            && oldCodes[index].content == code.content) {
+            block.codes << std::exchange(oldCodes[index], {});
+        } else {
+            auto* label = new MarkdownBlockView(block.holder);
+            DocumentWriter(*label->document(), style).codeBlock(code.content, 0, false);
+            label->setWraps(false);
+            block.codes << NestedCodeWidget{code.info, code.content, code.left,
+                                             style.codeBlock({code.info, code.content, label})};
+        }
+        block.codes.last().left = code.left;
+        return nextText();
+    });
+    writing = &writer;
+    if (cmark_node_get_type(node) == CMARK_NODE_BLOCK_QUOTE) {
+        for (cmark_node* child = cmark_node_first_child(node); child; child = cmark_node_next(child))
+            writer.block(child, 0, true);
+    } else {
+        writer.block(node);
+    }
+    emptyTexts << writer.isEmpty();
+    for (qsizetype i = block.texts.size(); i < oldTexts.size(); ++i)
+        delete oldTexts[i];
+    for (const NestedCodeWidget& code : std::as_const(oldCodes))
+        delete code.widget;
+
+    // Laid out again from the segments: a text left empty takes no room.
+    auto* stack = static_cast<QVBoxLayout*>(block.holder->layout());
+    while (QLayoutItem* item = stack->takeAt(0)) {
+        if (QLayout* row = item->layout())
+            while (QLayoutItem* inner = row->takeAt(0))
+                delete inner;
+        delete item;
+    }
+    const int gap = int(std::lround(style.blockSpacing * 0.6));
+    QStringList texts;
+    for (qsizetype i = 0; i < block.texts.size(); ++i) {
+        MarkdownBlockView* text = block.texts[i];
+        text->setVisible(!emptyTexts[i]);
+        if (!emptyTexts[i]) {
+            if (stack->count() > 0)
+                stack->addSpacing(gap);
+            stack->addWidget(text);
+            texts << shownText(*text->document());
+        }
+        if (i >= block.codes.size())
+            continue;
+        const NestedCodeWidget& code = block.codes[i];
+        auto* row = new QHBoxLayout;
+        row->setContentsMargins(code.left, 0, 0, 0);
+        row->addWidget(code.widget);
+        if (stack->count() > 0)
+            stack->addSpacing(gap);
+        stack->addLayout(row);
+        QString value = code.content;
+        while (value.endsWith(QLatin1Char('\n')))
+            value.chop(1);
+        texts << value;
+    }
+    block.plain = texts.join(QLatin1Char('\n'));
 }
 
 // Blocks sit in groups of a fixed size, each group a widget of its own: a
@@ -555,6 +783,7 @@ void MarkdownView::dropBlocksFrom(qsizetype keep)
         }
     }
     labels.resize(keep);
+    segments.resize(keep);
     margins.resize(keep);
     blockSources.resize(keep);
 }
@@ -562,8 +791,8 @@ void MarkdownView::dropBlocksFrom(qsizetype keep)
 QString MarkdownView::plainText() const
 {
     QStringList texts;
-    for (const MarkdownBlockView* view : labels)
-        texts << view->document()->toPlainText();
+    for (qsizetype i = 0; i < labels.size(); ++i)
+        texts << (segments[i].holder ? segments[i].plain : labels[i]->document()->toPlainText());
     return texts.join(QStringLiteral("\n\n"));
 }
 

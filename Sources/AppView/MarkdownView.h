@@ -12,6 +12,7 @@
 
 class MarkdownBlockView;
 class QVBoxLayout;
+struct cmark_node;
 
 // The application's one Markdown renderer (GitHub-flavoured: tables,
 // strikethrough, autolinks, task lists). Raw HTML is never rendered (only its
@@ -21,7 +22,9 @@ class QVBoxLayout;
 // Each top-level block is a widget of its own. Setting a text that extends the
 // previous one keeps the widgets of the unchanged leading blocks and rebuilds
 // only the tail, so a streamed answer re-rendered as it grows stays smooth.
-// A style may hand top-level code blocks and quotes to widgets of its own.
+// A style may hand code blocks and top-level quotes to widgets of its own; a
+// code block inside a list item or a quote then gets that widget too, set in
+// as far as the text around it.
 class MarkdownView : public QWidget {
     Q_OBJECT
 public:
@@ -52,8 +55,26 @@ private:
         qsizetype offset = 0;  // where its first line starts in the text, in UTF-8 bytes
     };
     static constexpr qsizetype groupSize = 24;
+    // A code block shown inside a list item or quote, with what it shows.
+    struct NestedCodeWidget {
+        QString info;
+        QString content;
+        int left = 0;
+        QWidget* widget = nullptr;
+    };
+    // A block shown in segments: its text views with code blocks between them
+    // (the code after text i is codes[i]), in a holder; no holder for a block
+    // that is one text.
+    struct Segments {
+        QWidget* holder = nullptr;
+        QList<MarkdownBlockView*> texts;
+        QList<NestedCodeWidget> codes;
+        QString plain;  // the words of all segments
+    };
 
     void render(const QString& markdown, bool keepUnchanged);
+    bool cutsCode(cmark_node* node) const;
+    void fillSegments(Segments& block, cmark_node* node);
     void addBlock(QWidget* block, int gapAbove);
     void dropBlocksFrom(qsizetype keep);
     void activate(const QUrl& url);
@@ -63,7 +84,8 @@ private:
     QString source;
     QList<BlockSource> blockSources;
     QList<QWidget*> groups;               // the blocks' holders, groupSize blocks each
-    QList<MarkdownBlockView*> labels;     // the rendered text of each block
+    QList<MarkdownBlockView*> labels;     // the rendered text of each block (its first segment)
+    QList<Segments> segments;             // each block's segments, when it is shown in more than one
     QList<QPair<qreal, qreal>> margins;   // each block's space above and below
     int rebuilt = 0;
     bool opensLinks = true;

@@ -7,13 +7,16 @@
 #include "Theme/Components/CopyIconButton.h"
 #include "Theme/ThemeFont.h"
 
+#include <QPointer>
 #include <QTextLayout>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextList>
 
 #include "WidgetClick.h"
 
@@ -157,4 +160,124 @@ TEST(AskAIMarkdown, StreamingKeepsTheLeadingBlocks)
     view.setMarkdown(QStringLiteral("First paragraph.\n\n```py\nprint(1)\n```\n\nThird and more"));
     EXPECT_EQ(view.rebuiltBlockCount(), 1);
     EXPECT_EQ(view.findChild<AskAICodeBlock*>(), code);
+}
+
+namespace {
+
+// The view holding `text` and where its text starts, in the view's coordinates.
+std::pair<const MarkdownBlockView*, int> textStart(const MarkdownView& view, const QString& text)
+{
+    for (const MarkdownBlockView* block : view.findChildren<MarkdownBlockView*>())
+        for (QTextBlock b = block->document()->begin(); b.isValid(); b = b.next())
+            if (b.isVisible() && b.text().startsWith(text)) {
+                QTextCursor at(b);
+                return {block, block->viewport()->mapTo(&view, block->cursorRect(at).topLeft()).x()};
+            }
+    return {nullptr, -1};
+}
+
+const QString nestedAnswer = QStringLiteral(
+    "Steps:\n\n1. Install:\n\n   ```bash\n   sudo apt install cmake\n   ninja --version\n\n   ```\n\n   Then check.\n\n"
+    "2. Build it [here](https://a.test/b).\n   - inner\n\n     ```\n     make\n     ```\n3. Done.\n\n> Quoted:\n>\n> ```json\n> {}\n> ```\n");
+
+}
+
+TEST(AskAIMarkdown, CodeInsideAListItemGetsTheCodeBlockSetInWithTheItemsText)
+{
+    MarkdownView view(AskAIMarkdown::answerTheme());
+    view.setOpensLinks(false);
+    view.setMarkdown(nestedAnswer);
+    view.resize(600, view.heightForWidth(600));
+    view.show();
+    QCoreApplication::processEvents();
+
+    const auto blocks = view.findChildren<AskAICodeBlock*>();
+    ASSERT_EQ(blocks.size(), 3);
+    EXPECT_EQ(blocks[0]->language(), QStringLiteral("bash"));
+    EXPECT_EQ(blocks[1]->language(), QStringLiteral("text"));
+    EXPECT_EQ(blocks[2]->language(), QStringLiteral("json"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("earlier"));
+    clickWidget(blocks[0]->copyButton());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("sudo apt install cmake\nninja --version"));
+
+    // Each block starts where the text of its item starts, and keeps to the view's width.
+    const auto [install, installLeft] = textStart(view, QStringLiteral("Install:"));
+    const auto [inner, innerLeft] = textStart(view, QStringLiteral("inner"));
+    ASSERT_TRUE(install && inner);
+    EXPECT_GT(installLeft, 0);
+    EXPECT_GT(innerLeft, installLeft);
+    EXPECT_NEAR(blocks[0]->mapTo(&view, QPoint()).x(), installLeft, 1);
+    EXPECT_NEAR(blocks[1]->mapTo(&view, QPoint()).x(), innerLeft, 1);
+    EXPECT_EQ(blocks[0]->mapTo(&view, QPoint()).x() + blocks[0]->width(), view.width());
+    EXPECT_GT(blocks[0]->y(), install->y()) << "under the item's first line";
+    // A paragraph after the code lines up with the item's text too.
+    EXPECT_EQ(textStart(view, QStringLiteral("Then check.")).second, installLeft);
+
+    // The list goes on after a code block: numbers run on and links still work.
+    const auto [two, twoLeft] = textStart(view, QStringLiteral("Build it"));
+    ASSERT_TRUE(two);
+    EXPECT_EQ(twoLeft, installLeft);
+    const QTextBlock second = two->document()->findBlock(two->document()->find(QStringLiteral("Build it")).position());
+    ASSERT_TRUE(second.textList());
+    EXPECT_EQ(second.textList()->itemText(second), QStringLiteral("2."));
+    const auto [three, threeLeft] = textStart(view, QStringLiteral("Done."));
+    const QTextBlock third = three->document()->findBlock(three->document()->find(QStringLiteral("Done.")).position());
+    ASSERT_TRUE(third.textList());
+    EXPECT_EQ(third.textList()->itemText(third), QStringLiteral("3."));
+    EXPECT_EQ(anchors(view), QStringList{"https://a.test/b"});
+
+    // The words of the whole answer, each code once and without its blank end.
+    EXPECT_EQ(view.plainText().toStdString(),
+              QStringLiteral("Steps:\n\nInstall:\nsudo apt install cmake\nninja --version\nThen check.\nBuild it here.\ninner\nmake\n"
+                             "Done.\n\nQuoted:\n{}").toStdString());
+}
+
+TEST(AskAIMarkdown, LongLinesOfCodeInAListItemScrollInsideTheItem)
+{
+    MarkdownView view(AskAIMarkdown::answerTheme());
+    view.setMarkdown(QStringLiteral("- Run:\n\n  ```\n  %1\n  ```\n").arg(QString(300, QLatin1Char('x'))));
+    view.resize(400, 300);
+    view.show();
+    QCoreApplication::processEvents();
+    auto* block = view.findChild<AskAICodeBlock*>();
+    ASSERT_TRUE(block);
+    EXPECT_EQ(block->mapTo(&view, QPoint()).x() + block->width(), 400);
+    EXPECT_GT(block->codeArea()->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(block->findChild<MarkdownBlockView*>()->document()->begin().layout()->lineCount(), 1);
+}
+
+TEST(AskAIMarkdown, AListGrowingAfterItsCodeKeepsItsCodeBlocks)
+{
+    MarkdownView view(AskAIMarkdown::answerTheme());
+    const QString start = QStringLiteral("Intro.\n\n- one\n\n  ```py\n  x = 1\n  ```\n- two");
+    view.setMarkdown(start);
+    const QPointer<AskAICodeBlock> code = view.findChild<AskAICodeBlock*>();
+    ASSERT_TRUE(code);
+    view.setMarkdown(start + QStringLiteral(" and more\n- three"));
+    EXPECT_EQ(view.rebuiltBlockCount(), 1);
+    ASSERT_TRUE(code) << "not built again";
+    EXPECT_EQ(view.findChildren<AskAICodeBlock*>(), QList<AskAICodeBlock*>{code.data()});
+    EXPECT_EQ(view.plainText(), QStringLiteral("Intro.\n\none\nx = 1\ntwo and more\nthree"));
+}
+
+TEST(AskAIMarkdown, AFenceOpenedInAListItemWhileStreamingEndsAsOneCodeBlock)
+{
+    const QString text = QStringLiteral("Do this:\n\n- First run:\n\n  ```sh\n  make\n\n  make install\n  ```\n\n  Then check.\n- Next.\n");
+    MarkdownView streamed(AskAIMarkdown::answerTheme());
+    streamed.resize(500, 400);
+    streamed.show();
+    for (qsizetype end = 1; end <= text.size(); ++end) {
+        streamed.setMarkdown(text.left(end));
+        QCoreApplication::processEvents();
+        ASSERT_LE(streamed.findChildren<AskAICodeBlock*>().size(), 1) << "after " << end << " characters";
+    }
+    const auto blocks = streamed.findChildren<AskAICodeBlock*>();
+    ASSERT_EQ(blocks.size(), 1);
+    EXPECT_EQ(blocks[0]->language(), QStringLiteral("sh"));
+    MarkdownView whole(AskAIMarkdown::answerTheme());
+    whole.setMarkdown(text);
+    EXPECT_EQ(streamed.plainText(), whole.plainText());
+    EXPECT_EQ(streamed.plainText(), QStringLiteral("Do this:\n\nFirst run:\nmake\n\nmake install\nThen check.\nNext."));
+    clickWidget(blocks[0]->copyButton());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("make\n\nmake install"));
 }

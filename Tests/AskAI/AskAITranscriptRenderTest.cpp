@@ -119,6 +119,30 @@ TEST(AskAITranscriptRender, AnswerWithTableCodeAndQuote)
     });
 }
 
+const char* listAnswer =
+    "To set it up:\n\n1. Install the tools:\n\n   ```bash\n   sudo apt install build-essential cmake ninja-build pkg-config libssl-dev\n   ```\n\n"
+    "2. Build it, then run the tests:\n\n   ```\n   cmake -S . -B build\n   ctest --test-dir build\n   ```\n\n   Both should pass.\n"
+    "3. Done.\n\n- A bullet with code:\n  ```python\n  print(\"hi\")\n  ```\n  - and a nested item\n\n"
+    "> Quoted, with code:\n>\n> ```json\n> {\"ok\": true}\n> ```\n";
+
+TEST(AskAITranscriptRender, AnswerWithCodeInsideLists)
+{
+    inBothAppearances("askai-turn-nested-code", [](Sheet& sheet) {
+        // Shown, as in the panel: each code block measures its code at the width it gets.
+        sheet.show();
+        auto* view = new AskAITurnView;
+        view->display(finished(QStringLiteral("How do I build it?"), QString::fromUtf8(listAnswer)), true);
+        sheet.add(view);
+        // Still streaming, the fence in the item not closed yet.
+        auto* streaming = new AskAITurnView;
+        AskAIConversation::Turn growing = finished(QStringLiteral("And to install?"),
+                                                   QStringLiteral("1. Install it:\n\n   ```sh\n   sudo make install\n   ldcon"));
+        growing.isStreaming = true;
+        streaming->display(growing);
+        sheet.add(streaming);
+    });
+}
+
 TEST(AskAITranscriptRender, ReasoningToolsErrorAndStates)
 {
     inBothAppearances("askai-turn-states", [](Sheet& sheet) {

@@ -11,6 +11,8 @@
 #include "AppView/ScreenRender.h"
 #include "Theme/Appearance.h"
 
+#include <QFontMetrics>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -94,6 +96,13 @@ TEST_F(TalkAIPanelRender, EachPhase)
     failed.failureAction = TalkAIController::FailureAction::none;
     failed.phase = Phase::failed(QStringLiteral("The voice model closed the connection: the server restarted."));
     render("failed", failed);
+    // A long failure wraps to three lines and gives way at the end; the button row stays whole.
+    failed.phase = Phase::failed(QStringLiteral(
+        "The voice model could not be loaded: the server ran out of memory while reading it. Free some memory, "
+        "choose a smaller voice model in Ask AI settings, or restart the server and try again."));
+    render("failed-long", failed);
+    failed.failureAction = TalkAIController::FailureAction::appSettings;
+    render("failed-settings-long", failed);
 
     // A model without image input and Ask AI text switched off: three buttons, 16 apart.
     TalkAICardState plain = state({Case::speaking, {}});
@@ -160,6 +169,43 @@ TEST_F(TalkAIPanelRender, AFailureOffersItsSettingsAndTheCopyMarkLastsItsMoment)
     EXPECT_TRUE(view.showsCopied());
     ASSERT_TRUE(waitUntil([&] { return !view.showsCopied(); }, std::chrono::milliseconds(3000)));
     EXPECT_EQ(view.copyButton()->symbol(), QStringLiteral("doc.on.doc"));
+}
+
+TEST_F(TalkAIPanelRender, TheFailureRowKeepsItsButtonWholeInsideTheCardsMargins)
+{
+    const QString messages[] = {
+        QStringLiteral("Choose a voice model in Ask AI settings."),
+        QStringLiteral("The voice model could not be loaded: the server ran out of memory while reading it. Free some "
+                       "memory, choose a smaller voice model in Ask AI settings, or restart the server and try again."),
+    };
+    for (const QString& text : messages) {
+        TalkAIPanelView view(*fixture.controller, fixture.store);
+        view.show();
+        TalkAICardState failed = state(Phase::failed(text));
+        failed.failureAction = TalkAIController::FailureAction::appSettings;
+        view.display(failed);
+        QCoreApplication::processEvents();
+
+        VORNButton* button = view.openSettingsButton();
+        const QRect buttonFrame(button->mapTo(&view, QPoint()), button->size());
+        EXPECT_EQ(buttonFrame.width(), button->sizeHint().width()) << text.toStdString();
+        EXPECT_EQ(view.width() - 1 - buttonFrame.right(), 20) << "the caption area's margin";
+        // The text starts at the same margin, stops short of the button and takes at most three lines.
+        ThemeText* message = nullptr;
+        for (ThemeText* candidate : view.findChildren<ThemeText*>())
+            if (candidate->text() == text)
+                message = candidate;
+        ASSERT_TRUE(message);
+        const QRect textFrame(message->mapTo(&view, QPoint()), message->size());
+        EXPECT_EQ(textFrame.left(), 20);
+        EXPECT_LT(textFrame.right(), buttonFrame.left());
+        EXPECT_LE(textFrame.height(), 3 * QFontMetrics(message->font()).lineSpacing() + 1);
+        EXPECT_LE(textFrame.bottom(), view.endButton()->mapTo(&view, QPoint()).y());
+        // The round buttons still fit the card.
+        const QRect end(view.endButton()->mapTo(&view, QPoint()), view.endButton()->size());
+        EXPECT_TRUE(view.rect().contains(end));
+        EXPECT_FALSE(view.muteButton()->isVisibleTo(&view)) << "the failure row holds the failure's action";
+    }
 }
 
 }

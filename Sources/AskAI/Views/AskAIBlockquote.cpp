@@ -1,6 +1,5 @@
 #include "AskAI/Views/AskAIBlockquote.h"
 
-#include "AppView/MarkdownBlockView.h"
 #include "Shared/Localized.h"
 #include "Theme/Components/CopyIconButton.h"
 #include "Theme/VORNThemeBinder.h"
@@ -21,7 +20,7 @@ AskAIBlockquote::AskAIBlockquote(const MarkdownQuote& configuration, QWidget* pa
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(int(barWidth) + textInset, 0, 0, 0);
     row->setSpacing(8);
-    row->addWidget(configuration.label, 1);
+    row->addWidget(configuration.content, 1);
     row->addWidget(copy, 0, Qt::AlignTop);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);

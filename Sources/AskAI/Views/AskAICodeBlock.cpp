@@ -55,8 +55,11 @@ AskAICodeBlock::AskAICodeBlock(const MarkdownCodeBlock& configuration, QWidget* 
     auto* padded = new QVBoxLayout(code);
     padded->setContentsMargins(codePadding, codePadding, codePadding, codePadding);
     padded->addWidget(configuration.label);
-    code->setAttribute(Qt::WA_TranslucentBackground);
     area->setWidget(code);
+    // The area fills the widget it holds with the window colour; the code sits
+    // on the tile instead. (A see-through flag alone would leave that region
+    // unpainted: the tile is not drawn under a widget that claims to fill itself.)
+    code->setAutoFillBackground(false);
     area->setWidgetResizable(false);
     area->setFrameShape(QFrame::NoFrame);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

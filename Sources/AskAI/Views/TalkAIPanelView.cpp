@@ -163,10 +163,25 @@ QWidget* TalkAIPanelView::buildCaptionArea()
     layout->setContentsMargins(captionSide, 0, captionSide, 0);
     layout->setSpacing(2);
 
-    message = new ThemeText({}, themeFont(12), themeColor(&VORNTheme::redDot), area);
+    // The failure or notice, with the failure's "Open Settings" beside it when
+    // there is one: the button keeps its width inside the area's margins and
+    // the text wraps beside it, three lines at most.
+    messageRow = new QWidget(area);
+    auto* messageLayout = new QHBoxLayout(messageRow);
+    messageLayout->setContentsMargins(0, 0, 0, 0);
+    messageLayout->setSpacing(12);
+    message = new ThemeText({}, themeFont(12), themeColor(&VORNTheme::redDot), messageRow);
     message->setLines(ThemeText::Lines::wrap, 3);
     message->setAlignment(Qt::AlignHCenter);
-    layout->addWidget(message);
+    messageLayout->addWidget(message, 1, Qt::AlignVCenter);
+    openSettings = new VORNButton(localized("talkai.button.open_settings", "Open Settings",
+                                            "Voice card: opens the settings a failure points to"),
+                                  {VORNButtonStyle::Kind::normal, VORNButtonStyle::Size::small},
+                                  [this] { if (controller) controller->performFailureAction(); }, messageRow);
+    openSettings->setFocusPolicy(Qt::NoFocus);
+    openSettings->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    messageLayout->addWidget(openSettings, 0, Qt::AlignVCenter);
+    layout->addWidget(messageRow);
 
     toolText = new ThemeText({}, themeFont(12), themeColor(&VORNTheme::textSecondary), area);
     toolText->setLines(ThemeText::Lines::wrap, 2);
@@ -223,11 +238,6 @@ QWidget* TalkAIPanelView::buildButtonRow()
     buttonLayout->addStretch(1);
 
     mute = new TalkAIRoundButton([this] { if (controller) controller->toggleMute(); }, row);
-    openSettings = new VORNButton(localized("talkai.button.open_settings", "Open Settings",
-                                            "Voice card: opens the settings a failure points to"),
-                                  {VORNButtonStyle::Kind::normal, VORNButtonStyle::Size::small},
-                                  [this] { if (controller) controller->performFailureAction(); }, row);
-    openSettings->setFocusPolicy(Qt::NoFocus);
     share = new TalkAIRoundButton([this] { if (controller) controller->toggleScreenShare(); }, row);
     share->setSymbol(QStringLiteral("camera.viewfinder"));
     typeInstead = new TalkAIRoundButton([this] { if (controller) controller->switchToText(); }, row);
@@ -239,9 +249,9 @@ QWidget* TalkAIPanelView::buildButtonRow()
     end->setSymbol(QStringLiteral("xmark"));
     end->setTint(themeColor(&VORNTheme::redDot));
     end->setHelp(localized("talkai.button.end", "End", "Voice card: ends the conversation"));
-    for (QWidget* button : {static_cast<QWidget*>(mute), static_cast<QWidget*>(openSettings),
-                            static_cast<QWidget*>(share), static_cast<QWidget*>(typeInstead),
-                            static_cast<QWidget*>(copy), static_cast<QWidget*>(end)})
+    for (QWidget* button : {static_cast<QWidget*>(mute), static_cast<QWidget*>(share),
+                            static_cast<QWidget*>(typeInstead), static_cast<QWidget*>(copy),
+                            static_cast<QWidget*>(end)})
         buttonLayout->addWidget(button, 0, Qt::AlignVCenter);
     buttonLayout->addStretch(1);
     return row;
@@ -263,8 +273,10 @@ void TalkAIPanelView::display(const TalkAICardState& next)
     status->setText(state.status());
 
     const Caption caption = state.caption();
-    message->setVisible(caption == Caption::failure || caption == Caption::notice);
+    const bool settingsInstead = state.showsOpenSettings();
+    messageRow->setVisible(caption == Caption::failure || caption == Caption::notice);
     message->setColor(themeColor(caption == Caption::failure ? &VORNTheme::redDot : &VORNTheme::amberDot));
+    message->setAlignment(settingsInstead ? Qt::AlignLeft : Qt::AlignHCenter);
     message->setText(state.captionText());
     question->setVisible(caption == Caption::screenshotQuestion);
     toolText->setVisible(caption == Caption::toolActivity);
@@ -275,7 +287,6 @@ void TalkAIPanelView::display(const TalkAICardState& next)
         captions[index]->setText(index < lines.size() ? lines[index] : QString());
     }
 
-    const bool settingsInstead = state.showsOpenSettings();
     mute->setVisible(!settingsInstead);
     mute->setEnabled(state.muteEnabled());
     mute->setSymbol(state.isMuted ? QStringLiteral("mic.slash.fill") : QStringLiteral("mic.fill"));
