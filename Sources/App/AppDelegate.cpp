@@ -278,7 +278,7 @@ void AppDelegate::presentAppView()
         m_mainWindow->setObjectName(QStringLiteral("main"));
         // The close-window command: hides every window, never quits.
         auto* closeWindow = new QAction(localized("app.command.close_window", "Close Window",
-                                                  "App menu command that hides all windows and drops the Dock icon"),
+                                                  "App menu command that hides all windows and leaves the taskbar"),
                                         m_mainWindow);
         closeWindow->setShortcut(QKeySequence::Quit);
         connect(closeWindow, &QAction::triggered, this, &AppDelegate::hideWindowsAndDropDockIcon);

@@ -59,9 +59,9 @@ constexpr KeyText keyTexts[] = {
     {"performance.cache.initial_blocks", "Initial Cache Blocks"},
 
     {"appearance.section.general", "General"}, {"appearance.row.refresh_interval", "Refresh Interval"},
-    {"appearance.row.show_dock_icon", "Show Dock Icon"}, {"appearance.row.number_scale", "Number Scale"},
-    {"appearance.section.model_library", "Menu Bar Model Library"}, {"appearance.row.visible_models", "Visible Models"},
-    {"appearance.section.menubar_items", "Menu Bar Items"}, {"appearance.row.live_activity", "Live Activity"},
+    {"appearance.row.show_dock_icon", "Show in Taskbar"}, {"appearance.row.number_scale", "Number Scale"},
+    {"appearance.section.model_library", "Tray Model Library"}, {"appearance.row.visible_models", "Visible Models"},
+    {"appearance.section.menubar_items", "Tray Items"}, {"appearance.row.live_activity", "Live Activity"},
     {"appearance.row.average_activity", "Average Session Activity"}, {"appearance.row.alltime_activity", "All Time Activity"},
     {"appearance.row.cpu_item", "CPU"}, {"appearance.row.gpu_item", "GPU"}, {"appearance.row.memory_item", "Memory"},
     {"appearance.row.enhanced_readability", "Enhanced Readability"},
@@ -189,18 +189,18 @@ QList<SettingsSearchEntry> buildIndex()
               {"performance.cache.ssd_size", "disk KV limit GB"},
               {"performance.cache.initial_blocks", "KV preallocate blocks"}});
     addGroup(index, S::appearance, top, {"appearance.section.general"},
-             {{"appearance.row.refresh_interval", "update rate seconds menu bar"},
-              {"appearance.row.show_dock_icon", "task bar taskbar window switcher"},
+             {{"appearance.row.refresh_interval", "update rate seconds tray menu bar"},
+              {"appearance.row.show_dock_icon", "task bar taskbar window switcher dock icon"},
               {"appearance.row.number_scale", "exact digits compact units count"}});
     addGroup(index, S::appearance, top, {"appearance.section.model_library"},
-             {{"appearance.row.visible_models", "menu bar models list show hide"}});
+             {{"appearance.row.visible_models", "tray menu bar models list show hide"}});
     addGroup(index, S::appearance, top, {"appearance.section.menubar_items"},
-             {{"appearance.row.live_activity", "LIV tokens speed"},
-              {"appearance.row.average_activity", "AVG tokens speed"},
-              {"appearance.row.alltime_activity", "ALL tokens speed"},
-              {"appearance.row.cpu_item", "processor usage load"},
-              {"appearance.row.gpu_item", "graphics usage load"},
-              {"appearance.row.memory_item", "RAM MEM usage"}});
+             {{"appearance.row.live_activity", "LIV tokens speed menu bar"},
+              {"appearance.row.average_activity", "AVG tokens speed menu bar"},
+              {"appearance.row.alltime_activity", "ALL tokens speed menu bar"},
+              {"appearance.row.cpu_item", "processor usage load menu bar"},
+              {"appearance.row.gpu_item", "graphics usage load menu bar"},
+              {"appearance.row.memory_item", "RAM MEM usage menu bar"}});
     addGroup(index, S::appearance, top, {},
              {{"appearance.row.enhanced_readability", "contrast accessibility legibility"}});
     addGroup(index, S::askAI, top, {},

@@ -53,7 +53,7 @@ QString MenubarIconRecovery::hiddenText(const QString& desktop)
     return QStringLiteral("The Vorn tray icon isn't showing up: this desktop has no tray to show it in. Vorn is "
                           "still running, and its window is open.\n\n") +
            guidance(desktop) +
-           QStringLiteral("\n\nYou can check again later from Settings > Appearance > Menu Bar Icon.");
+           QStringLiteral("\n\nYou can check again later from Settings > Appearance > Tray Icon.");
 }
 
 QString MenubarIconRecovery::restoreTitle()

@@ -6,6 +6,7 @@
 
 #include "AppView/Screens/AppearanceScreen.h"
 #include "AppView/ViewModels/AppearanceScreenVM.h"
+#include "Menubar/MenubarIconRecovery.h"
 #include "Shared/Preferences.h"
 #include "Theme/Appearance.h"
 #include "Theme/Components/Popup.h"
@@ -88,6 +89,20 @@ TEST(AppearanceScreenTest, RestoreAsksTheTrayOncePerPress)
     EXPECT_EQ(requests.size(), 1);
     screen.restoreButton()->click();
     EXPECT_EQ(requests.size(), 2);
+}
+
+TEST(AppearanceScreenTest, TheTrayIconNoticePointsToTheRowWithRestore)
+{
+    AppViewFixture app;
+    AppearanceScreen screen(*app.services);
+    const QString text = MenubarIconRecovery::hiddenText(QStringLiteral("KDE"));
+    const QString lead = QStringLiteral("Settings > Appearance > ");
+    const qsizetype at = text.indexOf(lead);
+    ASSERT_GE(at, 0);
+    QString title = text.mid(at + lead.size());
+    title.chop(1);  // the closing full stop
+    EXPECT_EQ(title, QStringLiteral("Tray Icon"));
+    EXPECT_EQ(controlOf<VORNButton>(screen, title), screen.restoreButton());
 }
 
 TEST(AppearanceScreenTest, Renders)

@@ -190,7 +190,7 @@ TEST_F(ModelSettingsProfiles, OptimalCandidatesApplyAndShowWhatWasAppliedAndSkip
     EXPECT_EQ(vm.contextLength(), QStringLiteral("32768"));
     EXPECT_EQ(ModelSettingsScreenVM::appliedJSON(result.applied), QStringLiteral("{\n  \"max_context_window\" : 32768\n}"));
     EXPECT_EQ(ModelSettingsScreenVM::summarizeSkipped(result.skipped),
-              QStringList{QStringLiteral("dflash_enabled: This Mac has no DFlash draft model")});
+              QStringList{QStringLiteral("dflash_enabled: This computer has no DFlash draft model")});
     EXPECT_EQ(vm.applyError(), std::nullopt);
 }
 

@@ -93,7 +93,14 @@ INSTANTIATE_TEST_SUITE_P(
         QueryCase{"breadcrumbWordsCount", "startup", nullptr,
                   {"sidebar.server:server.section.startup:server.row.auto_start_on_launch"}, {}},
         QueryCase{"subPageEntriesFound", "send enter", nullptr,
-                  {"sidebar.askAI:askai.section.text:askai.section.advanced:askai.row.send_on_enter"}, {}}),
+                  {"sidebar.askAI:askai.section.text:askai.section.advanced:askai.row.send_on_enter"}, {}},
+        // The tray rows were once named for a menu bar and a dock; both words still find them.
+        QueryCase{"oldMenuBarWordsFindTheTrayRows", "menu bar", "tray",
+                  {"sidebar.appearance:appearance.section.general:appearance.row.refresh_interval",
+                   "sidebar.appearance:appearance.section.model_library:appearance.row.visible_models",
+                   "sidebar.appearance:appearance.section.menubar_items:appearance.row.memory_item"}, {}},
+        QueryCase{"oldDockWordFindsTheTaskbarRow", "dock", "taskbar",
+                  {"sidebar.appearance:appearance.section.general:appearance.row.show_dock_icon"}, {}}),
     [](const testing::TestParamInfo<QueryCase>& info) { return std::string(info.param.name); });
 
 TEST(SettingsSearch, BlankQueriesFindNothing)

@@ -1,5 +1,6 @@
 #include "Menubar/MenubarAlertBox.h"
 #include "Menubar/MenubarController.h"
+#include "Menubar/MenubarIconRecovery.h"
 #include "Menubar/MenubarIcon.h"
 #include "Menubar/MenubarMenuView.h"
 
@@ -7,6 +8,7 @@
 #include "MenubarTestDoubles.h"
 #include "Support/RunTask.h"
 #include "Support/TempHome.h"
+#include "Theme/Appearance.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,6 +32,14 @@ QList<MenuEntry> rows(const QStringList& ids)
     for (const QString& id : ids)
         entries.append(MenuEntry::make(id, MenuEntry::Kind::action, id.toUpper()));
     return entries;
+}
+
+QMessageBox* shownMessageBox()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* candidate = qobject_cast<QMessageBox*>(widget); candidate && candidate->isVisible())
+            return candidate;
+    return nullptr;
 }
 
 QStringList texts(const QMenu& menu)
@@ -146,12 +156,7 @@ TEST(AlertBox, ShowsTheFailureAndReportsTheButton)
         QStringLiteral("The server process exited before it became healthy.\n\nServer exited with code 1 during startup"
                        "\n\nCheck that the configured model directory is mounted and readable.\n\nLog: /tmp/server.log"));
     QMessageBox* box = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* candidate = qobject_cast<QMessageBox*>(widget); candidate && candidate->isVisible())
-                box = candidate;
-        return box != nullptr;
-    }));
+    ASSERT_TRUE(waitUntil([&] { return (box = shownMessageBox()) != nullptr; }));
     saveRender(*box, QStringLiteral("tray-failure-alert"));
     QStringList buttons;
     for (QAbstractButton* button : box->buttons())
@@ -162,6 +167,35 @@ TEST(AlertBox, ShowsTheFailureAndReportsTheButton)
         if (button->text() == QStringLiteral("Open Settings"))
             button->click();
     EXPECT_EQ(runTask(std::move(presenting), 5s), MenubarAlertPresenting::FailureChoice::openSettings);
+}
+
+TEST(AlertBox, IconNoticesShowTheirGuidanceWhole)
+{
+    struct Notice {
+        const char* name;
+        QString title;
+        QString text;
+        bool offerLog;
+    };
+    const Notice notices[] = {
+        {"hidden", MenubarIconRecovery::hiddenTitle(), MenubarIconRecovery::hiddenText(QStringLiteral("GNOME")), true},
+        {"restored", MenubarIconRecovery::restoreTitle(), MenubarIconRecovery::restoreText(QStringLiteral("KDE"), true),
+         true},
+    };
+    for (const Look look : {looks[0], looks[1]}) {
+        Appearance appearance(look.scheme, false);
+        for (const Notice& notice : notices) {
+            MenubarAlertBox alerts;
+            auto presenting = alerts.presentIconNotice(notice.title, notice.text, notice.offerLog);
+            QMessageBox* box = nullptr;
+            ASSERT_TRUE(waitUntil([&] { return (box = shownMessageBox()) != nullptr; }));
+            EXPECT_EQ(box->informativeText(), notice.text);
+            saveRender(*box, QStringLiteral("tray-icon-notice-%1-%2").arg(QLatin1String(notice.name),
+                                                                          QLatin1String(look.name)));
+            box->escapeButton()->click();
+            EXPECT_FALSE(runTask(std::move(presenting), 5s));
+        }
+    }
 }
 
 } // namespace

@@ -30,8 +30,8 @@ std::optional<QString> taskBarWarning()
     if (QGuiApplication::platformName() != QLatin1String("wayland"))
         return std::nullopt;
     return localized("appearance.row.show_dock_icon.unsupported",
-                     "This desktop decides by itself whether Vorn shows in the task bar.",
-                     "Warning under the Dock icon toggle where the desktop cannot honour it");
+                     "This desktop decides by itself whether Vorn shows in the taskbar.",
+                     "Warning under the taskbar toggle where the desktop cannot honour it");
 }
 
 }
@@ -71,7 +71,7 @@ QWidget* AppearanceScreen::makeGeneralSection()
     refreshers << [this, interval] { interval->setSelection(vm->value(VM::refreshInterval)); };
 
     restore = new VORNButton(localized("appearance.row.menubar_icon.restore", "Restore",
-                                       "Appearance button title that restores the menu bar icon"),
+                                       "Appearance button title that restores the tray icon"),
                              {VORNButtonStyle::Kind::normal, VORNButtonStyle::Size::small},
                              [this] { vm->restoreMenubarIcon(); });
 
@@ -92,26 +92,26 @@ QWidget* AppearanceScreen::makeGeneralSection()
                                     "Appearance screen section header for the basic options")),
         new ListGroup({
             new Row(localized("appearance.row.refresh_interval", "Refresh Interval",
-                              "Appearance row label for the menubar refresh cadence picker"),
-                    localized("appearance.row.refresh_interval.sub", "How often menu bar items and their graphs update.",
-                              "Appearance row sublabel for the menubar refresh cadence picker"),
+                              "Appearance row label for the tray refresh cadence picker"),
+                    localized("appearance.row.refresh_interval.sub", "How often tray items and their graphs update.",
+                              "Appearance row sublabel for the tray refresh cadence picker"),
                     std::nullopt, false, interval),
-            new Row(localized("appearance.row.show_dock_icon", "Show Dock Icon",
-                              "Appearance row label for the permanent Dock icon toggle"),
+            new Row(localized("appearance.row.show_dock_icon", "Show in Taskbar",
+                              "Appearance row label for the permanent taskbar toggle"),
                     localized("appearance.row.show_dock_icon.sub",
-                              "Keep the Dock icon visible even when no window is open.",
-                              "Appearance row sublabel for the permanent Dock icon toggle"),
+                              "Keep Vorn in the taskbar even when no window is open.",
+                              "Appearance row sublabel for the permanent taskbar toggle"),
                     taskBarWarning(), false, dock),
-            new Row(localized("appearance.row.menubar_icon", "Menu Bar Icon",
-                              "Appearance row label for the menu bar icon restore action"),
+            new Row(localized("appearance.row.menubar_icon", "Tray Icon",
+                              "Appearance row label for the tray icon restore action"),
                     localized("appearance.row.menubar_icon.sub",
-                              "Bring the Vorn icon back if it was removed from the menu bar. Separate from the Dock icon.",
-                              "Appearance row sublabel for the menu bar icon restore action"),
+                              "Bring the Vorn icon back if it went missing from the tray. Separate from the taskbar.",
+                              "Appearance row sublabel for the tray icon restore action"),
                     std::nullopt, false, restore),
             new Row(localized("appearance.row.number_scale", "Number Scale",
                               "Appearance row label for the number scale picker"),
                     localized("appearance.row.number_scale.sub",
-                              "Applies to counts in the window; the menu bar stays compact.",
+                              "Applies to counts in the window; the tray stays compact.",
                               "Appearance row sublabel explaining where the number scale applies"),
                     std::nullopt, true, scale),
         }));
@@ -128,12 +128,12 @@ QWidget* AppearanceScreen::makeModelLibrarySection()
                                 [this](const QVariant& value) { vm->setValue(VM::modelLibraryScope, value); });
     refreshers << [this, scope] { scope->setSelection(vm->value(VM::modelLibraryScope)); };
     return SettingsSection::make(
-        new SectionHeader(localized("appearance.section.model_library", "Menu Bar Model Library",
+        new SectionHeader(localized("appearance.section.model_library", "Tray Model Library",
                                     "Appearance screen section header for the Models submenu scope")),
         new ListGroup({new Row(localized("appearance.row.visible_models", "Visible Models",
                                          "Appearance row label for the Models submenu scope picker"),
                                localized("appearance.row.visible_models.sub",
-                                         "Which models the menu bar Models menu lists. Loaded models always show.",
+                                         "Which models the tray's Models menu lists. Loaded models always show.",
                                          "Appearance row sublabel for the Models submenu scope picker"),
                                std::nullopt, true, scope)}));
 }
@@ -142,41 +142,41 @@ QWidget* AppearanceScreen::makeItemsSection()
 {
     const AppearancePreferenceRow rows[] = {
         {VM::showLiveActivity,
-         localized("appearance.row.live_activity", "Live Activity", "Appearance row label for the LIV menubar item toggle"),
+         localized("appearance.row.live_activity", "Live Activity", "Appearance row label for the LIV tray item toggle"),
          localized("appearance.row.live_activity.sub", "Current speeds across running requests (LIV).",
-                   "Appearance row sublabel for the LIV menubar item toggle")},
+                   "Appearance row sublabel for the LIV tray item toggle")},
         {VM::showAverageActivity,
          localized("appearance.row.average_activity", "Average Session Activity",
-                   "Appearance row label for the AVG menubar item toggle"),
+                   "Appearance row label for the AVG tray item toggle"),
          localized("appearance.row.average_activity.sub", "Average speeds since the server started (AVG).",
-                   "Appearance row sublabel for the AVG menubar item toggle")},
+                   "Appearance row sublabel for the AVG tray item toggle")},
         {VM::showAlltimeActivity,
          localized("appearance.row.alltime_activity", "All Time Activity",
-                   "Appearance row label for the ALL menubar item toggle"),
+                   "Appearance row label for the ALL tray item toggle"),
          localized("appearance.row.alltime_activity.sub", "Average speeds across all sessions (ALL).",
-                   "Appearance row sublabel for the ALL menubar item toggle")},
+                   "Appearance row sublabel for the ALL tray item toggle")},
         {VM::showCPUItem,
-         localized("appearance.row.cpu_item", "CPU", "Appearance row label for the CPU usage bar menubar item toggle"),
+         localized("appearance.row.cpu_item", "CPU", "Appearance row label for the CPU usage bar tray item toggle"),
          localized("appearance.row.cpu_item.sub", "CPU usage as a vertical bar.",
-                   "Appearance row sublabel for the CPU usage bar menubar item toggle")},
+                   "Appearance row sublabel for the CPU usage bar tray item toggle")},
         {VM::showGPUItem,
-         localized("appearance.row.gpu_item", "GPU", "Appearance row label for the GPU usage bar menubar item toggle"),
+         localized("appearance.row.gpu_item", "GPU", "Appearance row label for the GPU usage bar tray item toggle"),
          localized("appearance.row.gpu_item.sub", "GPU usage as a vertical bar.",
-                   "Appearance row sublabel for the GPU usage bar menubar item toggle")},
+                   "Appearance row sublabel for the GPU usage bar tray item toggle")},
         {VM::showMemoryItem,
          localized("appearance.row.memory_item", "Memory",
-                   "Appearance row label for the memory usage bar menubar item toggle"),
+                   "Appearance row label for the memory usage bar tray item toggle"),
          localized("appearance.row.memory_item.sub", "Memory usage as a vertical bar (MEM).",
-                   "Appearance row sublabel for the memory usage bar menubar item toggle")},
+                   "Appearance row sublabel for the memory usage bar tray item toggle")},
     };
     auto* group = new ListGroup;
     for (std::size_t i = 0; i < std::size(rows); ++i)
         group->addRow(switchRow(rows[i], i + 1 == std::size(rows)));
     return SettingsSection::make(
-        new SectionHeader(localized("appearance.section.menubar_items", "Menu Bar Items",
+        new SectionHeader(localized("appearance.section.menubar_items", "Tray Items",
                                     "Appearance screen section header for the metric item toggles"),
                           localized("appearance.section.menubar_items.sub",
-                                    "Each item shows prompt-processing and token-generation speed in the menu bar. "
+                                    "Each item shows prompt-processing and token-generation speed in the tray. "
                                     "Click one for details and a live graph.",
                                     "Appearance screen section subtitle explaining the metric items")),
         group);

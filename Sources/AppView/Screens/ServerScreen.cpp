@@ -176,7 +176,7 @@ QWidget* ServerScreen::makeStartupGroup()
     });
     return new ListGroup({new Row(localized("server.row.auto_start_on_launch", "Automatically start server on launch"),
                                   localized("server.row.auto_start_on_launch.sub",
-                                            "When disabled, the menu bar app opens without starting the server."),
+                                            "When disabled, the tray app opens without starting the server."),
                                   std::nullopt, true, autoStart)});
 }
 

@@ -21,7 +21,7 @@ LOAD_SECONDS = 1.5
 OPTIMAL = {
     "bench-pp": {"benchmark_id": "bench-pp", "pp_tps": 812.5, "tg_tps": 41.0, "quantization": "4bit",
                  "settings": {"max_context_window": 32768},
-                 "skipped": [{"feature": "dflash_enabled", "reason": "This Mac has no DFlash draft model"}]},
+                 "skipped": [{"feature": "dflash_enabled", "reason": "This computer has no DFlash draft model"}]},
     "bench-tg": {"benchmark_id": "bench-tg", "pp_tps": 640.0, "tg_tps": 55.5, "quantization": "4bit",
                  "settings": {"max_context_window": 8192}},
 }
