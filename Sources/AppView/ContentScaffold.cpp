@@ -1,5 +1,6 @@
 #include "AppView/ContentScaffold.h"
 
+#include "AppView/Screens/LayoutSlot.h"
 #include "AppView/ThinScrollBars.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
@@ -91,10 +92,7 @@ void ContentScaffold::setScreen(QWidget* screen, AppSection section, bool ownsSc
     anchorAnimation->stop();
     anchorServed = nullptr;
     delete scroller->takeWidget();
-    while (QLayoutItem* item = plainHost->layout()->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    LayoutSlot::clear(plainHost->layout());
     current = screen;
     shownSection = section;
     shownLayout = section == AppSection::logs ? Layout::logs : ownsScrollView ? Layout::ownsScroll : Layout::scroll;

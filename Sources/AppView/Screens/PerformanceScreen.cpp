@@ -1,6 +1,7 @@
 #include "AppView/Screens/PerformanceScreen.h"
 
 #include "AppView/AppServices.h"
+#include "AppView/Screens/LayoutSlot.h"
 #include "AppView/Screens/SettingsResetFooter.h"
 #include "AppView/Screens/SettingsSection.h"
 #include "AppView/ViewModels/PerformanceScreenVM.h"
@@ -247,10 +248,7 @@ void PerformanceScreen::showState()
                                                                  "off until the server restarts."))
                               : std::nullopt);
 
-    while (QLayoutItem* item = previewColumn->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    LayoutSlot::clear(previewColumn);
     const std::optional<QString> breakdown = vm->memoryGuardBreakdown();
     const std::optional<QString> warning = vm->wiredLimitWarningText();
     previewRow->setVisible(breakdown || warning);

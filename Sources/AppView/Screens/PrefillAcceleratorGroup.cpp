@@ -1,5 +1,6 @@
 #include "AppView/Screens/PrefillAcceleratorGroup.h"
 
+#include "AppView/Screens/LayoutSlot.h"
 #include "AppView/Screens/SettingsRowSet.h"
 #include "AppView/ViewModels/PrefillAcceleratorModel.h"
 #include "Shared/Localized.h"
@@ -157,10 +158,7 @@ void PrefillAcceleratorGroup::refreshButtons()
     const QString key = names.join(QLatin1Char('\n'));
     if (key != shownButtons) {
         shownButtons = key;
-        while (QLayoutItem* item = buttonLine->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
+        LayoutSlot::clear(buttonLine);
         for (const Model::Button& button : wanted) {
             const VORNButtonStyle style{button.primary ? VORNButtonStyle::Kind::primary : VORNButtonStyle::Kind::normal,
                                         VORNButtonStyle::Size::small};
