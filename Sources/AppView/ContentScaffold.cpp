@@ -42,15 +42,10 @@ ContentScaffold::ContentScaffold(QWidget* parent)
     headerLines->addWidget(titleText);
     headerLines->addWidget(subtitleText);
 
-    scroller->setFrameShape(QFrame::NoFrame);
-    scroller->setWidgetResizable(true);
-    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroller->viewport()->setAutoFillBackground(false);
+    useVerticalScrolling(scroller);
     scroller->setAutoFillBackground(false);
     // Tab goes to the screen's controls; the scroll area itself would be a stop that shows nothing.
     scroller->setFocusPolicy(Qt::NoFocus);
-    useThinScrollBars(scroller);
     new QVBoxLayout(plainHost);
     plainHost->layout()->setContentsMargins(0, 0, 0, 0);
     stack->addWidget(scroller);
