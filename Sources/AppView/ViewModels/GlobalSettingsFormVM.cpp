@@ -5,6 +5,7 @@
 #include "Net/DTO/UpdateGlobalSettingsResponse.h"
 #include "Net/VORNClient.h"
 #include "Net/VORNClientError.h"
+#include "Shared/Assign.h"
 
 #include <QPointer>
 
@@ -15,18 +16,12 @@ GlobalSettingsFormVM::GlobalSettingsFormVM(QObject* parent)
 
 void GlobalSettingsFormVM::setFlag(bool& flag, bool on)
 {
-    if (flag == on)
-        return;
-    flag = on;
-    emit changed();
+    assign(this, flag, on, &GlobalSettingsFormVM::changed);
 }
 
 void GlobalSettingsFormVM::setLastError(const std::optional<QString>& text)
 {
-    if (text == m_lastError)
-        return;
-    m_lastError = text;
-    emit changed();
+    assign(this, m_lastError, text, &GlobalSettingsFormVM::changed);
 }
 
 template<typename Start, typename Done>
