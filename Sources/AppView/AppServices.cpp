@@ -1,5 +1,6 @@
 #include "AppView/AppServices.h"
 
+#include "Shared/Assign.h"
 #include "Shared/Preferences.h"
 
 #include "AppView/AskAIControlling.h"
@@ -14,16 +15,6 @@ namespace {
 
 // How long a request may go without data, for every exchange of the session.
 constexpr int kSessionTransferTimeoutMs = 15000;
-
-// Stores `value` and tells whether it differed.
-template<typename T>
-bool assign(T& field, const T& value)
-{
-    if (field == value)
-        return false;
-    field = value;
-    return true;
-}
 
 template<typename T>
 T* create(const std::function<T*(QObject*)>& factory, QObject* parent)

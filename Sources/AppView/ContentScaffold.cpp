@@ -1,5 +1,6 @@
 #include "AppView/ContentScaffold.h"
 
+#include "AppView/Screens/LayoutSlot.h"
 #include "AppView/ThinScrollBars.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
@@ -41,15 +42,10 @@ ContentScaffold::ContentScaffold(QWidget* parent)
     headerLines->addWidget(titleText);
     headerLines->addWidget(subtitleText);
 
-    scroller->setFrameShape(QFrame::NoFrame);
-    scroller->setWidgetResizable(true);
-    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroller->viewport()->setAutoFillBackground(false);
+    useVerticalScrolling(scroller);
     scroller->setAutoFillBackground(false);
     // Tab goes to the screen's controls; the scroll area itself would be a stop that shows nothing.
     scroller->setFocusPolicy(Qt::NoFocus);
-    useThinScrollBars(scroller);
     new QVBoxLayout(plainHost);
     plainHost->layout()->setContentsMargins(0, 0, 0, 0);
     stack->addWidget(scroller);
@@ -91,10 +87,7 @@ void ContentScaffold::setScreen(QWidget* screen, AppSection section, bool ownsSc
     anchorAnimation->stop();
     anchorServed = nullptr;
     delete scroller->takeWidget();
-    while (QLayoutItem* item = plainHost->layout()->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    LayoutSlot::clear(plainHost->layout());
     current = screen;
     shownSection = section;
     shownLayout = section == AppSection::logs ? Layout::logs : ownsScrollView ? Layout::ownsScroll : Layout::scroll;

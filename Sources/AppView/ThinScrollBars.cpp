@@ -3,6 +3,7 @@
 #include "Theme/VORNThemeBinder.h"
 
 #include <QAbstractScrollArea>
+#include <QScrollArea>
 #include <QScrollBar>
 
 namespace {
@@ -39,4 +40,14 @@ void useThinScrollBars(QAbstractScrollArea* area, Qt::Orientations orientations)
         QObject::connect(&VORNThemeBinder::instance(), &VORNThemeBinder::themeChanged, bar,
                          [bar, orientation] { bar->setStyleSheet(style(orientation)); });
     }
+}
+
+void useVerticalScrolling(QScrollArea* area, Qt::ScrollBarPolicy vertical)
+{
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setVerticalScrollBarPolicy(vertical);
+    area->viewport()->setAutoFillBackground(false);
+    useThinScrollBars(area);
 }

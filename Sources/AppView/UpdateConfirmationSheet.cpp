@@ -127,12 +127,7 @@ QWidget* UpdateConfirmationSheet::notesArea()
     }
     auto* scroller = new QScrollArea;
     scroller->setObjectName(QStringLiteral("release-notes"));
-    scroller->setFrameShape(QFrame::NoFrame);
-    scroller->setWidgetResizable(true);
-    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroller->viewport()->setAutoFillBackground(false);
-    useThinScrollBars(scroller);
+    useVerticalScrolling(scroller);
     auto* content = new QWidget;
     content->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(content);

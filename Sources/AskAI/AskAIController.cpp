@@ -13,6 +13,7 @@
 #include "Net/DTO/ListModelsResponse.h"
 #include "Net/VORNClient.h"
 #include "Net/VORNClientError.h"
+#include "Shared/Assign.h"
 #include "Shared/Localized.h"
 
 #include <QDir>
@@ -39,15 +40,6 @@ bool offersScreenshot(const AskAIToolPrefs& tools) { return tools.enabled && too
 AskAISubmission::Running running(const AskAIConversation& conversation)
 {
     return {conversation.profile(), conversation.command()};
-}
-
-template<typename T>
-bool assign(T& field, const T& value)
-{
-    if (field == value)
-        return false;
-    field = value;
-    return true;
 }
 
 }

@@ -13,6 +13,7 @@
 #include "AskAI/UnicodeText.h"
 #include "AskAI/VoiceAudioEngine.h"
 #include "Config/Keychain.h"
+#include "Shared/Assign.h"
 #include "Shared/Localized.h"
 #include "Shared/Log.h"
 
@@ -35,15 +36,6 @@ namespace {
 using Case = TalkAIController::PhaseCase;
 
 QJsonObject typed(const char* type) { return {{QStringLiteral("type"), QString::fromLatin1(type)}}; }
-
-template<typename T>
-bool assign(T& field, const T& value)
-{
-    if (field == value)
-        return false;
-    field = value;
-    return true;
-}
 
 double meterLevel(double dB) { return std::clamp((dB + 60) / 50, 0.0, 1.0); }
 

@@ -42,10 +42,10 @@ struct Seen {
     std::string last;
 };
 
-Seen seen(const QList<EngineRowState>& rows)
+Seen seen(const QList<SettingsRowState>& rows)
 {
     QStringList shown, disabled, last;
-    for (const EngineRowState& row : rows) {
+    for (const SettingsRowState& row : rows) {
         if (!row.shown)
             continue;
         shown << row.id;
@@ -58,14 +58,14 @@ Seen seen(const QList<EngineRowState>& rows)
             last.join(QLatin1Char(' ')).toStdString()};
 }
 
-void check(const MatrixCase& c, const std::function<QList<EngineRowState>(const ModelSettingsScreenVM&)>& rowsOf)
+void check(const MatrixCase& c, const std::function<QList<SettingsRowState>(const ModelSettingsScreenVM&)>& rowsOf)
 {
     ModelSettingsScreenVM vm;
     if (c.model)
         vm.setModel(modelFromJson(c.model));
     if (c.edit)
         c.edit(vm);
-    const QList<EngineRowState> rows = rowsOf(vm);
+    const QList<SettingsRowState> rows = rowsOf(vm);
     const Seen result = seen(rows);
     EXPECT_EQ(result.shown, c.shown);
     EXPECT_EQ(result.disabled, c.disabled);
@@ -73,7 +73,7 @@ void check(const MatrixCase& c, const std::function<QList<EngineRowState>(const 
     const std::string shown = c.shown;
     EXPECT_EQ(result.last, shown.substr(shown.find_last_of(' ') == std::string::npos ? 0 : shown.find_last_of(' ') + 1));
     if (c.sublabelOf) {
-        const EngineRowState* row = EngineRowState::find(rows, QString::fromLatin1(c.sublabelOf));
+        const SettingsRowState* row = SettingsRowState::find(rows, QString::fromLatin1(c.sublabelOf));
         ASSERT_TRUE(row);
         EXPECT_EQ(row->sublabel.value_or(QString()).toStdString(), c.sublabel);
         if (!row->enabled) {

@@ -4,7 +4,7 @@
 
 #include "AppView/Screens/ANESplitTuner.h"
 #include "AppView/Screens/ExperimentalSection.h"
-#include "AppView/Screens/EngineRowSet.h"
+#include "AppView/Screens/SettingsRowSet.h"
 #include "AppView/Screens/GPUPowerGuide.h"
 #include "AppView/Screens/PrefillAcceleratorGroup.h"
 #include "Net/RecordCoder.h"

@@ -2,7 +2,7 @@
 // server: what a model shows once loaded, and what each control sends.
 #include "AppView/Screens/AccelerationPage.h"
 #include "AppView/Screens/EnginePage.h"
-#include "AppView/Screens/EngineRowSet.h"
+#include "AppView/Screens/SettingsRowSet.h"
 #include "AppView/Screens/ExternalEngineRow.h"
 #include "AppView/Screens/PrefillAcceleratorGroup.h"
 #include "AppView/ViewModels/PrefillAcceleratorModel.h"

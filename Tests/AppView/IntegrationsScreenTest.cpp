@@ -8,9 +8,9 @@
 #include "AppView/Screens/IntegrationsCommandBlock.h"
 #include "AppView/Screens/IntegrationsMCPSection.h"
 #include "AppView/Screens/IntegrationsScreen.h"
-#include "AppView/Screens/IntegrationsTileGrid.h"
 #include "AppView/Screens/IntegrationsToolPanel.h"
 #include "AppView/Screens/IntegrationsToolTile.h"
+#include "AppView/Screens/TileGrid.h"
 #include "AppView/ViewModels/IntegrationsScreenVM.h"
 #include "Theme/Appearance.h"
 #include "Theme/Components/CopyIconButton.h"
@@ -85,7 +85,7 @@ TEST(IntegrationsScreen, TheCopiedCommandIsTheOneShown)
 
 TEST(IntegrationsScreen, TheGridFitsAsManyColumnsAsTheWidthHolds)
 {
-    IntegrationsTileGrid grid;
+    const TileGrid grid({108, 140, 8, 5});
     const struct {
         int width;
         int columns;

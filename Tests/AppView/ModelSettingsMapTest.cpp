@@ -271,7 +271,7 @@ TEST(ModelSettingsScreenVM, StartsAtTheInitialValuesAndNotifiesRealChangesOnly)
     vm.setAneTuningStatus(std::nullopt);
     vm.setAneTuningStatus(std::nullopt);
     EXPECT_EQ(changes.size(), 3);
-    EXPECT_EQ(title(ModelSettingsPage::memory), "Memory Saving");
+    EXPECT_EQ(ModelSettingsPages::title(ModelSettingsPage::memory), "Memory Saving");
 }
 
 TEST(ModelSettingsScreenVM, KeywordRowsThatTheModelRefusesAreNotAdded)

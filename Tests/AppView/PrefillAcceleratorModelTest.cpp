@@ -51,9 +51,9 @@ TEST_P(HelperState, ShowsItsTextPillAndButtons)
     EXPECT_EQ(Model::pill(vm), c.pill);
     EXPECT_EQ(buttonTitles(Model::buttons(vm)), c.buttons);
     // The status row closes the group exactly when it is there.
-    const QList<EngineRowState> rows = Model::rows(vm);
-    EXPECT_EQ(EngineRowState::find(rows, QString::fromLatin1(Model::statusRow))->shown, c.text != nullptr);
-    EXPECT_EQ(EngineRowState::find(rows, QString::fromLatin1(Model::layersRow))->isLast, c.text == nullptr);
+    const QList<SettingsRowState> rows = Model::rows(vm);
+    EXPECT_EQ(SettingsRowState::find(rows, QString::fromLatin1(Model::statusRow))->shown, c.text != nullptr);
+    EXPECT_EQ(SettingsRowState::find(rows, QString::fromLatin1(Model::layersRow))->isLast, c.text == nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -153,7 +153,7 @@ TEST(PrefillAccelerator, WithoutHelperServiceShowsTheClusterHint)
 {
     ModelSettingsScreenVM vm;
     vm.setPrefillHelperAvailable(false);
-    const QList<EngineRowState> rows = Model::rows(vm);
+    const QList<SettingsRowState> rows = Model::rows(vm);
     EXPECT_FALSE(rows[0].isLast);
     EXPECT_TRUE(rows[1].shown && rows[1].isLast);
     EXPECT_FALSE(rows[2].shown || rows[3].shown);

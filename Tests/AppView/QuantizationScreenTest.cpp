@@ -372,8 +372,10 @@ TEST(QuantizationTaskRows, ShowWhatEachStatusOffers)
     QStringList cancelled, removed, uploaded;
     QuantizationQueueSection queue(
         QStringLiteral("Queue"), [](const QList<ZQTaskDTO>& tasks) { return QString::number(tasks.size()); },
-        {[&](const QString& id) { cancelled << id; }, [&](const QString& id) { removed << id; },
-         [&](const ZQTaskDTO& done) { uploaded << done.taskId; }});
+        [actions = QuantizationQueueActions{[&](const QString& id) { cancelled << id; },
+                                            [&](const QString& id) { removed << id; },
+                                            [&](const ZQTaskDTO& done) { uploaded << done.taskId; }}](
+            const ZQTaskDTO& task) { return new QuantizationQueueRow(task, actions); });
     ZQTaskDTO running = task("run", "quantizing", 37.5, "Quantizing layer 12/36", "");
     running.completedAt = 0;
     running.startedAt = double(QDateTime::currentSecsSinceEpoch() - 95);
@@ -419,7 +421,10 @@ TEST(QuantizationTaskRows, ShowWhatEachStatusOffers)
         return made;
     };
     QuantizationUploadsSection uploads(QStringLiteral("Uploads"), [](const QList<HFUploadTaskDTO>&) { return QString(); },
-                                       {[](const QString&) {}, [](const QString&) {}});
+                                       [](const HFUploadTaskDTO& task) {
+                                           return new QuantizationUploadRow(
+                                               task, {[](const QString&) {}, [](const QString&) {}});
+                                       });
     uploads.setTasks({upload("up", "uploading", ""), upload("pub", "completed", "https://huggingface.co/vorn-lab/Qwen3-8B-Zq4"),
                       upload("nourl", "completed", "")});
     EXPECT_EQ(uploads.rowFor(QStringLiteral("up"))->closeButton()->toolTip(), QStringLiteral("Cancel"));

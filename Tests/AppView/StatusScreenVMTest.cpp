@@ -62,7 +62,7 @@ TEST_F(StatusScreenVMTest, EstimatesTheLoadFromActiveRequestsOverTheServersSlots
         {load({}), "0%"},
     };
     for (const auto& [serving, text] : table) {
-        server.setServing(serving);
+        server.command(QStringLiteral("/__dev/serving"), serving);
         runTask(vm.tick());
         EXPECT_EQ(vm.gpuUtilizationText(), QString::fromLatin1(text));
     }

@@ -194,8 +194,6 @@ void DevServer::setFaults(const QJsonObject& faults) { control("POST", QStringLi
 void DevServer::forgetSessions() { control("POST", QStringLiteral("/__dev/forget-sessions")); }
 void DevServer::setActivity(const QJsonObject& activity) { control("POST", QStringLiteral("/__dev/activity"), activity); }
 
-void DevServer::setServing(const QJsonObject& serving) { control("POST", QStringLiteral("/__dev/serving"), serving); }
-
 void DevServer::writeLogBurst(int warnings, int errors, int tracebacks)
 {
     control("POST", QStringLiteral("/__dev/log-burst"),

@@ -67,7 +67,6 @@ public:
     void setFaults(const QJsonObject& faults);  // replaces the path faults; {} clears them
     void forgetSessions();                   // every login cookie stops working
     void setActivity(const QJsonObject& activity);  // live activity, see devserver/README.md
-    void setServing(const QJsonObject& serving);    // request load of the active models, ditto
     // POSTs `body` to any other control path (see devserver/README.md) and returns its answer.
     QJsonObject command(const QString& path, const QJsonObject& body = {});
     // Writes repeated warnings, memory-guard errors and tracebacks to the server log.

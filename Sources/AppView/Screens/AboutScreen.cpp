@@ -3,6 +3,7 @@
 #include "AppView/Screens/SettingsSection.h"
 #include "Shared/Localized.h"
 #include "Theme/Components/FreeRow.h"
+#include "Theme/Components/HairlineCard.h"
 #include "Theme/Components/LinkRow.h"
 #include "Theme/Components/ListGroup.h"
 #include "Theme/Components/SectionHeader.h"
@@ -24,10 +25,10 @@ namespace {
 
 const QString projectURL = QStringLiteral(VORN_PROJECT_URL);
 
-// The hero card's rounded group surface with its hairline border.
-class HeroCard : public QWidget {
+// The hero card on the rounded group surface with its hairline border.
+class HeroCard : public HairlineCard {
 public:
-    HeroCard()
+    HeroCard() : HairlineCard(themeColor(&VORNTheme::groupBg), themeColor(&VORNTheme::groupBorder))
     {
         auto* line = new QHBoxLayout(this);
         line->setContentsMargins(18, 18, 18, 18);
@@ -46,19 +47,6 @@ public:
                                             .arg(AboutScreen::version(), AboutScreen::build()),
                                         themeFont(11, QFont::Normal, true), themeColor(&VORNTheme::textTertiary)));
         line->addLayout(column, 1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const VORNTheme& theme = vornTheme();
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), theme.cornerRadius, theme.cornerRadius);
-        painter.fillPath(shape, theme.groupBg);
-        painter.setPen(QPen(theme.groupBorder, 0.5));
-        painter.drawPath(shape);
     }
 
 private:

@@ -1,6 +1,6 @@
 #include "AppView/Screens/AccelerationSection.h"
 
-#include "AppView/Screens/EngineRowSet.h"
+#include "AppView/Screens/SettingsRowSet.h"
 #include "AppView/ViewModels/AccelerationSectionRows.h"
 #include "AppView/ViewModels/ModelSettingsScreenVM.h"
 #include "Shared/Localized.h"
@@ -28,10 +28,10 @@ AccelerationSection::AccelerationSection(ModelSettingsScreenVM& vm, std::shared_
     : QWidget(parent)
     , vm(vm)
     , client(std::move(client))
-    , rows(new EngineRowSet(vm, [&vm] { return Rows::rows(vm); }, this))
+    , rows(new SettingsRowSet(vm, [&vm] { return Rows::rows(vm); }, this))
 {
     setObjectName(QStringLiteral("acceleration-section"));
-    EngineRowSet& set = *rows;
+    SettingsRowSet& set = *rows;
     const auto fieldSave = [this](ModelSettingsScreenVM::Field field) {
         return [this, field] { this->vm.save(field, this->client); };
     };

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-class EngineRowSet;
+class SettingsRowSet;
 class ModelSettingsScreenVM;
 class VORNClient;
 
@@ -16,10 +16,10 @@ class AccelerationSection : public QWidget {
 public:
     AccelerationSection(ModelSettingsScreenVM& vm, std::shared_ptr<VORNClient> client, QWidget* parent = nullptr);
 
-    EngineRowSet& rowSet() const { return *rows; }
+    SettingsRowSet& rowSet() const { return *rows; }
 
 private:
     ModelSettingsScreenVM& vm;
     std::shared_ptr<VORNClient> client;
-    EngineRowSet* rows;
+    SettingsRowSet* rows;
 };

@@ -1,5 +1,6 @@
 #include "AppView/Screens/AccuracyBenchQueue.h"
 
+#include "AppView/Screens/LayoutSlot.h"
 #include "AppView/ViewModels/AccuracyBenchText.h"
 #include "Shared/Localized.h"
 #include "Theme/Components/FreeRow.h"
@@ -28,10 +29,7 @@ AccuracyBenchQueue::AccuracyBenchQueue(std::function<void()> onCancel, std::func
 
 void AccuracyBenchQueue::setStatus(const std::optional<AccuracyQueueStatus>& status)
 {
-    while (QLayoutItem* item = column->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    LayoutSlot::clear(column);
     const bool running = status && status->isActivelyEvaluating();
     const QList<AccuracyQueueItem> queue = status ? status->queue : QList<AccuracyQueueItem>();
     setVisible(running || !queue.isEmpty());

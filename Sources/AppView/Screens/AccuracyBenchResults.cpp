@@ -2,6 +2,7 @@
 
 #include "AppView/Screens/AccuracyBenchResultParts.h"
 #include "AppView/Screens/BenchDisclosure.h"
+#include "AppView/Screens/LayoutSlot.h"
 #include "AppView/ViewModels/AccuracyBenchText.h"
 #include "AppView/ViewModels/BenchmarkCatalogEntry.h"
 #include "Shared/Localized.h"
@@ -45,10 +46,7 @@ AccuracyBenchResults::AccuracyBenchResults(std::function<void()> onClear, QWidge
 
 void AccuracyBenchResults::setResults(const QList<AccuracyResultDTO>& results)
 {
-    while (QLayoutItem* item = column->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    LayoutSlot::clear(column);
     QSet<QString> listed;
     for (const AccuracyResultDTO& result : results)
         listed.insert(result.id());

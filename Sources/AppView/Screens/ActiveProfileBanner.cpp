@@ -1,5 +1,6 @@
 #include "AppView/Screens/ActiveProfileBanner.h"
 
+#include "AppView/Screens/LayoutSlot.h"
 #include "AppView/Screens/ProfileScopeMeta.h"
 #include "AppView/Screens/ProfileSurface.h"
 #include "AppView/Screens/ScopeDot.h"
@@ -122,10 +123,7 @@ void ActiveProfileBanner::refresh()
         break;
     }
 
-    while (QLayoutItem* item = actions->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    LayoutSlot::clear(actions);
     if (!isWorking(state))
         return;
     const VORNButtonStyle::Size small = VORNButtonStyle::Size::small;

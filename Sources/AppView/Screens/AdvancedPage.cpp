@@ -49,6 +49,7 @@ AdvancedPage::AdvancedPage(ModelSettingsScreenVM& vm, std::shared_ptr<VORNClient
     : QWidget(parent)
     , vm(vm)
     , client(std::move(client))
+    , rowSet(vm)
 {
     setObjectName(QStringLiteral("model-settings-advanced"));
     const QList<SettingsRowState> main = Rows::mainRows(vm);

@@ -28,20 +28,13 @@ TextInput::Options monoField(int width, QString placeholder, std::optional<QStri
     return options;
 }
 
-QList<PopupOption> popupOptions(const QList<SettingsOption>& options)
-{
-    QList<PopupOption> shown;
-    for (const SettingsOption& option : options)
-        shown.append({option.value, option.label});
-    return shown;
-}
-
 }
 
 BasicSection::BasicSection(ModelSettingsScreenVM& vm, std::shared_ptr<VORNClient> client, QWidget* parent)
     : QWidget(parent)
     , vm(vm)
     , client(std::move(client))
+    , rowSet(vm)
 {
     setObjectName(QStringLiteral("model-settings-basic"));
     const auto saver = [this](Field field) {

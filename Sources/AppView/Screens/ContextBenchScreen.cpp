@@ -3,35 +3,13 @@
 #include "AppView/AppServices.h"
 #include "AppView/Screens/ContextBenchConfiguration.h"
 #include "AppView/Screens/ContextBenchViews.h"
+#include "AppView/Screens/LayoutSlot.h"
 #include "AppView/ViewModels/ContextBenchScreenVM.h"
 #include "Shared/Localized.h"
 #include "Theme/Components/MessageBanner.h"
 #include "Theme/Components/ScreenHeader.h"
 
 #include <QVBoxLayout>
-
-namespace {
-
-QVBoxLayout* slotIn(QVBoxLayout* column)
-{
-    auto* slot = new QVBoxLayout;
-    slot->setContentsMargins(0, 0, 0, 0);
-    slot->setSpacing(0);
-    column->addLayout(slot);
-    return slot;
-}
-
-void fill(QVBoxLayout* slot, QWidget* content)
-{
-    while (QLayoutItem* item = slot->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    if (content)
-        slot->addWidget(content);
-}
-
-}
 
 ContextBenchScreen::ContextBenchScreen(AppServices& services, ContextBenchScreenVM& vm, QWidget* parent)
     : QWidget(parent), services(services), vm(vm), shownModelId(vm.selectedModelId())
@@ -51,10 +29,10 @@ ContextBenchScreen::ContextBenchScreen(AppServices& services, ContextBenchScreen
              [this] { this->vm.cancelBenchmark(this->services.client()); },
              [this](const QString& value) { this->vm.setPrefillPriority(value, this->services.client()); }});
     column->addWidget(config);
-    progressSlot = slotIn(column);
+    progressSlot = LayoutSlot::addTo(column);
     messages = new MessageBanner(std::nullopt, std::nullopt);
     column->addWidget(messages);
-    resultSlot = slotIn(column);
+    resultSlot = LayoutSlot::addTo(column);
     column->addStretch(1);
 
     for (auto changed : {&ContextBenchScreenVM::modelsChanged, &ContextBenchScreenVM::prefillPriorityChanged,
@@ -82,12 +60,12 @@ void ContextBenchScreen::selectionChanged()
 
 void ContextBenchScreen::showRun()
 {
-    fill(progressSlot, vm.running() ? ContextBenchViews::progressCard(vm.message(), vm.progress()) : nullptr);
+    LayoutSlot::fill(progressSlot, vm.running() ? ContextBenchViews::progressCard(vm.message(), vm.progress()) : nullptr);
 }
 
 void ContextBenchScreen::showResult()
 {
-    fill(resultSlot, vm.result() ? ContextBenchViews::resultSection(*vm.result()) : nullptr);
+    LayoutSlot::fill(resultSlot, vm.result() ? ContextBenchViews::resultSection(*vm.result()) : nullptr);
 }
 
 void ContextBenchScreen::showEvent(QShowEvent* event)

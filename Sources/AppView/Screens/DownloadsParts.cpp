@@ -76,12 +76,4 @@ QWidget* section(QWidget* header, QWidget* content)
     return box;
 }
 
-void clearLayout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-}
-
 }

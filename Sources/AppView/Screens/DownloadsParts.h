@@ -28,7 +28,5 @@ StatusPill* statusChip(const HFTaskDTO& task);
 void setStatus(StatusPill* chip, const HFTaskDTO& task);
 // A section: its header over its content, without gaps.
 QWidget* section(QWidget* header, QWidget* content);
-// The same layout rebuilt: every item removed (and its widget deleted).
-void clearLayout(QLayout* layout);
 
 }

@@ -1,6 +1,7 @@
 #include "AppView/Screens/DownloadsSearchList.h"
 
 #include "AppView/Screens/DownloadsParts.h"
+#include "AppView/Screens/LayoutSlot.h"
 #include "AppView/ViewModels/DownloadsText.h"
 #include "Shared/Localized.h"
 #include "Theme/Components/VORNButton.h"
@@ -119,7 +120,7 @@ void DownloadsSearchList::setResults(const QList<HFModelInfo>& results, bool isL
     shown = results;
     loading = isLoading;
     hovered.clear();
-    DownloadsParts::clearLayout(column);
+    LayoutSlot::clear(column);
     if (results.isEmpty() && isLoading) {
         auto* searching = DownloadsParts::line(localized("downloads.search.loading", "Searching…", "While a search runs"),
                                                themeFont(11), themeColor(&VORNTheme::textTertiary));

@@ -1,7 +1,7 @@
 #include "AppView/Screens/ExperimentalSection.h"
 
 #include "AppView/Screens/ANESplitTuner.h"
-#include "AppView/Screens/EngineRowSet.h"
+#include "AppView/Screens/SettingsRowSet.h"
 #include "AppView/ViewModels/ExperimentalSectionRows.h"
 #include "Shared/Localized.h"
 #include "Theme/Components/ListGroup.h"
@@ -48,10 +48,10 @@ ExperimentalSection::ExperimentalSection(ModelSettingsScreenVM& vm, std::shared_
     : QWidget(parent)
     , vm(vm)
     , client(std::move(client))
-    , rows(new EngineRowSet(vm, [&vm] { return Rows::rows(vm); }, this))
+    , rows(new SettingsRowSet(vm, [&vm] { return Rows::rows(vm); }, this))
 {
     setObjectName(QStringLiteral("experimental-section"));
-    EngineRowSet& set = *rows;
+    SettingsRowSet& set = *rows;
     const QString sequenceLabel = localized("settings.experimental.qwen_ane.sequence.label", "ANE Prompt Block",
                                             "Row label");
     const Field sequence{"2048", true, 1024, 262144, 64};

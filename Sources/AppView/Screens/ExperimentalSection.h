@@ -5,7 +5,7 @@
 #include <memory>
 
 class ANESplitTuner;
-class EngineRowSet;
+class SettingsRowSet;
 class ModelSettingsScreenVM;
 class VORNClient;
 
@@ -17,12 +17,12 @@ class ExperimentalSection : public QWidget {
 public:
     ExperimentalSection(ModelSettingsScreenVM& vm, std::shared_ptr<VORNClient> client, QWidget* parent = nullptr);
 
-    EngineRowSet& rowSet() const { return *rows; }
+    SettingsRowSet& rowSet() const { return *rows; }
     ANESplitTuner* tuner() const { return splitTuner; }
 
 private:
     ModelSettingsScreenVM& vm;
     std::shared_ptr<VORNClient> client;
-    EngineRowSet* rows;
+    SettingsRowSet* rows;
     ANESplitTuner* splitTuner;
 };

@@ -33,6 +33,7 @@ GenerationSection::GenerationSection(ModelSettingsScreenVM& vm, std::shared_ptr<
     : QWidget(parent)
     , vm(vm)
     , client(std::move(client))
+    , rowSet(vm)
 {
     setObjectName(QStringLiteral("model-settings-generation"));
     const QList<SettingsRowState> states = Rows::rows(vm);

@@ -1,9 +1,9 @@
 #include "AppView/Screens/IntegrationsApplicationsSection.h"
 
 #include "AppView/Screens/IntegrationsClaudePanel.h"
-#include "AppView/Screens/IntegrationsTileGrid.h"
 #include "AppView/Screens/IntegrationsToolPanel.h"
 #include "AppView/Screens/IntegrationsToolTile.h"
+#include "AppView/Screens/TileGrid.h"
 #include "AppView/ViewModels/IntegrationsScreenVM.h"
 #include "Shared/Localized.h"
 #include "Theme/Components/FreeRow.h"
@@ -26,7 +26,7 @@ IntegrationsApplicationsSection::IntegrationsApplicationsSection(IntegrationsScr
     column->addWidget(new SectionHeader(localized("integrations.section.applications", "Applications"),
                                         localized("integrations.section.applications.sub",
                                                   "Model and launcher command for each tool that talks to Vorn.")));
-    grid = new IntegrationsTileGrid;
+    grid = new TileGrid({108, 140, 8, 5});
     auto* detailHolder = new QWidget;
     detailSlot = new QVBoxLayout(detailHolder);
     detailSlot->setContentsMargins(0, 0, 0, 0);
@@ -35,7 +35,7 @@ IntegrationsApplicationsSection::IntegrationsApplicationsSection(IntegrationsScr
     for (IntegrationTool tool : IntegrationTools::all()) {
         auto* tile = new IntegrationsToolTile(tool, false);
         connect(tile, &IntegrationsToolTile::clicked, this, [this, tool] { toggle(tool); });
-        grid->addCell(tile);
+        grid->addTile(tile);
         tiles.append(tile);
     }
     refreshDetail();

@@ -7,7 +7,7 @@
 #include <optional>
 
 class IntegrationsScreenVM;
-class IntegrationsTileGrid;
+class TileGrid;
 class IntegrationsToolTile;
 class QVBoxLayout;
 class VORNClient;
@@ -35,7 +35,7 @@ private:
     IntegrationsScreenVM& vm;
     VORNClient& client;
     std::optional<IntegrationTool> chosen;
-    IntegrationsTileGrid* grid = nullptr;
+    TileGrid* grid = nullptr;
     QList<IntegrationsToolTile*> tiles;
     QVBoxLayout* detailSlot = nullptr;
     QWidget* shownDetail = nullptr;

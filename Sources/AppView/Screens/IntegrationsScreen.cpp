@@ -6,11 +6,11 @@
 #include "AppView/Screens/IntegrationsMCPSection.h"
 #include "AppView/Screens/IntegrationsMarkItDownSection.h"
 #include "AppView/Screens/IntegrationsWebSearchSection.h"
+#include "AppView/Screens/PathChooser.h"
 #include "AppView/ViewModels/IntegrationsScreenVM.h"
 #include "Shared/Localized.h"
 #include "Theme/Components/FooterBar.h"
 
-#include <QFileDialog>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -23,20 +23,12 @@ IntegrationsScreen::IntegrationsScreen(AppServices& services, QWidget* parent)
     vm->chooseLauncherFile = [self](std::function<void(const QString&)> chosen) {
         if (!self)
             return;
-        // Files only, one at a time; the dialog opens where the platform puts it.
-        auto* dialog = new QFileDialog(self);
-        dialog->setFileMode(QFileDialog::ExistingFile);
-        dialog->setLabelText(QFileDialog::Accept,
-                             localized("integrations.brumo.browse.prompt", "Select",
-                                       "NSOpenPanel button label for choosing the Brumo launcher"));
-        dialog->setWindowTitle(localized("integrations.brumo.browse.message", "Choose the brumo or brumo-m1 launcher.",
-                                         "NSOpenPanel message for choosing the Brumo launcher"));
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [chosen](const QString& path) {
-            if (!path.isEmpty())
-                chosen(path);
-        });
-        dialog->open();
+        PathChooser::open(self, PathChooser::Pick::file,
+                          localized("integrations.brumo.browse.prompt", "Select",
+                                    "NSOpenPanel button label for choosing the Brumo launcher"),
+                          localized("integrations.brumo.browse.message", "Choose the brumo or brumo-m1 launcher.",
+                                    "NSOpenPanel message for choosing the Brumo launcher"),
+                          std::move(chosen));
     };
 
     auto* column = new QVBoxLayout(this);

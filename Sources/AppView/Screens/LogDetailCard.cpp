@@ -1,5 +1,6 @@
 #include "AppView/Screens/LogDetailCard.h"
 
+#include "AppView/Screens/LayoutSlot.h"
 #include "AppView/Screens/LogRowDelegate.h"
 #include "AppView/Utils/LogRecords/LogParser.h"
 #include "Shared/Localized.h"
@@ -38,14 +39,6 @@ QPlainTextEdit* readOnlyText(const QFont& font)
     view->setFrameShape(QFrame::NoFrame);
     view->setUndoRedoEnabled(false);
     return view;
-}
-
-void clear(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
 }
 
 QWidget* chip(const QString& name, const QString& value)
@@ -123,7 +116,7 @@ void LogDetailCard::setRow(const LogRow& row)
 void LogDetailCard::fillHeader(const LogRecord& record)
 {
     const VORNTheme& theme = vornTheme();
-    clear(header->layout());
+    LayoutSlot::clear(header->layout());
     auto* line = static_cast<QHBoxLayout*>(header->layout());
     QLabel* title = label(themeFont(12, QFont::DemiBold));
     title->setText(localized("logs.detail.title", "Entry", "Heading of the log entry card"));
@@ -154,7 +147,7 @@ void LogDetailCard::fillHeader(const LogRecord& record)
 
 void LogDetailCard::fillMemory(const LogRecord& record)
 {
-    clear(memory->layout());
+    LayoutSlot::clear(memory->layout());
     const auto figures = LogParser::memoryGuard(record.firstLine());
     memory->setVisible(figures.has_value());
     if (!figures)

@@ -4,7 +4,6 @@
 #include "AppView/Screens/LogColumnHeader.h"
 #include "AppView/Screens/LogDetailCard.h"
 #include "AppView/Screens/LogFindBar.h"
-#include "AppView/Screens/LogPaneFrame.h"
 #include "AppView/Screens/LogSplitHandle.h"
 #include "AppView/Screens/LogRowDelegate.h"
 #include "AppView/Screens/LogRowModel.h"
@@ -12,6 +11,7 @@
 #include "AppView/ViewModels/LogsScreenVM.h"
 #include "Shared/Localized.h"
 #include "Theme/Components/FooterBar.h"
+#include "Theme/Components/HairlineCard.h"
 #include "Theme/Components/ListGroup.h"
 #include "Theme/Components/Popup.h"
 #include "Theme/Components/Row.h"
@@ -174,7 +174,7 @@ QWidget* LogsScreen::makeTablePage()
     listStack->addWidget(tableView);
     listStack->addWidget(tableEmpty);
 
-    auto* listPane = new LogPaneFrame;
+    auto* listPane = new HairlineCard(themeColor(&VORNTheme::codeBg), themeColor(&VORNTheme::groupBorder));
     auto* listColumn = new QVBoxLayout(listPane);
     // The bottom margin keeps the last row inside the rounded corners.
     listColumn->setContentsMargins(0, 0, 0, 4);
@@ -219,7 +219,7 @@ QWidget* LogsScreen::makeRawPage()
             bar->setValue(bar->maximum());
     });
     rawEmpty = emptyStateLabel(Qt::AlignCenter);
-    auto* pane = new LogPaneFrame;
+    auto* pane = new HairlineCard(themeColor(&VORNTheme::codeBg), themeColor(&VORNTheme::groupBorder));
     auto* stack = new QGridLayout(pane);
     // The scroll bar stays clear of the rounded corners.
     stack->setContentsMargins(0, 4, 2, 4);

@@ -1,6 +1,6 @@
 #include "AppView/Screens/MemorySavingSection.h"
 
-#include "AppView/Screens/EngineRowSet.h"
+#include "AppView/Screens/SettingsRowSet.h"
 #include "AppView/ViewModels/MemorySavingRows.h"
 #include "Shared/Localized.h"
 #include "Theme/Components/ListGroup.h"
@@ -16,10 +16,10 @@ MemorySavingSection::MemorySavingSection(ModelSettingsScreenVM& vm, std::shared_
     : QWidget(parent)
     , vm(vm)
     , client(std::move(client))
-    , rows(new EngineRowSet(vm, [&vm] { return Rows::rows(vm); }, this))
+    , rows(new SettingsRowSet(vm, [&vm] { return Rows::rows(vm); }, this))
 {
     setObjectName(QStringLiteral("memory-saving-section"));
-    EngineRowSet& set = *rows;
+    SettingsRowSet& set = *rows;
 
     // One switch for the Qwen4 PLE or the DeepSeek V4.1 engram offload, whichever the model has.
     auto* ssd = new RowSwitch(vm.ssdNgramOffload(), [this](bool on) {

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-class EngineRowSet;
+class SettingsRowSet;
 class ModelSettingsScreenVM;
 class VORNClient;
 
@@ -16,14 +16,14 @@ class MemorySavingSection : public QWidget {
 public:
     MemorySavingSection(ModelSettingsScreenVM& vm, std::shared_ptr<VORNClient> client, QWidget* parent = nullptr);
 
-    EngineRowSet& rowSet() const { return *rows; }
+    SettingsRowSet& rowSet() const { return *rows; }
     QWidget* schemePicker() const { return scheme; }
     QWidget* bitsPicker() const { return bits; }
 
 private:
     ModelSettingsScreenVM& vm;
     std::shared_ptr<VORNClient> client;
-    EngineRowSet* rows;
+    SettingsRowSet* rows;
     QWidget* scheme;
     QWidget* bits;
 };

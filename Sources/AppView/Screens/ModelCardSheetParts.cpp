@@ -43,13 +43,8 @@ QScrollArea* scroller(QWidget* content)
 {
     auto* area = new QScrollArea;
     area->setWidget(content);
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->viewport()->setAutoFillBackground(false);
+    useVerticalScrolling(area, Qt::ScrollBarAlwaysOn);
     content->setAutoFillBackground(false);
-    useThinScrollBars(area);
     return area;
 }
 

@@ -155,12 +155,7 @@ void ModelSettingsScreen::showPage()
     profiles = nullptr;
     scroller = new QScrollArea;
     scroller->setObjectName(QStringLiteral("model-settings-scroll"));
-    scroller->setFrameShape(QFrame::NoFrame);
-    scroller->setWidgetResizable(true);
-    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroller->viewport()->setAutoFillBackground(false);
-    useThinScrollBars(scroller);
+    useVerticalScrolling(scroller);
 
     auto* host = new QWidget;
     host->setAutoFillBackground(false);

@@ -1,6 +1,7 @@
 #include "AppView/Screens/ModelsScreen.h"
 
 #include "AppView/AppServices.h"
+#include "AppView/Screens/LayoutSlot.h"
 #include "AppView/Screens/ModelCardSheet.h"
 #include "AppView/Screens/ModelsLibraryRow.h"
 #include "AppView/Screens/SettingsSection.h"
@@ -104,10 +105,7 @@ ModelsScreen::~ModelsScreen()
 
 void ModelsScreen::rebuild()
 {
-    while (QLayoutItem* item = sections->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    LayoutSlot::clear(sections);
     sections->addWidget(makeActiveSection());
     sections->addSpacing(8);
     sections->addWidget(makeLibrarySection());

@@ -1,12 +1,14 @@
 #include "AppView/Screens/PerformanceScreen.h"
 
 #include "AppView/AppServices.h"
+#include "AppView/Screens/LayoutSlot.h"
 #include "AppView/Screens/SettingsResetFooter.h"
 #include "AppView/Screens/SettingsSection.h"
 #include "AppView/ViewModels/PerformanceScreenVM.h"
 #include "Shared/Localized.h"
 #include "Theme/Components/CodeChip.h"
 #include "Theme/Components/FreeRow.h"
+#include "Theme/Components/HairlineCard.h"
 #include "Theme/Components/ListGroup.h"
 #include "Theme/Components/Popup.h"
 #include "Theme/Components/Row.h"
@@ -20,35 +22,8 @@
 #include "Theme/VORNThemeBinder.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
-#include <QPainterPath>
 #include <QShowEvent>
 #include <QVBoxLayout>
-
-namespace {
-
-// The tinted box of the wired-limit advice.
-class WarningBox : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const VORNTheme& theme = vornTheme();
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), 6, 6);
-        painter.fillPath(shape, theme.warningBg);
-        QColor border = theme.warningText;
-        border.setAlphaF(0.25);
-        painter.setPen(QPen(border, 0.5));
-        painter.drawPath(shape);
-    }
-};
-
-}
 
 PerformanceScreen::PerformanceScreen(AppServices& services, QWidget* parent)
     : QWidget(parent)
@@ -273,17 +248,19 @@ void PerformanceScreen::showState()
                                                                  "off until the server restarts."))
                               : std::nullopt);
 
-    while (QLayoutItem* item = previewColumn->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    LayoutSlot::clear(previewColumn);
     const std::optional<QString> breakdown = vm->memoryGuardBreakdown();
     const std::optional<QString> warning = vm->wiredLimitWarningText();
     previewRow->setVisible(breakdown || warning);
     if (breakdown)
         previewColumn->addWidget(new ThemeText(*breakdown, themeFont(11.5), themeColor(&VORNTheme::textSecondary)));
     if (warning) {
-        auto* box = new WarningBox;
+        // The tinted box of the wired-limit advice.
+        auto* box = new HairlineCard(themeColor(&VORNTheme::warningBg), [](const VORNTheme& theme) {
+            QColor border = theme.warningText;
+            border.setAlphaF(0.25);
+            return border;
+        }, 6);
         auto* line = new QHBoxLayout(box);
         line->setContentsMargins(10, 8, 10, 8);
         line->setSpacing(8);

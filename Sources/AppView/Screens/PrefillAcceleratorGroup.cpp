@@ -1,6 +1,7 @@
 #include "AppView/Screens/PrefillAcceleratorGroup.h"
 
-#include "AppView/Screens/EngineRowSet.h"
+#include "AppView/Screens/LayoutSlot.h"
+#include "AppView/Screens/SettingsRowSet.h"
 #include "AppView/ViewModels/PrefillAcceleratorModel.h"
 #include "Shared/Localized.h"
 #include "Theme/Components/FreeRow.h"
@@ -49,11 +50,11 @@ PrefillAcceleratorGroup::PrefillAcceleratorGroup(ModelSettingsScreenVM& vm, std:
     , vm(vm)
     , client(std::move(client))
     , openCluster(std::move(openCluster))
-    , rows(new EngineRowSet(vm, [&vm] { return Model::rows(vm); }, this))
+    , rows(new SettingsRowSet(vm, [&vm] { return Model::rows(vm); }, this))
     , poller(kStatusPeriod, [this] { return pollOnce(); })
 {
     setObjectName(QStringLiteral("prefill-accelerator-group"));
-    EngineRowSet& set = *rows;
+    SettingsRowSet& set = *rows;
 
     QWidget* macPicker = set.popup([this] { return QVariant(this->vm.prefillHelperNodeID()); },
                                    [this] { return popupOptions(Model::macOptions(this->vm)); },
@@ -85,7 +86,7 @@ PrefillAcceleratorGroup::PrefillAcceleratorGroup(ModelSettingsScreenVM& vm, std:
         });
     clusterButton->setObjectName(QStringLiteral("prefill-open-cluster"));
     hintLine->addWidget(clusterButton, 0, Qt::AlignVCenter);
-    set.addFreeRow(QString::fromLatin1(Model::clusterHintRow), new FreeRow(true, 10, hintContent), clusterButton);
+    set.add(QString::fromLatin1(Model::clusterHintRow), new FreeRow(true, 10, hintContent), clusterButton);
 
     QWidget* layers = set.popup(
         [this] {
@@ -123,7 +124,7 @@ PrefillAcceleratorGroup::PrefillAcceleratorGroup(ModelSettingsScreenVM& vm, std:
     buttonLine->setContentsMargins(0, 0, 0, 0);
     buttonLine->setSpacing(6);
     statusLine->addWidget(buttonHost, 0, Qt::AlignVCenter);
-    set.addFreeRow(QString::fromLatin1(Model::statusRow), new FreeRow(true, 10, statusContent), buttonHost);
+    set.add(QString::fromLatin1(Model::statusRow), new FreeRow(true, 10, statusContent), buttonHost);
     set.onRefresh([this] {
         statusText->setText(Model::statusText(this->vm).value_or(QString()));
         pill->setStatus(pillStatus(Model::pill(this->vm)));
@@ -157,10 +158,7 @@ void PrefillAcceleratorGroup::refreshButtons()
     const QString key = names.join(QLatin1Char('\n'));
     if (key != shownButtons) {
         shownButtons = key;
-        while (QLayoutItem* item = buttonLine->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
+        LayoutSlot::clear(buttonLine);
         for (const Model::Button& button : wanted) {
             const VORNButtonStyle style{button.primary ? VORNButtonStyle::Kind::primary : VORNButtonStyle::Kind::normal,
                                         VORNButtonStyle::Size::small};

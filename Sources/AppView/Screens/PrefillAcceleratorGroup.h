@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-class EngineRowSet;
+class SettingsRowSet;
 class ModelSettingsScreenVM;
 class QHBoxLayout;
 class StatusPill;
@@ -26,7 +26,7 @@ public:
     PrefillAcceleratorGroup(ModelSettingsScreenVM& vm, std::shared_ptr<VORNClient> client,
                             std::function<void()> openCluster, QWidget* parent = nullptr);
 
-    EngineRowSet& rowSet() const { return *rows; }
+    SettingsRowSet& rowSet() const { return *rows; }
     ThemeText* statusLine() const { return statusText; }
     StatusPill* statusPill() const { return pill; }
     QWidget* buttonBar() const { return buttonHost; }
@@ -47,7 +47,7 @@ private:
     ModelSettingsScreenVM& vm;
     std::shared_ptr<VORNClient> client;
     std::function<void()> openCluster;
-    EngineRowSet* rows;
+    SettingsRowSet* rows;
     StatusPill* pill;
     ThemeText* statusText;
     QWidget* buttonHost;

@@ -92,14 +92,17 @@ void QuantizationScreen::build()
     column->addWidget(hintBox);
     queue = new QuantizationQueueSection(
         localized("quant.queue.title", "Queue", "Heading of the quantization jobs"), queueSubtitle,
-        {[this](const QString& id) { vm->cancelTask(id, &this->services.client()); },
-         [this](const QString& id) { vm->removeTask(id, &this->services.client()); },
-         [this](const ZQTaskDTO& task) { vm->setUploadTarget(task); }});
+        [actions = QuantizationQueueActions{[this](const QString& id) { vm->cancelTask(id, &this->services.client()); },
+                                            [this](const QString& id) { vm->removeTask(id, &this->services.client()); },
+                                            [this](const ZQTaskDTO& task) { vm->setUploadTarget(task); }}](
+            const ZQTaskDTO& task) { return new QuantizationQueueRow(task, actions); });
     column->addWidget(queue);
     uploads = new QuantizationUploadsSection(
         localized("quant.uploads.title", "Uploads", "Heading of the hub uploads"), uploadsSubtitle,
-        {[this](const QString& id) { vm->cancelUpload(id, &this->services.client()); },
-         [this](const QString& id) { vm->removeUpload(id, &this->services.client()); }});
+        [actions = QuantizationUploadActions{
+             [this](const QString& id) { vm->cancelUpload(id, &this->services.client()); },
+             [this](const QString& id) { vm->removeUpload(id, &this->services.client()); }}](
+            const HFUploadTaskDTO& task) { return new QuantizationUploadRow(task, actions); });
     column->addWidget(uploads);
     about = new QuantizationAboutCard;
     column->addWidget(about);

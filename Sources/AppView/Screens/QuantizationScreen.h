@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AppView/Screens/QuantizationQueueRow.h"
-#include "AppView/Screens/QuantizationTaskSection.h"
+#include "AppView/Screens/TaskListSection.h"
 #include "AppView/Screens/QuantizationUploadRow.h"
 #include "AppView/ViewModels/QuantizationScreenVM.h"
 
@@ -21,9 +21,8 @@ class UploadSheet;
 // The Quantization section: pick a full-precision model, a Zq level and
 // options, see the estimate, start a job on the server and follow the
 // quantization and upload jobs. Owns its view model; polls only while shown.
-using QuantizationQueueSection = QuantizationTaskSection<QuantizationQueueRow, ZQTaskDTO, QuantizationQueueActions>;
-using QuantizationUploadsSection =
-    QuantizationTaskSection<QuantizationUploadRow, HFUploadTaskDTO, QuantizationUploadActions>;
+using QuantizationQueueSection = TaskListSection<QuantizationQueueRow, ZQTaskDTO>;
+using QuantizationUploadsSection = TaskListSection<QuantizationUploadRow, HFUploadTaskDTO>;
 
 class QuantizationScreen : public QWidget {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #include "AppView/Screens/ServerScreen.h"
 
 #include "AppView/AppServices.h"
+#include "AppView/Screens/PathChooser.h"
 #include "AppView/Screens/ServerAdvancedSection.h"
 #include "AppView/Screens/ServerDefaultProfileEditor.h"
 #include "AppView/Screens/ServerEndpointsList.h"
@@ -19,7 +20,6 @@
 #include "Theme/Components/TextInput.h"
 #include "Theme/Components/VORNButton.h"
 
-#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QPointer>
@@ -68,18 +68,10 @@ ServerScreen::ServerScreen(AppServices& services, QWidget* parent)
     vm->chooseFolder = [self](std::function<void(const QString&)> chosen) {
         if (!self)
             return;
-        auto* dialog = new QFileDialog(self, QString(),
-                                       QString(), QString());
-        dialog->setFileMode(QFileDialog::Directory);
-        dialog->setOption(QFileDialog::ShowDirsOnly);
-        dialog->setLabelText(QFileDialog::Accept, localized("server.model_dirs.browse.prompt", "Select"));
-        dialog->setWindowTitle(localized("server.model_dirs.browse.message", "Choose a directory containing MLX model folders."));
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [chosen](const QString& path) {
-            if (!path.isEmpty())
-                chosen(path);
-        });
-        dialog->open();
+        PathChooser::open(self, PathChooser::Pick::folder, localized("server.model_dirs.browse.prompt", "Select"),
+                          localized("server.model_dirs.browse.message",
+                                    "Choose a directory containing MLX model folders."),
+                          std::move(chosen));
     };
 
     auto* column = new QVBoxLayout(this);

@@ -2,7 +2,7 @@
 
 #include "AppView/Screens/StatusUsageHeatmap.h"
 #include "AppView/Screens/StatusUsageTile.h"
-#include "AppView/Screens/StatusUsageTileGrid.h"
+#include "AppView/Screens/TileGrid.h"
 #include "AppView/ViewModels/StatusUsageHistoryVM.h"
 #include "Shared/Localized.h"
 #include "Shared/Preferences.h"
@@ -215,7 +215,7 @@ QWidget* StatusUsageHistorySection::makeData()
     for (const StatusUsageHistoryVM::Tile& tile : StatusUsageHistoryVM::tiles(data.totals))
         tiles << new StatusUsageTile(tile.label, StatusUsageHistoryVM::countText(tile.value),
                                      StatusUsageHistoryVM::groupedCount(tile.value));
-    column->addWidget(inset(new StatusUsageTileGrid(tiles), boxInset));
+    column->addWidget(inset(new TileGrid({130, std::nullopt, 10, std::nullopt}, tiles), boxInset));
 
     if (data.totals.requests == 0)
         column->addWidget(inset(secondaryText(localized("status.usage.empty",

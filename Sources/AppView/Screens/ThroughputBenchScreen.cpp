@@ -2,6 +2,7 @@
 
 #include "AppView/AppServices.h"
 #include "AppView/Screens/BenchDisclosure.h"
+#include "AppView/Screens/LayoutSlot.h"
 #include "AppView/Screens/ThroughputBenchConfiguration.h"
 #include "AppView/Screens/ThroughputBenchTables.h"
 #include "AppView/Screens/ThroughputBenchUpload.h"
@@ -24,27 +25,6 @@
 #include <QHBoxLayout>
 #include <QTextEdit>
 #include <QVBoxLayout>
-
-namespace {
-
-void clear(QVBoxLayout* slot)
-{
-    while (QLayoutItem* item = slot->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-}
-
-QVBoxLayout* slotIn(QVBoxLayout* column)
-{
-    auto* slot = new QVBoxLayout;
-    slot->setContentsMargins(0, 0, 0, 0);
-    slot->setSpacing(0);
-    column->addLayout(slot);
-    return slot;
-}
-
-}
 
 ThroughputBenchScreen::ThroughputBenchScreen(AppServices& services, ThroughputBenchScreenVM& vm, QWidget* parent)
     : QWidget(parent), services(services), vm(vm)
@@ -74,13 +54,13 @@ ThroughputBenchScreen::ThroughputBenchScreen(AppServices& services, ThroughputBe
         vm, [this] { this->vm.runBenchmark(this->services.client()); },
         [this] { this->vm.cancelBenchmark(this->services.client()); });
     column->addWidget(config);
-    progressSlot = slotIn(column);
+    progressSlot = LayoutSlot::addTo(column);
     messages = new MessageBanner(std::nullopt, std::nullopt);
     column->addWidget(messages);
-    tablesSlot = slotIn(column);
+    tablesSlot = LayoutSlot::addTo(column);
     exportBox = makeExport();
     column->addWidget(exportBox);
-    uploadSlot = slotIn(column);
+    uploadSlot = LayoutSlot::addTo(column);
     column->addStretch(1);
 
     for (auto changed : {&ThroughputBenchScreenVM::formChanged, &ThroughputBenchScreenVM::modelsChanged,
@@ -145,15 +125,14 @@ void ThroughputBenchScreen::showDevice()
 
 void ThroughputBenchScreen::showRun()
 {
-    clear(progressSlot);
-    if (QWidget* card = ThroughputBenchTables::progressCard(vm.running(), vm.queuedAhead(),
-                                                          vm.singleResults().size() + vm.batchResults().size()))
-        progressSlot->addWidget(card);
+    LayoutSlot::fill(progressSlot, ThroughputBenchTables::progressCard(vm.running(), vm.queuedAhead(),
+                                                                      vm.singleResults().size()
+                                                                          + vm.batchResults().size()));
 }
 
 void ThroughputBenchScreen::showResults()
 {
-    clear(tablesSlot);
+    LayoutSlot::clear(tablesSlot);
     if (!vm.singleResults().isEmpty())
         tablesSlot->addWidget(ThroughputBenchTables::singleResults(vm.singleResults()));
     if (!vm.batchResults().isEmpty())
@@ -173,9 +152,7 @@ void ThroughputBenchScreen::showResults()
 
 void ThroughputBenchScreen::showUpload()
 {
-    clear(uploadSlot);
-    if (QWidget* upload = vm.uploadState() ? ThroughputBenchUpload::section(*vm.uploadState()) : nullptr)
-        uploadSlot->addWidget(upload);
+    LayoutSlot::fill(uploadSlot, vm.uploadState() ? ThroughputBenchUpload::section(*vm.uploadState()) : nullptr);
 }
 
 void ThroughputBenchScreen::showEvent(QShowEvent* event)

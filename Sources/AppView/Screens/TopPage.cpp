@@ -113,7 +113,7 @@ NavRow* TopPage::pageRow(ModelSettingsPage page, bool isLast)
 {
     const PageLook pageLook = look(page);
     auto* icon = new Squircle(QString::fromLatin1(pageLook.symbol), 22, pageLook.gradient());
-    auto* row = new NavRow(title(page), vm.summary(page), isLast,
+    auto* row = new NavRow(ModelSettingsPages::title(page), vm.summary(page), isLast,
                            isEngineBound(page) && !vm.effectiveExternalEngine().isEmpty(),
                            [this, page] {
                                if (open)

@@ -7,17 +7,17 @@ namespace AccelerationSectionRows {
 
 namespace {
 
-EngineRowState row(const char* id, bool shown, std::optional<QString> sublabel = std::nullopt)
+SettingsRowState row(const char* id, bool shown, std::optional<QString> sublabel = std::nullopt)
 {
-    return EngineRowState::make(id, shown, std::move(sublabel));
+    return SettingsRowState(QString::fromLatin1(id), QString(), std::move(sublabel), shown);
 }
 
-EngineRowState mtpRow(const ModelSettingsScreenVM& vm)
+SettingsRowState mtpRow(const ModelSettingsScreenVM& vm)
 {
     const std::optional<ModelDTO>& model = vm.model();
     const std::optional<QString> conflict = vm.mtpConflictReason();
     const bool incompatible = model && model->mtpCompatible == false;
-    EngineRowState state = row(mtp, true);
+    SettingsRowState state = row(mtp, true);
     if (conflict)
         state.sublabel = conflict;
     else if (incompatible && model->mtpCompatibilityReason)
@@ -36,7 +36,7 @@ EngineRowState mtpRow(const ModelSettingsScreenVM& vm)
     return state;
 }
 
-EngineRowState dflashRow(const ModelSettingsScreenVM& vm)
+SettingsRowState dflashRow(const ModelSettingsScreenVM& vm)
 {
     const std::optional<ModelDTO>& model = vm.model();
     const bool incompatible = model && model->dflashCompatible == false;
@@ -45,7 +45,7 @@ EngineRowState dflashRow(const ModelSettingsScreenVM& vm)
         reason = model->dflashCompatibilityReason;
     else
         reason = vm.dflashConflictReason();
-    EngineRowState state = row(dflash, true);
+    SettingsRowState state = row(dflash, true);
     state.sublabel = reason ? reason
                             : localized("settings.experimental.dflash.sub", "Block-diffusion speculative decoding.",
                                         "Explains DFlash");
@@ -93,7 +93,7 @@ bool hasFamilyRows(const ModelSettingsScreenVM& vm)
     return type == QLatin1String("deepseek_v41") || type == QLatin1String("qwen4_exp") || vm.showsA8Prefill();
 }
 
-QList<EngineRowState> rows(const ModelSettingsScreenVM& vm)
+QList<SettingsRowState> rows(const ModelSettingsScreenVM& vm)
 {
     const QString type = configType(vm);
     const bool dflashOn = vm.dflashEnabled();
@@ -101,7 +101,7 @@ QList<EngineRowState> rows(const ModelSettingsScreenVM& vm)
     const bool vlmOn = vm.vlmMtpEnabled();
     const bool a8Shown = vm.showsA8Prefill();
 
-    QList<EngineRowState> list;
+    QList<SettingsRowState> list;
     list << mtpRow(vm);
     list << row(mtpDepth, vm.mtpEnabled(),
                 localized("settings.acceleration.mtp.depth.sub",
@@ -134,7 +134,7 @@ QList<EngineRowState> rows(const ModelSettingsScreenVM& vm)
                           "Explains the DFlash block size"));
 
     const std::optional<QString> vlmConflict = vm.vlmMtpConflictReason();
-    EngineRowState vlm = row(vlmMtp, true,
+    SettingsRowState vlm = row(vlmMtp, true,
                              vlmConflict ? vlmConflict
                                          : localized("settings.experimental.vlm_mtp.sub",
                                                      "External drafter (Gemma 4 assistant or Qwen MTP) speeds up "
@@ -161,7 +161,7 @@ QList<EngineRowState> rows(const ModelSettingsScreenVM& vm)
                           "community models (up to 1.5 GiB more memory). No effect on current Zq2.5e to Zq6e or fp16 "
                           "builds, and little effect with Trellin MTP on.",
                           "Explains the Qwen4 extended fused decode"));
-    EngineRowState a8 = row(a8Prefill, a8Shown, a8Sublabel(vm));
+    SettingsRowState a8 = row(a8Prefill, a8Shown, a8Sublabel(vm));
     a8.warning = localized("settings.experimental.qwen_zq_a8.quality_warning", "May reduce quality",
                            "Warning under INT8 activation prefill");
     a8.enabled = !vm.qwen35AnePrefillEnabled();
@@ -173,7 +173,7 @@ QList<EngineRowState> rows(const ModelSettingsScreenVM& vm)
                           "Shorter prompts stay on the existing path, where the activation-quantization pass costs "
                           "more than the faster matmul saves.",
                           "Explains the INT8 prefill minimum prompt length"));
-    EngineRowState::markLast(list);
+    SettingsRowState::markLast(list);
     return list;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppView/ViewModels/EngineRowState.h"
+#include "AppView/ViewModels/SettingsRowState.h"
 
 #include <QList>
 
@@ -30,7 +30,7 @@ inline constexpr const char* a8Prefill = "a8Prefill";
 inline constexpr const char* a8MinTokens = "a8MinTokens";
 
 // Every row in display order, hidden ones included (shown false).
-QList<EngineRowState> rows(const ModelSettingsScreenVM& vm);
+QList<SettingsRowState> rows(const ModelSettingsScreenVM& vm);
 
 // The model's configuration type, lowercased, with "-" read as "_"; empty without one.
 QString configType(const ModelSettingsScreenVM& vm);

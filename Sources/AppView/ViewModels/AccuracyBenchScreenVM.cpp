@@ -5,6 +5,7 @@
 #include "Net/DTO/SimpleStatusResponse.h"
 #include "Net/VORNClient.h"
 #include "Net/VORNClientError.h"
+#include "Shared/Assign.h"
 #include "Shared/Localized.h"
 
 #include <QPointer>
@@ -22,19 +23,6 @@ AccuracyBenchScreenVM::AccuracyBenchScreenVM(Poller::Pause pause, QObject* paren
 }
 
 AccuracyBenchScreenVM::~AccuracyBenchScreenVM() = default;
-
-namespace {
-
-template<typename T>
-void assign(AccuracyBenchScreenVM* vm, T& field, T value, void (AccuracyBenchScreenVM::*changed)())
-{
-    if (field == value)
-        return;
-    field = std::move(value);
-    emit(vm->*changed)();
-}
-
-}
 
 void AccuracyBenchScreenVM::setSelectedModelId(const QString& id)
 {

@@ -6,6 +6,7 @@
 #include "AskAI/AskAIStore.h"
 #include "AskAI/TalkAIControlling.h"
 #include "Config/Keychain.h"
+#include "Shared/Assign.h"
 #include "Shared/Localized.h"
 
 #include <QPointer>
@@ -16,15 +17,6 @@ bool countsAsRunning(const ServerProcess::State& state)
 {
     using Kind = ServerProcess::State::Kind;
     return state.kind == Kind::running || state.kind == Kind::unresponsive;
-}
-
-template<class T>
-bool assign(T& field, const T& value)
-{
-    if (field == value)
-        return false;
-    field = value;
-    return true;
 }
 
 }

@@ -10,6 +10,7 @@
 #include "Net/DTO/UpdateGlobalSettingsResponse.h"
 #include "Net/VORNClient.h"
 #include "Net/VORNClientError.h"
+#include "Shared/Assign.h"
 
 #include <QCollator>
 #include <QPointer>
@@ -17,15 +18,6 @@
 #include <algorithm>
 
 namespace {
-
-template<typename T>
-bool assign(T& field, T value)
-{
-    if (field == value)
-        return false;
-    field = std::move(value);
-    return true;
-}
 
 const QString kSpeed = QStringLiteral("speed");
 const QString kContext = QStringLiteral("context");

@@ -11,6 +11,7 @@
 #include "Net/EnumRawValue.h"
 #include "Net/VORNClient.h"
 #include "Net/VORNClientError.h"
+#include "Shared/Assign.h"
 #include "Shared/Log.h"
 #include "Shared/Preferences.h"
 
@@ -45,19 +46,6 @@ DownloadsScreenVM::DownloadsScreenVM(std::chrono::milliseconds pollPeriod, std::
 }
 
 DownloadsScreenVM::~DownloadsScreenVM() = default;
-
-namespace {
-
-template<typename T, typename Signal>
-void assign(DownloadsScreenVM* vm, T& field, T value, Signal changed)
-{
-    if (field == value)
-        return;
-    field = std::move(value);
-    emit(vm->*changed)();
-}
-
-}
 
 void DownloadsScreenVM::setTasks(DownloadSource source, QList<HFTaskDTO> tasks)
 {

@@ -7,14 +7,14 @@ namespace ExperimentalSectionRows {
 
 namespace {
 
-EngineRowState row(const char* id, bool shown, std::optional<QString> sublabel = std::nullopt)
+SettingsRowState row(const char* id, bool shown, std::optional<QString> sublabel = std::nullopt)
 {
-    return EngineRowState::make(id, shown, std::move(sublabel));
+    return SettingsRowState(QString::fromLatin1(id), QString(), std::move(sublabel), shown);
 }
 
 }
 
-QList<EngineRowState> rows(const ModelSettingsScreenVM& vm)
+QList<SettingsRowState> rows(const ModelSettingsScreenVM& vm)
 {
     const std::optional<ModelDTO>& model = vm.model();
     const std::optional<QString> backend = model ? model->anePrefillBackend : std::nullopt;
@@ -24,7 +24,7 @@ QList<EngineRowState> rows(const ModelSettingsScreenVM& vm)
     const bool cpuOn = qwenDetails && vm.qwen35AnePrefillCpuEnabled();
     const bool gdnOn = qwenDetails && vm.qwen35AnePrefillGdn();
 
-    QList<EngineRowState> list;
+    QList<SettingsRowState> list;
     list << row(k2Ane, k2,
                 localized("settings.experimental.k2_ane.sub",
                           "Use ANE for dense and shared-expert MLP prefill. Attention and decode stay on GPU. Changes "
@@ -35,7 +35,7 @@ QList<EngineRowState> rows(const ModelSettingsScreenVM& vm)
     const QString a8Conflict = localized("settings.qwen_ane.conflict.zq_a8",
                                          "Disable Qwen INT8 Activation Prefill before enabling ANE prefill.",
                                          "Why ANE prefill is blocked");
-    EngineRowState qwen = row(qwenAne, backend && vm.isA8PrefillModel(),
+    SettingsRowState qwen = row(qwenAne, backend && vm.isA8PrefillModel(),
                               vm.a8PrefillEnabled()
                                   ? a8Conflict
                                   : localized("settings.experimental.qwen_ane.sub",
@@ -127,7 +127,7 @@ QList<EngineRowState> rows(const ModelSettingsScreenVM& vm)
     const QString vlmConflict = localized("settings.speculative.conflict.vlm_mtp",
                                           "Disable VLM MTP before enabling this feature.",
                                           "Why a feature is blocked while VLM MTP is on");
-    EngineRowState spec = row(specprefill, true,
+    SettingsRowState spec = row(specprefill, true,
                               vm.vlmMtpEnabled() ? vlmConflict
                                                  : localized("settings.experimental.specprefill.sub",
                                                              "Attention-based sparse prefill for MoE/hybrid models.",
@@ -144,7 +144,7 @@ QList<EngineRowState> rows(const ModelSettingsScreenVM& vm)
                 localized("settings.experimental.specprefill.threshold.sub",
                           "Min prompt tokens to trigger (shorter prompts use full prefill).",
                           "Explains the SpecPrefill threshold"));
-    EngineRowState::markLast(list);
+    SettingsRowState::markLast(list);
     return list;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppView/ViewModels/EngineRowState.h"
+#include "AppView/ViewModels/SettingsRowState.h"
 
 #include <QList>
 
@@ -38,6 +38,6 @@ inline constexpr const char* specprefillDraft = "specprefillDraft";
 inline constexpr const char* specprefillKeep = "specprefillKeep";
 inline constexpr const char* specprefillThreshold = "specprefillThreshold";
 
-QList<EngineRowState> rows(const ModelSettingsScreenVM& vm);
+QList<SettingsRowState> rows(const ModelSettingsScreenVM& vm);
 
 }

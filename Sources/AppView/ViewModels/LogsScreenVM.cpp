@@ -3,6 +3,7 @@
 #include "Net/DTO/LogsDTO.h"
 #include "Net/VORNClient.h"
 #include "Net/VORNClientError.h"
+#include "Shared/Assign.h"
 #include "Shared/Localized.h"
 
 #include <QClipboard>
@@ -20,19 +21,6 @@ LogsScreenVM::LogsScreenVM(std::chrono::milliseconds pollPeriod, QObject* parent
 }
 
 LogsScreenVM::~LogsScreenVM() = default;
-
-namespace {
-
-template<typename T, typename Signal>
-void assign(LogsScreenVM* vm, T& field, T value, Signal changed)
-{
-    if (field == value)
-        return;
-    field = std::move(value);
-    emit(vm->*changed)();
-}
-
-}
 
 void LogsScreenVM::setLines(qint64 lines) { assign(this, m_lines, lines, &LogsScreenVM::linesChanged); }
 void LogsScreenVM::setViewMode(LogViewMode mode) { assign(this, m_viewMode, mode, &LogsScreenVM::viewModeChanged); }

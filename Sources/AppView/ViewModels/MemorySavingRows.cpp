@@ -5,11 +5,11 @@
 
 namespace MemorySavingRows {
 
-QList<EngineRowState> rows(const ModelSettingsScreenVM& vm)
+QList<SettingsRowState> rows(const ModelSettingsScreenVM& vm)
 {
-    QList<EngineRowState> list;
+    QList<SettingsRowState> list;
 
-    EngineRowState ssd;
+    SettingsRowState ssd;
     ssd.id = QString::fromLatin1(ssdOffload);
     ssd.shown = vm.ssdNgramOffloadSupported();
     const bool forced = vm.usesQwen4PleOffload() ? vm.qwen4PleSsdOffloadForced() : vm.deepseekV41EngramSsdOffloadForced();
@@ -26,7 +26,7 @@ QList<EngineRowState> rows(const ModelSettingsScreenVM& vm)
         ssd.toolTip = *ssd.sublabel;
     list << ssd;
 
-    EngineRowState moe;
+    SettingsRowState moe;
     moe.id = QString::fromLatin1(moeOffload);
     moe.shown = vm.moeExpertOffloadSupported();
     const std::optional<QString> conflict = vm.moeExpertOffloadConflictReason();
@@ -51,7 +51,7 @@ QList<EngineRowState> rows(const ModelSettingsScreenVM& vm)
                                 "Which speculative decoding works with MoE offload");
     list << moe;
 
-    EngineRowState resident;
+    SettingsRowState resident;
     resident.id = QString::fromLatin1(moeResident);
     resident.shown = vm.moeExpertOffloadSupported() && vm.moeExpertOffloadEnabled();
     resident.sublabel = vm.moeExpertOffloadResidentFraction()
@@ -61,7 +61,7 @@ QList<EngineRowState> rows(const ModelSettingsScreenVM& vm)
                     "The resident experts share is not a number from 5 to 95");
     list << resident;
 
-    EngineRowState kv;
+    SettingsRowState kv;
     kv.id = QString::fromLatin1(turboquant);
     const QString vlmConflict = localized("settings.speculative.conflict.vlm_mtp",
                                           "Disable VLM MTP before enabling this feature.",
@@ -75,7 +75,7 @@ QList<EngineRowState> rows(const ModelSettingsScreenVM& vm)
     kv.toolTip = vm.vlmMtpEnabled() ? vlmConflict : QString();
     list << kv;
 
-    EngineRowState::markLast(list);
+    SettingsRowState::markLast(list);
     return list;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppView/ViewModels/EngineRowState.h"
+#include "AppView/ViewModels/SettingsRowState.h"
 
 #include <QList>
 
@@ -14,7 +14,7 @@ inline constexpr const char* moeOffload = "moeOffload";
 inline constexpr const char* moeResident = "moeResident";
 inline constexpr const char* turboquant = "turboquant";
 
-QList<EngineRowState> rows(const ModelSettingsScreenVM& vm);
+QList<SettingsRowState> rows(const ModelSettingsScreenVM& vm);
 // The TurboQuant bits picker shows only for the TurboQuant scheme while the cache is quantised.
 bool showsSchemePicker(const ModelSettingsScreenVM& vm);
 bool showsBitsPicker(const ModelSettingsScreenVM& vm);

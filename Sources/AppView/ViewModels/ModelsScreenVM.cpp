@@ -8,6 +8,7 @@
 #include "Net/DTO/StartHFDownloadResponse.h"
 #include "Net/VORNClient.h"
 #include "Net/VORNClientError.h"
+#include "Shared/Assign.h"
 #include "Shared/Localized.h"
 #include "Theme/ModelOrdering.h"
 
@@ -37,19 +38,6 @@ QList<ModelDTO> ModelsScreenVM::activeModels() const
     std::copy_if(m_allModels.begin(), m_allModels.end(), std::back_inserter(active),
                  [](const ModelDTO& model) { return model.loaded || model.isLoading; });
     return active;
-}
-
-namespace {
-
-template<typename T>
-void assign(ModelsScreenVM* vm, T& field, T value, void (ModelsScreenVM::*changed)())
-{
-    if (field == value)
-        return;
-    field = std::move(value);
-    emit(vm->*changed)();
-}
-
 }
 
 void ModelsScreenVM::setAllModels(QList<ModelDTO> models)

@@ -3,11 +3,6 @@
 #include "AppView/Utils/SettingsNumberText.h"
 #include "Net/DTO/GlobalSettingsDTO.h"
 #include "Net/DTO/GlobalSettingsPatch.h"
-#include "Net/DTO/UpdateGlobalSettingsResponse.h"
-#include "Net/VORNClient.h"
-#include "Net/VORNClientError.h"
-
-#include <QPointer>
 
 namespace {
 
@@ -58,7 +53,7 @@ NetworkScreenVM::Values NetworkScreenVM::valuesOf(const GlobalSettingsDTO::Netwo
 }
 
 NetworkScreenVM::NetworkScreenVM(QObject* parent)
-    : QObject(parent)
+    : GlobalSettingsFormVM(parent)
 {
 }
 
@@ -89,42 +84,12 @@ bool NetworkScreenVM::hasPendingChanges() const
     return false;
 }
 
-void NetworkScreenVM::setFlag(bool& flag, bool on)
-{
-    if (flag == on)
-        return;
-    flag = on;
-    emit changed();
-}
-
-void NetworkScreenVM::setLastError(const std::optional<QString>& text)
-{
-    if (text == m_lastError)
-        return;
-    m_lastError = text;
-    emit changed();
-}
-
 QCoro::Task<> NetworkScreenVM::load(VORNClient& client)
 {
-    QPointer<NetworkScreenVM> self = this;
-    setFlag(m_isLoading, true);
-    try {
-        auto request = client.getGlobalSettings();
-        const GlobalSettingsDTO settings = co_await request;
-        if (!self)
-            co_return;
-        if (settings.network) {
+    return loadWith(client, [this](const GlobalSettingsDTO& settings) {
+        if (settings.network)
             working = known = valuesOf(*settings.network);
-            emit changed();
-        }
-        setLastError(std::nullopt);
-    } catch (const std::exception& error) {
-        if (!self)
-            co_return;
-        setLastError(vornDescription(error));
-    }
-    setFlag(m_isLoading, false);
+    });
 }
 
 QCoro::Task<> NetworkScreenVM::save(VORNClient& client)
@@ -142,70 +107,23 @@ QCoro::Task<> NetworkScreenVM::save(VORNClient& client)
     }
     if (!anything)
         co_return;
-    QPointer<NetworkScreenVM> self = this;
-    setFlag(m_isSaving, true);
-    try {
-        auto request = client.updateGlobalSettings(patch);
-        co_await request;
-        if (!self)
-            co_return;
-        known = sent;
-        emit changed();
-        setLastError(std::nullopt);
-    } catch (const std::exception& error) {
-        if (!self)
-            co_return;
-        setLastError(vornDescription(error));
-    }
-    setFlag(m_isSaving, false);
+    auto saving = saveWith(client, patch, [this, sent] { known = sent; });
+    co_await saving;
 }
 
 QCoro::Task<> NetworkScreenVM::resetDefaults(VORNClient& client)
 {
-    if (m_isLoading || m_isResetting || m_showResetNotice)
-        co_return;
-    QPointer<NetworkScreenVM> self = this;
-    setFlag(m_isResetting, true);
-    const Values before = working;
-    const std::optional<QString> errorBefore = m_lastError;
-    try {
-        auto request = client.getGlobalSettingsDefaults();
-        const GlobalSettingsDTO defaults = co_await request;
-        if (!self)
-            co_return;
-        m_restoreBeforeReset = [self, before, errorBefore] {
-            if (!self)
-                return;
+    const auto snapshot = [this] {
+        return [this, before = working] {
             for (Field field : proxyFields)
-                self->working.at(field) = before.at(field);
-            self->m_lastError = errorBefore;
-            emit self->changed();
+                working.at(field) = before.at(field);
         };
-        if (defaults.network) {
-            const Values fallback = valuesOf(*defaults.network);
-            for (Field field : proxyFields)
-                working.at(field) = fallback.at(field);
-        }
-        m_lastError.reset();
-        m_showResetNotice = true;
-        emit changed();
-    } catch (const std::exception& error) {
-        if (!self)
-            co_return;
-        setLastError(vornDescription(error));
-    }
-    setFlag(m_isResetting, false);
-}
-
-void NetworkScreenVM::confirmReset()
-{
-    m_restoreBeforeReset = nullptr;
-    setFlag(m_showResetNotice, false);
-}
-
-void NetworkScreenVM::undoReset()
-{
-    if (m_restoreBeforeReset)
-        m_restoreBeforeReset();
-    confirmReset();
+    };
+    return resetWith(client, snapshot, [this](const GlobalSettingsDTO& defaults) {
+        if (!defaults.network)
+            return;
+        const Values fallback = valuesOf(*defaults.network);
+        for (Field field : proxyFields)
+            working.at(field) = fallback.at(field);
+    });
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "AppView/ViewModels/GlobalSettingsFormVM.h"
+
 #include <QCoroTask>
-#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -14,7 +15,7 @@ class VORNClient;
 // bundle, beside what the server is known to hold. Saves only the fields whose
 // trimmed text changed; fills the proxies with the server's defaults with a
 // one-step undo. Main thread only; `changed` after any change.
-class NetworkScreenVM : public QObject {
+class NetworkScreenVM : public GlobalSettingsFormVM {
     Q_OBJECT
 
 public:
@@ -26,23 +27,11 @@ public:
     void setText(Field field, const QString& text);
     QString loaded(Field field) const;
 
-    bool isSaving() const { return m_isSaving; }
-    bool isLoading() const { return m_isLoading; }
-    bool isResetting() const { return m_isResetting; }
-    bool showResetNotice() const { return m_showResetNotice; }
-    const std::function<void()>& restoreBeforeReset() const { return m_restoreBeforeReset; }
-    const std::optional<QString>& lastError() const { return m_lastError; }
     bool hasPendingChanges() const;
 
     QCoro::Task<> load(VORNClient& client);
     QCoro::Task<> save(VORNClient& client);
     QCoro::Task<> resetDefaults(VORNClient& client);
-    void confirmReset();
-    // The notice's Cancel: undo the reset, then confirm.
-    void undoReset();
-
-signals:
-    void changed();
 
 private:
     struct Values {
@@ -52,15 +41,7 @@ private:
         bool operator==(const Values&) const = default;
     };
     static Values valuesOf(const GlobalSettingsNetworkDTO& network);
-    void setFlag(bool& flag, bool on);
-    void setLastError(const std::optional<QString>& text);
 
     Values working;
     Values known;
-    bool m_isSaving = false;
-    bool m_isLoading = false;
-    bool m_isResetting = false;
-    bool m_showResetNotice = false;
-    std::function<void()> m_restoreBeforeReset;
-    std::optional<QString> m_lastError;
 };

@@ -3,13 +3,8 @@
 #include "AppView/Utils/SettingsNumberText.h"
 #include "Net/DTO/GlobalSettingsDTO.h"
 #include "Net/DTO/GlobalSettingsPatch.h"
-#include "Net/DTO/UpdateGlobalSettingsResponse.h"
-#include "Net/VORNClient.h"
-#include "Net/VORNClientError.h"
 #include "Shared/CLocaleNumber.h"
 #include "Shared/Localized.h"
-
-#include <QPointer>
 
 #include <cmath>
 
@@ -65,7 +60,7 @@ void take(T& copy, const std::optional<T>& sent)
 }
 
 PerformanceScreenVM::PerformanceScreenVM(QObject* parent)
-    : QObject(parent)
+    : GlobalSettingsFormVM(parent)
 {
 }
 
@@ -76,22 +71,6 @@ void PerformanceScreenVM::edit(const std::function<void(PerformanceWorking&)>& c
     if (next == m_working)
         return;
     m_working = next;
-    emit changed();
-}
-
-void PerformanceScreenVM::setFlag(bool& flag, bool on)
-{
-    if (flag == on)
-        return;
-    flag = on;
-    emit changed();
-}
-
-void PerformanceScreenVM::setLastError(const std::optional<QString>& text)
-{
-    if (text == m_lastError)
-        return;
-    m_lastError = text;
     emit changed();
 }
 
@@ -292,13 +271,7 @@ void PerformanceScreenVM::fillWorking(PerformanceWorking& w, const GlobalSetting
 
 QCoro::Task<> PerformanceScreenVM::load(VORNClient& client)
 {
-    QPointer<PerformanceScreenVM> self = this;
-    setFlag(m_isLoading, true);
-    try {
-        auto request = client.getGlobalSettings();
-        const GlobalSettingsDTO settings = co_await request;
-        if (!self)
-            co_return;
+    return loadWith(client, [this](const GlobalSettingsDTO& settings) {
         fillWorking(m_working, settings);
         PerformanceLoaded& l = m_loaded;
         if (settings.scheduler) {
@@ -329,14 +302,7 @@ QCoro::Task<> PerformanceScreenVM::load(VORNClient& client)
         }
         m_systemInfo = settings.system;
         m_hasLoaded = true;
-        m_lastError.reset();
-        emit changed();
-    } catch (const std::exception& error) {
-        if (!self)
-            co_return;
-        setLastError(vornDescription(error));
-    }
-    setFlag(m_isLoading, false);
+    });
 }
 
 QCoro::Task<> PerformanceScreenVM::save(VORNClient& client)
@@ -348,70 +314,21 @@ QCoro::Task<> PerformanceScreenVM::save(VORNClient& client)
         setLastError(outcome.message);
         co_return;
     }
-    QPointer<PerformanceScreenVM> self = this;
-    setFlag(m_isSaving, true);
-    try {
-        auto request = client.updateGlobalSettings(*outcome.patch);
-        co_await request;
-        if (!self)
-            co_return;
-        m_loaded = loadedAfter(*outcome.patch);
-        m_lastError.reset();
-        emit changed();
-    } catch (const std::exception& error) {
-        if (!self)
-            co_return;
-        setLastError(vornDescription(error));
-    }
-    setFlag(m_isSaving, false);
+    auto saving = saveWith(client, *outcome.patch, [this, patch = *outcome.patch] { m_loaded = loadedAfter(patch); });
+    co_await saving;
 }
 
 QCoro::Task<> PerformanceScreenVM::resetDefaults(VORNClient& client)
 {
-    if (m_isLoading || m_isResetting || m_showResetNotice)
-        co_return;
-    QPointer<PerformanceScreenVM> self = this;
-    setFlag(m_isResetting, true);
-    const PerformanceWorking before = m_working;
-    const std::optional<QString> errorBefore = m_lastError;
-    try {
-        auto request = client.getGlobalSettingsDefaults();
-        const GlobalSettingsDTO defaults = co_await request;
-        if (!self)
-            co_return;
-        m_restoreBeforeReset = [self, before, errorBefore] {
-            if (!self)
-                return;
+    const auto snapshot = [this] {
+        return [this, before = m_working] {
             // The SSD folder is no reset's business: it keeps what it holds now.
             PerformanceWorking restored = before;
-            restored.ssdCacheDir = self->m_working.ssdCacheDir;
-            self->m_working = restored;
-            self->m_lastError = errorBefore;
-            emit self->changed();
+            restored.ssdCacheDir = m_working.ssdCacheDir;
+            m_working = restored;
         };
-        fillWorking(m_working, defaults);
-        m_lastError.reset();
-        m_showResetNotice = true;
-        emit changed();
-    } catch (const std::exception& error) {
-        if (!self)
-            co_return;
-        setLastError(vornDescription(error));
-    }
-    setFlag(m_isResetting, false);
-}
-
-void PerformanceScreenVM::confirmReset()
-{
-    m_restoreBeforeReset = nullptr;
-    setFlag(m_showResetNotice, false);
-}
-
-void PerformanceScreenVM::undoReset()
-{
-    if (m_restoreBeforeReset)
-        m_restoreBeforeReset();
-    confirmReset();
+    };
+    return resetWith(client, snapshot, [this](const GlobalSettingsDTO& defaults) { fillWorking(m_working, defaults); });
 }
 
 QString PerformanceScreenVM::memoryGuardTierDescription() const

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "AppView/ViewModels/GlobalSettingsFormVM.h"
 #include "Net/DTO/GlobalSettingsPatch.h"
 #include "Net/DTO/GlobalSettingsSystemInfo.h"
 
 #include <QCoroTask>
-#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -62,7 +62,7 @@ struct PerformanceLoaded {
 // with a one-step undo, and the memory guard's explanations. Apply stays off
 // until one load has succeeded, so nothing unknown is ever sent. Main thread
 // only; `changed` after any change.
-class PerformanceScreenVM : public QObject {
+class PerformanceScreenVM : public GlobalSettingsFormVM {
     Q_OBJECT
 
 public:
@@ -74,11 +74,6 @@ public:
     bool ssdCacheUnavailable() const { return m_ssdCacheUnavailable; }
     const std::optional<GlobalSettingsSystemInfo>& systemInfo() const { return m_systemInfo; }
 
-    bool isSaving() const { return m_isSaving; }
-    bool isLoading() const { return m_isLoading; }
-    bool isResetting() const { return m_isResetting; }
-    bool showResetNotice() const { return m_showResetNotice; }
-    const std::optional<QString>& lastError() const { return m_lastError; }
     bool hasPendingChanges() const;
 
     std::optional<qint64> parsedMaxConcurrent() const;
@@ -104,9 +99,6 @@ public:
     QCoro::Task<> load(VORNClient& client);
     QCoro::Task<> save(VORNClient& client);
     QCoro::Task<> resetDefaults(VORNClient& client);
-    void confirmReset();
-    // The notice's Cancel: undo the reset, then confirm.
-    void undoReset();
 
     // The same texts for any figures, guard switch, tier and ceiling text.
     static std::optional<QString> breakdownOf(const QString& tier, const QString& ceilingText, bool guardOn,
@@ -119,24 +111,13 @@ public:
     static QString canonicalHotCacheMaxSize(const QString& text);
     static QString trimDouble(double value);
 
-signals:
-    void changed();
-
 private:
     static void fillWorking(PerformanceWorking& working, const GlobalSettingsDTO& settings);
     PerformanceLoaded loadedAfter(const GlobalSettingsPatch& patch) const;
-    void setFlag(bool& flag, bool on);
-    void setLastError(const std::optional<QString>& text);
 
     PerformanceWorking m_working;
     PerformanceLoaded m_loaded;
     bool m_ssdCacheUnavailable = false;
     std::optional<GlobalSettingsSystemInfo> m_systemInfo;
     bool m_hasLoaded = false;
-    bool m_isSaving = false;
-    bool m_isLoading = false;
-    bool m_isResetting = false;
-    bool m_showResetNotice = false;
-    std::function<void()> m_restoreBeforeReset;
-    std::optional<QString> m_lastError;
 };

@@ -258,11 +258,11 @@ QList<Button> buttons(const ModelSettingsScreenVM& vm)
     return list;
 }
 
-QList<EngineRowState> rows(const ModelSettingsScreenVM& vm)
+QList<SettingsRowState> rows(const ModelSettingsScreenVM& vm)
 {
     const bool available = vm.prefillHelperAvailable();
     const bool chosen = !vm.prefillHelperNodeID().isEmpty();
-    EngineRowState picker;
+    SettingsRowState picker;
     picker.id = QString::fromLatin1(pickerRow);
     picker.sublabel = localized("settings.acceleration.prefill_helper.sub",
                                 "Another computer runs the first layers of long prompts, so prefill finishes sooner. "
@@ -271,20 +271,20 @@ QList<EngineRowState> rows(const ModelSettingsScreenVM& vm)
     picker.warning = takeoverWarning(vm);
     if (!picker.warning)
         picker.warning = batteryWarning(vm);
-    EngineRowState hint;
+    SettingsRowState hint;
     hint.id = QString::fromLatin1(clusterHintRow);
     hint.shown = !available;
-    EngineRowState layers;
+    SettingsRowState layers;
     layers.id = QString::fromLatin1(layersRow);
     layers.shown = available && chosen;
     layers.sublabel = localized("settings.acceleration.prefill_helper.layers.sub",
                                 "Auto splits the work by the measured speed of both computers.",
                                 "Explains the helper's layer count");
-    EngineRowState status;
+    SettingsRowState status;
     status.id = QString::fromLatin1(statusRow);
     status.shown = available && statusText(vm).has_value();
-    QList<EngineRowState> list{picker, hint, layers, status};
-    EngineRowState::markLast(list);
+    QList<SettingsRowState> list{picker, hint, layers, status};
+    SettingsRowState::markLast(list);
     return list;
 }
 

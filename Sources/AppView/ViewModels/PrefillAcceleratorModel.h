@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppView/ViewModels/EngineRowState.h"
+#include "AppView/ViewModels/SettingsRowState.h"
 #include "AppView/ViewModels/ModelSettingsScreenVM.h"
 
 #include <QList>
@@ -21,7 +21,7 @@ inline constexpr const char* statusRow = "prefillHelperStatus";
 
 // The group's rows: the helper picker (with its warning), the hint to set up a
 // cluster while the server offers no helpers, the layer count and the status.
-QList<EngineRowState> rows(const ModelSettingsScreenVM& vm);
+QList<SettingsRowState> rows(const ModelSettingsScreenVM& vm);
 
 // The colour of the status pill.
 enum class Pill { running, starting, paused, error, stopped };

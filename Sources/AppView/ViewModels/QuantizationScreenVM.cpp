@@ -12,6 +12,7 @@
 #include "Net/DTO/ZQTasksResponse.h"
 #include "Net/VORNClient.h"
 #include "Net/VORNClientError.h"
+#include "Shared/Assign.h"
 #include "Shared/Localized.h"
 #include "Theme/FormatBytes.h"
 
@@ -21,15 +22,6 @@
 #include <charconv>
 
 namespace {
-
-template<typename T>
-bool assign(T& field, T value)
-{
-    if (field == value)
-        return false;
-    field = std::move(value);
-    return true;
-}
 
 // A failure as the task lists' texts show it: the client's own description,
 // or the full text of any other error.

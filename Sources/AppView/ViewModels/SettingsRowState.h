@@ -7,9 +7,10 @@
 #include <utility>
 
 // How one row of a settings page shows for the model on screen: whether it is
-// there at all, whether its control takes input, the line under its label and
-// the control's tooltip (the lock reason while locked, empty otherwise), and
-// whether it is the last row of its group (no separator under it).
+// there at all, whether its control takes input, the line under its label (a
+// lock reason replaces the usual text), the control's tooltip (the lock reason
+// while locked, empty otherwise), a warning line, and whether it is the last
+// row shown in its group (no separator under it).
 struct SettingsRowState {
     SettingsRowState() = default;
     SettingsRowState(QString id, QString label, std::optional<QString> sublabel = std::nullopt, bool shown = true)
@@ -23,6 +24,7 @@ struct SettingsRowState {
     bool shown = true;
     bool enabled = true;
     QString toolTip;
+    std::optional<QString> warning;
     bool isLast = false;
 
     bool operator==(const SettingsRowState&) const = default;

@@ -8,20 +8,12 @@
 #include "Net/DTO/ListModelsResponse.h"
 #include "Net/VORNClient.h"
 #include "Net/VORNClientError.h"
+#include "Shared/Assign.h"
 #include "Shared/Localized.h"
 
 #include <QPointer>
 
 namespace {
-
-template<typename T>
-bool assign(T& field, T value)
-{
-    if (field == value)
-        return false;
-    field = std::move(value);
-    return true;
-}
 
 QStringList runHeaderOf(const BenchStartRequest& request)
 {

@@ -12,17 +12,22 @@
 #include <functional>
 
 // A list of jobs under a header with a count: one row per task in the order
-// given, kept by task id so a refresh updates rows in place. An empty list
-// shows nothing at all.
-template<typename RowView, typename Task, typename Actions>
-class QuantizationTaskSection : public QWidget {
+// given, kept by task id so a refresh updates rows in place and an unchanged
+// list redraws nothing. An empty list hides the whole section, or only its
+// rows when the header stays to say there are none.
+template<typename RowView, typename Task>
+class TaskListSection : public QWidget {
 public:
     using Subtitle = std::function<QString(const QList<Task>&)>;
+    using MakeRow = std::function<RowView*(const Task&)>;
+    enum class WhenEmpty { hideSection, hideRows };
 
-    QuantizationTaskSection(const QString& title, Subtitle subtitle, Actions actions, QWidget* parent = nullptr)
+    TaskListSection(const QString& title, Subtitle subtitle, MakeRow makeRow,
+                    WhenEmpty whenEmpty = WhenEmpty::hideSection, QWidget* parent = nullptr)
         : QWidget(parent)
         , subtitle(std::move(subtitle))
-        , actions(std::move(actions))
+        , makeRow(std::move(makeRow))
+        , whenEmpty(whenEmpty)
         , head(new SectionHeader(title, QStringLiteral(" ")))
         , group(new ListGroup)
     {
@@ -44,9 +49,13 @@ public:
         for (const Task& task : tasks)
             rows[task.taskId].content->setTask(task);
         head->subtitleText()->setText(subtitle(tasks));
-        setVisible(!tasks.isEmpty());
+        if (whenEmpty == WhenEmpty::hideRows)
+            group->setVisible(!tasks.isEmpty());
+        else
+            setVisible(!tasks.isEmpty());
     }
 
+    // The row of a task, or none when it is not listed.
     RowView* rowFor(const QString& taskId) const
     {
         const auto found = rows.constFind(taskId);
@@ -60,7 +69,8 @@ private:
         RowView* content;
     };
 
-    // Rows that stay are moved, not rebuilt; rows of tasks gone are dropped.
+    // Rows that stay are moved, not rebuilt; rows of tasks gone are dropped
+    // once the event that removed them (perhaps their own button's) is done.
     void arrange(const QList<Task>& tasks, const QStringList& ids)
     {
         QLayout* layout = group->surface()->layout();
@@ -77,7 +87,7 @@ private:
         }
         for (const Task& task : tasks) {
             if (!rows.contains(task.taskId)) {
-                auto* content = new RowView(task, actions);
+                RowView* content = makeRow(task);
                 rows.insert(task.taskId, Entry{new FreeRow(false, 10, content), content});
             }
             layout->addWidget(rows[task.taskId].frame);
@@ -88,7 +98,8 @@ private:
     }
 
     Subtitle subtitle;
-    Actions actions;
+    MakeRow makeRow;
+    WhenEmpty whenEmpty;
     SectionHeader* head;
     ListGroup* group;
     QStringList order;

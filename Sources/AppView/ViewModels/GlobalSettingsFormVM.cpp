@@ -1,0 +1,100 @@
+#include "AppView/ViewModels/GlobalSettingsFormVM.h"
+
+#include "Net/DTO/GlobalSettingsDTO.h"
+#include "Net/DTO/GlobalSettingsPatch.h"
+#include "Net/DTO/UpdateGlobalSettingsResponse.h"
+#include "Net/VORNClient.h"
+#include "Net/VORNClientError.h"
+#include "Shared/Assign.h"
+
+#include <QPointer>
+
+GlobalSettingsFormVM::GlobalSettingsFormVM(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void GlobalSettingsFormVM::setFlag(bool& flag, bool on)
+{
+    assign(this, flag, on, &GlobalSettingsFormVM::changed);
+}
+
+void GlobalSettingsFormVM::setLastError(const std::optional<QString>& text)
+{
+    assign(this, m_lastError, text, &GlobalSettingsFormVM::changed);
+}
+
+template<typename Start, typename Done>
+QCoro::Task<> GlobalSettingsFormVM::whileFlagged(bool& flag, Start start, Done done)
+{
+    QPointer<GlobalSettingsFormVM> self = this;
+    setFlag(flag, true);
+    try {
+        auto request = start();
+        const auto answer = co_await request;
+        if (!self)
+            co_return;
+        done(answer);
+        m_lastError.reset();
+        emit changed();
+    } catch (const std::exception& error) {
+        if (!self)
+            co_return;
+        setLastError(vornDescription(error));
+    }
+    setFlag(flag, false);
+}
+
+QCoro::Task<> GlobalSettingsFormVM::loadWith(VORNClient& client, std::function<void(const GlobalSettingsDTO&)> apply)
+{
+    auto loading = whileFlagged(
+        m_isLoading, [&client] { return client.getGlobalSettings(); },
+        [&apply](const GlobalSettingsDTO& settings) { apply(settings); });
+    co_await loading;
+}
+
+QCoro::Task<> GlobalSettingsFormVM::saveWith(VORNClient& client, GlobalSettingsPatch patch,
+                                             std::function<void()> saved)
+{
+    auto saving = whileFlagged(
+        m_isSaving, [&client, &patch] { return client.updateGlobalSettings(patch); },
+        [&saved](const auto&) { saved(); });
+    co_await saving;
+}
+
+QCoro::Task<> GlobalSettingsFormVM::resetWith(VORNClient& client, const std::function<std::function<void()>()>& snapshot,
+                                              std::function<void(const GlobalSettingsDTO&)> fill)
+{
+    if (m_isLoading || m_isResetting || m_showResetNotice)
+        co_return;
+    const std::function<void()> restore = snapshot();
+    const std::optional<QString> errorBefore = m_lastError;
+    auto resetting = whileFlagged(
+        m_isResetting, [&client] { return client.getGlobalSettingsDefaults(); },
+        [this, &restore, &errorBefore, &fill](const GlobalSettingsDTO& defaults) {
+            QPointer<GlobalSettingsFormVM> self = this;
+            m_restoreBeforeReset = [self, restore, errorBefore] {
+                if (!self)
+                    return;
+                restore();
+                self->m_lastError = errorBefore;
+                emit self->changed();
+            };
+            fill(defaults);
+            m_showResetNotice = true;
+        });
+    co_await resetting;
+}
+
+void GlobalSettingsFormVM::confirmReset()
+{
+    m_restoreBeforeReset = nullptr;
+    setFlag(m_showResetNotice, false);
+}
+
+void GlobalSettingsFormVM::undoReset()
+{
+    if (m_restoreBeforeReset)
+        m_restoreBeforeReset();
+    confirmReset();
+}
