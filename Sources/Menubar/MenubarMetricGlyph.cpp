@@ -5,8 +5,10 @@
 #include "Theme/VORNThemeBinder.h"
 
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 
 #include <cmath>
 
@@ -122,13 +124,13 @@ QImage MenubarMetricGlyph::barsImage(const QList<Segment>& segments, bool darkMe
 
 QIcon MenubarMetricGlyph::icon(const std::function<QImage(qreal)>& draw)
 {
-    QIcon icon;
-    for (qreal dpr : {1.0, 2.0}) {
-        QImage image = draw(dpr);
-        image.setDevicePixelRatio(1);  // hosts pick the pixmap by its pixel size
-        icon.addPixmap(QPixmap::fromImage(image));
-    }
-    return icon;
+    // One picture at the screen's pixel ratio: every size in the icon crosses
+    // the session bus again on each redraw.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const qreal dpr = std::max<qreal>(1, std::ceil(screen ? screen->devicePixelRatio() : 1));
+    QImage image = draw(dpr);
+    image.setDevicePixelRatio(1);  // hosts pick the pixmap by its pixel size
+    return QIcon(QPixmap::fromImage(image));
 }
 
 QString MenubarMetricGlyph::formatTps(std::optional<double> value)
