@@ -76,21 +76,41 @@ QByteArrayView nextWord(QByteArrayView& text)
     return word;
 }
 
-// The /proc/meminfo fields in bytes.
-QHash<QByteArray, quint64> memInfo(QByteArrayView text)
+// The /proc/meminfo fields the memory figures use, in bytes.
+struct MemInfo {
+    std::optional<quint64> total, available;
+    quint64 unreclaimable = 0, kernelStack = 0, pageTables = 0, unevictable = 0, zswap = 0;
+};
+
+MemInfo memInfo(QByteArrayView text)
 {
-    QHash<QByteArray, quint64> fields;
+    MemInfo info;
+    const std::pair<QByteArrayView, std::optional<quint64>*> optionalFields[] = {
+        {"MemTotal", &info.total}, {"MemAvailable", &info.available}};
+    const std::pair<QByteArrayView, quint64*> fields[] = {{"SUnreclaim", &info.unreclaimable},
+                                                          {"KernelStack", &info.kernelStack},
+                                                          {"PageTables", &info.pageTables},
+                                                          {"Unevictable", &info.unevictable},
+                                                          {"Zswap", &info.zswap}};
     forEachLine(text, [&](QByteArrayView line) {
         const qsizetype colon = line.indexOf(':');
         if (colon <= 0)
             return;
+        const QByteArrayView name = line.first(colon);
         QByteArrayView rest = line.sliced(colon + 1);
         bool ok = false;
-        const quint64 value = nextWord(rest).toULongLong(&ok);
-        if (ok)
-            fields.insert(line.first(colon).toByteArray(), nextWord(rest) == "kB" ? value * 1024 : value);
+        const quint64 number = nextWord(rest).toULongLong(&ok);
+        if (!ok)
+            return;
+        const quint64 bytes = nextWord(rest) == "kB" ? number * 1024 : number;
+        for (const auto& [field, value] : optionalFields)
+            if (name == field)
+                *value = bytes;
+        for (const auto& [field, value] : fields)
+            if (name == field)
+                *value = bytes;
     });
-    return fields;
+    return info;
 }
 
 double clampedFraction(double busy, double total)
@@ -269,16 +289,15 @@ quint64 SystemStatsSampler::readZramBytes() const
 
 SystemStatsSnapshot::Memory SystemStatsSampler::readMemory() const
 {
-    const QHash<QByteArray, quint64> info = memInfo(read(QStringLiteral("proc/meminfo")));
+    const MemInfo info = memInfo(read(QStringLiteral("proc/meminfo")));
     SystemStatsSnapshot::Memory memory;
-    memory.totalBytes = info.value("MemTotal");
-    if (memory.totalBytes == 0 || !info.contains("MemAvailable"))
+    memory.totalBytes = info.total.value_or(0);
+    if (memory.totalBytes == 0 || !info.available)
         return memory;
-    const quint64 available = info.value("MemAvailable");
+    const quint64 available = *info.available;
     const quint64 used = memory.totalBytes > available ? memory.totalBytes - available : 0;
-    memory.wiredBytes = info.value("SUnreclaim") + info.value("KernelStack") + info.value("PageTables") +
-                        info.value("Unevictable");
-    memory.compressedBytes = info.value("Zswap") + readZramBytes();
+    memory.wiredBytes = info.unreclaimable + info.kernelStack + info.pageTables + info.unevictable;
+    memory.compressedBytes = info.zswap + readZramBytes();
     const quint64 pinned = memory.wiredBytes + memory.compressedBytes;
     memory.activeBytes = used > pinned ? used - pinned : 0;
     const quint64 inUse = memory.usedBytes();
