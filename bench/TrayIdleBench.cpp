@@ -125,6 +125,7 @@ bool measure(const char* label, const QList<const char*>& switches)
     }
     const qint64 pid = vorn.processId();
     pump(10s);  // launch, server start, first polls and the visibility probe
+    const int refetchesBefore = bus.refetches();
     const double cpuBefore = cpuSeconds(pid);
     const QMap<QString, ThreadTime> threadsBefore = threadTimes(pid);
     double peakMB = 0;
@@ -150,6 +151,8 @@ bool measure(const char* label, const QList<const char*>& switches)
     std::printf("  processor time:  %.3f s, %.3f %% of one core (limit 0.1 %%; %.2f s in clock ticks)\n", exact,
                 exact / 60 * 100, cpu);
     std::printf("  by thread:       %s\n", qPrintable(perThread.join(QStringLiteral("; "))));
+    std::printf("  tray host reads: %d (pictures and tooltips read again after a change)\n",
+                bus.refetches() - refetchesBefore);
     std::fflush(stdout);
     ::kill(pid_t(pid), SIGTERM);
     if (!vorn.waitForFinished(10000))
