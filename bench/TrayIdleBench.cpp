@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -41,6 +42,29 @@ double cpuSeconds(qint64 pid)
     const QByteArray stat = file.readAll();
     const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
     return (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
+}
+
+struct ThreadTime {
+    double seconds = 0;  // time on a processor
+    qint64 wakeUps = 0;  // times it was scheduled
+};
+
+// Exact run time and scheduling count of each thread by name, from /proc/PID/task/*/schedstat.
+QMap<QString, ThreadTime> threadTimes(qint64 pid)
+{
+    QMap<QString, ThreadTime> times;
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks + '/' + task + "/comm");
+        QFile stat(tasks + '/' + task + "/schedstat");
+        if (!comm.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> fields = stat.readAll().trimmed().split(' ');
+        ThreadTime& time = times[QString::fromUtf8(comm.readAll().trimmed())];
+        time.seconds += fields.value(0).toDouble() / 1e9;
+        time.wakeUps += fields.value(2).toLongLong();
+    }
+    return times;
 }
 
 double residentMB(qint64 pid)
@@ -101,16 +125,34 @@ bool measure(const char* label, const QList<const char*>& switches)
     }
     const qint64 pid = vorn.processId();
     pump(10s);  // launch, server start, first polls and the visibility probe
+    const int refetchesBefore = bus.refetches();
     const double cpuBefore = cpuSeconds(pid);
+    const QMap<QString, ThreadTime> threadsBefore = threadTimes(pid);
     double peakMB = 0;
     for (int second = 0; second < 60; ++second) {
         pump(1s);
         peakMB = std::max(peakMB, residentMB(pid));
     }
     const double cpu = cpuSeconds(pid) - cpuBefore;
+    const QMap<QString, ThreadTime> threadsAfter = threadTimes(pid);
+    double exact = 0;
+    QStringList perThread;
+    for (auto it = threadsAfter.cbegin(); it != threadsAfter.cend(); ++it) {
+        const ThreadTime before = threadsBefore.value(it.key());
+        const double seconds = it->seconds - before.seconds;
+        exact += seconds;
+        perThread << QStringLiteral("%1 %2 ms, %3 wake-ups")
+                         .arg(it.key())
+                         .arg(seconds * 1000, 0, 'f', 1)
+                         .arg(it->wakeUps - before.wakeUps);
+    }
     std::printf("tray idle over 60 s, %s, no popover\n", label);
     std::printf("  resident memory: %.1f MB now, %.1f MB at most (limit 45 MB)\n", residentMB(pid), peakMB);
-    std::printf("  processor time:  %.2f s, %.3f %% of one core (limit 0.1 %%)\n", cpu, cpu / 60 * 100);
+    std::printf("  processor time:  %.3f s, %.3f %% of one core (limit 0.1 %%; %.2f s in clock ticks)\n", exact,
+                exact / 60 * 100, cpu);
+    std::printf("  by thread:       %s\n", qPrintable(perThread.join(QStringLiteral("; "))));
+    std::printf("  tray host reads: %d (pictures and tooltips read again after a change)\n",
+                bus.refetches() - refetchesBefore);
     std::fflush(stdout);
     ::kill(pid_t(pid), SIGTERM);
     if (!vorn.waitForFinished(10000))

@@ -125,6 +125,7 @@ void MenubarController::rebuildMenu()
     else
         update.visible = update.enabled = false;
 
+    m_servingRows = servingStatsRows();
     QList<MenuEntry> menu = {
         header,
         MenuEntry::separator(QStringLiteral("separator.server")),
@@ -136,7 +137,7 @@ void MenubarController::rebuildMenu()
         submenu("systemStats", localized("menubar.item.system_stats", "System Stats"), "cpu",
                 SystemStatsRows::rows(m_menuSystemSnapshot)),
         submenu("servingStats", localized("menubar.item.serving_stats", "Serving Stats"), "chart.bar",
-                servingStatsRows()),
+                m_servingRows),
         MenuEntry::separator(QStringLiteral("separator.web")),
         dashboard,
         chat,

@@ -172,5 +172,6 @@ private:
     std::optional<std::chrono::steady_clock::time_point> m_lastSystemTickAt;
 
     QList<MenuEntry> m_menu;
+    QList<MenuEntry> m_servingRows;  // the Serving Stats rows of m_menu
     bool m_iconFilled = false;
 };

@@ -132,5 +132,7 @@ void MenubarController::statsDidUpdate()
         m_server->recordAuxiliaryHealthSuccess(*poller->lastStatusSuccessAt());
 
     m_metricsStore.update(MenubarMetricsStore::poll(poller), serverRunning());
-    rebuildMenu();
+    // Every other row follows its own change signal; most polls change no text.
+    if (servingStatsRows() != m_servingRows)
+        rebuildMenu();
 }

@@ -5,8 +5,11 @@
 #include "Theme/VORNThemeBinder.h"
 
 #include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 
 #include <cmath>
 
@@ -86,49 +89,90 @@ QImage MenubarMetricGlyph::image(const QString& tag, const QString& promptValue,
     return image;
 }
 
-QImage MenubarMetricGlyph::barsImage(const QList<Segment>& segments, bool darkMenubar, qreal devicePixelRatio)
+namespace {
+
+struct BarColumn {
+    QRectF track;  // the bar's full height
+    QRectF tag;    // the initial under it
+};
+
+QList<BarColumn> barColumns(qsizetype n)
 {
-    QImage image = canvas(devicePixelRatio);
-    if (segments.isEmpty())
-        return image;
-    QPainter painter(&image);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    const qsizetype n = segments.size();
     const qreal column = (kSide - kBarGap * qreal(n - 1)) / qreal(n);
     const qreal barWidth = std::min(kBarWidthMax, column);
     const qreal barHeight = kSide - kTagHeight - 0.5;
-    painter.setFont(themeFont(6, QFont::Bold));
+    QList<BarColumn> columns;
     for (qsizetype i = 0; i < n; ++i) {
         const qreal left = qreal(i) * (column + kBarGap);
-        const qreal barLeft = left + (column - barWidth) / 2;
-        painter.setPen(Qt::NoPen);
+        columns.append({QRectF(left + (column - barWidth) / 2, 0, barWidth, barHeight),
+                        QRectF(left - 2, kSide - kTagHeight, column + 4, kTagHeight)});
+    }
+    return columns;
+}
+
+// The tracks and initials, which change only with the figures shown and the
+// panel's shade: painted once, not on every sample.
+QImage barsBackdrop(const QList<MenubarMetricGlyph::Segment>& segments, bool darkMenubar, qreal devicePixelRatio)
+{
+    static QHash<QString, QImage> painted;
+    QString key = QString::number(devicePixelRatio) + (darkMenubar ? u'd' : u'l');
+    for (const MenubarMetricGlyph::Segment& segment : segments)
+        key += u'|' + segment.tag.left(1);
+    if (const auto found = painted.constFind(key); found != painted.cend())
+        return *found;
+    QImage image = canvas(devicePixelRatio);
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    painter.setFont(themeFont(6, QFont::Bold));
+    const QList<BarColumn> columns = barColumns(segments.size());
+    for (qsizetype i = 0; i < segments.size(); ++i) {
         QPainterPath track;
-        track.addRoundedRect(QRectF(barLeft, 0, barWidth, barHeight), kBarRadius, kBarRadius);
+        track.addRoundedRect(columns[i].track, kBarRadius, kBarRadius);
         painter.fillPath(track, ink(darkMenubar, 0.18));
-        const int level = quantizedBarLevel(segments[i].fraction);
-        if (level >= 0) {
-            const qreal fill = std::max(level * barHeight / barLevels, kMinimumFill);
-            QPainterPath bar;
-            bar.addRoundedRect(QRectF(barLeft, barHeight - fill, barWidth, fill), std::min(kBarRadius, fill / 2),
-                               std::min(kBarRadius, fill / 2));
-            painter.fillPath(bar, ink(darkMenubar, 0.9));
-        }
         painter.setPen(ink(darkMenubar, 0.85));
-        painter.drawText(QRectF(left - 2, kSide - kTagHeight, column + 4, kTagHeight), Qt::AlignCenter,
-                         segments[i].tag.left(1));
+        painter.drawText(columns[i].tag, Qt::AlignCenter, segments[i].tag.left(1));
+    }
+    painter.end();
+    if (painted.size() > 16)
+        painted.clear();  // theme and screen changes are rare; never let it grow
+    painted.insert(key, image);
+    return image;
+}
+
+} // namespace
+
+QImage MenubarMetricGlyph::barsImage(const QList<Segment>& segments, bool darkMenubar, qreal devicePixelRatio)
+{
+    if (segments.isEmpty())
+        return canvas(devicePixelRatio);
+    QImage image = barsBackdrop(segments, darkMenubar, devicePixelRatio).copy();
+    image.setDevicePixelRatio(devicePixelRatio);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QList<BarColumn> columns = barColumns(segments.size());
+    for (qsizetype i = 0; i < segments.size(); ++i) {
+        const int level = quantizedBarLevel(segments[i].fraction);
+        if (level < 0)
+            continue;
+        const QRectF& track = columns[i].track;
+        const qreal fill = std::max(level * track.height() / barLevels, kMinimumFill);
+        QPainterPath bar;
+        bar.addRoundedRect(QRectF(track.left(), track.bottom() - fill, track.width(), fill),
+                           std::min(kBarRadius, fill / 2), std::min(kBarRadius, fill / 2));
+        painter.fillPath(bar, ink(darkMenubar, 0.9));
     }
     return image;
 }
 
 QIcon MenubarMetricGlyph::icon(const std::function<QImage(qreal)>& draw)
 {
-    QIcon icon;
-    for (qreal dpr : {1.0, 2.0}) {
-        QImage image = draw(dpr);
-        image.setDevicePixelRatio(1);  // hosts pick the pixmap by its pixel size
-        icon.addPixmap(QPixmap::fromImage(image));
-    }
-    return icon;
+    // One picture at the screen's pixel ratio: every size in the icon crosses
+    // the session bus again on each redraw.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const qreal dpr = std::max<qreal>(1, std::ceil(screen ? screen->devicePixelRatio() : 1));
+    QImage image = draw(dpr);
+    image.setDevicePixelRatio(1);  // hosts pick the pixmap by its pixel size
+    return QIcon(QPixmap::fromImage(image));
 }
 
 QString MenubarMetricGlyph::formatTps(std::optional<double> value)

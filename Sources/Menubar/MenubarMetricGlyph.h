@@ -26,7 +26,7 @@ public:
     static QImage image(const QString& tag, const QString& promptValue, const QString& generationValue,
                         bool darkMenubar, qreal devicePixelRatio = 1);
     static QImage barsImage(const QList<Segment>& segments, bool darkMenubar, qreal devicePixelRatio = 1);
-    // The glyph at 1x and 2x, for a tray icon.
+    // The glyph at the primary screen's pixel ratio (rounded up), for a tray icon.
     static QIcon icon(const std::function<QImage(qreal)>& draw);
 
     // The rate text of the tray: "43tk/s", "12.3ktk/s", "–".

@@ -4,21 +4,15 @@
 #include "Menubar/MenubarMetricPrefs.h"
 #include "Net/DecodingError.h"
 
-#include <QCoroNetworkReply>
 #include <QCoroSignal>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkCookieJar>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QScopedPointer>
 
 #include <cmath>
 
 namespace {
 
-constexpr int kSessionTimeoutMs = 5000;
-constexpr int kRequestTimeoutMs = 60000;
+constexpr std::chrono::milliseconds kSessionTimeout {5000};
 const QByteArray kJson = QByteArrayLiteral("application/json");
 
 bool isSuccess(int status)
@@ -47,14 +41,9 @@ MenubarStatsPoller::MenubarStatsPoller(QUrl baseURL, std::optional<QString> apiK
     , m_apiKey(std::move(apiKey))
     , m_apiKeyLoader(apiKeyLoader ? std::move(apiKeyLoader) : KeyLoader(keyFromConfiguration))
     , m_idleInterval(interval)
+    , m_session(kSessionTimeout)
 {
-    if (cookies) {
-        // The manager adopts a jar it is given; the shared jar keeps its owner.
-        QObject* owner = cookies->parent();
-        m_session.setCookieJar(cookies);
-        cookies->setParent(owner);
-    }
-    m_session.setTransferTimeout(kSessionTimeoutMs);
+    m_session.setCookieJar(cookies);
 }
 
 MenubarStatsPoller::~MenubarStatsPoller() = default;
@@ -72,8 +61,7 @@ void MenubarStatsPoller::stop()
     if (!m_running)
         return;
     m_running = false;
-    if (m_inFlight)
-        m_inFlight->abort();
+    m_session.abort();
     emit stopRequested();
 }
 
@@ -160,31 +148,19 @@ QCoro::Task<> MenubarStatsPoller::refreshOnce()
     emit didUpdate();
 }
 
-QCoro::Task<MenubarStatsPoller::Reply> MenubarStatsPoller::send(QNetworkRequest request, QByteArray method,
-                                                                QByteArray body)
+QCoro::Task<MenubarStatsPoller::Reply> MenubarStatsPoller::send(LocalHttpClient::Request request)
 {
-    request.setTransferTimeout(std::min(kSessionTimeoutMs, kRequestTimeoutMs));
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    // The coroutine resumes inside the reply's finished signal: delete it later, not here.
-    const QScopedPointer<QNetworkReply, QScopedPointerDeleteLater> reply(
-        body.isEmpty() ? m_session.sendCustomRequest(request, method) : m_session.sendCustomRequest(request, method, body));
-    m_inFlight = reply.get();
-    co_await reply.get();
-    m_inFlight = nullptr;
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const bool transportFailed = reply->error() != QNetworkReply::NoError
-                                 && reply->error() < QNetworkReply::ContentAccessDenied;
-    if (!status.isValid() || transportFailed)
-        co_return Reply{};
-    co_return Reply{status.toInt(), reply->readAll()};
+    auto sending = m_session.send(std::move(request));
+    const LocalHttpClient::Reply reply = co_await std::move(sending);
+    co_return Reply{reply.status.value_or(0), reply.body};
 }
 
-QNetworkRequest MenubarStatsPoller::publicStatusRequest() const
+LocalHttpClient::Request MenubarStatsPoller::publicStatusRequest() const
 {
-    QNetworkRequest request(makeURL(QStringLiteral("/api/status")).value_or(QUrl()));
-    request.setRawHeader("Accept", kJson);
+    LocalHttpClient::Request request{.url = makeURL(QStringLiteral("/api/status")).value_or(QUrl()),
+                                     .headers = {{"Accept", kJson}}};
     if (hasAPIKey())
-        request.setRawHeader("Authorization", "Bearer " + m_apiKey->toUtf8());
+        request.headers.append({"Authorization", "Bearer " + m_apiKey->toUtf8()});
     return request;
 }
 
@@ -206,8 +182,7 @@ QCoro::Task<std::optional<MenubarStats>> MenubarStatsPoller::fetchAdmin(QString 
     const std::optional<QUrl> url = makeURL(path, query);
     if (!url)
         co_return std::nullopt;
-    QNetworkRequest request(*url);
-    request.setRawHeader("Accept", kJson);
+    const LocalHttpClient::Request request{.url = *url, .headers = {{"Accept", kJson}}};
     auto sending = send(request);
     Reply reply = co_await sending;
     if (reply.status == 401) {
@@ -226,11 +201,10 @@ QCoro::Task<bool> MenubarStatsPoller::login()
     const std::optional<QUrl> url = makeURL(QStringLiteral("/admin/api/login"));
     if (!hasAPIKey() || !url)
         co_return false;
-    QNetworkRequest request(*url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, kJson);
-    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("api_key"), *m_apiKey}})
-                                .toJson(QJsonDocument::Compact);
-    auto sending = send(request, QByteArrayLiteral("POST"), body);
+    LocalHttpClient::Request request{.method = QByteArrayLiteral("POST"), .url = *url,
+                                     .headers = {{"Content-Type", kJson}}};
+    request.body = QJsonDocument(QJsonObject{{QStringLiteral("api_key"), *m_apiKey}}).toJson(QJsonDocument::Compact);
+    auto sending = send(std::move(request));
     const Reply reply = co_await sending;
     co_return isSuccess(reply.status);
 }

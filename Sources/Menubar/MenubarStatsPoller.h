@@ -2,12 +2,11 @@
 
 #include "Menubar/EnabledMetrics.h"
 #include "Menubar/MenubarStats.h"
+#include "Net/LocalHttpClient.h"
 
 #include <QByteArray>
 #include <QCoroTask>
-#include <QNetworkAccessManager>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QUrl>
 
@@ -17,8 +16,6 @@
 #include <optional>
 
 class QNetworkCookieJar;
-class QNetworkReply;
-class QNetworkRequest;
 
 // Keeps the tray's view of the running server's serving statistics: the public
 // status on every poll (with the Bearer key, and one key reload after a 401),
@@ -80,11 +77,11 @@ private:
     bool isCurrentLoop(quint64 generation) const { return m_running && m_loopGeneration == generation; }
     std::chrono::milliseconds pause() const;
 
-    QCoro::Task<Reply> send(QNetworkRequest request, QByteArray method = "GET", QByteArray body = {});
+    QCoro::Task<Reply> send(LocalHttpClient::Request request);
     QCoro::Task<std::optional<Stats>> fetchPublicStatus();
     QCoro::Task<std::optional<Stats>> fetchAdmin(QString path, QString query);
     QCoro::Task<bool> login();
-    QNetworkRequest publicStatusRequest() const;
+    LocalHttpClient::Request publicStatusRequest() const;
     std::optional<QUrl> makeURL(const QString& path, const QString& query = {}) const;
     bool reloadAPIKey();
     void clearLiveStats(bool shouldPostUpdate);
@@ -94,8 +91,7 @@ private:
     std::optional<QString> m_apiKey;
     KeyLoader m_apiKeyLoader;
     double m_idleInterval;
-    QNetworkAccessManager m_session;
-    QPointer<QNetworkReply> m_inFlight;
+    LocalHttpClient m_session;
     bool m_running = false;
     quint64 m_loopGeneration = 0;
     qint64 m_tickCount = 0;

@@ -6,7 +6,6 @@
 #include "Shared/CLocaleNumber.h"
 
 #include <QDir>
-#include <QFile>
 #include <QHash>
 
 #include <algorithm>
@@ -52,21 +51,66 @@ std::optional<qint64> integer(const QByteArray& text)
     return ok ? std::optional(value) : std::nullopt;
 }
 
-// The /proc/meminfo fields in bytes.
-QHash<QByteArray, quint64> memInfo(const QByteArray& text)
+// Calls `field(line)` for each line of `text`, without copying the text.
+template<typename Field>
+void forEachLine(QByteArrayView text, Field field)
 {
-    QHash<QByteArray, quint64> fields;
-    for (const QByteArray& line : text.split('\n')) {
+    while (!text.isEmpty()) {
+        const qsizetype end = text.indexOf('\n');
+        field(end < 0 ? text : text.first(end));
+        text = end < 0 ? QByteArrayView() : text.sliced(end + 1);
+    }
+}
+
+// The next whitespace-separated word of `text`, which moves past it.
+QByteArrayView nextWord(QByteArrayView& text)
+{
+    qsizetype start = 0;
+    while (start < text.size() && (text[start] == ' ' || text[start] == '\t'))
+        ++start;
+    qsizetype end = start;
+    while (end < text.size() && text[end] != ' ' && text[end] != '\t')
+        ++end;
+    const QByteArrayView word = text.sliced(start, end - start);
+    text = text.sliced(end);
+    return word;
+}
+
+// The /proc/meminfo fields the memory figures use, in bytes.
+struct MemInfo {
+    std::optional<quint64> total, available;
+    quint64 unreclaimable = 0, kernelStack = 0, pageTables = 0, unevictable = 0, zswap = 0;
+};
+
+MemInfo memInfo(QByteArrayView text)
+{
+    MemInfo info;
+    const std::pair<QByteArrayView, std::optional<quint64>*> optionalFields[] = {
+        {"MemTotal", &info.total}, {"MemAvailable", &info.available}};
+    const std::pair<QByteArrayView, quint64*> fields[] = {{"SUnreclaim", &info.unreclaimable},
+                                                          {"KernelStack", &info.kernelStack},
+                                                          {"PageTables", &info.pageTables},
+                                                          {"Unevictable", &info.unevictable},
+                                                          {"Zswap", &info.zswap}};
+    forEachLine(text, [&](QByteArrayView line) {
         const qsizetype colon = line.indexOf(':');
         if (colon <= 0)
-            continue;
-        const QList<QByteArray> parts = line.mid(colon + 1).simplified().split(' ');
+            return;
+        const QByteArrayView name = line.first(colon);
+        QByteArrayView rest = line.sliced(colon + 1);
         bool ok = false;
-        const quint64 value = parts.value(0).toULongLong(&ok);
-        if (ok)
-            fields.insert(line.left(colon), parts.value(1) == "kB" ? value * 1024 : value);
-    }
-    return fields;
+        const quint64 number = nextWord(rest).toULongLong(&ok);
+        if (!ok)
+            return;
+        const quint64 bytes = nextWord(rest) == "kB" ? number * 1024 : number;
+        for (const auto& [field, value] : optionalFields)
+            if (name == field)
+                *value = bytes;
+        for (const auto& [field, value] : fields)
+            if (name == field)
+                *value = bytes;
+    });
+    return info;
 }
 
 double clampedFraction(double busy, double total)
@@ -111,8 +155,7 @@ SystemStatsSampler::SystemStatsSampler(QString root)
 
 QByteArray SystemStatsSampler::read(const QString& relativePath) const
 {
-    QFile file(m_root + QLatin1Char('/') + relativePath);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return m_files.read(m_root + QLatin1Char('/') + relativePath);
 }
 
 QStringList SystemStatsSampler::list(const QString& relativeFolder, const QString& pattern) const
@@ -165,21 +208,21 @@ QList<bool> SystemStatsSampler::readECoreMask() const
 std::optional<QList<SystemStatsSampler::CPUTicks>> SystemStatsSampler::readCPUTicks() const
 {
     QList<CPUTicks> ticks;
-    for (const QByteArray& line : read(QStringLiteral("proc/stat")).split('\n')) {
+    forEachLine(read(QStringLiteral("proc/stat")), [&](QByteArrayView line) {
         // "cpuN user nice system idle iowait irq softirq steal ..."; the summary line has no number.
         if (!line.startsWith("cpu") || line.size() < 4 || line[3] < '0' || line[3] > '9')
-            continue;
-        const QList<QByteArray> fields = line.simplified().split(' ');
+            return;
         bool ok = false;
-        const int cpu = fields[0].mid(3).toInt(&ok);
-        if (!ok || fields.size() < 5)
-            continue;
+        const int cpu = nextWord(line).sliced(3).toInt(&ok);
         quint64 value[8] = {};
-        for (int i = 0; i < 8 && i + 1 < fields.size(); ++i)
-            value[i] = fields[i + 1].toULongLong();
+        int count = 0;
+        for (QByteArrayView word = nextWord(line); count < 8 && !word.isEmpty(); word = nextWord(line))
+            value[count++] = word.toULongLong();
+        if (!ok || count < 4)
+            return;
         const quint64 busy = value[0] + value[1] + value[2] + value[5] + value[6] + value[7];
         ticks.append({cpu, busy, busy + value[3] + value[4]});
-    }
+    });
     if (ticks.isEmpty())
         return std::nullopt;
     return ticks;
@@ -246,16 +289,15 @@ quint64 SystemStatsSampler::readZramBytes() const
 
 SystemStatsSnapshot::Memory SystemStatsSampler::readMemory() const
 {
-    const QHash<QByteArray, quint64> info = memInfo(read(QStringLiteral("proc/meminfo")));
+    const MemInfo info = memInfo(read(QStringLiteral("proc/meminfo")));
     SystemStatsSnapshot::Memory memory;
-    memory.totalBytes = info.value("MemTotal");
-    if (memory.totalBytes == 0 || !info.contains("MemAvailable"))
+    memory.totalBytes = info.total.value_or(0);
+    if (memory.totalBytes == 0 || !info.available)
         return memory;
-    const quint64 available = info.value("MemAvailable");
+    const quint64 available = *info.available;
     const quint64 used = memory.totalBytes > available ? memory.totalBytes - available : 0;
-    memory.wiredBytes = info.value("SUnreclaim") + info.value("KernelStack") + info.value("PageTables") +
-                        info.value("Unevictable");
-    memory.compressedBytes = info.value("Zswap") + readZramBytes();
+    memory.wiredBytes = info.unreclaimable + info.kernelStack + info.pageTables + info.unevictable;
+    memory.compressedBytes = info.zswap + readZramBytes();
     const quint64 pinned = memory.wiredBytes + memory.compressedBytes;
     memory.activeBytes = used > pinned ? used - pinned : 0;
     const quint64 inUse = memory.usedBytes();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Menubar/KernelFiles.h"
 #include "Menubar/SystemStatsSnapshot.h"
 
 #include <QByteArray>
@@ -84,6 +85,7 @@ private:
     };
 
     QString m_root;
+    mutable KernelFiles m_files;
     mutable QHash<QString, Listing> m_listings;
     GPUReader m_nvidia;  // only on the real root
     QList<bool> m_eCoreMask;

@@ -1,17 +1,13 @@
 #include "Server/PortConflictResolver.h"
 
 #include "Config/AppConfig.h"
+#include "Net/LocalHttpClient.h"
 #include "Server/BlockingHttpProbe.h"
 #include "Shared/DecimalText.h"
 
-#include <QCoroNetworkReply>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QProcess>
-#include <QScopedPointer>
 #include <QStandardPaths>
 
 #include <arpa/inet.h>
@@ -28,12 +24,6 @@ namespace {
 constexpr int kConnectWaitMs = 1000;
 constexpr int kOwnerLookupMs = 2000;
 constexpr int kToolGraceMs = 100;
-
-QNetworkAccessManager& sharedHttpClient()
-{
-    static QNetworkAccessManager* client = new QNetworkAccessManager;  // lives until the process ends
-    return *client;
-}
 
 int timeoutMs(double seconds)
 {
@@ -139,25 +129,21 @@ bool PortConflictResolver::isVORNOnPortSync() const
     return BlockingHttpProbe::status(healthURL(), limit, wait) == 200;
 }
 
-QCoro::Task<HealthProbeResult> PortConflictResolver::probeHealth() const
+QCoro::Task<HealthProbeResult> PortConflictResolver::probeHealth(LocalHttpClient& client) const
 {
     QElapsedTimer clock;
     clock.start();
     HealthProbeResult result;
     result.url = healthURLText();
-    QNetworkRequest request(healthURL());
-    request.setTransferTimeout(timeoutMs(healthTimeout));
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    // The coroutine resumes inside the reply's finished signal: delete it later, not here.
-    const QScopedPointer<QNetworkReply, QScopedPointerDeleteLater> reply(sharedHttpClient().get(request));
-    co_await reply.get();
+    client.setTransferTimeout(std::chrono::milliseconds(timeoutMs(healthTimeout)));
+    auto asking = client.send({.url = healthURL()});
+    const LocalHttpClient::Reply reply = co_await std::move(asking);
     result.latencyMs = std::max<qint64>(0, clock.elapsed());
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid()) {
-        result.statusCode = status.toInt();
+    if (reply.status) {
+        result.statusCode = *reply.status;
         result.ok = *result.statusCode == 200;
     } else {
-        result.errorDescription = reply->errorString();
+        result.errorDescription = reply.error;
     }
     co_return result;
 }

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class LocalHttpClient;
+
 // The supervisor's view of the address the server is to listen on: is the port
 // taken, by which process, does a Vorn server answer there, and how does one
 // /health probe fare. Keeps no state; every failure folds into a negative answer.
@@ -28,6 +30,7 @@ struct PortConflictResolver {
     std::optional<qint32> findOwnerPIDSync() const;
     // Blocks for at most healthTimeout + 1 s and runs no event loop meanwhile.
     bool isVORNOnPortSync() const;
-    // Never fails; ends within healthTimeout.
-    QCoro::Task<HealthProbeResult> probeHealth() const;
+    // Never fails; ends within healthTimeout once the client's earlier requests are done. The
+    // caller keeps the client, and with it the connection, from one probe to the next.
+    QCoro::Task<HealthProbeResult> probeHealth(LocalHttpClient& client) const;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Net/LocalHttpClient.h"
 #include "Server/AutoRestartBudget.h"
 #include "Server/PortConflict.h"
 #include "Server/PortConflictResolver.h"
@@ -144,6 +145,7 @@ private:
     QString m_basePath;
     PythonRuntime m_runtime;
     PortConflictResolver m_resolver;
+    LocalHttpClient m_healthClient {std::chrono::seconds(5)};  // keeps its connection from probe to probe
     Timing m_timing;
     int m_maxHealthFailures = 3;
     State m_state;

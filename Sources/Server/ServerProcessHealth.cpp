@@ -53,7 +53,7 @@ QCoro::Task<> ServerProcess::tickHealth(quint64 generation)
         co_return;
 
     const QPointer<QProcess> probed = m_process;
-    auto probing = m_resolver.probeHealth();
+    auto probing = m_resolver.probeHealth(m_healthClient);
     const HealthProbeResult result = co_await std::move(probing);
     if (!self || generation != m_healthGeneration || !probed || m_process != probed || !childRuns())
         co_return;

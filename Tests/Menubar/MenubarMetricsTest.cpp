@@ -217,6 +217,12 @@ TEST(MenubarMetricGlyph, SquareGlyphsInWhiteOrBlackInk)
     painter.end();
     ASSERT_TRUE(sheet.save(menubarRenderDir() + QStringLiteral("/tray-metric-glyphs.png")));
     EXPECT_EQ(MenubarMetricGlyph::barsImage({}, false).size(), QSize(22, 22));
+    // The unchanging part is painted once; each level still gets its own bars.
+    const QImage low = MenubarMetricGlyph::barsImage({{"CPU", 0.1}, {"MEM", 0.5}}, false, 2);
+    const QImage high = MenubarMetricGlyph::barsImage({{"CPU", 0.9}, {"MEM", 0.5}}, false, 2);
+    EXPECT_NE(low, high);
+    EXPECT_EQ(MenubarMetricGlyph::barsImage({{"CPU", 0.1}, {"MEM", 0.5}}, false, 2), low);
+    EXPECT_NE(MenubarMetricGlyph::barsImage({{"CPU", 0.1}, {"MEM", 0.5}}, true, 2), low);
 }
 
 class MetricItems : public ::testing::Test {

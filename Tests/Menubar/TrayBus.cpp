@@ -28,7 +28,12 @@ public slots:
     void RegisterStatusNotifierItem(const QString& service, const QDBusMessage& message)
     {
         // Items register by name or by path; the caller's unique name is where the menu lives.
-        m_bus.m_items << (service.startsWith(QLatin1Char('/')) ? message.service() : service);
+        const QString owner = service.startsWith(QLatin1Char('/')) ? message.service() : service;
+        m_bus.m_items << owner;
+        // Like a real host, read the picture and the tooltip again whenever the item says they changed.
+        for (const char* change : {"NewIcon", "NewToolTip"})
+            m_bus.m_bus->connect(owner, QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.kde.StatusNotifierItem"),
+                                 QLatin1String(change), this, SLOT(itemChanged(QDBusMessage)));
         emit StatusNotifierItemRegistered(service);
     }
     void RegisterStatusNotifierHost(const QString&) {}
@@ -37,6 +42,19 @@ signals:
     void StatusNotifierItemRegistered(const QString& service);
     void StatusNotifierItemUnregistered(const QString& service);
     void StatusNotifierHostRegistered();
+
+private slots:
+    void itemChanged(const QDBusMessage& change)
+    {
+        const QString property = change.member() == QLatin1String("NewIcon") ? QStringLiteral("IconPixmap")
+                                                                              : QStringLiteral("ToolTip");
+        QDBusMessage get = QDBusMessage::createMethodCall(change.service(), QStringLiteral("/StatusNotifierItem"),
+                                                          QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                          QStringLiteral("Get"));
+        get << QStringLiteral("org.kde.StatusNotifierItem") << property;
+        m_bus.m_bus->asyncCall(get);
+        ++m_bus.m_refetches;
+    }
 
 private:
     TrayBus& m_bus;

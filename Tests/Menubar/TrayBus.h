@@ -44,6 +44,8 @@ public:
 
     // Every registered tray item, in the order they registered.
     const QStringList& itemServices() const { return m_items; }
+    // How often the host read an item's picture or tooltip again after it announced a change.
+    int refetches() const { return m_refetches; }
     // The title of an item's tooltip (its text as the application set it).
     std::optional<QString> toolTipTitle(const QString& service);
 
@@ -60,5 +62,6 @@ private:
     std::unique_ptr<QDBusConnection> m_bus;
     bool m_registered = false;
     bool m_withHost = true;
+    int m_refetches = 0;
     QStringList m_items;
 };

@@ -5,6 +5,7 @@
 #include "Support/TempHome.h"
 #include "Support/TestFiles.h"
 
+#include "Net/LocalHttpClient.h"
 #include "Server/PortConflictResolver.h"
 
 #include <QFile>
@@ -118,19 +119,20 @@ TEST(PortConflictResolver, ProbesHealth)
     DevServer healthy;
     DevServer unwell({.env = {{QStringLiteral("VORN_DEV_HEALTH_STATUS"), QStringLiteral("503")}},
                       .ready = DevServer::Ready::Listening});
-    const HealthProbeResult ok = runTask(resolverFor(QStringLiteral("127.0.0.1"), healthy.port()).probeHealth());
+    LocalHttpClient client(5s);
+    const HealthProbeResult ok = runTask(resolverFor(QStringLiteral("127.0.0.1"), healthy.port()).probeHealth(client));
     EXPECT_TRUE(ok.ok);
     EXPECT_EQ(ok.statusCode, 200);
     EXPECT_EQ(ok.url, QStringLiteral("http://127.0.0.1:%1/health").arg(healthy.port()));
     EXPECT_TRUE(resolverFor(QStringLiteral("127.0.0.1"), healthy.port()).isVORNOnPortSync());
 
-    const HealthProbeResult failing = runTask(resolverFor(QStringLiteral("127.0.0.1"), unwell.port()).probeHealth());
+    const HealthProbeResult failing = runTask(resolverFor(QStringLiteral("127.0.0.1"), unwell.port()).probeHealth(client));
     EXPECT_FALSE(failing.ok);
     EXPECT_EQ(failing.statusCode, 503);
     EXPECT_FALSE(failing.errorDescription.has_value());
     EXPECT_FALSE(resolverFor(QStringLiteral("127.0.0.1"), unwell.port()).isVORNOnPortSync());
 
-    const HealthProbeResult nobody = runTask(resolverFor(QStringLiteral("127.0.0.1"), freeLoopbackPort()).probeHealth());
+    const HealthProbeResult nobody = runTask(resolverFor(QStringLiteral("127.0.0.1"), freeLoopbackPort()).probeHealth(client));
     EXPECT_FALSE(nobody.ok);
     EXPECT_FALSE(nobody.statusCode.has_value());
     EXPECT_TRUE(nobody.errorDescription.has_value());
