@@ -35,10 +35,9 @@ void QtDockPolicyBackend::setPolicy(Policy policy)
     // Accessory: the tray only, so a parked window loses its entry too.
     if (QWidget* parked = m_parked) {
         m_parked = nullptr;
+        // It keeps its minimised state while hidden: clearing it would map the
+        // window again on X11. Whoever shows it again restores it.
         parked->hide();
-        // Hidden first so the window system never sees it restored; shown
-        // again later, it opens as a normal window.
-        parked->setWindowState(parked->windowState() & ~Qt::WindowMinimized);
     }
 }
 

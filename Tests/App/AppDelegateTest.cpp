@@ -518,7 +518,6 @@ TEST(AppDelegate, TurningShowInTaskbarOffHidesTheParkedWindowAndOnAgainParksIt)
 
     ShowInTaskbar::set(false);
     ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); }));
-    EXPECT_FALSE(window->isMinimized()) << "shown again later, it opens as a normal window";
     EXPECT_EQ(shell.policy(), DockPolicyBackend::Policy::accessory);
 
     ShowInTaskbar::set(true);
