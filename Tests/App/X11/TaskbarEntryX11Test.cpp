@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(Closes, TaskbarEntryX11,
                                            Row {"ctrl_q_off", false, CloseBy::ctrlQ}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(TaskbarEntryX11Preference, TurningShowInTaskbarOffTakesTheMinimisedWindowOutOfTheTaskbar)
+TEST(TaskbarEntryX11Preference, TurningShowInTaskbarOffTakesTheWindowOutOfTheTaskbarAndOnPutsItBack)
 {
     OpenShell shell(true);
     ASSERT_TRUE(shell.ready) << "the main window never came up";
@@ -171,6 +171,12 @@ TEST(TaskbarEntryX11Preference, TurningShowInTaskbarOffTakesTheMinimisedWindowOu
     shell.delegate.dockPolicy().defaultsDidChange();
     EXPECT_TRUE(waitUntil([&] { return !listed(shell.id) && wmState(shell.id) == WmState::withdrawn; }));
     EXPECT_FALSE(shell.window->isVisible());
+
+    // On again with the window hidden (as at a launch): it is mapped minimised.
+    Preferences::shared().setValue(QStringLiteral("showDockIcon"), true);
+    shell.delegate.dockPolicy().defaultsDidChange();
+    EXPECT_TRUE(waitUntil([&] { return wmState(shell.id) == WmState::iconic && listed(shell.id); }));
+    EXPECT_FALSE(shell.delegate.dockPolicy().backend().userWindowVisible(nullptr));
 
     // The tray's open shows it as a normal window, not minimised.
     shell.delegate.presentAppView();
