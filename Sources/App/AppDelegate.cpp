@@ -43,7 +43,7 @@ AppDelegate::AppDelegate(AppSeams seams, const AppServicesFactories& factories, 
     , m_dockPolicy(makeDockBackend())
     , m_exit([](int status) { QCoreApplication::exit(status); })
 {
-    auto& backend = static_cast<QtDockPolicyBackend&>(m_dockPolicy.backend());
+    QtDockPolicyBackend& backend = dockBackend();
     QPointer<AppDelegate> self = this;
     backend.userWindowBecameMain = [self] {
         if (self)
@@ -62,6 +62,11 @@ AppDelegate::~AppDelegate()
     delete m_mainWindow;
 }
 
+QtDockPolicyBackend& AppDelegate::dockBackend()
+{
+    return static_cast<QtDockPolicyBackend&>(m_dockPolicy.backend());
+}
+
 void AppDelegate::applicationWillFinishLaunching()
 {
     m_dockPolicy.applicationWillFinishLaunching();
@@ -77,7 +82,11 @@ QCoro::Task<> AppDelegate::launch()
 {
     m_dockPolicy.applicationDidFinishLaunching();
     connect(&m_services, &AppServices::defaultsChanged, this, [this] {
-        QTimer::singleShot(0, this, [this] { m_dockPolicy.defaultsDidChange(); });
+        QTimer::singleShot(0, this, [this] {
+            m_dockPolicy.defaultsDidChange();
+            // "showDockIcon" turned on with the main window hidden: it goes to the task bar.
+            dockBackend().keepTaskbarEntry();
+        });
     });
     installSignalReaper();
     QPointer<AppDelegate> self = this;
@@ -121,8 +130,10 @@ QCoro::Task<> AppDelegate::launch()
     if (AppConfig::hasExistingConfig()) {
         auto bootstrap = bootstrapServer(config);
         co_await bootstrap;
-        if (self)
+        if (self) {
             m_dockPolicy.scheduleAccessoryPolicyFlip();
+            keepTaskbarEntryAfterLaunch();
+        }
         co_return;
     }
     // A first run starts no server: the first-run window sets one up.
@@ -262,6 +273,7 @@ void AppDelegate::welcomeDidClose()
     if (m_menubar)
         m_menubar = makeMenubar(m_server.get(), m_services.config(), std::nullopt);
     m_dockPolicy.scheduleAccessoryPolicyFlip();
+    keepTaskbarEntryAfterLaunch();
 }
 
 void AppDelegate::openAskAISettings()
@@ -273,6 +285,34 @@ void AppDelegate::openAskAISettings()
 void AppDelegate::presentAppView()
 {
     m_dockPolicy.presentingAppView();
+    makeMainWindowIfNeeded();
+    // A minimised window (parked in the task bar, or by the user) comes back
+    // as it was; show() alone would leave it minimised.
+    if (m_mainWindow->isMinimized())
+        m_mainWindow->setWindowState(m_mainWindow->windowState() & ~Qt::WindowMinimized);
+    m_mainWindow->show();
+    m_mainWindow->raise();
+    m_mainWindow->activateWindow();
+}
+
+void AppDelegate::keepTaskbarEntryAfterLaunch()
+{
+    // Only with "showDockIcon" on does the launch make the main window, so the
+    // tray-only application keeps its idle cost.
+    QPointer<AppDelegate> self = this;
+    m_dockPolicy.backend().later([self] {
+        if (!self)
+            return;
+        QtDockPolicyBackend& backend = self->dockBackend();
+        if (!backend.showDockIcon() || backend.userWindowVisible(nullptr))
+            return;
+        self->makeMainWindowIfNeeded();
+        backend.keepTaskbarEntry();
+    });
+}
+
+void AppDelegate::makeMainWindowIfNeeded()
+{
     if (!m_mainWindow) {
         m_mainWindow = m_seams.makeMainWindow(m_services);
         m_mainWindow->setObjectName(QStringLiteral("main"));
@@ -283,11 +323,9 @@ void AppDelegate::presentAppView()
         closeWindow->setShortcut(QKeySequence::Quit);
         connect(closeWindow, &QAction::triggered, this, &AppDelegate::hideWindowsAndDropDockIcon);
         m_mainWindow->addAction(closeWindow);
+        dockBackend().setTaskbarWindow(m_mainWindow);
         qCInfo(lcApp).noquote() << "Vorn: main window opened";
     }
-    m_mainWindow->show();
-    m_mainWindow->raise();
-    m_mainWindow->activateWindow();
 }
 
 void AppDelegate::hideWindowsAndDropDockIcon()

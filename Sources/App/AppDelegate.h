@@ -20,6 +20,7 @@
 
 class AppControlServer;
 class QAction;
+class QtDockPolicyBackend;
 class ServerProcess;
 class SingleInstance;
 class WelcomeFlow;
@@ -94,6 +95,12 @@ private:
     void welcomeDidFinish(std::unique_ptr<ServerProcess> server);
     void welcomeDidClose();
     void openAskAISettings();
+    QtDockPolicyBackend& dockBackend();
+    // Creates the main window (not shown) the first time.
+    void makeMainWindowIfNeeded();
+    // With "showDockIcon" on, the end of launch leaves the main window
+    // minimised in the task bar.
+    void keepTaskbarEntryAfterLaunch();
     void logServerState() const;
     void watchQuitRequests();
 
