@@ -166,6 +166,8 @@ TEST_F(RealtimeVoiceClientTest, PingsAndSendsAnEmptySessionUpdateEverySixthPing)
     auto client = connected({.pingInterval = 30ms});
     ASSERT_TRUE(waitUntil([&] { return record()[QStringLiteral("pings")].toInt() >= 12; }));
     client->close();
+    // A ping sent just before the close may still be on its way to the server.
+    settle();
     const QJsonObject seen = record();
     const int pings = seen[QStringLiteral("pings")].toInt();
     int keepAlives = 0;
