@@ -7,7 +7,7 @@
 #include "AskAI/Views/AskAIPanelWindow.h"
 #include "Config/AppConfig.h"
 
-#include "X11Input.h"
+#include "Support/X11/X11Input.h"
 
 #include "Support/DevServer.h"
 #include "Support/RunTask.h"

@@ -1,5 +1,5 @@
 #include "../TalkAIFixture.h"
-#include "X11Input.h"
+#include "Support/X11/X11Input.h"
 
 #include "AskAI/TalkAIPanelGeometry.h"
 #include "AskAI/Views/TalkAIPanelWindow.h"

@@ -1,4 +1,4 @@
-#include "X11Desktop.h"
+#include "Support/X11/X11Desktop.h"
 
 #include "AskAI/X11Keyboard.h"
 #include "Support/RunTask.h"
