@@ -52,7 +52,6 @@ protected:
 
 private:
     void park(QWidget* window);
-    void unpark(QWidget* window);
 
     Policy m_policy = Policy::regular;
     QPointer<QWidget> m_taskbarWindow;

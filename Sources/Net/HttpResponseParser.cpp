@@ -25,9 +25,9 @@ HttpResponseParser::HttpResponseParser(bool bodyless)
 {
 }
 
-QByteArray HttpResponseParser::header(QByteArrayView name) const
+QByteArray HttpResponseParser::header(const QList<Header>& headers, QByteArrayView name)
 {
-    for (const Header& field : m_headers)
+    for (const Header& field : headers)
         if (namesMatch(field.first, name))
             return field.second;
     return {};

@@ -34,7 +34,8 @@ public:
     int status() const { return m_status; }
     const QList<Header>& headers() const { return m_headers; }
     // The first field of that name, compared without case.
-    QByteArray header(QByteArrayView name) const;
+    QByteArray header(QByteArrayView name) const { return header(m_headers, name); }
+    static QByteArray header(const QList<Header>& headers, QByteArrayView name);
     QList<QByteArray> headerValues(QByteArrayView name) const;
     const QByteArray& body() const { return m_body; }
     // Whether the connection may carry the next request.

@@ -35,10 +35,7 @@ QString hostField(const QUrl& url)
 
 QByteArray LocalHttpClient::Reply::header(QByteArrayView name) const
 {
-    for (const Header& field : headers)
-        if (field.first.compare(name, Qt::CaseInsensitive) == 0)
-            return field.second;
-    return {};
+    return HttpResponseParser::header(headers, name);
 }
 
 LocalHttpClient::LocalHttpClient(std::chrono::milliseconds transferTimeout, QObject* parent)
