@@ -1,5 +1,6 @@
 #include "AppView/Screens/ModelsLibraryRow.h"
 
+#include "AppView/Screens/LoadToggle.h"
 #include "AppView/Screens/ModelIconTile.h"
 #include "AppView/ViewModels/ModelSettingsScreenVM.h"
 #include "Shared/Localized.h"
@@ -215,17 +216,8 @@ ModelsLibraryRow::ModelsLibraryRow(const ModelDTO& model, bool isLoaded, const s
     hoverGroup->setGraphicsEffect(hoverOpacity);
     line->addWidget(hoverGroup);
 
-    const QString toggleSymbol = isLoaded ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("arrow.up.circle");
-    const QString toggleLabel = isLoaded ? localized("models.library.unload", "Unload", "Unloads the model")
-                                         : localized("models.library.load", "Load", "Loads the model");
-    auto* toggle = symbolButton(toggleSymbol, 17, isLoaded ? theme.text : theme.textSecondary, toggleLabel);
-    toggle->setFixedSize(28, 28);
-    toggle->setAccessibleName(toggleLabel);
-    toggle->setEnabled(!model.isLoading);
-    connect(toggle, &QToolButton::clicked, this, [this, isLoaded] {
-        (isLoaded ? this->actions.unload : this->actions.load)(this->model.id);
-    });
-    line->addWidget(toggle);
+    line->addWidget(new LoadToggle(isLoaded, model.isLoading, [this] { this->actions.load(this->model.id); },
+                                   [this] { this->actions.unload(this->model.id); }));
 
     auto* chevron = new QLabel;
     chevron->setPixmap(SymbolIcon::pixmap(QStringLiteral("chevron.right"), 11, theme.textTertiary, devicePixelRatioF()));
