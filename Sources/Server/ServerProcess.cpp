@@ -6,12 +6,15 @@
 #include "Shared/Log.h"
 
 #include <QCoroTimer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 
 #include <csignal>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,9 +54,14 @@ bool processStillRuns(pid_t pid)
 // The child starts with default signal handling and an open mask: dispositions
 // and masks survive exec, and a server that ignored SIGTERM would turn every
 // stop into a kill. Its output goes to the server log. Runs between fork and
-// exec, so only async-signal-safe calls.
-void prepareChild(int logFD)
+// exec, so only async-signal-safe calls. The server ends with us: the kernel
+// sends it SIGTERM when the thread that started it dies (a crash or SIGKILL of
+// the application included); a parent that died before the request took effect
+// has already handed the child to another process.
+void prepareChild(int logFD, pid_t parent)
 {
+    if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != parent)
+        ::_exit(127);
     ::dup2(logFD, STDOUT_FILENO);
     ::dup2(logFD, STDERR_FILENO);
     for (int number = 1; number < NSIG; ++number) {
@@ -191,6 +199,9 @@ QStringList ServerProcess::makeArguments() const
 
 void ServerProcess::doStart()
 {
+    // The child's parent-death signal follows the thread that forks it.
+    if (QCoreApplication::instance() && QThread::currentThread() != QCoreApplication::instance()->thread())
+        throw VornError(QStringLiteral("The server can only be started from the main thread"));
     ensureDir(m_basePath);
     ensureDir(QFileInfo(m_logURL).absolutePath());
     m_consecutiveFailures = 0;
@@ -210,7 +221,8 @@ void ServerProcess::doStart()
     child->setStandardInputFile(QProcess::nullDevice());
     child->setProcessChannelMode(QProcess::ForwardedChannels);
     const int logFD = m_log->handle();
-    child->setChildProcessModifier([logFD] { prepareChild(logFD); });
+    const pid_t parent = ::getpid();
+    child->setChildProcessModifier([logFD, parent] { prepareChild(logFD, parent); });
 
     const quint64 launch = ++m_launchCount;
     ++m_restartToken;

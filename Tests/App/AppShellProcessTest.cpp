@@ -52,6 +52,17 @@ bool processGone(qint64 pid)
     return pid > 0 && !QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
 }
 
+// Gone, or a zombie waiting for whoever adopted it to reap it.
+bool processEnded(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return processGone(pid);
+    const QByteArray line = stat.readAll();
+    const qsizetype name = line.lastIndexOf(')');
+    return name >= 0 && line.mid(name + 2, 1) == "Z";
+}
+
 // A home in which vorn runs unattended: the shell-path question already
 // answered, and (unless a first run) a configuration for a free loopback port.
 class ShellHome {
@@ -223,6 +234,19 @@ TEST_P(AppShellSignal, RunsTheTerminationSequenceAndExitsWithTheSignalsStatus)
     EXPECT_TRUE(waitUntil([&] { return processGone(server); }, 3s)) << "the server outlived vorn";
     EXPECT_FALSE(QFileInfo::exists(home.controlSocket()));
     EXPECT_FALSE(QFileInfo::exists(home.instanceSocket()));
+}
+
+// A crash or a kill leaves no handler to stop the server: the server learns of
+// its parent's death from the kernel and ends by itself.
+TEST(AppShellProcess, AKilledApplicationLeavesNoServerBehind)
+{
+    ShellHome home;
+    Vorn vorn;
+    const qint64 server = vorn.runningServer();
+    ASSERT_GT(server, 0) << vorn.log().toStdString();
+    ::kill(static_cast<pid_t>(vorn.process.processId()), SIGKILL);
+    ASSERT_TRUE(vorn.process.waitForFinished(5000));
+    EXPECT_TRUE(waitUntil([&] { return processEnded(server); }, 5s)) << "the server outlived a killed vorn";
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, AppShellSignal,
