@@ -67,16 +67,16 @@ ContentScaffold::ContentScaffold(QWidget* parent)
     connect(&VORNThemeBinder::instance(), &VORNThemeBinder::themeChanged, this, qOverload<>(&QWidget::update));
 }
 
-QWidget* ContentScaffold::column(QWidget* screen, int bottomPadding)
+QWidget* ContentScaffold::column(QWidget* screen, int bottomPadding, bool fillHeight)
 {
-    // The screen at most 720 wide, centred at the top.
+    // The screen at most 720 wide, centred, at the top or filling the height.
     auto* host = new QWidget;
     auto* line = new QHBoxLayout(host);
     line->setContentsMargins(0, 0, 0, bottomPadding);
     line->setSpacing(0);
     screen->setMaximumWidth(maxScreenWidth);
     line->addStretch(0);
-    line->addWidget(screen, 100, Qt::AlignTop);
+    line->addWidget(screen, 100, fillHeight ? Qt::Alignment() : Qt::AlignTop);
     line->addStretch(0);
     return host;
 }
@@ -93,7 +93,7 @@ void ContentScaffold::setScreen(QWidget* screen, AppSection section, bool ownsSc
     shownLayout = section == AppSection::logs ? Layout::logs : ownsScrollView ? Layout::ownsScroll : Layout::scroll;
     switch (shownLayout) {
     case Layout::logs:
-        plainHost->layout()->addWidget(column(screen, 18));
+        plainHost->layout()->addWidget(column(screen, 18, true));
         stack->setCurrentWidget(plainHost);
         break;
     case Layout::ownsScroll:
@@ -101,7 +101,7 @@ void ContentScaffold::setScreen(QWidget* screen, AppSection section, bool ownsSc
         stack->setCurrentWidget(plainHost);
         break;
     case Layout::scroll:
-        scroller->setWidget(column(screen, 36));
+        scroller->setWidget(column(screen, 36, false));
         scroller->widget()->setAutoFillBackground(false);
         scroller->verticalScrollBar()->setValue(0);
         stack->setCurrentWidget(scroller);

@@ -45,7 +45,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QWidget* column(QWidget* screen, int bottomPadding);
+    // `fillHeight`: the screen takes the whole height (a screen without a scroll view of the page).
+    QWidget* column(QWidget* screen, int bottomPadding, bool fillHeight);
     void runAnchorScroll();
 
     ThemeText* titleText;

@@ -6,10 +6,12 @@
 #include "Support/TempHome.h"
 
 #include <memory>
+#include <optional>
 
-// AppServices with no server and a fake update controller, in a temporary home.
+// AppServices with no server and a fake update controller, in a temporary home;
+// its client asks `port` on loopback when one is given (a development server).
 struct AppViewFixture {
-    AppViewFixture()
+    explicit AppViewFixture(std::optional<int> port = std::nullopt)
     {
         AppServicesFactories factories;
         factories.updates = [this] {
@@ -19,6 +21,8 @@ struct AppViewFixture {
         };
         AppConfig config;
         config.basePath = home.path() + QStringLiteral("/base");
+        if (port)
+            config.port = *port;
         services = std::make_unique<AppServices>(config, nullptr, factories);
     }
 

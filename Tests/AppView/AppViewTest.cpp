@@ -2,13 +2,16 @@
 
 #include "AppView/AppView.h"
 #include "AppView/ContentScaffold.h"
+#include "AppView/Screens/LogsScreen.h"
 #include "AppView/Screens/PlaceholderScreen.h"
+#include "AppView/ViewModels/LogsScreenVM.h"
 #include "AppView/SettingsSearchResultRow.h"
 #include "AppView/SettingsSearchResults.h"
 #include "AppView/SettingsSidebar.h"
 #include "AppView/SidebarRow.h"
 #include "AppView/UpdateConfirmationSheet.h"
 #include "Support/RunTask.h"
+#include "Theme/Components/FooterBar.h"
 #include "Theme/Components/VORNButton.h"
 
 #include <QAbstractScrollArea>
@@ -17,7 +20,11 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QPlainTextEdit>
+#include <QListView>
 #include <QVBoxLayout>
+
+#include "ScreenRender.h"
 
 #include <gtest/gtest.h>
 
@@ -225,4 +232,38 @@ TEST_F(AppViewTest, EverySectionFitsTheSidebarAtTheSmallestHeight)
     const auto* sidebar = window->sidebar();
     EXPECT_EQ(sidebar->verticalScrollBar()->maximum(), 0)
         << "content " << sidebar->widget()->sizeHint().height() << " in " << sidebar->viewport()->height();
+}
+
+// The Logs screen has no page scroll view: its pane takes the height the window
+// gives, table and raw text alike, at the smallest and at a tall window.
+TEST_F(AppViewTest, TheLogsPaneFillsTheWindowsHeight)
+{
+    window->sidebar()->row(AppSection::logs)->click();
+    auto* logs = qobject_cast<LogsScreen*>(window->scaffold()->screen());
+    ASSERT_NE(logs, nullptr);
+    logs->viewModel().apply(QStringLiteral("2024-03-01 10:00:00,000 - vorn - INFO - started\n"), 1);
+    // No server answers: the failed fetch's error stands in the footer.
+    ASSERT_TRUE(waitUntil([&] { return logs->findChild<FooterBar*>() != nullptr; }));
+    for (int height : {600, 920}) {
+        for (LogViewMode mode : {LogViewMode::table, LogViewMode::raw}) {
+            logs->viewModel().setViewMode(mode);
+            window->resize(920, height);
+            for (int pass = 0; pass < 3; ++pass)
+                QCoreApplication::processEvents();
+            QWidget* pane = mode == LogViewMode::table ? static_cast<QWidget*>(logs->table()) : logs->rawPane();
+            const int paneBottom = pane->mapTo(window.get(), QPoint(0, pane->height())).y();
+            EXPECT_GT(paneBottom, height - 60) << "the pane ends " << height - paneBottom << " px above the bottom of a "
+                                               << height << " px window";
+            // The whole screen fits: the pane ends above the footer's error, inside the window.
+            const auto* footer = logs->findChild<FooterBar*>();
+            ASSERT_NE(footer, nullptr);
+            const int footerTop = footer->mapTo(window.get(), QPoint(0, 0)).y();
+            EXPECT_LE(paneBottom, footerTop);
+            EXPECT_LE(footerTop + footer->height(), height);
+            const QString name = QStringLiteral("appview-logs-%1-%2")
+                                     .arg(mode == LogViewMode::table ? QStringLiteral("table") : QStringLiteral("raw"))
+                                     .arg(height);
+            renderScreen(*window, QSize(920, height), name);
+        }
+    }
 }

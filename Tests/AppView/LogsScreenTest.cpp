@@ -8,12 +8,20 @@
 #include "AppView/Screens/LogSplitHandle.h"
 #include "AppView/Screens/LogsScreen.h"
 #include "AppView/ViewModels/LogsScreenVM.h"
+#include "Support/DevServer.h"
 #include "Support/RunTask.h"
+#include "Support/TestFiles.h"
 #include "Theme/Appearance.h"
 #include "Theme/Components/FooterBar.h"
+#include "Theme/Components/Popup.h"
+#include "Theme/Components/VORNButton.h"
+#include "Theme/VORNThemeBinder.h"
 #include "Theme/ThemeText.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QDir>
+#include <QTextBlock>
 #include <QLabel>
 #include <QLayout>
 #include <QListView>
@@ -342,4 +350,153 @@ TEST(LogsScreen, TheRawPaneMovesToAnEdgeOnlyForNewTextOrANewLevel)
     vm.setMinLevel(LogLevel::debug);
     settle();
     EXPECT_EQ(bar->value(), 0);
+}
+
+// With auto-scroll off the tail slides under the reader at every poll (older
+// lines drop out at the top, new ones come in at the bottom): the line at the
+// top edge and the find match stay on their lines.
+TEST(LogsScreen, TheRawPaneKeepsTheReadLineAndTheMatchWhileTheTailSlides)
+{
+    AppViewFixture app;
+    LogsScreen screen(*app.services);
+    LogsScreenVM& vm = screen.viewModel();
+    QPlainTextEdit* pane = screen.rawPane();
+    vm.setViewMode(LogViewMode::raw);
+    vm.setAutoScroll(false);
+    screen.resize(760, 900);
+    screen.show();
+    const auto settle = [] {
+        for (int pass = 0; pass < 3; ++pass)
+            QCoreApplication::processEvents();
+    };
+    const auto topLine = [pane] { return pane->cursorForPosition(QPoint(0, 0)).block().text(); };
+    vm.apply(numberedLog(0, 300), 300);
+    settle();
+    pane->verticalScrollBar()->setValue(120);
+    settle();
+    const QString reading = topLine();
+    ASSERT_TRUE(reading.endsWith(QStringLiteral("entry 120"))) << reading.toStdString();
+    QTextCursor match = pane->document()->find(QStringLiteral("entry 130"));
+    ASSERT_FALSE(match.isNull());
+    pane->setTextCursor(match);
+    const QString matchLine = match.block().text();
+    pane->verticalScrollBar()->setValue(120);
+    settle();
+
+    struct Slide {
+        int first, count;
+    } slides[] = {{5, 300}, {12, 300}, {12, 320}, {0, 400}};
+    for (const Slide& slide : slides) {
+        vm.apply(numberedLog(slide.first, slide.count), slide.count);
+        settle();
+        EXPECT_EQ(topLine(), reading) << "after the tail " << slide.first << "+" << slide.count;
+        EXPECT_EQ(pane->textCursor().selectedText(), QStringLiteral("entry 130"));
+        EXPECT_EQ(pane->textCursor().block().text(), matchLine);
+    }
+
+    // The read line has dropped out of the tail: the pane shows its new top.
+    vm.apply(numberedLog(200, 300), 300);
+    settle();
+    EXPECT_EQ(pane->verticalScrollBar()->value(), 0);
+
+    // Following again, new text lands at the end.
+    vm.setAutoScroll(true);
+    vm.apply(numberedLog(210, 300), 300);
+    settle();
+    EXPECT_EQ(pane->verticalScrollBar()->value(), pane->verticalScrollBar()->maximum());
+}
+
+TEST(LogsScreen, EscapeClosesTheCardFromAnywhereInTheScreen)
+{
+    AppViewFixture app;
+    LogsScreen screen(*app.services);
+    LogsScreenVM& vm = screen.viewModel();
+    vm.apply(QString::fromUtf8(sample), 240);
+    screen.resize(760, 900);
+    screen.show();
+    QApplication::setActiveWindow(&screen);
+    QList<QWidget*> places{screen.table(), screen.detailCard()->messageView()};
+    for (QWidget* control : screen.findChildren<QWidget*>()) {
+        if (control->focusPolicy() & Qt::TabFocus && control->isVisible() && !screen.detailCard()->isAncestorOf(control))
+            places << control;
+    }
+    ASSERT_GT(places.size(), 3);
+    for (QWidget* place : places) {
+        vm.setSelectedRowID(vm.rows()[3].id());
+        ASSERT_TRUE(screen.detailCard()->isVisible());
+        place->setFocus();
+        QTest::keyClick(place, Qt::Key_Escape);
+        EXPECT_FALSE(vm.selectedRowID()) << "Escape in a " << place->metaObject()->className();
+        EXPECT_FALSE(screen.detailCard()->isVisible());
+    }
+
+    // A click on a row brings the keyboard into the screen, so Escape reaches it.
+    if (QWidget* focused = QApplication::focusWidget())
+        focused->clearFocus();
+    const QRect row = screen.table()->visualRect(screen.table()->model()->index(3, 0));
+    QTest::mouseClick(screen.table()->viewport(), Qt::LeftButton, {}, row.center());
+    ASSERT_TRUE(screen.detailCard()->isVisible());
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_TRUE(screen.isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(screen.detailCard()->isVisible());
+}
+
+TEST(LogsScreen, TheCardsMemoryActionsAreDrawnAsLinks)
+{
+    AppViewFixture app;
+    LogsScreen screen(*app.services);
+    LogsScreenVM& vm = screen.viewModel();
+    vm.apply(QString::fromUtf8(sample), 240);
+    screen.resize(760, 900);
+    screen.show();
+    vm.setSelectedRowID(vm.rows()[3].id());
+    const QList<VORNButton*> actions = screen.detailCard()->memoryRow()->findChildren<VORNButton*>();
+    ASSERT_EQ(actions.size(), 2);
+    const QColor link = vornTheme().accent;
+    for (VORNButton* action : actions) {
+        const QImage picture = action->grab().toImage();
+        int inLinkColour = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor pixel = picture.pixelColor(x, y);
+                inLinkColour += std::abs(pixel.red() - link.red()) + std::abs(pixel.green() - link.green())
+                                    + std::abs(pixel.blue() - link.blue()) < 60;
+            }
+        }
+        EXPECT_GT(inLinkColour, 10) << action->text().toStdString() << " is not drawn in the link colour";
+    }
+}
+
+// A second log file in the log folder makes the picker appear; choosing each
+// entry through its menu shows that file.
+TEST(LogsScreen, ChoosingEachLogFileShowsIt)
+{
+    DevServer server;
+    TestFiles::writeText(server.basePath() + QStringLiteral("/logs/engine-worker.log"),
+                         "2024-03-01 10:00:00,000 - vorn.worker - INFO - from the worker log\n");
+    AppViewFixture app(server.port());
+    LogsScreen screen(*app.services);
+    LogsScreenVM& vm = screen.viewModel();
+    screen.resize(760, 900);
+    screen.show();
+    ASSERT_TRUE(waitUntil([&] { return vm.availableFiles().size() == 2; })) << vm.lastError().value_or(QString()).toStdString();
+    const QList<Popup*> popups = screen.findChildren<Popup*>();
+    const auto found = std::find_if(popups.begin(), popups.end(), [](Popup* p) { return p->count() == 2; });
+    ASSERT_NE(found, popups.end()) << "no picker with both files";
+    Popup* picker = *found;
+    EXPECT_TRUE(picker->isVisibleTo(&screen));
+    EXPECT_GE(picker->height(), 20);
+    for (int index = 0; index < picker->count(); ++index) {
+        picker->showPopup();
+        picker->view()->setCurrentIndex(picker->model()->index(index, 0));
+        QTest::keyClick(picker->view(), Qt::Key_Return);
+        const QString file = vm.availableFiles()[index];
+        EXPECT_EQ(vm.selectedFile(), file);
+        EXPECT_EQ(picker->currentText(), vm.fileOptions()[index].label);
+        const QString expected = file == QLatin1String("engine-worker.log") ? QStringLiteral("from the worker log")
+                                                                            : QStringLiteral("GET /admin/api/logs");
+        EXPECT_TRUE(waitUntil([&] { return vm.logText().contains(expected); })) << file.toStdString();
+    }
+    render(screen, QStringLiteral("logs-file-picker-light"));
 }

@@ -13,7 +13,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -95,10 +95,15 @@ LogDetailCard::LogDetailCard(std::function<void(AppSection)> onOpen, std::functi
     column->addWidget(heading);
     column->addWidget(times);
     column->addWidget(more);
+}
 
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, [this] { this->onClose(); });
+void LogDetailCard::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        onClose();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void LogDetailCard::setRow(const LogRow& row)
@@ -161,8 +166,10 @@ void LogDetailCard::fillMemory(const LogRecord& record)
         chipLine->addWidget(chip(LogMemoryFields::label(field), value));
     line->addWidget(chips);
     const auto link = [this](const QString& text, AppSection section) {
-        return new VORNButton(text, {VORNButtonStyle::Kind::plain, VORNButtonStyle::Size::small},
-                              [this, section] { onOpen(section); });
+        auto* button = new VORNButton(text, {VORNButtonStyle::Kind::plain, VORNButtonStyle::Size::small},
+                                      [this, section] { onOpen(section); });
+        button->setLabelColor(themeColor(&VORNTheme::accent));
+        return button;
     };
     line->addWidget(link(localized("logs.action.raise_tier", "Raise memory_guard_tier", "Opens the Performance settings"),
                          AppSection::performance));

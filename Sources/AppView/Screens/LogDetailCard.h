@@ -31,6 +31,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Escape closes the card; the Logs screen passes it on from wherever focus is.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void fillHeader(const LogRecord& record);

@@ -8,6 +8,7 @@
 #include "AppView/Screens/LogRowDelegate.h"
 #include "AppView/Screens/LogRowModel.h"
 #include "AppView/ThinScrollBars.h"
+#include "AppView/Utils/LogRecords/LogTailShift.h"
 #include "AppView/ViewModels/LogsScreenVM.h"
 #include "Shared/Localized.h"
 #include "Theme/Components/FooterBar.h"
@@ -26,6 +27,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -33,11 +35,15 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
+
+constexpr int minimumPaneHeight = 240;
 
 QList<PopupOption> lineOptions()
 {
@@ -109,7 +115,8 @@ LogsScreen::LogsScreen(AppServices& services, QWidget* parent)
     auto* paneBox = new QVBoxLayout;
     paneBox->setContentsMargins(14, 8, 14, 8);
     paneBox->addWidget(panes);
-    panes->setMinimumHeight(346);
+    // Low enough for the whole screen, footer included, to fit the smallest window.
+    panes->setMinimumHeight(minimumPaneHeight);
     rawFind = new LogFindBar(*rawView);
     column->addWidget(rawFind);
     column->addLayout(paneBox, 1);
@@ -163,7 +170,8 @@ QWidget* LogsScreen::makeTablePage()
     tableView->setItemDelegate(new LogRowDelegate(*rowModel, tableView));
     tableView->setUniformItemSizes(true);
     tableView->setSelectionMode(QAbstractItemView::NoSelection);
-    tableView->setFocusPolicy(Qt::NoFocus);
+    // A click on a row brings the keyboard into the screen, so Escape reaches it.
+    tableView->setFocusPolicy(Qt::ClickFocus);
     tableView->setFrameShape(QFrame::NoFrame);
     tableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tableView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -259,10 +267,7 @@ QWidget* LogsScreen::makeControls()
                       std::nullopt, false, filePicker);
     group->addRow(fileRow);
     connect(vm, &LogsScreenVM::availableFilesChanged, filePicker, [this, filePicker] {
-        filePicker->clear();
-        for (const PopupOption& option : fileOptions(*vm))
-            filePicker->addItem(option.label, option.value);
-        filePicker->setSelection(vm->selectedFile());
+        filePicker->setOptions(fileOptions(*vm), vm->selectedFile());
         fileRow->setVisible(vm->availableFiles().size() >= 2);
     });
     connect(vm, &LogsScreenVM::selectedFileChanged, filePicker, [this, filePicker] {
@@ -327,6 +332,8 @@ void LogsScreen::showEmptyStates()
 
 // The text is replaced only when it differs. New text lands at the end while
 // following; a new level (the edge key) starts at the end or at the top.
+// Otherwise the reader keeps their place: the tail slides as the log grows, so
+// the line at the top edge and the find selection follow their lines.
 void LogsScreen::showRawText()
 {
     const QString edgeKey = LogLevels::rawValue(vm->minLevel());
@@ -337,12 +344,14 @@ void LogsScreen::showRawText()
     if (rawView->toPlainText() == vm->rawText()) {
         if (!sameEdge)
             toEnd = follow;
+    } else if (!follow && sameEdge) {
+        const RawPlace place = rawPlace();
+        const QStringList earlier = rawView->toPlainText().split(u'\n');
+        rawView->setPlainText(vm->rawText());
+        restoreRawPlace(place, LogTailShift::between(earlier, vm->rawText().split(u'\n')));
     } else {
         rawView->setPlainText(vm->rawText());
-        if (follow)
-            toEnd = true;
-        else if (!sameEdge)
-            toEnd = false;
+        toEnd = follow;
     }
     if (!toEnd)
         return;
@@ -351,6 +360,59 @@ void LogsScreen::showRawText()
     QTimer::singleShot(0, this, [view, end] {
         if (view)
             view->verticalScrollBar()->setValue(end ? view->verticalScrollBar()->maximum() : 0);
+    });
+}
+
+LogsScreen::RawPlace LogsScreen::rawPlace() const
+{
+    RawPlace place;
+    place.scrollValue = rawView->verticalScrollBar()->value();
+    const QTextCursor top = rawView->cursorForPosition(QPoint(0, 0));
+    place.top = {top.blockNumber(), top.positionInBlock()};
+    if (const QTextLayout* layout = top.block().layout(); layout && layout->lineCount() > 0)
+        place.topLineInBlock = layout->lineForTextPosition(top.positionInBlock()).lineNumber();
+    const QTextCursor selection = rawView->textCursor();
+    if (selection.hasSelection()) {
+        const QTextDocument* document = rawView->document();
+        const auto spot = [document](int position) {
+            const QTextBlock block = document->findBlock(position);
+            return RawSpot{block.blockNumber(), position - block.position()};
+        };
+        place.selection = std::pair(spot(selection.anchor()), spot(selection.position()));
+    }
+    return place;
+}
+
+void LogsScreen::restoreRawPlace(const RawPlace& place, std::optional<qsizetype> shift)
+{
+    QTextDocument* document = rawView->document();
+    // The position in the new text of a spot of the old one, when its line is still there.
+    const auto moved = [document, shift](const RawSpot& spot) -> std::optional<int> {
+        const QTextBlock block = document->findBlockByNumber(spot.block + int(*shift));
+        if (!block.isValid() || spot.column > block.length() - 1)
+            return std::nullopt;
+        return block.position() + spot.column;
+    };
+    if (shift && place.selection) {
+        const auto anchor = moved(place.selection->first);
+        const auto position = moved(place.selection->second);
+        if (anchor && position) {
+            QTextCursor cursor(document);
+            cursor.setPosition(*anchor);
+            cursor.setPosition(*position, QTextCursor::KeepAnchor);
+            rawView->setTextCursor(cursor);
+        }
+    }
+    // After the layout pass, when the wrapped lines are counted.
+    QPointer<QPlainTextEdit> view = rawView;
+    const int topBlock = shift ? std::max(0, place.top.block + int(*shift)) : -1;
+    const int lineInBlock = shift && place.top.block + *shift >= 0 ? place.topLineInBlock : 0;
+    const int fallback = place.scrollValue;
+    QTimer::singleShot(0, this, [view, topBlock, lineInBlock, fallback] {
+        if (!view)
+            return;
+        const QTextBlock block = view->document()->findBlockByNumber(topBlock);
+        view->verticalScrollBar()->setValue(block.isValid() ? block.firstLineNumber() + lineInBlock : fallback);
     });
 }
 
@@ -449,6 +511,15 @@ void LogsScreen::showError()
         footer = new FooterBar(std::nullopt, vm->lastError(), {});
         footerSlot->addWidget(footer);
     }
+}
+
+void LogsScreen::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && detail->isVisible()) {
+        vm->setSelectedRowID(std::nullopt);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void LogsScreen::showEvent(QShowEvent* event)

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <utility>
 
 class AppServices;
 class LogDetailCard;
@@ -43,6 +44,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    // Escape closes the detail card from wherever focus is in the screen.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QWidget* makeTablePage();
@@ -53,6 +56,19 @@ private:
     void showError();
     void showEmptyStates();
     void showRawText();
+    // A spot of the raw text: a line (block) and a column in it.
+    struct RawSpot {
+        int block = 0;
+        int column = 0;
+    };
+    struct RawPlace {
+        int scrollValue = 0;
+        RawSpot top;
+        int topLineInBlock = 0;
+        std::optional<std::pair<RawSpot, RawSpot>> selection;  // anchor, position
+    };
+    RawPlace rawPlace() const;
+    void restoreRawPlace(const RawPlace& place, std::optional<qsizetype> shift);
     void rememberTopRow();
     enum class TableMove { keepTopRow, toBottom, toTop };
     void scrollTable();
