@@ -252,6 +252,13 @@ QString numberedLog(int first, int count)
     return text;
 }
 
+// Layouts and the scrolls queued after them settle over a few passes.
+void settle()
+{
+    for (int pass = 0; pass < 3; ++pass)
+        QCoreApplication::processEvents();
+}
+
 qint64 topRowID(LogsScreen& screen)
 {
     QListView* table = screen.table();
@@ -332,10 +339,6 @@ TEST(LogsScreen, TheRawPaneMovesToAnEdgeOnlyForNewTextOrANewLevel)
     vm.setViewMode(LogViewMode::raw);
     screen.resize(760, 900);
     screen.show();
-    const auto settle = [] {
-        for (int pass = 0; pass < 3; ++pass)
-            QCoreApplication::processEvents();
-    };
     vm.apply(numberedLog(0, 300), 300);
     settle();
     EXPECT_EQ(bar->value(), bar->maximum());
@@ -365,10 +368,6 @@ TEST(LogsScreen, TheRawPaneKeepsTheReadLineAndTheMatchWhileTheTailSlides)
     vm.setAutoScroll(false);
     screen.resize(760, 900);
     screen.show();
-    const auto settle = [] {
-        for (int pass = 0; pass < 3; ++pass)
-            QCoreApplication::processEvents();
-    };
     const auto topLine = [pane] { return pane->cursorForPosition(QPoint(0, 0)).block().text(); };
     vm.apply(numberedLog(0, 300), 300);
     settle();
