@@ -317,18 +317,6 @@ private:
         FieldCoding<M>::encode(object, key, value, path);
     }
 
-    // Fields the record lists with VORN_RECORD_EMPTY_WHEN_ABSENT.
-    static bool emptyWhenAbsent(const QString& field)
-    {
-        if constexpr (requires { T::vornEmptyWhenAbsent; }) {
-            for (std::string_view name : T::vornEmptyWhenAbsent) {
-                if (field == QLatin1StringView(name.data(), qsizetype(name.size())))
-                    return true;
-            }
-        }
-        return false;
-    }
-
     template<class M>
     static void decodeField(const JsonMembers& members, const RecordKeys& names, std::size_t index, M& out,
                             const CodingPath& path)
@@ -337,10 +325,6 @@ private:
             ? members.byExactKey(names.wireKeys.at(qsizetype(index)))
             : members.byFieldName(names.fieldNames.at(qsizetype(index)));
         const QString& key = member ? member->key : names.wireKeys.at(qsizetype(index));
-        if ((!member || member->value.isNull()) && emptyWhenAbsent(names.fieldNames.at(qsizetype(index)))) {
-            out = M{};
-            return;
-        }
         out = FieldCoding<M>::decode(member, path.key(key));
     }
 };

@@ -63,10 +63,6 @@ struct EnumRawValue {
 // Server names that differ from the derived ones: VORN_RECORD_KEYS({"modelID", "model_id"}).
 #define VORN_RECORD_KEYS(...) static constexpr RecordKeyOverride vornKeyOverrides[] = {__VA_ARGS__};
 
-// Required fields that a missing or null value leaves at their empty default
-// instead of failing the read: VORN_RECORD_EMPTY_WHEN_ABSENT("httpProxy", "noProxy").
-#define VORN_RECORD_EMPTY_WHEN_ABSENT(...) static constexpr std::string_view vornEmptyWhenAbsent[] = {__VA_ARGS__};
-
 // Raw values of an enumeration, at namespace scope after it:
 // VORN_ENUM(Kind, {Kind::a, "a"}, {Kind::b, "b"}).
 #define VORN_ENUM(Enum, ...) \

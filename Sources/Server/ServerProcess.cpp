@@ -1,6 +1,7 @@
 #include "Server/ServerProcess.h"
 
 #include "Config/AppConfig.h"
+#include "Server/ServerCommandLine.h"
 #include "Shared/DecimalText.h"
 #include "Shared/Localized.h"
 #include "Shared/Log.h"
@@ -193,8 +194,8 @@ QStringList ServerProcess::makeArguments() const
     const QString port = QString::number(m_port);
     if (const auto script = nonEmptyEnv("VORN_DEV_SERVER_SCRIPT"))
         return {*script, QStringLiteral("--host"), m_bindAddress, QStringLiteral("--port"), port};
-    return {QStringLiteral("-m"), QStringLiteral("vorn.cli"), QStringLiteral("serve"),
-            QStringLiteral("--base-path"), m_basePath, QStringLiteral("--port"), port};
+    return ServerCommandLine::moduleArguments()
+           + QStringList {QStringLiteral("serve"), QStringLiteral("--base-path"), m_basePath, QStringLiteral("--port"), port};
 }
 
 void ServerProcess::doStart()

@@ -3,6 +3,8 @@
 // and the rollbacks of failed saves.
 #include "IntegrationsLoaded.h"
 
+#include "Net/DTO/UpdateGlobalSettingsResponse.h"
+
 #include <QDir>
 #include <QFile>
 #include <QMetaEnum>
@@ -135,24 +137,31 @@ TEST(IntegrationsScreenVM, EachFieldSendsItsOwnPatchMember)
     EXPECT_FALSE(vm.hasPendingMCPChanges());
 }
 
-TEST(IntegrationsScreenVM, EngineLimitsSendOnlyTheLimitThatChanged)
+TEST(IntegrationsScreenVM, EngineLimitsAlwaysSendBoth)
 {
     Loaded l(QJsonObject {{"integrations", QJsonObject {{"brumo_max_memory_gb", 12.7}, {"brumo_ssd_cache_gb", 40}}}});
     l.vm.edit(&V::brumoSsdCacheGb, QStringLiteral(" 64 "));
     EXPECT_TRUE(l.vm.hasPendingBrumoLimits());
     runTask(l.vm.save(Field::brumoLimits, l.client));
-    EXPECT_EQ(l.posts(), (QList<QJsonObject> {QJsonObject {{"brumo_ssd_cache_gb", 64}}}));
-    EXPECT_EQ(l.stored("integrations").value("brumo_max_memory_gb").toDouble(), 12.7) << "rounded by a save of the other";
+    EXPECT_EQ(l.posts(), (QList<QJsonObject> {QJsonObject {{"brumo_max_memory_gb", 12}, {"brumo_ssd_cache_gb", 64}}}));
+    EXPECT_EQ(l.stored("integrations").value("brumo_max_memory_gb").toDouble(), 12) << "the memory limit as shown";
+    EXPECT_FALSE(l.vm.hasPendingBrumoLimits());
+
+    l.server.clearRequests();
+    l.vm.edit(&V::brumoMaxMemoryGb, QStringLiteral("+8"));
+    l.vm.edit(&V::brumoSsdCacheGb, QString());
+    runTask(l.vm.save(Field::brumoLimits, l.client));
+    EXPECT_EQ(l.posts(), QList<QJsonObject> {(QJsonObject {{"brumo_max_memory_gb", 8},
+                                                           {"brumo_ssd_cache_gb", QJsonValue::Null}})});
+    EXPECT_EQ(l.vm.values().brumoMaxMemoryGb, "+8") << "the field keeps the text as typed";
     EXPECT_FALSE(l.vm.hasPendingBrumoLimits());
 
     l.server.clearRequests();
     l.vm.edit(&V::brumoMaxMemoryGb, QString());
-    l.vm.edit(&V::brumoSsdCacheGb, QString());
     runTask(l.vm.save(Field::brumoLimits, l.client));
     EXPECT_EQ(l.posts(), QList<QJsonObject> {(QJsonObject {{"brumo_max_memory_gb", QJsonValue::Null},
-                                                           {"brumo_ssd_cache_gb", QJsonValue::Null}})});
-    runTask(l.vm.save(Field::brumoLimits, l.client));
-    EXPECT_EQ(l.posts().size(), 1) << "nothing changed, nothing sent";
+                                                           {"brumo_ssd_cache_gb", QJsonValue::Null}})})
+        << "both empty: two explicit nulls";
 }
 
 TEST(IntegrationsScreenVM, InvalidNumbersSendNothingAndKeepTheText)
@@ -234,24 +243,41 @@ TEST(IntegrationsScreenVM, ConverterSwitchesNeverSaveTogetherAndRefreshTheModels
     EXPECT_FALSE(off.values().markitdownExposeModel);
 }
 
-TEST(IntegrationsScreenVM, ANewLauncherPathRefreshesTheEngineAndKeepsOtherEdits)
+TEST(IntegrationsScreenVM, ANewLauncherPathReloadsTheScreenAndKeepsUnappliedTyping)
 {
-    Loaded l;
+    Loaded l(QJsonObject {{"integrations", QJsonObject {{"brumo_max_memory_gb", 12}}}});
     const QString launcher = l.server.basePath() + "/bin/brumo";
     TestFiles::writeText(launcher, "#!/bin/sh\n");
     QFile::setPermissions(launcher, QFile::permissions(launcher) | QFileDevice::ExeOwner);
+    // Changed on the server since the screen loaded: the reload brings it.
+    GlobalSettingsPatch elsewhere;
+    elsewhere.integrationsCodexModel = QStringLiteral("alpha");
+    elsewhere.brumoSsdCacheGb = PatchOptionalInt(30);
+    runTask(l.client.updateGlobalSettings(elsewhere));
+    l.server.clearRequests();
+
     l.vm.edit(&V::mcpConfigPath, QStringLiteral("/unsaved/edit.json"));
+    l.vm.edit(&V::brumoMaxMemoryGb, QStringLiteral("20"));
     l.vm.edit(&V::editingBrumoPath, true);
     l.vm.edit(&V::brumoPathDraft, " " + launcher + " ");
     runTask(l.vm.save(Field::brumoPath, l.client));
     EXPECT_EQ(l.posts(), (QList<QJsonObject> {QJsonObject {{"brumo_path", launcher}}}));
     EXPECT_FALSE(l.vm.values().editingBrumoPath);
+    EXPECT_EQ(l.server.requestsTo("GET", "/admin/api/models").size(), 1) << "the whole load ran";
     EXPECT_EQ(l.vm.brumoPathSetting(), launcher);
     ASSERT_TRUE(l.vm.brumo());
     EXPECT_TRUE(l.vm.brumo()->available);
     EXPECT_EQ(l.vm.brumo()->version.value_or(QString()), "0.9.3");
+    EXPECT_EQ(l.vm.values().codexModel, "alpha");
+
+    // Unapplied typing stays, now compared with what the server holds.
     EXPECT_EQ(l.vm.values().mcpConfigPath, "/unsaved/edit.json");
     EXPECT_TRUE(l.vm.hasPendingMCPChanges());
+    EXPECT_EQ(l.vm.values().brumoMaxMemoryGb, "20");
+    EXPECT_EQ(l.vm.values().brumoSsdCacheGb, "30") << "the untouched limit shows the server's value";
+    EXPECT_TRUE(l.vm.hasPendingBrumoLimits());
+    l.vm.edit(&V::brumoMaxMemoryGb, QStringLiteral("12"));
+    EXPECT_FALSE(l.vm.hasPendingBrumoLimits()) << "the loaded copy is the server's";
 }
 
 TEST(IntegrationsScreenVM, ToolPanelsFollowTheCurrentSettings)

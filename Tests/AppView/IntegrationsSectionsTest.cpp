@@ -259,7 +259,7 @@ TEST(IntegrationsSections, ApplyingALauncherPathShowsTheAvailablePillWithItsVers
     EXPECT_EQ(s.posts().last(), (QJsonObject {{"brumo_path", ""}})) << "detecting sends an empty path, not null";
 }
 
-TEST(IntegrationsSections, EngineLimitsApplyOnlyTheLimitThatChanged)
+TEST(IntegrationsSections, EngineLimitsApplyBothTogether)
 {
     Shown s;
     IntegrationsEnginesSection& engine = *s.screen.engines();
@@ -270,7 +270,9 @@ TEST(IntegrationsSections, EngineLimitsApplyOnlyTheLimitThatChanged)
     EXPECT_TRUE(engine.applyLimitsButton()->isEnabled());
     engine.applyLimitsButton()->click();
     ASSERT_TRUE(waitUntil([&] { return !engine.applyLimitsButton()->isEnabled(); }));
-    EXPECT_EQ(s.posts(), (QList<QJsonObject> {QJsonObject {{"brumo_ssd_cache_gb", 0}}}));
+    EXPECT_EQ(s.posts(), (QList<QJsonObject> {QJsonObject {{"brumo_max_memory_gb", QJsonValue::Null},
+                                                           {"brumo_ssd_cache_gb", 0}}}))
+        << "the untouched empty memory limit goes as automatic beside the new SSD size";
     EXPECT_EQ(engine.ssdCacheInput()->text(), " 0 ") << "the field keeps the text as typed";
 
     retype(engine.memoryInput(), QStringLiteral("1.5"));

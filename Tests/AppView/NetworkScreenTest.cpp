@@ -7,12 +7,15 @@
 
 #include "AppView/Screens/NetworkScreen.h"
 #include "AppView/ViewModels/NetworkScreenVM.h"
+#include "AppView/ViewModels/SecurityScreenVM.h"
+#include "AppView/ViewModels/ServerScreenVM.h"
 #include "Net/VORNClient.h"
 #include "Support/DevServer.h"
 #include "Support/RunTask.h"
 #include "Theme/Appearance.h"
 #include "Theme/Components/TextInput.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -118,6 +121,36 @@ TEST_F(NetworkScreenTest, ResetFillsTheProxiesAndCancelRestoresTextAndError)
     vm.confirmReset();
     EXPECT_TRUE(vm.text(Field::httpProxy).isEmpty());
     EXPECT_TRUE(vm.hasPendingChanges());
+}
+
+// The four proxy texts are required: a reply without one is no settings at
+// all, for every screen that reads the global settings.
+TEST_F(NetworkScreenTest, ANetworkSectionMissingAFieldFailsTheWholeRead)
+{
+    const QJsonObject serverSection{{"host", "127.0.0.1"}, {"port", 8000}, {"log_level", "info"}, {"server_aliases", QJsonArray{}}};
+    QJsonObject incomplete = serverNetwork;
+    incomplete.remove(QStringLiteral("ca_bundle"));
+    server.setFaults({{"GET /admin/api/global-settings",
+                        QJsonObject{{"status", 200}, {"body", QJsonObject{{"server", serverSection}, {"network", incomplete}}}}}});
+    NetworkScreenVM network;
+    runTask(network.load(client()));
+    ServerScreenVM serverScreen;
+    runTask(serverScreen.load(client()));
+    SecurityScreenVM security;
+    runTask(security.load(client()));
+    for (const std::optional<QString>& error : {network.lastError(), serverScreen.lastError(), security.lastError()}) {
+        ASSERT_TRUE(error.has_value());
+        EXPECT_TRUE(error->contains(QStringLiteral("ca_bundle"))) << error->toStdString();
+    }
+    EXPECT_TRUE(network.text(Field::httpProxy).isEmpty()) << "nothing of the reply is shown";
+
+    // With the field back, the same reply is read.
+    incomplete.insert(QStringLiteral("ca_bundle"), QString());
+    server.setFaults({{"GET /admin/api/global-settings",
+                        QJsonObject{{"status", 200}, {"body", QJsonObject{{"server", serverSection}, {"network", incomplete}}}}}});
+    runTask(network.load(client()));
+    EXPECT_FALSE(network.lastError());
+    EXPECT_EQ(network.text(Field::httpProxy), QStringLiteral("http://corp-proxy:3128"));
 }
 
 TEST_F(NetworkScreenTest, ScreenLoadsShowsTheNoticeAndRenders)

@@ -34,6 +34,8 @@
 #include <QDateTime>
 #include <QFile>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
@@ -75,6 +77,39 @@ QStringList labels(const Popup* popup)
     for (int i = 0; i < popup->count(); ++i)
         found << popup->itemText(i);
     return found;
+}
+
+// The sheet as it opened over its window: no taller than that window less
+// its margins, rendered at that size, every visible row whole in the scrolled
+// content, and scrolling only when the content does not fit.
+void expectFitsItsWindow(UploadSheet& sheet, bool scrolls)
+{
+    const int windowHeight = sheet.parentWidget()->window()->height();
+    SCOPED_TRACE(windowHeight);
+    QCoreApplication::processEvents();
+    const QSize opened = sheet.size();
+    EXPECT_LE(opened.height(), windowHeight - 40);
+    for (const Look& look : screenLooks) {
+        Appearance appearance(look.scheme, false);
+        renderScreen(sheet, opened,
+                     QStringLiteral("quantization-upload-%1-%2").arg(windowHeight).arg(QString::fromLatin1(look.name)));
+    }
+    EXPECT_EQ(sheet.size(), opened) << "rendered at the size it opened";
+    QWidget* content = sheet.scrollArea()->widget();
+    const QScrollBar* bar = sheet.scrollArea()->verticalScrollBar();
+    const int contentHeight = content->heightForWidth(content->width());
+    EXPECT_EQ(bar->maximum(), std::max(0, contentHeight - sheet.scrollArea()->viewport()->height()));
+    if (scrolls)
+        EXPECT_GT(bar->maximum(), 0) << "the rest scrolls inside a short window";
+    else
+        EXPECT_EQ(bar->maximum(), 0) << "nothing hidden over a tall window";
+    for (const Row* row : content->findChildren<Row*>()) {
+        if (!row->isVisibleTo(content))
+            continue;
+        const QRect inContent(row->mapTo(content, QPoint(0, 0)), row->size());
+        EXPECT_LE(inContent.bottom(), content->height()) << row->labelText()->text().toStdString() << " is cut off";
+        EXPECT_GE(row->height(), row->minimumSizeHint().height()) << row->labelText()->text().toStdString();
+    }
 }
 
 class QuantizationScreenTest : public ::testing::Test {
@@ -277,11 +312,8 @@ TEST_F(QuantizationScreenTest, TheUploadSheetValidatesAndPublishesAFinishedJob)
     ASSERT_TRUE(sheet->canSubmit());
     choose(sheet->readmePicker()->picker(), sheet->readmePicker()->picker()->itemData(1));
     EXPECT_FALSE(sheet->noticeRow()->isVisibleTo(sheet));
-    for (const Look& look : screenLooks) {
-        Appearance appearance(look.scheme, false);
-        renderScreen(*sheet, {560, 620},
-                     QStringLiteral("quantization-upload-") + QString::fromLatin1(look.name));
-    }
+    // Over a tall window every row shows without scrolling.
+    expectFitsItsWindow(*sheet, false);
 
     QTest::keyClick(sheet, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return !vm.uploadTarget().has_value(); }));
@@ -297,6 +329,15 @@ TEST_F(QuantizationScreenTest, TheUploadSheetValidatesAndPublishesAFinishedJob)
     EXPECT_FALSE(vm.uploadTarget().has_value());
     EXPECT_FALSE(screen->uploadSheet() && screen->uploadSheet()->isVisible());
     EXPECT_EQ(vm.uploadTasks().size(), 1);
+
+    // Over a window of the main window's opening size (920 by 600) the sheet
+    // stays inside it and the rest scrolls.
+    QWidget mainWindowSized;
+    mainWindowSized.resize(920, 600);
+    mainWindowSized.show();
+    UploadSheet overShort(job, vm, app.services->client(), &mainWindowSized);
+    overShort.show();
+    expectFitsItsWindow(overShort, true);
 }
 
 TEST_F(QuantizationScreenTest, TheExplainerOpensAndClosesAndSurvivesRefreshes)

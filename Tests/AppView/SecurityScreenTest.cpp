@@ -17,6 +17,7 @@
 #include "Theme/Components/FooterBar.h"
 #include "Theme/Components/RowSwitch.h"
 #include "Theme/ThemeText.h"
+#include "Theme/VORNThemeBinder.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -90,6 +91,59 @@ TEST_F(SecurityScreenTest, ShowsTheKeyTheSwitchesAndTheSubKeys)
         screen.keyEditor().generate();
         screen.viewModel().setLastError(QStringLiteral("The server refused the request."));
         renderScreen(screen, QSize(760, 780), QStringLiteral("security-editing-") + look.name);
+    }
+}
+
+// Both switches loosen the server's protection, so they are red when on.
+TEST_F(SecurityScreenTest, TheAuthenticationSwitchesAreRedWhenOn)
+{
+    SecurityScreen screen(*app.services);
+    shown(screen);
+    for (RowSwitch* toggle : {screen.skipVerificationSwitch(), screen.keylessSwitch()}) {
+        toggle->setOn(true);
+        const QColor track = toggle->grab().toImage().pixelColor(6, toggle->height() / 2);
+        const QColor red = vornTheme().redDot;
+        EXPECT_LE(std::abs(track.red() - red.red()) + std::abs(track.green() - red.green())
+                      + std::abs(track.blue() - red.blue()), 6)
+            << track.name().toStdString() << " instead of " << red.name().toStdString();
+    }
+    renderScreen(screen, QSize(760, 640), QStringLiteral("security-switches-on"));
+}
+
+// A sub-key that could not travel intact is refused with the reason under the
+// key's field; nothing is sent.
+TEST_F(SecurityScreenTest, AnUnsendableSubKeySaysWhyUnderItsField)
+{
+    const QString blanks = QStringLiteral("A key cannot hold spaces, tabs, line breaks or other control characters.");
+    const QString tooShort = QStringLiteral("A key needs at least 4 characters.");
+    const struct {
+        const char* key;
+        std::optional<QString> message;
+    } cases[] = {
+        {"my sub key", blanks}, {" padded-key", blanks}, {"line\nbreak", blanks}, {"tab\tkey", blanks},
+        {"abc", tooShort},      {"", std::nullopt},      {"my-sub-key", std::nullopt},
+    };
+    SecurityScreen screen(*app.services);
+    shown(screen);
+    screen.subKeyForm().open();
+    server.clearRequests();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        screen.subKeyForm().setNewKey(QString::fromUtf8(c.key));
+        EXPECT_EQ(screen.subKeyForm().keyProblem(), c.message);
+        QStringList shownMessages;
+        for (const ThemeText* text : screen.findChildren<ThemeText*>())
+            if (text->isVisibleTo(&screen) && (text->text() == blanks || text->text() == tooShort))
+                shownMessages << text->text();
+        EXPECT_EQ(shownMessages, c.message ? QStringList {*c.message} : QStringList {});
+        EXPECT_EQ(screen.subKeyForm().canCreate(), !c.message && *c.key);
+    }
+    screen.subKeyForm().setNewKey(QStringLiteral("my sub key"));
+    runTask(screen.subKeyForm().create(app.services->client()));
+    EXPECT_TRUE(requestsTo(server, QStringLiteral("POST"), QStringLiteral("/admin/api/sub-keys")).isEmpty());
+    for (const Look& look : {Look{"light", Appearance::Scheme::light, false}, Look{"dark", Appearance::Scheme::dark, false}}) {
+        Appearance appearance(look.scheme, false);
+        renderScreen(screen, QSize(760, 780), QStringLiteral("security-subkey-refused-") + look.name);
     }
 }
 

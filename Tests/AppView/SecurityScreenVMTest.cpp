@@ -327,6 +327,7 @@ TEST(SecurityKeyRulesTest, SaveAndCreateNeedFourCharactersWithoutWhiteSpaceOrCon
         form.setNewKey(key);
         EXPECT_EQ(editor.canSave(), entry.acceptable);
         EXPECT_EQ(form.canCreate(), entry.acceptable);
+        EXPECT_EQ(form.keyProblem().has_value(), !entry.acceptable) << "a refused sub-key says why";
     }
     editor.setFieldText(QStringLiteral("  \t"));
     EXPECT_FALSE(editor.isDirty());

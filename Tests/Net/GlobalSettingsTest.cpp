@@ -70,15 +70,6 @@ TEST(GlobalSettingsTest, AbsentAndNullSectionsAreAbsent)
         R"("auth":{"api_key_set":false},"network":{"http_proxy":"","https_proxy":"","no_proxy":"","ca_bundle":""})"));
     EXPECT_EQ(bare.auth, GlobalSettingsDTO::AuthSettings{}); // no key, switches and sub-keys absent
     EXPECT_EQ(bare.network, GlobalSettingsDTO::NetworkDTO{});
-
-    // A missing or null proxy text reads as empty rather than failing every screen's read.
-    const auto sparse = RecordCoder::decode<GlobalSettingsDTO>(
-        withServer(R"("network":{"http_proxy":"http://proxy:3128","https_proxy":null})"));
-    ASSERT_TRUE(sparse.network.has_value());
-    EXPECT_EQ(sparse.network->httpProxy, QStringLiteral("http://proxy:3128"));
-    EXPECT_TRUE(sparse.network->httpsProxy.isEmpty());
-    EXPECT_TRUE(sparse.network->noProxy.isEmpty());
-    EXPECT_TRUE(sparse.network->caBundle.isEmpty());
 }
 
 class GlobalSettingsFailureTest : public testing::TestWithParam<FailureCase> {};
@@ -103,6 +94,11 @@ INSTANTIATE_TEST_SUITE_P(Replies, GlobalSettingsFailureTest, testing::Values(
                 "auth.sub_keys[0].created_at"},
     FailureCase{"PreviewWrongType", withServer(R"("system":{"memory_guard_preview":{"safe":{"free_bytes":"1"}}})"),
                 "system.memory_guard_preview.safe.free_bytes"},
+    FailureCase{"NetworkMissingCa", withServer(R"("network":{"http_proxy":"","https_proxy":"","no_proxy":""})"),
+                "network.ca_bundle"},
+    FailureCase{"NetworkNullProxy",
+                withServer(R"("network":{"http_proxy":null,"https_proxy":"","no_proxy":"","ca_bundle":""})"),
+                "network.http_proxy"},
     FailureCase{"NetworkNumberForProxy", withServer(R"("network":{"http_proxy":8080})"), "network.http_proxy"}),
     caseName<FailureCase>);
 

@@ -1,4 +1,5 @@
 #include "Server/PythonRuntime.h"
+#include "Server/ServerCommandLine.h"
 
 #include "Support/TempHome.h"
 #include "Support/TestFiles.h"
@@ -183,6 +184,26 @@ TEST(PythonRuntimeBundle, builtApplicationRuntimeRuns)
     ASSERT_TRUE(python.waitForFinished(30000));
     EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()).trimmed(), runtime.pythonPath.first());
+}
+
+// A command of the server's tool starts as the server does: the runtime's
+// interpreter and environment, the words unchanged after `-m vorn.cli`, and
+// the base path in force rather than an inherited one.
+TEST(ServerCommandLine, runsTheServersModuleInTheServersEnvironment)
+{
+    TempHome home;
+    home.setEnv("VORN_BASE_PATH", QByteArray("/inherited"));
+    const PythonRuntime bundled{QStringLiteral("/b/py"), PythonRuntime::defaultHomebrewPaths(),
+                                {QStringLiteral("/b/Resources"), QStringLiteral("/b/site")}, QStringLiteral("/b/home"), true};
+    const QStringList words {QStringLiteral("launch"), QStringLiteral("vibe"), QStringLiteral("--model"),
+                             QStringLiteral("it's mine")};
+    const ServerCommandLine command = ServerCommandLine::make(bundled, words, QStringLiteral("/data/base"));
+    EXPECT_EQ(command.program, QStringLiteral("/b/py"));
+    EXPECT_EQ(command.arguments, QStringList({QStringLiteral("-m"), QStringLiteral("vorn.cli")}) + words);
+    EXPECT_EQ(command.environment.value(QStringLiteral("VORN_BASE_PATH")), QStringLiteral("/data/base"));
+    const QProcessEnvironment server = bundled.makeEnvironment();
+    for (const char* name : {"PYTHONPATH", "PYTHONHOME", "PATH", "VORN_SUPERVISED", "HOME"})
+        EXPECT_EQ(command.environment.value(QLatin1String(name)), server.value(QLatin1String(name))) << name;
 }
 
 }

@@ -106,7 +106,7 @@ TEST_P(VornProcess, CliStatusThenTermReapsTheServer)
     EXPECT_FALSE(reply.contains(QStringLiteral("message")));
     const qint64 serverPid = reply.value(QStringLiteral("pid")).toInteger();
     ASSERT_TRUE(processAlive(serverPid));
-    EXPECT_EQ(runCli({QStringLiteral("START")}).exitCode, 1);
+    EXPECT_EQ(runCli({QStringLiteral("START")}).exitCode, 2) << "no control word: the server's tool refuses it";
     // The shim the launch wrote into this home reaches the same application.
     const CliResult viaShim = runCli({QStringLiteral("status")}, home.file(QStringLiteral(".vorn/bin/vorn")));
     EXPECT_EQ(viaShim.exitCode, 0);

@@ -1,4 +1,8 @@
-"""Command line: python3 -m vorn.cli serve --base-path DIR --port N [--host H]"""
+"""Command line: python3 -m vorn.cli serve --base-path DIR --port N [--host H]
+
+`launch TOOL` exists so the application's launch commands reach this tool; the
+development server starts no coding tools, so it says so and exits with 2.
+"""
 
 import argparse
 import os
@@ -22,11 +26,21 @@ def parse(argv):
     run.add_argument("--base-path", default=None, help="data folder holding settings.json")
     run.add_argument("--port", type=int, default=None)
     run.add_argument("--host", default=None, help="bind address (default: from settings.json)")
+    launch = commands.add_parser("launch", help="start a coding tool against this server (not in the development server)")
+    launch.add_argument("tool", help="the tool's word, such as codex or claude")
+    launch.add_argument("options", nargs=argparse.REMAINDER, help="passed on to the tool")
     return parser.parse_args(argv)
+
+
+def launch(tool):
+    print(f"vorn: the development server does not start coding tools (asked to launch {tool})", file=sys.stderr)
+    return 2
 
 
 def main(argv=None):
     args = parse(sys.argv[1:] if argv is None else argv)
+    if args.command == "launch":
+        return launch(args.tool)
     base_path = os.path.abspath(os.path.expanduser(args.base_path or default_base_path()))
     settings = Settings(base_path)
     port = args.port if args.port is not None else settings.port() or 8000

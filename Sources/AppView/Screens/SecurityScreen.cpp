@@ -173,6 +173,9 @@ QWidget* SecurityScreen::makeAuthenticationSection()
             vm->setAllowUnauthenticatedInference(false, services.client());
         showSwitches();
     });
+    // Both loosen the server's protection: they warn in red when on.
+    for (RowSwitch* toggle : {skipVerification, keyless})
+        toggle->setTint(themeColor(&VORNTheme::redDot));
     auto* skipRow = new Row(
         localized("security.auth.disable_verify", "Disable All Authentication",
                   "Row label for the toggle that disables API key verification"),
@@ -258,11 +261,14 @@ void SecurityScreen::showSubKeys()
             newKeyCopy->setEnabled(!form->newKey().isEmpty());
         if (newKeyField && newKeyField->text() != form->newKey())
             newKeyField->setText(form->newKey());
+        if (newKeyRow)
+            newKeyRow->setWarning(form->keyProblem());
         return;
     }
     shownSubKeys = vm->subKeys();
     shownForm = form->showCreate();
     newKeyField = nullptr;
+    newKeyRow = nullptr;
     createButton = nullptr;
     newKeyCopy = nullptr;
     auto* group = new ListGroup;
@@ -313,8 +319,9 @@ QWidget* SecurityScreen::makeCreateForm()
     auto* copy = new CopyIconButton(QString(), [this] { return ready(form->newKey()); }, copyHelp());
     copy->setEnabled(!form->newKey().isEmpty());
     newKeyCopy = copy;
-    rows->addWidget(new Row(localized("security.sub_keys.key_label", "Key", "Row label for sub-key value input"),
-                            std::nullopt, std::nullopt, false, controlLine({newKeyField, generate, copy})));
+    newKeyRow = new Row(localized("security.sub_keys.key_label", "Key", "Row label for sub-key value input"),
+                        std::nullopt, form->keyProblem(), false, controlLine({newKeyField, generate, copy}));
+    rows->addWidget(newKeyRow);
 
     auto* cancel = new VORNButton(localized("common.cancel", "Cancel", "Common cancel button label"), smallPlain,
                                   [this] { form->cancel(); });

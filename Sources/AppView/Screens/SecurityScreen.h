@@ -67,6 +67,7 @@ private:
     QVBoxLayout* subKeysSlot = nullptr;
     QWidget* subKeysGroup = nullptr;
     TextInput* newKeyField = nullptr;
+    Row* newKeyRow = nullptr;
     VORNButton* createButton = nullptr;
     QWidget* newKeyCopy = nullptr;
     QList<SubKeyDTO> shownSubKeys;

@@ -1,6 +1,7 @@
 #include "AppView/Screens/UploadSheet.h"
 
 #include "AppView/Screens/QuantizationPickerSlot.h"
+#include "AppView/ThinScrollBars.h"
 #include "AppView/ViewModels/QuantizationScreenVM.h"
 #include "Shared/Localized.h"
 #include "Theme/Components/ListGroup.h"
@@ -17,9 +18,16 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
+
+constexpr int sheetWidth = 560;
+// Kept free above and below the sheet within the window it covers.
+constexpr int windowMargin = 20;
+// Header, one row and the footer stay visible in the smallest window.
+constexpr int minimumSheetHeight = 240;
 
 QWidget* line(const QList<QWidget*>& widgets, int spacing)
 {
@@ -72,26 +80,60 @@ UploadSheet::UploadSheet(const ZQTaskDTO& task, QuantizationScreenVM& vm, VORNCl
 {
     setWindowModality(Qt::WindowModal);
     setWindowTitle(localized("quant.upload_modal.title", "Upload to Hugging Face", "Title of the upload sheet"));
-    setFixedWidth(560);
-    setMinimumHeight(480);
+    setFixedWidth(sheetWidth);
     setAutoFillBackground(true);
     showBackground();
     connect(&VORNThemeBinder::instance(), &VORNThemeBinder::themeChanged, this, &UploadSheet::showBackground);
 
+    body = new QWidget;
+    auto* content = new QVBoxLayout(body);
+    content->setContentsMargins(0, 0, 0, 0);
+    content->setSpacing(0);
+    content->addWidget(makeHeader());
+    content->addWidget(makeCredentials());
+    content->addWidget(makeRepository());
+    content->addWidget(makeReadme());
+    error = new MessageBanner(std::nullopt, std::nullopt);
+    content->addWidget(error);
+    content->addStretch(1);
+    scroller = new QScrollArea;
+    scroller->setWidget(body);
+    useVerticalScrolling(scroller);
+    body->installEventFilter(this);
+    if (parent)
+        parent->window()->installEventFilter(this);
+
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(makeHeader());
-    column->addWidget(makeCredentials());
-    column->addWidget(makeRepository());
-    column->addWidget(makeReadme());
-    error = new MessageBanner(std::nullopt, std::nullopt);
-    column->addWidget(error);
-    column->addStretch(1);
-    column->addWidget(makeFooter());
+    column->addWidget(scroller, 1);
+    footer = makeFooter();
+    column->addWidget(footer);
 
     connect(&vm, &QuantizationScreenVM::uploadChanged, this, &UploadSheet::showUpload);
     showUpload();
+    fitToContent();
+}
+
+// As tall as its rows need, and no taller than the window it covers: what does
+// not fit there scrolls inside, above the fixed footer.
+void UploadSheet::fitToContent()
+{
+    const int contentWidth = sheetWidth;
+    const int needed = (body->hasHeightForWidth() ? body->heightForWidth(contentWidth) : body->sizeHint().height())
+                       + footer->sizeHint().height();
+    const QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
+    const int room = over ? over->height() - 2 * windowMargin : needed;
+    setFixedHeight(std::max(minimumSheetHeight, std::min(needed, room)));
+}
+
+bool UploadSheet::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool contentChanged = watched == body && event->type() == QEvent::LayoutRequest;
+    const bool windowResized = watched != body && event->type() == QEvent::Resize;
+    if (contentChanged || windowResized)
+        fitToContent();
+    return QDialog::eventFilter(watched, event);
 }
 
 void UploadSheet::showBackground()

@@ -8,6 +8,7 @@
 class MessageBanner;
 class QuantizationPickerSlot;
 class QuantizationScreenVM;
+class QScrollArea;
 class Row;
 class RowSwitch;
 class SectionHeader;
@@ -21,7 +22,8 @@ class VORNClient;
 // window-modal sheet: the token checked through the server, the namespace,
 // the repository's name and visibility and its README. It sends one start
 // request through the view model; Return submits, Escape cancels. Closing it
-// empties the view model's upload target.
+// empties the view model's upload target. It is as tall as its content within
+// the window it covers, scrolling inside when that window is shorter.
 class UploadSheet : public QDialog {
     Q_OBJECT
 
@@ -45,10 +47,14 @@ public:
     QuantizationPickerSlot* readmePicker() const { return readmeSlot; }
     Row* noticeRow() const { return notice; }
 
+    QScrollArea* scrollArea() const { return scroller; }
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void fitToContent();
     void showBackground();
     QWidget* makeHeader();
     QWidget* makeCredentials();
@@ -69,6 +75,9 @@ private:
     bool isPrivate = false;
     bool isStarting = false;
 
+    QWidget* body = nullptr;
+    QScrollArea* scroller = nullptr;
+    QWidget* footer = nullptr;
     SectionHeader* credentials = nullptr;
     TextInput* token = nullptr;
     VORNButton* validate = nullptr;

@@ -319,6 +319,12 @@ void IntegrationsScreenVM::applySettings(const GlobalSettingsDTO& settings)
     // Applied as one change: a redraw never sees half of a reply.
     Values values = m_values;
     Known known = m_known;
+    // A typed limit or tool-server path not applied yet outlives a reload (one
+    // follows every launcher path save): its loaded copy moves to the server's
+    // value, the text stays as typed.
+    const bool memoryPending = trimmedBlanks(m_values.brumoMaxMemoryGb) != m_known.brumoLimits.memory;
+    const bool ssdCachePending = trimmedBlanks(m_values.brumoSsdCacheGb) != m_known.brumoLimits.ssdCache;
+    const bool mcpPending = hasPendingMCPChanges();
     if (const auto& claude = settings.claudeCode) {
         values.claudeMode = claude->mode.value_or(QStringLiteral("cloud"));
         values.opusModel = claude->opusModel.value_or(QString());
@@ -334,6 +340,12 @@ void IntegrationsScreenVM::applySettings(const GlobalSettingsDTO& settings)
         known.mcpConfig = mcp->configPath.value_or(QString());
         values.mcpConfigPath = known.mcpConfig;
     }
+    if (memoryPending)
+        values.brumoMaxMemoryGb = m_values.brumoMaxMemoryGb;
+    if (ssdCachePending)
+        values.brumoSsdCacheGb = m_values.brumoSsdCacheGb;
+    if (mcpPending)
+        values.mcpConfigPath = m_values.mcpConfigPath;
     if (values == m_values && known == m_known)
         return;
     if (values.webSearch != m_values.webSearch) {
@@ -441,27 +453,6 @@ QCoro::Task<> IntegrationsScreenVM::readStats(VORNClient& client)
     setLastError(std::nullopt);
 }
 
-// After a new launcher path only the engine's own state is read again, so
-// unsaved edits elsewhere on the screen survive.
-QCoro::Task<> IntegrationsScreenVM::refreshEngine(VORNClient& client)
-{
-    QPointer<IntegrationsScreenVM> self = this;
-    try {
-        auto reading = client.getGlobalSettings();
-        const GlobalSettingsDTO settings = co_await reading;
-        if (!self)
-            co_return;
-        Known known = m_known;
-        known.brumoPathSetting = settings.integrations ? settings.integrations->brumoPath.value_or(QString())
-                                                       : m_known.brumoPathSetting;
-        known.brumo = settings.externalEngines ? settings.externalEngines->brumo : std::nullopt;
-        assign(m_known, known);
-    } catch (const std::exception& error) {
-        if (self)
-            setLastError(vornDescription(error));
-    }
-}
-
 // ---- Saving
 
 QCoro::Task<> IntegrationsScreenVM::save(Field field, VORNClient& client)
@@ -533,34 +524,19 @@ std::optional<GlobalSettingsPatch> IntegrationsScreenVM::patchFor(Field field)
     }
 }
 
-// Only a limit whose text changed is sent: the field shows whole gigabytes of
-// a possibly fractional setting, and sending the untouched one would round it.
+// Both limits travel together, an empty one as an explicit null (automatic).
 std::optional<GlobalSettingsPatch> IntegrationsScreenVM::brumoLimitsPatch()
 {
-    const struct {
-        const QString& text;
-        const QString& known;
-        qint64 minimum;
-        PatchOptionalInt GlobalSettingsPatch::*member;
-    } limits[] = {
-        {m_values.brumoMaxMemoryGb, m_known.brumoLimits.memory, 1, &GlobalSettingsPatch::brumoMaxMemoryGb},
-        {m_values.brumoSsdCacheGb, m_known.brumoLimits.ssdCache, 0, &GlobalSettingsPatch::brumoSsdCacheGb},
-    };
-    GlobalSettingsPatch patch;
-    bool any = false;
-    for (const auto& limit : limits) {
-        if (trimmedBlanks(limit.text) == limit.known)
-            continue;
-        const std::optional<PatchOptionalInt> value = IntegrationsText::gigabytesPatch(limit.text, limit.minimum);
-        if (!value) {
-            setLastError(brumoLimitsInvalid());
-            return std::nullopt;
-        }
-        patch.*limit.member = *value;
-        any = true;
-    }
-    if (!any)
+    const std::optional<PatchOptionalInt> memory = IntegrationsText::gigabytesPatch(m_values.brumoMaxMemoryGb, 1);
+    const std::optional<PatchOptionalInt> ssdCache =
+        memory ? IntegrationsText::gigabytesPatch(m_values.brumoSsdCacheGb, 0) : std::nullopt;
+    if (!memory || !ssdCache) {
+        setLastError(brumoLimitsInvalid());
         return std::nullopt;
+    }
+    GlobalSettingsPatch patch;
+    patch.brumoMaxMemoryGb = *memory;
+    patch.brumoSsdCacheGb = *ssdCache;
     return patch;
 }
 
@@ -619,15 +595,12 @@ QCoro::Task<> IntegrationsScreenVM::followUp(Field field, GlobalSettingsPatch se
         break;
     case Field::brumoPath: {
         edit(&Values::editingBrumoPath, false);
-        auto refreshing = refreshEngine(client);
-        co_await refreshing;
+        auto reloading = load(client);
+        co_await reloading;
         co_return;
     }
     case Field::brumoLimits:
-        if (!sent.brumoMaxMemoryGb.isAbsent())
-            known.brumoLimits.memory = trimmedBlanks(m_values.brumoMaxMemoryGb);
-        if (!sent.brumoSsdCacheGb.isAbsent())
-            known.brumoLimits.ssdCache = trimmedBlanks(m_values.brumoSsdCacheGb);
+        known.brumoLimits = {trimmedBlanks(m_values.brumoMaxMemoryGb), trimmedBlanks(m_values.brumoSsdCacheGb)};
         break;
     case Field::markitdownEnabled:
     case Field::markitdownExposeModel: {

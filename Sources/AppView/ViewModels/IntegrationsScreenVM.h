@@ -283,7 +283,6 @@ private:
                                            Values& values, Known& known);
     QCoro::Task<> refreshModels(VORNClient& client);
     QCoro::Task<> readStats(VORNClient& client);
-    QCoro::Task<> refreshEngine(VORNClient& client);
 
     // The patch for `field`, or none when its check fails or nothing changed.
     std::optional<GlobalSettingsPatch> patchFor(Field field);

@@ -62,6 +62,18 @@ bool SecuritySubKeyFormVM::canCreate() const
     return APIKeyRules::isAcceptable(m_newKey);
 }
 
+std::optional<QString> SecuritySubKeyFormVM::keyProblem() const
+{
+    if (m_newKey.isEmpty() || APIKeyRules::isAcceptable(m_newKey))
+        return std::nullopt;
+    if (APIKeyRules::hasWhiteSpace(m_newKey) || APIKeyRules::hasControlCharacter(m_newKey))
+        return localized("security.sub_keys.key_blanks",
+                         "A key cannot hold spaces, tabs, line breaks or other control characters.",
+                         "Message under the sub-key field when the key holds white space or control characters");
+    return localized("security.sub_keys.key_short", "A key needs at least 4 characters.",
+                     "Message under the sub-key field when the key is too short");
+}
+
 void SecuritySubKeyFormVM::open()
 {
     if (m_showCreate)

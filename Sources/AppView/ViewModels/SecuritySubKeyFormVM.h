@@ -4,13 +4,16 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 class SecurityScreenVM;
 class VORNClient;
 
 // The sub-key create form of the Security screen: open or closed, the name and
-// the key being typed or generated, and the creation itself. A key that could
-// not travel in an Authorization header (white space, control characters, fewer
-// than four characters) is never sent. Main thread only.
+// the key being typed or generated, and the creation itself. A sub-key follows
+// the main key's rule: one that could not travel intact in an Authorization
+// header (white space anywhere, control characters, fewer than four
+// characters) is never sent, and the form says why. Main thread only.
 class SecuritySubKeyFormVM : public QObject {
     Q_OBJECT
 
@@ -23,6 +26,8 @@ public:
     void setNewName(const QString& name);
     void setNewKey(const QString& key);
     bool canCreate() const;
+    // Why the typed key cannot be created; none while it is empty or fine.
+    std::optional<QString> keyProblem() const;
 
     void open();
     void cancel();
