@@ -2,6 +2,7 @@
 #include "Net/VORNClient.h"
 
 #include "Net/AdminAPI.h"
+#include "Net/AnyCodableJson.h"
 #include "Net/DTO/AnyCodable.h"
 #include "Net/DTO/ApplyOptimalRequest.h"
 #include "Net/DTO/ApplyRecipeRequest.h"
@@ -35,7 +36,9 @@ QCoro::Task<SimpleStatusResponse> VORNClient::updateModelSettings(QString id, Mo
 
 QCoro::Task<SimpleStatusResponse> VORNClient::updateModelSettings(QString id, QMap<QString, AnyCodable> settings)
 {
-    return put<SimpleStatusResponse>(AdminAPI::model(id, QStringLiteral("/settings")), std::move(settings));
+    // Written kind by kind: a real such as 5.0 must reach the server as a real.
+    return request<SimpleStatusResponse>("PUT", AdminAPI::model(id, QStringLiteral("/settings")), Query(),
+                                         AnyCodableJson::compact(AnyCodable(std::move(settings))));
 }
 
 QCoro::Task<SettingsApplyResultDTO> VORNClient::resetModelSettings(QString id)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AppView/Utils/ChatTemplateKwargEntry.h"
+
 #include <QList>
 #include <QUuid>
 #include <QWidget>
@@ -28,9 +30,18 @@ public:
     const QList<EntryEditor*>& editors() const { return entryEditors; }
 
 private:
+    // What places a row: its kind, and the trimmed key of a custom one.
+    struct RowKey {
+        ChatTemplateKwargEntryKind kind;
+        QString key;
+        bool operator==(const RowKey&) const = default;
+    };
+
     void rebuild();
+    void follow();
     void fillMenu();
     QList<QUuid> entryIDs() const;
+    QList<RowKey> rowKeys() const;
 
     ModelSettingsScreenVM& vm;
     std::shared_ptr<VORNClient> client;
@@ -41,4 +52,5 @@ private:
     QMenu* menu;
     QList<EntryEditor*> entryEditors;
     QList<QUuid> shownIDs;
+    QList<RowKey> shownKeys;
 };

@@ -4,6 +4,7 @@
 #include "AppView/Utils/SettingsNumberText.h"
 #include "Net/VORNClient.h"
 #include "Shared/DecimalText.h"
+#include "Shared/PendingWrites.h"
 
 #include <QRegularExpression>
 
@@ -42,6 +43,7 @@ ModelSettingsScreenVM::ModelSettingsScreenVM(QObject* parent) : QObject(parent)
 {
     m_autoSaveTimer.setSingleShot(true);
     connect(&m_autoSaveTimer, &QTimer::timeout, this, &ModelSettingsScreenVM::autoSaveTimerFired);
+    connect(&PendingWrites::instance(), &PendingWrites::saveRequested, this, &ModelSettingsScreenVM::savePendingEdits);
 }
 
 ModelSettingsScreenVM::~ModelSettingsScreenVM() = default;
