@@ -172,7 +172,7 @@ TEST_F(ModelSettingsTypingTest, TextOptionsSaveWhenTheFieldIsLeft)
     typing.enter(basic->aliasInput());
     typing.type(basic->aliasInput(), QStringLiteral("my-alias"));
     spin(1000);
-    EXPECT_EQ(typing.stored(Fixture::plain, "model_alias"), QJsonValue());  // typing alone saves nothing
+    EXPECT_EQ(typing.stored(Fixture::plain, "model_alias"), QJsonValue(QJsonValue::Undefined));  // typing alone saves nothing
     typing.enter(basic->ttlInput());
     EXPECT_TRUE(typing.storedBecomes(Fixture::plain, "model_alias", QStringLiteral("my-alias")));
 
@@ -268,12 +268,19 @@ TEST_F(ModelSettingsTypingTest, AWholeRealKeywordValueIsSentAsAReal)
     typing.enter(value);
     typing.clear(value);
     typing.type(value, QStringLiteral("5.0"));
+    ModelSettingsScreenVM& vm = screen->viewModel();
+    const QUuid typedID = vm.chatTemplateEntries().first().id;
     ASSERT_TRUE(waitUntil([&] { return !rig.fixture.settingsPutTexts(Fixture::plain).isEmpty(); }));
     EXPECT_TRUE(rig.fixture.settingsPutTexts(Fixture::plain).first().contains(R"("chat_template_kwargs":{"k":5.0})"))
         << rig.fixture.settingsPutTexts(Fixture::plain).first().toStdString();
-    ASSERT_TRUE(waitUntil([&] { return !screen->viewModel().profileDirty() && !screen->viewModel().isAutoSavePending(); }));
+    // After the reload the value shows as the codec renders a whole real, and stays a real.
+    ASSERT_TRUE(waitUntil([&] { return vm.chatTemplateEntries().first().id != typedID; }));
     typing.enter(page->chatTemplateEditor()->editors().first()->keyInput());
-    EXPECT_EQ(value->text(), QStringLiteral("5"));  // shown as the codec renders a whole real
+    EXPECT_EQ(value->text(), QStringLiteral("5"));
+    vm.editProfile(ModelSettingsProperty::maxTokens, QStringLiteral("64"));
+    ASSERT_TRUE(waitUntil([&] { return rig.fixture.settingsPutTexts(Fixture::plain).size() == 2; }));
+    EXPECT_TRUE(rig.fixture.settingsPutTexts(Fixture::plain).last().contains(R"("chat_template_kwargs":{"k":5.0})"))
+        << rig.fixture.settingsPutTexts(Fixture::plain).last().toStdString();
 }
 
 TEST_F(ModelSettingsTypingTest, APageChangeMovesTheFocusToThePage)

@@ -28,7 +28,8 @@ ChatTemplateKwargsEditor::ChatTemplateKwargsEditor(ModelSettingsScreenVM& vm, st
     column->setSpacing(0);
     rebuild();
     connect(&vm, &ModelSettingsScreenVM::valueChanged, this, [this](ModelSettingsProperty property) {
-        if (property == ModelSettingsProperty::model)
+        // A reload brings the model's record again: only a change the editors show rebuilds them.
+        if (property == ModelSettingsProperty::model && modelShape() != shownShape)
             rebuild();
         else if (property == ModelSettingsProperty::chatTemplateEntries)
             follow();
@@ -50,6 +51,11 @@ QList<ChatTemplateKwargsEditor::RowKey> ChatTemplateKwargsEditor::rowKeys() cons
         keys.append({entry.kind, entry.kind == ChatTemplateKwargEntryKind::custom
                                      ? SettingsNumberText::trimmedBlanks(entry.customKey) : QString()});
     return keys;
+}
+
+QStringList ChatTemplateKwargsEditor::modelShape() const
+{
+    return QStringList{vm.model() ? vm.model()->id : QString()} + vm.reasoningEffortPresets();
 }
 
 void ChatTemplateKwargsEditor::follow()
@@ -79,6 +85,7 @@ void ChatTemplateKwargsEditor::rebuild()
     entryEditors.clear();
     shownIDs = entryIDs();
     shownKeys = rowKeys();
+    shownShape = modelShape();
 
     auto* header = new QWidget;
     auto* line = new QHBoxLayout(header);

@@ -3,6 +3,7 @@
 #include "AppView/Utils/ChatTemplateKwargEntry.h"
 
 #include <QList>
+#include <QStringList>
 #include <QUuid>
 #include <QWidget>
 
@@ -42,6 +43,8 @@ private:
     void fillMenu();
     QList<QUuid> entryIDs() const;
     QList<RowKey> rowKeys() const;
+    // What of the model the editors are built from: its id and reasoning-effort presets.
+    QStringList modelShape() const;
 
     ModelSettingsScreenVM& vm;
     std::shared_ptr<VORNClient> client;
@@ -53,4 +56,5 @@ private:
     QList<EntryEditor*> entryEditors;
     QList<QUuid> shownIDs;
     QList<RowKey> shownKeys;
+    QStringList shownShape;
 };

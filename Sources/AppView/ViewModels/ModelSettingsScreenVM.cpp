@@ -311,10 +311,8 @@ void ModelSettingsScreenVM::editProfile(ModelSettingsProperty property, const Mo
     // A text that does not read leaves the map as it was, so no save runs to
     // say so; the check says it at once.
     if (!m_profileDirty) {
-        if (const std::optional<QString> samplingError = samplingValidationError())
-            setLastError(*samplingError);
-        else
-            validateWorkingSettings();
+        if (std::optional<QString> message = workingValidationMessage())
+            m_validationMessage = std::move(message);
     }
 }
 
