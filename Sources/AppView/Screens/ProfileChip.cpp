@@ -122,9 +122,15 @@ void ProfileChip::paintEvent(QPaintEvent*)
     const QRectF box = QRectF(rect());
     const QColor fill = chipFlags.active ? groupColor : chipFlags.previewed ? theme.selBg : theme.codeBg;
     painter.fillPath(capsule(box), fill);
+    paintOutline(painter, box);
+    // Over the outline, so the keyboard's place reads in the accent colour.
     if (hasFocus() && !field)
         paintFocusRing(painter, box, box.height() / 2);
+}
 
+void ProfileChip::paintOutline(QPainter& painter, const QRectF& box) const
+{
+    const VORNTheme& theme = vornTheme();
     qreal width = 0.5;
     QPen pen;
     if (chipFlags.active) {

@@ -7,6 +7,8 @@
 #include <functional>
 
 class QHBoxLayout;
+class QPainter;
+class QRectF;
 class QLineEdit;
 class SymbolView;
 class ThemeText;
@@ -58,6 +60,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void paintOutline(QPainter& painter, const QRectF& box) const;
     void refreshLook();
     void resizeField();
 

@@ -124,6 +124,7 @@ TextInput::TextInput(const QString& text, Options options, std::function<void(co
     edit->installEventFilter(this);
     connect(edit, &QLineEdit::textEdited, this, [this](const QString& typed) {
         heldText.reset();  // the user's own text wins over a value held back for them
+        typedSinceFocus = edit->hasFocus();
         if (this->onTextChanged)
             this->onTextChanged(typed);
     });
@@ -175,7 +176,7 @@ void TextInput::changeEvent(QEvent* event)
 
 void TextInput::setText(const QString& text)
 {
-    if (edit->hasFocus()) {
+    if (edit->hasFocus() && typedSinceFocus) {
         heldText = text;
         return;
     }
@@ -236,6 +237,7 @@ bool TextInput::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
         update();
     if (event->type() == QEvent::FocusOut) {
+        typedSinceFocus = false;
         if (const std::optional<QString> held = std::exchange(heldText, std::nullopt); held && *held != edit->text())
             edit->setText(*held);
         if (options.onFocusLost)

@@ -14,9 +14,9 @@ class ThemeText;
 // numeric with a stepper, with an optional unit text at its trailing end and an
 // optional fixed width. The caller owns the text: typing and steps report it
 // through `onTextChanged`; setText() shows the caller's value. While the user is
-// in the field, setText() holds the value back and shows it when the field loses
-// focus, unless the user typed again meanwhile: a reload never rewrites what is
-// being typed. The stepper repeats while held, and the Up and Down keys step a
+// typing in the field (it has focus and was typed in since it got it), setText()
+// holds the value back and shows it when the field loses focus, unless the user
+// typed again meanwhile: a reload never rewrites what is being typed. The stepper repeats while held, and the Up and Down keys step a
 // focused numeric field.
 class TextInput : public QWidget {
     Q_OBJECT
@@ -62,5 +62,6 @@ private:
     QLineEdit* edit;
     ThemeText* suffixText = nullptr;
     QWidget* stepper = nullptr;
-    std::optional<QString> heldText;  // a caller's value that arrived while the user was in the field
+    std::optional<QString> heldText;  // a caller's value that arrived while the user was typing
+    bool typedSinceFocus = false;
 };
