@@ -281,7 +281,7 @@ TEST_F(ModelSettingsServerTest, AnEmptiedSettingTheServerKeepsComesBackWithAMess
     EXPECT_EQ(vm.dflashDraftWindowSize(), "4096");
     EXPECT_EQ(vm.vlmMtpDraftModel(), "org/drafter");
     EXPECT_EQ(vm.lastError(),
-              QStringLiteral("The server kept its stored value for dflash_draft_window_size, vlm_mtp_draft_model."));
+              QStringLiteral("The server kept its stored value for DFlash Draft Window, VLM MTP Draft Model."));
 }
 
 TEST_F(ModelSettingsServerTest, AWholeRealTypedAsAKeywordValueStaysARealOnTheWire)

@@ -139,6 +139,8 @@ public:
     ActiveProfileState displayProfileState() const;
     QString profileDisplayName(ProfileScope scope, const QString& name) const;
 
+    // The name a message gives a setting of the map ("Max Tokens"), or its key when it has none.
+    static QString settingLabel(const QString& key);
     // The settings map of the working profile, and the body the autosave sends.
     AnyCodable::Map currentSettingsDict() const;
     AnyCodable::Map workingSettingsBody() const;

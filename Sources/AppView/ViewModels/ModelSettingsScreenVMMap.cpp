@@ -181,7 +181,7 @@ const std::vector<MapRow>& mapRows()
         {.key = "loopcd_enabled", .conv = Conv::flag, .source = P::loopcdEnabled, .when = loopcd},
         {.key = "loopcd_skip_thinking", .conv = Conv::flag, .source = P::loopcdSkipThinking, .when = loopcd},
         {.key = "turboquant_kv_enabled", .conv = Conv::flag, .source = P::turboquantKvEnabled},
-        {.key = "turboquant_kv_scheme", .conv = Conv::text, .source = P::turboquantKvScheme, .when = turboquantOn},
+        {.key = "turboquant_kv_scheme", .conv = Conv::text, .source = P::turboquantKvScheme, .when = turboquantOn, .label = "TurboQuant KV Scheme"},
         {.key = "turboquant_kv_bits", .source = P::turboquantKvBits, .when = turboquantOn, .compute = turboquantBits,
          .label = "TurboQuant KV Bits", .check = Check::real, .checkWhen = turboquantBitsTyped},
         {.key = "a8_prefill_enabled", .conv = Conv::flag, .source = P::a8PrefillEnabled, .when = a8Shown},
@@ -206,21 +206,21 @@ const std::vector<MapRow>& mapRows()
         {.key = "index_cache_freq", .source = P::indexCacheFreq, .compute = indexCacheFreq, .label = "IndexCache Frequency",
          .check = Check::integer, .checkWhen = indexCacheOn},
         {.key = "specprefill_enabled", .conv = Conv::flag, .source = P::specprefillEnabled},
-        {.key = "specprefill_draft_model", .conv = Conv::text, .source = P::specprefillDraftModel, .when = specprefillOn},
+        {.key = "specprefill_draft_model", .conv = Conv::text, .source = P::specprefillDraftModel, .when = specprefillOn, .label = "SpecPrefill Draft Model"},
         {.key = "specprefill_keep_pct", .conv = Conv::real, .source = P::specprefillKeepPct, .when = specprefillOn, .label = "SpecPrefill Keep Rate"},
         {.key = "specprefill_threshold", .conv = Conv::integer, .source = P::specprefillThreshold, .when = specprefillOn, .label = "SpecPrefill Threshold", .minimum = 0},
         {.key = "dflash_enabled", .conv = Conv::flag, .source = P::dflashEnabled},
-        {.key = "dflash_draft_model", .conv = Conv::text, .source = P::dflashDraftModel, .when = dflashOn},
+        {.key = "dflash_draft_model", .conv = Conv::text, .source = P::dflashDraftModel, .when = dflashOn, .label = "DFlash Draft Model"},
         {.key = "dflash_draft_quant_enabled", .conv = Conv::flag, .source = P::dflashDraftQuantEnabled, .when = dflashOn},
         {.key = "dflash_draft_quant_weight_bits", .conv = Conv::integer, .source = P::dflashDraftQuantWeightBits, .when = dflashQuantOn, .label = "DFlash Draft Weight Bits"},
         {.key = "dflash_draft_quant_group_size", .conv = Conv::integer, .source = P::dflashDraftQuantGroupSize, .when = dflashQuantOn, .label = "DFlash Draft Group Size"},
-        {.key = "dflash_verify_mode", .conv = Conv::verbatim, .source = P::dflashVerifyMode, .when = dflashOn},
+        {.key = "dflash_verify_mode", .conv = Conv::verbatim, .source = P::dflashVerifyMode, .when = dflashOn, .label = "DFlash Verify Mode"},
         {.key = "dflash_draft_window_size", .conv = Conv::integer, .source = P::dflashDraftWindowSize, .when = dflashOn, .label = "DFlash Draft Window", .minimum = 1},
         {.key = "dflash_block_size", .conv = Conv::integer, .source = P::dflashBlockSize, .when = dflashOn, .label = "DFlash Block Size", .minimum = 1},
         {.key = "mtp_enabled", .conv = Conv::flag, .source = P::mtpEnabled},
         {.key = "mtp_adaptive_max_depth", .conv = Conv::integer, .source = P::mtpAdaptiveMaxDepth, .when = mtpOn, .label = "MTP Depth"},
         {.key = "vlm_mtp_enabled", .conv = Conv::flag, .source = P::vlmMtpEnabled},
-        {.key = "vlm_mtp_draft_model", .conv = Conv::text, .source = P::vlmMtpDraftModel, .when = vlmMtpOn},
+        {.key = "vlm_mtp_draft_model", .conv = Conv::text, .source = P::vlmMtpDraftModel, .when = vlmMtpOn, .label = "VLM MTP Draft Model"},
         {.key = "vlm_mtp_draft_block_size", .conv = Conv::integer, .source = P::vlmMtpDraftBlockSize, .when = vlmMtpOn, .label = "VLM MTP Draft Block Size", .minimum = 1},
         {.key = "lora_adapter", .conv = Conv::text, .source = P::loraAdapter},
     };
@@ -276,6 +276,14 @@ QString fieldLabel(const MapRow& row)
     return localized(key.constData(), row.label);
 }
 
+}
+
+QString ModelSettingsScreenVM::settingLabel(const QString& key)
+{
+    for (const MapRow& row : mapRows())
+        if (row.label && key == QLatin1String(row.key))
+            return fieldLabel(row);
+    return key;
 }
 
 AnyCodable::Map ModelSettingsScreenVM::currentSettingsDict() const

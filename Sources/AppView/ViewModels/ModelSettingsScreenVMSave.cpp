@@ -363,12 +363,12 @@ void ModelSettingsScreenVM::reportValuesTheServerKept(const AnyCodable::Map& bef
     QStringList kept;
     for (auto it = before.cbegin(); it != before.cend(); ++it) {
         if (!save.body.contains(it.key()) && now.contains(it.key()))
-            kept.append(it.key());
+            kept.append(settingLabel(it.key()));
     }
     if (kept.isEmpty())
         return;
     setLastError(localized("settings.autosave.server_kept", "The server kept its stored value for %1.",
-                           "%1: the settings keys, comma-separated")
+                           "%1: the settings' names, comma-separated")
                      .arg(kept.join(QStringLiteral(", "))));
 }
 
