@@ -316,6 +316,26 @@ TEST_F(ModelSettingsServerTest, AppliedPresetsKeepTheirWholeRealsAsReals)
     EXPECT_EQ(vm.temperature(), "0.0");
 }
 
+TEST_F(ModelSettingsServerTest, AnAutosaveReloadKeepsAPerFieldTextTypedButNotSaved)
+{
+    fixture.storeSettings(Fixture::plain, R"({"model_alias": "old", "temperature": 0.5})");
+    loaded(Fixture::plain);
+    vm.setAlias(QStringLiteral("new"));  // typed, Return not pressed yet
+    vm.editProfile(P::temperature, QStringLiteral("0.6"));
+    ASSERT_TRUE(putsArrive(Fixture::plain, 1));
+    ASSERT_TRUE(autoSaveSettles());
+    loaded(Fixture::plain, true);
+    EXPECT_EQ(vm.alias(), "new");
+    EXPECT_TRUE(vm.hasUncommittedText(Field::alias));
+    runTask(vm.commitText(Field::alias, fixture.client));
+    EXPECT_EQ(fixture.storedSettings(Fixture::plain).value("model_alias").toString(), "new");
+    EXPECT_FALSE(vm.hasUncommittedText(Field::alias));
+    // A reload that does not keep edits takes the server's text.
+    vm.setAlias(QStringLiteral("newer"));
+    loaded(Fixture::plain);
+    EXPECT_EQ(vm.alias(), "new");
+}
+
 TEST_F(ModelSettingsServerTest, EditsBeforeTheFirstLoadAreSavedOnceItHasABaseline)
 {
     fixture.storeSettings(Fixture::plain, R"({"max_tokens": 77})");
