@@ -22,6 +22,10 @@ add_custom_target(vorn_bundle_resources ALL
   COMMAND ${CMAKE_COMMAND} -E create_symlink "${VORN_DEV_PYTHON_PREFIX}" "${VORN_BUNDLE_RESOURCES}/Python/cpython-3.11"
   COMMAND ${CMAKE_COMMAND} -E rm -rf "${VORN_BUNDLE_RESOURCES}/vorn"
   COMMAND ${CMAKE_COMMAND} -E copy_directory "${CMAKE_SOURCE_DIR}/devserver/vorn" "${VORN_BUNDLE_RESOURCES}/vorn"
+  # The preset bundle the Profiles page shows before the first refresh, also offline.
+  COMMAND ${CMAKE_COMMAND} -E make_directory "${VORN_BUNDLE_RESOURCES}/vorn_web/static"
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different "${CMAKE_SOURCE_DIR}/Sources/App/Resources/vorn_preset.json"
+          "${VORN_BUNDLE_RESOURCES}/vorn_web/static/vorn_preset.json"
   COMMENT "Laying out the application folder's resources"
   VERBATIM)
 install(DIRECTORY "${VORN_BUNDLE_RESOURCES}/" DESTINATION "Vorn/Contents/Resources"

@@ -13,6 +13,7 @@
 #include "Server/SignalHandlers.h"
 #include "Shared/Localized.h"
 #include "Shared/Log.h"
+#include "Shared/PendingWrites.h"
 #include "Shared/TestHarness.h"
 
 #include <QAction>
@@ -26,6 +27,8 @@
 namespace {
 
 constexpr auto kQuitReapLimit = std::chrono::seconds(8);
+// How long a quit waits for edits on their way to the server.
+constexpr auto kQuitSaveLimit = std::chrono::seconds(3);
 constexpr auto kSignalReapLimit = std::chrono::seconds(5);
 
 std::unique_ptr<QtDockPolicyBackend> makeDockBackend()
@@ -374,6 +377,19 @@ void AppDelegate::requestTermination(std::optional<QuitGate::Reason> reason)
     if (!QuitGate::shouldTerminate(m_explicitQuitRequested, reason)) {
         hideWindowsAndDropDockIcon();
         return;
+    }
+    terminateAfterPendingWrites();
+}
+
+QCoro::Task<> AppDelegate::terminateAfterPendingWrites()
+{
+    // Edits typed but not sent go now; the quit waits for them, within a bound.
+    PendingWrites& writes = PendingWrites::instance();
+    writes.requestSave();
+    if (writes.running() > 0) {
+        auto settling = writes.settle(kQuitSaveLimit);
+        if (!co_await settling)
+            qCWarning(lcApp).noquote() << "Vorn: quitting before every settings change reached the server";
     }
     applicationWillTerminate(kQuitReapLimit);
     m_exit(0);

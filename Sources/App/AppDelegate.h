@@ -85,6 +85,8 @@ protected:
 
 private:
     QCoro::Task<> launch();
+    // Sends what the screens hold unsaved, waits for it, then ends the process.
+    QCoro::Task<> terminateAfterPendingWrites();
     QCoro::Task<> setUpCLIShim();
     void startControlServer();
     void installSignalReaper();

@@ -258,36 +258,40 @@ QByteArray realText(double number)
     return text;
 }
 
+// Indented by two spaces per level, or on one line without spaces (`indent` < 0).
 void write(const QCborValue& value, int indent, QByteArray& out)
 {
-    const QByteArray inner(2 * (indent + 1), ' ');
+    const bool compact = indent < 0;
+    const QByteArray inner = compact ? QByteArray() : '\n' + QByteArray(2 * (indent + 1), ' ');
+    const QByteArray close = compact ? QByteArray() : '\n' + QByteArray(2 * indent, ' ');
+    const int deeper = compact ? indent : indent + 1;
     if (value.isMap()) {
         const QCborMap map = value.toMap();
         if (map.isEmpty()) {
             out += "{}";
             return;
         }
-        out += "{\n";
+        out += '{';
         bool first = true;
         for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
-            out += first ? "" : ",\n";
+            out += first ? "" : ",";
             first = false;
-            out += inner + quoted(it.key().toString()) + ": ";
-            write(it.value(), indent + 1, out);
+            out += inner + quoted(it.key().toString()) + (compact ? ":" : ": ");
+            write(it.value(), deeper, out);
         }
-        out += '\n' + QByteArray(2 * indent, ' ') + '}';
+        out += close + '}';
     } else if (value.isArray()) {
         const QCborArray array = value.toArray();
         if (array.isEmpty()) {
             out += "[]";
             return;
         }
-        out += "[\n";
+        out += '[';
         for (qsizetype i = 0; i < array.size(); ++i) {
-            out += (i ? ",\n" : "") + inner;
-            write(array.at(i), indent + 1, out);
+            out += (i ? "," : "") + inner;
+            write(array.at(i), deeper, out);
         }
-        out += '\n' + QByteArray(2 * indent, ' ') + ']';
+        out += close + ']';
     } else if (value.isString()) {
         out += quoted(value.toString());
     } else if (value.isInteger()) {
@@ -318,6 +322,13 @@ QByteArray pretty(const QCborValue& value)
     QByteArray out;
     write(value, 0, out);
     return out + '\n';
+}
+
+QByteArray compact(const QCborValue& value)
+{
+    QByteArray out;
+    write(value, -1, out);
+    return out;
 }
 
 }

@@ -15,5 +15,7 @@ QCborValue parse(const QByteArray& text);
 
 // Indented JSON text of a tree built by `parse` (or of the same kinds).
 QByteArray pretty(const QCborValue& value);
+// The same on one line, without spaces: request bodies.
+QByteArray compact(const QCborValue& value);
 
 }

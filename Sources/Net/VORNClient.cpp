@@ -131,6 +131,13 @@ QCoro::Task<VORNClient::Finished> VORNClient::perform(const QNetworkRequest& req
 
 QCoro::Task<QJsonValue> VORNClient::send(Exchange exchange, bool isRetry)
 {
+    auto sending = sendForBody(std::move(exchange), isRetry);
+    const QByteArray body = co_await std::move(sending);
+    co_return RecordCoder::parse(body);
+}
+
+QCoro::Task<QByteArray> VORNClient::sendForBody(Exchange exchange, bool isRetry)
+{
     QNetworkRequest request(url(exchange.path, exchange.query));
     request.setTransferTimeout(timeoutMs(exchange.timeoutSeconds));
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
@@ -146,12 +153,12 @@ QCoro::Task<QJsonValue> VORNClient::send(Exchange exchange, bool isRetry)
             throw VORNClientError::unauthenticated();
         auto loggingIn = login(key);
         co_await std::move(loggingIn);
-        auto repeating = send(std::move(exchange), true);
+        auto repeating = sendForBody(std::move(exchange), true);
         co_return co_await std::move(repeating);
     }
     if (!isSuccess(reply.status))
         throw VORNClientError::http(reply.status, Utf8Text::decode(reply.body));
-    co_return RecordCoder::parse(reply.body);
+    co_return reply.body;
 }
 
 QCoro::Task<> VORNClient::login(QString apiKey)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Net/AnyCodableJson.h"
 #include "Net/RecordCoder.h"
 #include "Net/RecordFields.h"
 #include "Net/ReadReplies.h"
@@ -302,10 +303,23 @@ private:
         co_return reply;
     }
 
+    // A profile or template body: its settings keep their number kinds (0.0 stays a real).
+    template<class Reply, class Body>
+    QCoro::Task<Reply> withSettings(QByteArray method, QString path, Body body)
+    {
+        std::optional<QByteArray> encoded =
+            AnyCodableJson::compactWithSettings(RecordCoder::encodeValue(body).toObject(), body.settings);
+        auto requesting = request<Reply>(std::move(method), std::move(path), Query(), std::move(encoded));
+        Reply reply = co_await std::move(requesting);
+        co_return reply;
+    }
+
     // VORNClientError::rejected with the server's message for `success: false`.
     static void raiseIfRefused(const QJsonValue& json);
     // The pipeline up to the parsed JSON of a 2xx reply.
     QCoro::Task<QJsonValue> send(Exchange exchange, bool isRetry = false);
+    // The same up to the body of the 2xx reply, unparsed.
+    QCoro::Task<QByteArray> sendForBody(Exchange exchange, bool isRetry = false);
     QCoro::Task<> login(QString apiKey);
     QCoro::Task<Finished> perform(const QNetworkRequest& request, const QByteArray& method,
                                   const std::optional<QByteArray>& body);

@@ -2,6 +2,7 @@
 #include "Net/VORNClient.h"
 
 #include "Net/AdminAPI.h"
+#include "Net/AnyCodableJson.h"
 #include "Net/DTO/AnyCodable.h"
 #include "Net/DTO/ApplyOptimalRequest.h"
 #include "Net/DTO/ApplyRecipeRequest.h"
@@ -13,9 +14,35 @@
 #include "Net/DTO/SettingsApplyResultDTO.h"
 #include "Net/DTO/SimpleStatusResponse.h"
 
+namespace {
+
+void keepKeywordKinds(const QByteArray& body, ListModelsResponse& reply)
+{
+    // The records fold a stored 5.0 into 5; the keyword values are read again
+    // kind by kind, so a real the user saved goes back as a real.
+    const std::optional<AnyCodable::Array> models =
+        AnyCodableJson::parse(body).mapValue().value_or(AnyCodable::Map()).value(QStringLiteral("models")).arrayValue();
+    if (!models || models->size() != reply.models.size())
+        return;
+    for (qsizetype i = 0; i < models->size(); ++i) {
+        const AnyCodable::Map model = models->at(i).mapValue().value_or(AnyCodable::Map());
+        const AnyCodable::Map settings = model.value(QStringLiteral("settings")).mapValue().value_or(AnyCodable::Map());
+        const std::optional<AnyCodable::Map> kwargs = settings.value(QStringLiteral("chat_template_kwargs")).mapValue();
+        if (kwargs && reply.models[i].settings && reply.models[i].settings->chatTemplateKwargs)
+            reply.models[i].settings->chatTemplateKwargs = *kwargs;
+    }
+}
+
+}
+
 QCoro::Task<ListModelsResponse> VORNClient::listModels()
 {
-    return request<ListModelsResponse>("GET", QStringLiteral("/admin/api/models"));
+    Exchange exchange{"GET", QStringLiteral("/admin/api/models"), Query(), std::nullopt, std::nullopt};
+    auto sending = sendForBody(std::move(exchange));
+    const QByteArray body = co_await std::move(sending);
+    ListModelsResponse reply = RecordCoder::decode<ListModelsResponse>(body);
+    keepKeywordKinds(body, reply);
+    co_return reply;
 }
 
 QCoro::Task<SimpleStatusResponse> VORNClient::loadModel(QString id)
@@ -35,7 +62,9 @@ QCoro::Task<SimpleStatusResponse> VORNClient::updateModelSettings(QString id, Mo
 
 QCoro::Task<SimpleStatusResponse> VORNClient::updateModelSettings(QString id, QMap<QString, AnyCodable> settings)
 {
-    return put<SimpleStatusResponse>(AdminAPI::model(id, QStringLiteral("/settings")), std::move(settings));
+    // Written kind by kind: a real such as 5.0 must reach the server as a real.
+    return request<SimpleStatusResponse>("PUT", AdminAPI::model(id, QStringLiteral("/settings")), Query(),
+                                         AnyCodableJson::compact(AnyCodable(std::move(settings))));
 }
 
 QCoro::Task<SettingsApplyResultDTO> VORNClient::resetModelSettings(QString id)

@@ -9,6 +9,7 @@
 #include "Net/DTO/CreateTemplateResponse.h"
 #include "Net/DTO/DeleteResponse.h"
 #include "Net/DTO/PresetBundleDTO.h"
+#include "Net/PresetBundleJson.h"
 #include "Net/DTO/ProfileListResponse.h"
 #include "Net/DTO/TemplateListResponse.h"
 #include "Net/DTO/UpdateProfileRequest.h"
@@ -34,12 +35,12 @@ QCoro::Task<ProfileListResponse> VORNClient::listModelProfiles(QString id)
 
 QCoro::Task<CreateProfileResponse> VORNClient::createModelProfile(QString id, CreateProfileRequest body)
 {
-    return post<CreateProfileResponse>(modelProfiles(id), std::move(body));
+    return withSettings<CreateProfileResponse>("POST", modelProfiles(id), std::move(body));
 }
 
 QCoro::Task<UpdateProfileResponse> VORNClient::updateModelProfile(QString id, QString name, UpdateProfileRequest body)
 {
-    return put<UpdateProfileResponse>(AdminAPI::modelProfile(id, name), std::move(body));
+    return withSettings<UpdateProfileResponse>("PUT", AdminAPI::modelProfile(id, name), std::move(body));
 }
 
 QCoro::Task<DeleteResponse> VORNClient::deleteModelProfile(QString id, QString name)
@@ -59,12 +60,12 @@ QCoro::Task<TemplateListResponse> VORNClient::listProfileTemplates()
 
 QCoro::Task<CreateTemplateResponse> VORNClient::createProfileTemplate(CreateTemplateRequest body)
 {
-    return post<CreateTemplateResponse>(kTemplates, std::move(body));
+    return withSettings<CreateTemplateResponse>("POST", kTemplates, std::move(body));
 }
 
 QCoro::Task<UpdateTemplateResponse> VORNClient::updateProfileTemplate(QString name, UpdateTemplateRequest body)
 {
-    return put<UpdateTemplateResponse>(AdminAPI::profileTemplate(name), std::move(body));
+    return withSettings<UpdateTemplateResponse>("PUT", AdminAPI::profileTemplate(name), std::move(body));
 }
 
 QCoro::Task<DeleteResponse> VORNClient::deleteProfileTemplate(QString name)
@@ -79,5 +80,9 @@ QCoro::Task<ApplyProfileResponse> VORNClient::applyTemplateToModel(QString id, Q
 
 QCoro::Task<PresetBundleDTO> VORNClient::refreshPresetBundle()
 {
-    return request<PresetBundleDTO>("POST", QStringLiteral("/admin/api/presets/refresh"));
+    // Read kind by kind: a preset's 0.0 must stay a real in the store and its cache.
+    Exchange exchange{"POST", QStringLiteral("/admin/api/presets/refresh"), Query(), std::nullopt, std::nullopt};
+    auto sending = sendForBody(std::move(exchange));
+    const QByteArray body = co_await std::move(sending);
+    co_return PresetBundleJson::parse(body);
 }

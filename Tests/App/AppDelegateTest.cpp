@@ -12,10 +12,12 @@
 #include "AppView/FakeUpdateController.h"
 #include "Server/PythonRuntime.h"
 #include "Shared/AtomicFile.h"
+#include "Shared/PendingWrites.h"
 #include "Shared/Preferences.h"
 
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -351,6 +353,42 @@ TEST(AppDelegate, TheCloseWindowCommandHidesEveryWindowAndNeverQuits)
     EXPECT_EQ(delegate.mainWindow(), window);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(delegate.dockPolicy().backend().policy(), DockPolicyBackend::Policy::regular);
+}
+
+TEST(AppDelegate, AQuitSendsUnsavedEditsAndWaitsForThemWithinItsBound)
+{
+    TempHome home;
+    std::optional<int> exited;
+    AppDelegate delegate;
+    delegate.setExit([&](int status) { exited = status; });
+    delegate.applicationWillFinishLaunching();
+    QCoreApplication::processEvents();
+
+    // A screen holding an edit sends it when asked; the write runs until released.
+    std::optional<PendingWrites::Hold> write;
+    const QMetaObject::Connection asked =
+        QObject::connect(&PendingWrites::instance(), &PendingWrites::saveRequested, [&] { write.emplace(); });
+    delegate.quit();
+    QObject::disconnect(asked);
+    ASSERT_TRUE(write.has_value());
+    waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_FALSE(exited.has_value()) << "the quit waits for the write";
+    write.reset();
+    EXPECT_TRUE(waitUntil([&] { return exited.has_value(); }));
+    EXPECT_EQ(exited, 0);
+
+    // A write that never ends holds the quit for three seconds at most.
+    AppDelegate stuck;
+    std::optional<int> stuckExit;
+    stuck.setExit([&](int status) { stuckExit = status; });
+    stuck.applicationWillFinishLaunching();
+    QCoreApplication::processEvents();
+    const PendingWrites::Hold endless;
+    QElapsedTimer clock;
+    clock.start();
+    stuck.quit();
+    EXPECT_TRUE(waitUntil([&] { return stuckExit.has_value(); }, std::chrono::seconds(10)));
+    EXPECT_GE(clock.elapsed(), 2900);
 }
 
 TEST(AppDelegate, TheUpdateControllerQuitsForAnUpdateAndBringsTheWindowForItsConfirmation)

@@ -65,11 +65,13 @@ protected:
         return runTask(client.startHFDownload(repo, QString(), std::move(files))).task->taskId;
     }
 
-    void setStatus(const QString& taskId, const QString& status)
+    void setStatus(const QString& taskId, const QString& status, const QString& error = QString())
     {
         QNetworkRequest request(server.url(QStringLiteral("/__dev/hub-task")));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        const QJsonObject body{{"hub", "hf"}, {"task_id", taskId}, {"status", status}};
+        QJsonObject body{{"hub", "hf"}, {"task_id", taskId}, {"status", status}};
+        if (!error.isEmpty())
+            body.insert(QStringLiteral("error"), error);
         ASSERT_EQ(awaitReply(nam.post(request, QJsonDocument(body).toJson())).status, 200);
     }
 
@@ -159,6 +161,23 @@ TEST_F(DownloadsScreenTest, TaskRowsAreUpdatedInPlaceByEachPoll)
     EXPECT_EQ(screen.activeSection()->rowFor(id), nullptr);
     EXPECT_EQ(screen.recentSection()->rowFor(id)->findChild<StatusPill*>()->status().label, QStringLiteral("Stalled"));
     EXPECT_FALSE(screen.recentSection()->rowFor(id)->findChild<VORNButton*>()->isVisibleTo(&screen));  // no Retry
+}
+
+TEST_F(DownloadsScreenTest, AFailedTaskShowsItsReasonInTheRecentList)
+{
+    const QString failed = startTask(QStringLiteral("mlx-community/gemma-3-4b-it-4bit"));
+    setStatus(failed, QStringLiteral("failed"), QStringLiteral("No space left on device"));
+    const QString done = startTask(QStringLiteral("Qwen/Qwen3-0.6B"));
+    setStatus(done, QStringLiteral("completed"));
+    DownloadsScreen screen(*app.services);
+    screen.show();
+    ASSERT_TRUE(waitUntil([&] { return screen.recentSection()->rowFor(failed) && screen.recentSection()->rowFor(done); }));
+    QCoreApplication::processEvents();
+    ThemeText* reason = screen.recentSection()->rowFor(failed)->errorText();
+    EXPECT_TRUE(reason->isVisibleTo(&screen));
+    EXPECT_EQ(reason->text(), QStringLiteral("No space left on device"));
+    EXPECT_FALSE(screen.recentSection()->rowFor(done)->errorText()->isVisibleTo(&screen));
+    renderScreen(screen, QSize(760, 900), QStringLiteral("downloads-failed-reason"));
 }
 
 TEST_F(DownloadsScreenTest, DownloadButtonFollowsTheFieldAndOpensTheCardOnItsFiles)

@@ -377,6 +377,18 @@ TEST_F(DownloadsScreenVMTest, SavingAMirrorSendsOnlyItsEndpoint)
     EXPECT_FALSE(vm.hub(DownloadSource::hf).isEditingMirror);
     EXPECT_TRUE(vm.mirrorIsCustom(DownloadSource::hf));
     EXPECT_EQ(vm.mirrorHost(DownloadSource::hf), QStringLiteral("hf-mirror.example"));
+    // Reopened, the editor holds the whole endpoint, and Return saves it unchanged.
+    vm.beginMirrorEdit(DownloadSource::hf);
+    EXPECT_EQ(vm.hub(DownloadSource::hf).mirrorDraft, QStringLiteral("https://hf-mirror.example:8443/path?q=1"));
+    vm.saveMirror(DownloadSource::hf, client);
+    ASSERT_TRUE(waitUntil([&] { return !vm.hub(DownloadSource::hf).mirrorBusy; }));
+    EXPECT_EQ(body(requestsTo("POST", "/admin/api/global-settings").last()),
+              (QJsonObject{{"hf_endpoint", "https://hf-mirror.example:8443/path?q=1"}}));
+    // A bare host is read as before.
+    vm.beginMirrorEdit(DownloadSource::hf);
+    vm.setMirrorDraft(DownloadSource::hf, QStringLiteral("hf-mirror.example"));
+    vm.saveMirror(DownloadSource::hf, client);
+    ASSERT_TRUE(waitUntil([&] { return !vm.hub(DownloadSource::hf).mirrorBusy; }));
     vm.beginMirrorEdit(DownloadSource::hf);
     EXPECT_EQ(vm.hub(DownloadSource::hf).mirrorDraft, QStringLiteral("hf-mirror.example"));
     vm.cancelMirrorEdit(DownloadSource::hf);

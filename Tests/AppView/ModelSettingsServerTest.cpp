@@ -225,6 +225,117 @@ TEST_F(ModelSettingsServerTest, InvalidTextsStopTheSaveWithTheirMessage)
     EXPECT_TRUE(fixture.settingsPuts(Fixture::plain).isEmpty());
 }
 
+TEST_F(ModelSettingsServerTest, ValuesWithNoMeaningAreRefusedWithTheirBounds)
+{
+    struct Refused {
+        QString modelID;
+        std::function<void(ModelSettingsScreenVM&)> setUp;
+        P property;
+        QString text;
+        QString message;
+    };
+    const auto none = [](ModelSettingsScreenVM&) {};
+    const auto cpuShare = [](ModelSettingsScreenVM& vm) {
+        vm.setQwen35AnePrefillEnabled(true);
+        vm.setQwen35AnePrefillCpuEnabled(true);
+    };
+    const QList<Refused> cases{
+        {Fixture::plain, none, P::contextLength, "-5", "Context Length must be a positive integer."},
+        {Fixture::plain, none, P::maxTokens, "-100", "Max Tokens must be a positive integer."},
+        {Fixture::plain, none, P::maxTokens, "0", "Max Tokens must be a positive integer."},
+        {Fixture::plain, none, P::thinkingBudgetTokens, "-100", "Thinking Budget must be 0 or a positive integer."},
+        {Fixture::qwenAne, cpuShare, P::qwen35AnePrefillCpuThreads, "-3", "CPU worker count must be between 0 and 64."},
+        {Fixture::qwenAne, cpuShare, P::qwen35AnePrefillCpuThreads, "65", "CPU worker count must be between 0 and 64."},
+    };
+    for (const Refused& c : cases) {
+        loaded(c.modelID);
+        c.setUp(vm);
+        vm.editProfile(c.property, c.text);
+        ASSERT_TRUE(waitUntil([&] { return vm.lastError().has_value(); })) << c.text.toStdString();
+        EXPECT_EQ(vm.lastError(), c.message) << c.text.toStdString();
+    }
+    spin(1000);
+    EXPECT_TRUE(fixture.settingsPuts(Fixture::plain).isEmpty());
+    EXPECT_TRUE(fixture.settingsPuts(Fixture::qwenAne).isEmpty());
+
+    // Zero workers and a zero thinking budget mean something, and are sent.
+    loaded(Fixture::qwenAne);
+    cpuShare(vm);
+    vm.editProfile(P::qwen35AnePrefillCpuThreads, QStringLiteral("0"));
+    vm.editProfile(P::thinkingBudgetTokens, QStringLiteral("0"));
+    ASSERT_TRUE(putsArrive(Fixture::qwenAne, 1));
+    EXPECT_EQ(fixture.settingsPuts(Fixture::qwenAne).first().value("qwen35_ane_prefill_cpu_threads"), 0);
+    EXPECT_EQ(fixture.settingsPuts(Fixture::qwenAne).first().value("thinking_budget_tokens"), 0);
+}
+
+TEST_F(ModelSettingsServerTest, AnEmptiedSettingTheServerKeepsComesBackWithAMessage)
+{
+    fixture.storeSettings(Fixture::plain, R"({"dflash_enabled": true, "dflash_draft_window_size": 4096,
+                                             "vlm_mtp_enabled": true, "vlm_mtp_draft_model": "org/drafter"})");
+    loaded(Fixture::plain);
+    vm.editProfile(P::dflashDraftWindowSize, QString());
+    vm.editProfile(P::vlmMtpDraftModel, QString());
+    ASSERT_TRUE(putsArrive(Fixture::plain, 1));
+    EXPECT_FALSE(fixture.settingsPuts(Fixture::plain).first().contains("dflash_draft_window_size"));
+    ASSERT_TRUE(waitUntil([&] { return vm.lastError().has_value(); }));
+    EXPECT_EQ(vm.dflashDraftWindowSize(), "4096");
+    EXPECT_EQ(vm.vlmMtpDraftModel(), "org/drafter");
+    EXPECT_EQ(vm.lastError(),
+              QStringLiteral("The server kept its stored value for DFlash Draft Window, VLM MTP Draft Model."));
+}
+
+TEST_F(ModelSettingsServerTest, AWholeRealTypedAsAKeywordValueStaysARealOnTheWire)
+{
+    loaded(Fixture::plain);
+    vm.addKwarg(ChatTemplateKwargEntryKind::custom);
+    QList<ChatTemplateKwargEntry> entries = vm.chatTemplateEntries();
+    entries[0].customKey = QStringLiteral("k");
+    entries[0].value = QStringLiteral("5.0");
+    vm.setChatTemplateEntries(entries);
+    vm.editProfile(P::temperature, QStringLiteral("2"));
+    ASSERT_TRUE(putsArrive(Fixture::plain, 1));
+    const QByteArray sent = fixture.settingsPutTexts(Fixture::plain).first();
+    EXPECT_TRUE(sent.contains(R"("chat_template_kwargs":{"k":5.0})")) << sent.toStdString();
+    EXPECT_TRUE(sent.contains(R"("temperature":2.0)")) << sent.toStdString();
+}
+
+TEST_F(ModelSettingsServerTest, AppliedPresetsKeepTheirWholeRealsAsReals)
+{
+    loaded(Fixture::plain);
+    const PresetEntry deterministic{QStringLiteral("deterministic"), QStringLiteral("Deterministic"), std::nullopt,
+                                    {{QStringLiteral("temperature"), AnyCodable(0.0)}, {QStringLiteral("top_k"), AnyCodable(1)}}};
+    runTask(vm.applyPreset(deterministic, fixture.client));
+    QList<QByteArray> sent;
+    for (const QJsonValue& entry : fixture.server.requests()) {
+        const QJsonObject request = entry.toObject();
+        if (request.value("path").toString().endsWith(QLatin1String("/profiles")) && request.value("method") == "POST")
+            sent.append(request.value("body").toString().toUtf8());
+    }
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_TRUE(sent[0].contains(R"("settings":{"temperature":0.0,"top_k":1})")) << sent[0].toStdString();
+    EXPECT_EQ(vm.temperature(), "0.0");
+}
+
+TEST_F(ModelSettingsServerTest, AnAutosaveReloadKeepsAPerFieldTextTypedButNotSaved)
+{
+    fixture.storeSettings(Fixture::plain, R"({"model_alias": "old", "temperature": 0.5})");
+    loaded(Fixture::plain);
+    vm.setAlias(QStringLiteral("new"));  // typed, Return not pressed yet
+    vm.editProfile(P::temperature, QStringLiteral("0.6"));
+    ASSERT_TRUE(putsArrive(Fixture::plain, 1));
+    ASSERT_TRUE(autoSaveSettles());
+    loaded(Fixture::plain, true);
+    EXPECT_EQ(vm.alias(), "new");
+    EXPECT_TRUE(vm.hasUncommittedText(Field::alias));
+    runTask(vm.commitText(Field::alias, fixture.client));
+    EXPECT_EQ(fixture.storedSettings(Fixture::plain).value("model_alias").toString(), "new");
+    EXPECT_FALSE(vm.hasUncommittedText(Field::alias));
+    // A reload that does not keep edits takes the server's text.
+    vm.setAlias(QStringLiteral("newer"));
+    loaded(Fixture::plain);
+    EXPECT_EQ(vm.alias(), "new");
+}
+
 TEST_F(ModelSettingsServerTest, EditsBeforeTheFirstLoadAreSavedOnceItHasABaseline)
 {
     fixture.storeSettings(Fixture::plain, R"({"max_tokens": 77})");
@@ -359,8 +470,10 @@ INSTANTIATE_TEST_SUITE_P(
                   Field::embeddingAudioEnabled, R"({"embedding_audio_enabled":true})", nullptr},
         FieldCase{"ttl_signed", Fixture::plain, [](auto& vm) { vm.setTtlSeconds("+600"); }, Field::ttlSeconds,
                   R"({"ttl_seconds":600})", nullptr},
-        FieldCase{"ttl_cleared", Fixture::plain, [](auto& vm) { vm.setTtlSeconds(""); }, Field::ttlSeconds, nullptr,
-                  "The TTL was not changed: enter a whole number of seconds."},
+        FieldCase{"ttl_cleared", Fixture::plain, [](auto& vm) { vm.setTtlSeconds(""); }, Field::ttlSeconds,
+                  R"({"ttl_seconds":0})", nullptr},
+        FieldCase{"ttl_not_a_number", Fixture::plain, [](auto& vm) { vm.setTtlSeconds("10 min"); }, Field::ttlSeconds,
+                  nullptr, "The TTL was not changed: enter a whole number of seconds."},
         FieldCase{"audio_length", Fixture::embedder, [](auto& vm) { vm.setEmbeddingAudioMaxSeconds(" 12.5 "); },
                   Field::embeddingAudioMaxSeconds, R"({"embedding_audio_max_seconds":12.5})", nullptr},
         FieldCase{"audio_length_blank", Fixture::embedder, [](auto& vm) { vm.setEmbeddingAudioMaxSeconds("  "); },
@@ -388,7 +501,7 @@ INSTANTIATE_TEST_SUITE_P(
                   Field::externalEngine, R"({"external_engine":null})", nullptr}),
     [](const ::testing::TestParamInfo<FieldCase>& info) { return std::string(info.param.name); });
 
-TEST_F(ModelSettingsServerTest, AClearedTtlPutsTheLoadedValueBack)
+TEST_F(ModelSettingsServerTest, ATtlThatIsNoNumberPutsTheLoadedValueBack)
 {
     fixture.storeSettings(Fixture::plain, R"({"ttl_seconds": 300})");
     loaded(Fixture::plain);

@@ -114,12 +114,20 @@ QJsonObject ModelSettingsServer::storedSettings(const QString& modelID)
 QList<QJsonObject> ModelSettingsServer::settingsPuts(const QString& modelID)
 {
     QList<QJsonObject> bodies;
+    for (const QByteArray& text : settingsPutTexts(modelID))
+        bodies.append(QJsonDocument::fromJson(text).object());
+    return bodies;
+}
+
+QList<QByteArray> ModelSettingsServer::settingsPutTexts(const QString& modelID)
+{
+    QList<QByteArray> bodies;
     const QString path = QStringLiteral("/admin/api/models/") + modelID + QStringLiteral("/settings");
     for (const QJsonValue& entry : server.requests()) {
         const QJsonObject request = entry.toObject();
         if (request.value(QStringLiteral("method")).toString() == QLatin1String("PUT")
             && request.value(QStringLiteral("path")).toString() == path)
-            bodies.append(QJsonDocument::fromJson(request.value(QStringLiteral("body")).toString().toUtf8()).object());
+            bodies.append(request.value(QStringLiteral("body")).toString().toUtf8());
     }
     return bodies;
 }

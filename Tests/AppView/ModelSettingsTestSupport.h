@@ -41,6 +41,8 @@ struct ModelSettingsServer {
     QJsonObject storedSettings(const QString& modelID);
     // The bodies of the settings PUTs the server received for a model since the last clear.
     QList<QJsonObject> settingsPuts(const QString& modelID);
+    // The same bodies as the text that was sent, where a real 5.0 and an integer 5 differ.
+    QList<QByteArray> settingsPutTexts(const QString& modelID);
     int countRequests(const QString& method, const QString& path);
 
     DevServer server;

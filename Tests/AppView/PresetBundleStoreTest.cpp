@@ -155,6 +155,56 @@ TEST_F(StoreRefresh, AFailureKeepsTheListAndTheCacheUntilASuccess)
     EXPECT_EQ(store.entries().size(), 3);
 }
 
+TEST_F(StoreRefresh, AWholeRealStaysARealInTheStoreAndTheCache)
+{
+    PresetBundleStore store(places.cache(), QString());
+    runTask(store.refresh(client));
+    ASSERT_EQ(store.entries().size(), 3);
+    const PresetEntry& deterministic = store.entries().at(2);
+    EXPECT_EQ(deterministic.settings.value("temperature").kind(), AnyCodable::Kind::floating);
+    EXPECT_EQ(deterministic.settings.value("top_k").kind(), AnyCodable::Kind::integer);
+    const QByteArray cache = TestFiles::readText(places.cache());
+    EXPECT_TRUE(cache.contains("\"temperature\": 0.0")) << cache.toStdString();
+    EXPECT_TRUE(cache.contains("\"top_k\": 1\n")) << cache.toStdString();
+
+    const PresetBundleStore next(places.cache(), QString());
+    ASSERT_EQ(next.entries().size(), 3);
+    EXPECT_EQ(next.entries().at(2).settings.value("temperature").kind(), AnyCodable::Kind::floating);
+}
+
+TEST(PresetBundleStoreFiles, TheApplicationFolderShipsABundle)
+{
+    Places places;
+    const PresetBundleStore store(places.cache(), QStringLiteral(VORN_BUNDLE_DIR "/Contents/Resources"));
+    ASSERT_FALSE(store.entries().isEmpty());
+    for (const PresetEntry& entry : store.entries()) {
+        EXPECT_FALSE(entry.displayName.isEmpty()) << entry.name.toStdString();
+        EXPECT_FALSE(entry.settings.isEmpty()) << entry.name.toStdString();
+    }
+}
+
+QStringList capturedLines;
+void captureLine(QtMsgType, const QMessageLogContext&, const QString& line)
+{
+    capturedLines.append(line);
+}
+
+TEST(PresetBundleStoreFiles, ACorruptCacheIsLoggedAsTheLocalFile)
+{
+    Places places;
+    TestFiles::writeText(places.cache(), "{\"version\": 2, \"presets\": [");
+    TestFiles::writeText(places.shipped(), kShipped);
+    capturedLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureLine);
+    const PresetBundleStore store(places.cache(), places.resources());
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(namesOf(store), QStringList{"shipped"});
+    ASSERT_EQ(capturedLines.size(), 1);
+    EXPECT_TRUE(capturedLines[0].contains(places.cache())) << capturedLines[0].toStdString();
+    EXPECT_TRUE(capturedLines[0].contains("local preset file")) << capturedLines[0].toStdString();
+    EXPECT_FALSE(capturedLines[0].contains("server")) << capturedLines[0].toStdString();
+}
+
 TEST(PresetBundleStoreFiles, TheDefaultCacheIsInThePrivateDataFolder)
 {
     const TempHome home;

@@ -1,4 +1,5 @@
 #include "ModelSettingsScreenFixture.h"
+#include "ScreenRender.h"
 
 #include "AppView/Screens/ActiveProfileBanner.h"
 #include "AppView/Screens/ProfileChip.h"
@@ -98,6 +99,39 @@ TEST_F(ProfilesTabTest, ClickingAGlobalChipPreviewsItAndApplyMakesItActive)
     // A second click on a previewed chip closes the preview; a chip of another group moves it.
     singleClick(global->chip(fast));
     singleClick(global->chip(fast));
+    EXPECT_EQ(page->preview(), std::nullopt);
+}
+
+TEST_F(ProfilesTabTest, ChipsAreReachedByTabAndActOnSpaceOrEnter)
+{
+    openProfiles();
+    runTask(vm().saveWorkingAs(ProfileScope::global, QStringLiteral("Fast"), client()));
+    runTask(vm().saveWorkingAs(ProfileScope::global, QStringLiteral("Slow"), client()));
+    page->refreshNow();
+    ModelSettingsScreenFixture::settle();
+    screen->activateWindow();
+    QApplication::setActiveWindow(screen.get());
+    const QString fast = identity(vm().templates(), QStringLiteral("Fast"));
+    ProfileChip* chip = page->group(ProfileScope::global)->chip(fast);
+    ASSERT_NE(chip, nullptr);
+    EXPECT_TRUE(chip->focusPolicy() & Qt::TabFocus);
+    EXPECT_FALSE(chip->focusPolicy() & Qt::ClickFocus);  // a click leaves no ring behind
+
+    // Tab walks the chips of the page.
+    QWidget* before = chip->previousInFocusChain();
+    before->setFocus(Qt::TabFocusReason);
+    QWidget* reached = nullptr;
+    for (int step = 0; step < 40 && reached != chip; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached = QApplication::focusWidget();
+    }
+    ASSERT_EQ(reached, chip);
+    QTest::keyClick(chip, Qt::Key_Space);
+    ModelSettingsScreenFixture::settle();
+    EXPECT_EQ(page->preview(), (ActiveProfileState::NamedProfileRef{ProfileScope::global, fast}));
+    renderScreen(*screen, QSize(760, 900), QStringLiteral("profiles-chip-focus"));
+    QTest::keyClick(page->group(ProfileScope::global)->chip(fast), Qt::Key_Return);
+    ModelSettingsScreenFixture::settle();
     EXPECT_EQ(page->preview(), std::nullopt);
 }
 

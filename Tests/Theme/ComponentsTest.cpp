@@ -238,6 +238,47 @@ TEST(TextInput, StepperRepeatsWhileHeldAndStopsOnRelease)
     EXPECT_EQ(bound, QString::number(1 + 64 * (held - 1)));
 }
 
+TEST(TextInput, AValueSetWhileTheUserTypesWaitsUntilTheFieldIsLeft)
+{
+    QWidget window;
+    QString bound;
+    int left = 0;
+    TextInput::Options options;
+    options.onFocusLost = [&] { ++left; };
+    auto* input = new TextInput(QString(), options, [&](const QString& text) { bound = text; }, &window);
+    auto* other = new QLineEdit(&window);
+    other->move(0, 40);
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    // Focused but not typed in: a value the caller sets shows at once.
+    input->field()->setFocus();
+    input->setText(QStringLiteral("0.5"));
+    EXPECT_EQ(input->text(), QStringLiteral("0.5"));
+
+    // Typed in: the caller's value waits, and the user's next keys win over it.
+    input->field()->selectAll();
+    QTest::keyClicks(input->field(), QStringLiteral("1"));
+    input->setText(QStringLiteral("1.0"));
+    EXPECT_EQ(input->text(), QStringLiteral("1"));
+    QTest::keyClicks(input->field(), QStringLiteral("5"));
+    other->setFocus();
+    EXPECT_EQ(input->text(), QStringLiteral("15"));
+    EXPECT_EQ(bound, QStringLiteral("15"));
+    EXPECT_EQ(left, 1);
+
+    // Not typed in again: the held value shows when the field is left.
+    input->field()->setFocus();
+    QTest::keyClicks(input->field(), QStringLiteral("0"));
+    input->setText(QStringLiteral("150.0"));
+    EXPECT_EQ(input->text(), QStringLiteral("150"));
+    other->setFocus();
+    EXPECT_EQ(input->text(), QStringLiteral("150.0"));
+    EXPECT_EQ(left, 2);
+}
+
 // The darkest pixel of a region: the ink of its text or symbol on a light field.
 int darkestIn(const QImage& image, const QRect& region)
 {

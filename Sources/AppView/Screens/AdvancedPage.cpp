@@ -139,7 +139,8 @@ AdvancedPage::AdvancedPage(ModelSettingsScreenVM& vm, std::shared_ptr<VORNClient
     seconds.mono = true;
     seconds.suffix = QStringLiteral("s");
     seconds.width = fieldWidth;
-    // Saved on Return only: typing changes the view model and nothing else.
+    // Saved on Return and when the field is left with a changed text.
+    seconds.onFocusLost = [this] { this->vm.commitText(Field::embeddingAudioMaxSeconds, this->client); };
     auto* maxSeconds = new TextInput(vm.embeddingAudioMaxSeconds(), seconds,
                                      [this](const QString& text) { this->vm.setEmbeddingAudioMaxSeconds(text); });
     connect(maxSeconds->field(), &QLineEdit::returnPressed, maxSeconds,

@@ -50,7 +50,9 @@ BasicSection::BasicSection(ModelSettingsScreenVM& vm, std::shared_ptr<VORNClient
         return new TextInput(std::get<QString>(binding.get()), std::move(options),
                              [set = binding.set](const QString& text) { set(text); });
     };
+    // Saved on Return, and when the field is left with a text that differs from the last save.
     const auto submittedText = [this, saver](Property property, Field field, TextInput::Options options) {
+        options.onFocusLost = [this, field] { this->vm.commitText(field, this->client); };
         auto* input = new TextInput(std::get<QString>(this->vm.value(property)), std::move(options),
                                     [this, property](const QString& text) { this->vm.setValue(property, text); });
         connect(input->field(), &QLineEdit::returnPressed, input, saver(field));

@@ -2,6 +2,7 @@
 
 #include "AppView/Screens/EntryEditor.h"
 #include "AppView/ViewModels/ChatTemplateKwargsEditing.h"
+#include "AppView/Utils/SettingsNumberText.h"
 #include "AppView/ViewModels/ModelSettingsScreenVM.h"
 #include "Shared/Localized.h"
 #include "Theme/Components/FreeRow.h"
@@ -27,10 +28,11 @@ ChatTemplateKwargsEditor::ChatTemplateKwargsEditor(ModelSettingsScreenVM& vm, st
     column->setSpacing(0);
     rebuild();
     connect(&vm, &ModelSettingsScreenVM::valueChanged, this, [this](ModelSettingsProperty property) {
-        if (property == ModelSettingsProperty::model || entryIDs() != shownIDs)
+        // A reload brings the model's record again: only a change the editors show rebuilds them.
+        if (property == ModelSettingsProperty::model && modelShape() != shownShape)
             rebuild();
         else if (property == ModelSettingsProperty::chatTemplateEntries)
-            count->setText(ChatTemplateKwargsEditing::countText(this->vm));
+            follow();
     });
 }
 
@@ -42,6 +44,37 @@ QList<QUuid> ChatTemplateKwargsEditor::entryIDs() const
     return ids;
 }
 
+QList<ChatTemplateKwargsEditor::RowKey> ChatTemplateKwargsEditor::rowKeys() const
+{
+    QList<RowKey> keys;
+    for (const ChatTemplateKwargEntry& entry : vm.chatTemplateEntries())
+        keys.append({entry.kind, entry.kind == ChatTemplateKwargEntryKind::custom
+                                     ? SettingsNumberText::trimmedBlanks(entry.customKey) : QString()});
+    return keys;
+}
+
+QStringList ChatTemplateKwargsEditor::modelShape() const
+{
+    return QStringList{vm.model() ? vm.model()->id : QString()} + vm.reasoningEffortPresets();
+}
+
+void ChatTemplateKwargsEditor::follow()
+{
+    const QList<QUuid> ids = entryIDs();
+    const QList<RowKey> keys = rowKeys();
+    // Every load makes new ids: rows that still hold the same keys in the same
+    // places keep their editors (and the focus of the one being typed in).
+    if (ids != shownIDs && keys != shownKeys) {
+        rebuild();
+        return;
+    }
+    for (qsizetype i = 0; i < entryEditors.size(); ++i)
+        entryEditors[i]->setEntryID(ids[i]);
+    shownIDs = ids;
+    shownKeys = keys;
+    count->setText(ChatTemplateKwargsEditing::countText(vm));
+}
+
 void ChatTemplateKwargsEditor::rebuild()
 {
     // Called from an editor's own remove button: the old rows go once that click is over.
@@ -51,6 +84,8 @@ void ChatTemplateKwargsEditor::rebuild()
     }
     entryEditors.clear();
     shownIDs = entryIDs();
+    shownKeys = rowKeys();
+    shownShape = modelShape();
 
     auto* header = new QWidget;
     auto* line = new QHBoxLayout(header);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "AppView/Utils/ChatTemplateKwargEntry.h"
+
 #include <QList>
+#include <QStringList>
 #include <QUuid>
 #include <QWidget>
 
@@ -28,9 +31,20 @@ public:
     const QList<EntryEditor*>& editors() const { return entryEditors; }
 
 private:
+    // What places a row: its kind, and the trimmed key of a custom one.
+    struct RowKey {
+        ChatTemplateKwargEntryKind kind;
+        QString key;
+        bool operator==(const RowKey&) const = default;
+    };
+
     void rebuild();
+    void follow();
     void fillMenu();
     QList<QUuid> entryIDs() const;
+    QList<RowKey> rowKeys() const;
+    // What of the model the editors are built from: its id and reasoning-effort presets.
+    QStringList modelShape() const;
 
     ModelSettingsScreenVM& vm;
     std::shared_ptr<VORNClient> client;
@@ -41,4 +55,6 @@ private:
     QMenu* menu;
     QList<EntryEditor*> entryEditors;
     QList<QUuid> shownIDs;
+    QList<RowKey> shownKeys;
+    QStringList shownShape;
 };

@@ -91,9 +91,12 @@ void DownloadsTaskRow::buildActive()
 
 void DownloadsTaskRow::buildRecent()
 {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto* row = new QHBoxLayout;
     row->setSpacing(8);
+    column->addLayout(row);
     chip = DownloadsParts::statusChip(shown);
     row->addWidget(chip);
     title = DownloadsParts::line(QString(), themeFont(12, QFont::Normal, true), themeColor(&VORNTheme::text),
@@ -110,6 +113,11 @@ void DownloadsTaskRow::buildRecent()
                                                 [this] { actions.remove(shown.taskId); });
     remove->setAccessibleName(localized("downloads.button.remove", "Remove", "Accessible name of the remove button"));
     row->addWidget(remove);
+    // Why a task failed, under its line: without it Retry is a guess.
+    error = new ThemeText(QString(), themeFont(10.5, QFont::Normal, true), themeColor(&VORNTheme::redDot));
+    error->setObjectName(QStringLiteral("task-error"));
+    error->setLines(ThemeText::Lines::wrap, 2);
+    column->addWidget(error);
 }
 
 void DownloadsTaskRow::setTask(const HFTaskDTO& task)
@@ -125,6 +133,8 @@ void DownloadsTaskRow::showTask()
     title->setText(DownloadsText::taskTitle(shown));
     title->setToolTip(title->text());
     DownloadsParts::setStatus(chip, shown);
+    error->setText(shown.error);
+    error->setVisible(!shown.error.isEmpty());
     if (kind == Kind::recent) {
         retryButton->setVisible(DownloadsText::canRetry(shown));
         return;
@@ -137,6 +147,4 @@ void DownloadsTaskRow::showTask()
     eta->setText(etaText.value_or(QString()));
     eta->setVisible(etaText.has_value());
     bar->setProgress(DownloadsText::progressFraction(shown));
-    error->setText(shown.error);
-    error->setVisible(!shown.error.isEmpty());
 }

@@ -24,8 +24,8 @@ struct DownloadsTaskActions {
 // One download task. Active: title, speed, progress, time left and a cancel
 // button over the progress bar and the status line with the task's error.
 // Recent: the status chip, the title, Retry (failed and cancelled tasks), the
-// model card and remove buttons. Updated in place by setTask, so a poll keeps
-// the row's hover and focus.
+// model card and remove buttons, with the reason of a failure under them.
+// Updated in place by setTask, so a poll keeps the row's hover and focus.
 class DownloadsTaskRow : public QWidget {
     Q_OBJECT
 
@@ -35,6 +35,8 @@ public:
     DownloadsTaskRow(Kind kind, const HFTaskDTO& task, DownloadsTaskActions actions, QWidget* parent = nullptr);
     void setTask(const HFTaskDTO& task);
     const HFTaskDTO& task() const { return shown; }
+    // The line with the reason of a failure (hidden without one).
+    ThemeText* errorText() const { return error; }
 
 private:
     void buildActive();

@@ -172,6 +172,14 @@ QWidget* EntryEditor::makeValueRow()
     return host;
 }
 
+void EntryEditor::setEntryID(const QUuid& entryID)
+{
+    if (entryID == id)
+        return;
+    id = entryID;
+    refresh();
+}
+
 void EntryEditor::refresh()
 {
     const ChatTemplateKwargEntry entry = ChatTemplateKwargsEditing::entry(vm, id);

@@ -25,6 +25,8 @@ public:
                 QWidget* parent = nullptr);
 
     QUuid entryID() const { return id; }
+    // The same row after a reload gave it a new id: the controls stay, and show its values.
+    void setEntryID(const QUuid& entryID);
 
     VORNButton* removeButton() const { return remove; }
     QCheckBox* forceCheckbox() const { return force; }

@@ -87,7 +87,10 @@ ModelSettingsScreen::ModelSettingsScreen(AppServices& services, const QString& m
 
     presenter = new SnapshotPresentation(*vm, client, this);
 
-    connect(&services, &AppServices::modelDetailPageChanged, this, &ModelSettingsScreen::showPage);
+    connect(&services, &AppServices::modelDetailPageChanged, this, [this] {
+        showPage();
+        focusFirstControl();
+    });
     connect(vm.get(), &ModelSettingsScreenVM::valueChanged, this, [this](ModelSettingsProperty property) {
         if (property == ModelSettingsProperty::lastError)
             showFooter();
@@ -103,6 +106,8 @@ ModelSettingsScreen::ModelSettingsScreen(AppServices& services, const QString& m
 
 ModelSettingsScreen::~ModelSettingsScreen()
 {
+    // Leaving the screen saves what waits; those writes outlive the screen.
+    vm->savePendingEdits();
     // The sheets and pages go before the view model they read.
     delete presenter;
     presenter = nullptr;
@@ -110,6 +115,15 @@ ModelSettingsScreen::~ModelSettingsScreen()
     scroller = nullptr;
     delete menu;
     menu = nullptr;
+    vm.release()->releaseWhenIdle();
+}
+
+void ModelSettingsScreen::hideEvent(QHideEvent* event)
+{
+    // The window hides (or the screen gives way to another): nothing typed waits for a timer.
+    if (vm)
+        vm->savePendingEdits();
+    QWidget::hideEvent(event);
 }
 
 QString ModelSettingsScreen::footerError() const
@@ -128,6 +142,7 @@ void ModelSettingsScreen::setModelID(const QString& modelID)
 {
     if (modelID == shownModelID)
         return;
+    vm->savePendingEdits();
     shownModelID = modelID;
     vm->load(shownModelID, client, false);
 }
@@ -141,6 +156,8 @@ void ModelSettingsScreen::applicationStateDidChange(Qt::ApplicationState state)
 void ModelSettingsScreen::showPage()
 {
     const std::optional<ModelSettingsPage> page = services.modelDetailPage();
+    vm->savePendingEdits();
+    vm->dismissValidationMessage();
     back->setToolTip(backText(page));
     back->setAccessibleName(backText(page));
 
@@ -177,6 +194,21 @@ void ModelSettingsScreen::showPage()
     host->setAutoFillBackground(false);  // setWidget turns it on; the window's background shows through
     outer->addWidget(scroller, 1);
     showFooter();
+}
+
+void ModelSettingsScreen::focusFirstControl()
+{
+    // The hidden page took the focus with it; the keyboard goes on in the new page.
+    if (!isVisible() || !currentPage)
+        return;
+    for (QWidget* next = currentPage->nextInFocusChain(); next && next != currentPage; next = next->nextInFocusChain()) {
+        if (!currentPage->isAncestorOf(next))
+            break;
+        if ((next->focusPolicy() & Qt::TabFocus) && next->isVisibleTo(currentPage) && next->isEnabled()) {
+            next->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 void ModelSettingsScreen::showFooter()

@@ -55,8 +55,12 @@ public slots:
     void setModelID(const QString& modelID);
     void applicationStateDidChange(Qt::ApplicationState state);
 
+protected:
+    void hideEvent(QHideEvent* event) override;
+
 private:
     void showPage();
+    void focusFirstControl();
     void showFooter();
     QWidget* makePage(const std::optional<ModelSettingsPage>& page);
 

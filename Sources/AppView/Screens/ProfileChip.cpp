@@ -1,6 +1,7 @@
 #include "AppView/Screens/ProfileChip.h"
 
 #include "Theme/ContinuousShape.h"
+#include "Theme/FocusRing.h"
 #include "Theme/SymbolView.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
@@ -31,6 +32,8 @@ ProfileChip::ProfileChip(const QString& name, const QString& displayText, QColor
     setObjectName(QStringLiteral("profile-chip"));
     setAccessibleName(displayText);
     setCursor(Qt::PointingHandCursor);
+    // Reached by Tab and acted on with Space or Enter; a click leaves no ring behind.
+    setFocusPolicy(Qt::TabFocus);
     setFixedHeight(chipHeight);
     row = new QHBoxLayout(this);
     row->setContentsMargins(11, 0, 11, 0);
@@ -119,7 +122,15 @@ void ProfileChip::paintEvent(QPaintEvent*)
     const QRectF box = QRectF(rect());
     const QColor fill = chipFlags.active ? groupColor : chipFlags.previewed ? theme.selBg : theme.codeBg;
     painter.fillPath(capsule(box), fill);
+    paintOutline(painter, box);
+    // Over the outline, so the keyboard's place reads in the accent colour.
+    if (hasFocus() && !field)
+        paintFocusRing(painter, box, box.height() / 2);
+}
 
+void ProfileChip::paintOutline(QPainter& painter, const QRectF& box) const
+{
+    const VORNTheme& theme = vornTheme();
     qreal width = 0.5;
     QPen pen;
     if (chipFlags.active) {
@@ -167,6 +178,27 @@ void ProfileChip::mouseDoubleClickEvent(QMouseEvent* event)
     releaseOfDoubleClick = true;
     if (!isRenaming() && callbacks.onDoubleClick)
         callbacks.onDoubleClick();
+}
+
+void ProfileChip::keyPressEvent(QKeyEvent* event)
+{
+    if (isRenaming() || !activateOnKey(event, [this] {
+            if (callbacks.onSingleClick)
+                callbacks.onSingleClick();
+        }))
+        QWidget::keyPressEvent(event);
+}
+
+void ProfileChip::focusInEvent(QFocusEvent* event)
+{
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void ProfileChip::focusOutEvent(QFocusEvent* event)
+{
+    update();
+    QWidget::focusOutEvent(event);
 }
 
 bool ProfileChip::eventFilter(QObject* watched, QEvent* event)

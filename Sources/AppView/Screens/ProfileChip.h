@@ -7,6 +7,8 @@
 #include <functional>
 
 class QHBoxLayout;
+class QPainter;
+class QRectF;
 class QLineEdit;
 class SymbolView;
 class ThemeText;
@@ -52,9 +54,13 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void paintOutline(QPainter& painter, const QRectF& box) const;
     void refreshLook();
     void resizeField();
 

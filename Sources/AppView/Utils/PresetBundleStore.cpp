@@ -1,7 +1,7 @@
 #include "AppView/Utils/PresetBundleStore.h"
 
 #include "Config/PrivateFolder.h"
-#include "Net/RecordCoder.h"
+#include "Net/PresetBundleJson.h"
 #include "Net/VORNClient.h"
 #include "Net/VORNClientError.h"
 #include "Server/PythonRuntime.h"
@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QPointer>
 #include <QStandardPaths>
 
@@ -62,17 +61,17 @@ std::optional<PresetBundleDTO> PresetBundleStore::readBundle(const QString& path
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return std::nullopt;
     try {
-        return RecordCoder::decode<PresetBundleDTO>(file.readAll());
-    } catch (const std::exception& error) {
-        qCInfo(lcUi) << "Vorn: a preset bundle file was skipped:" << path << vornDescription(error);
+        return PresetBundleJson::parse(file.readAll());
+    } catch (const VornError& error) {
+        // A local file: its own fault is named, not the server's reply.
+        qCInfo(lcUi).noquote() << "Vorn: the local preset file" << path << "was skipped:" << error.description();
         return std::nullopt;
     }
 }
 
 QByteArray PresetBundleStore::cacheText(const PresetBundleDTO& bundle)
 {
-    // Objects keep their keys sorted, so the file reads "presets" before "version".
-    return QJsonDocument(RecordCoder::encodeValue(bundle).toObject()).toJson(QJsonDocument::Indented);
+    return PresetBundleJson::pretty(bundle);
 }
 
 QCoro::Task<> PresetBundleStore::refresh(std::shared_ptr<VORNClient> client)

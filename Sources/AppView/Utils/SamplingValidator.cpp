@@ -37,6 +37,19 @@ QString SamplingValidator::mustBeWholeNumber(const QString& fieldName)
         .arg(fieldName);
 }
 
+QString SamplingValidator::mustBePositive(const QString& fieldName)
+{
+    return localized("settings.validator.must_be_positive", "%1 must be a positive integer.", "%1: the field's name")
+        .arg(fieldName);
+}
+
+QString SamplingValidator::mustNotBeNegative(const QString& fieldName)
+{
+    return localized("settings.validator.must_not_be_negative", "%1 must be 0 or a positive integer.",
+                     "%1: the field's name")
+        .arg(fieldName);
+}
+
 SamplingValidator::Sampling SamplingValidator::temperature(const QString& text)
 {
     const auto number = realOf(text);

@@ -31,5 +31,8 @@ Sampling penalty(const QString& text, const QString& fieldName);
 // other numeric settings that the working profile checks before it saves.
 QString mustBeNumber(const QString& fieldName);
 QString mustBeWholeNumber(const QString& fieldName);
+// "<name> must be a positive integer." / "<name> must be 0 or a positive integer."
+QString mustBePositive(const QString& fieldName);
+QString mustNotBeNegative(const QString& fieldName);
 
 }

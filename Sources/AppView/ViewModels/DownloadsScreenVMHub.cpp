@@ -262,7 +262,9 @@ void DownloadsScreenVM::setMirrorBusy(DownloadSource source, bool busy)
 
 void DownloadsScreenVM::beginMirrorEdit(DownloadSource source)
 {
-    setMirrorDraft(source, mirrorIsCustom(source) ? mirrorHost(source) : QString());
+    // The whole saved endpoint (scheme, port and path too), so Return saves it unchanged.
+    setMirrorDraft(source, mirrorIsCustom(source) ? SettingsNumberText::trimmedBlanks(state(source).mirrorEndpoint)
+                                                  : QString());
     setEditingMirror(source, true);
 }
 

@@ -4,6 +4,7 @@
 #include "AppView/Utils/SettingsNumberText.h"
 #include "Net/VORNClient.h"
 #include "Shared/DecimalText.h"
+#include "Shared/PendingWrites.h"
 
 #include <QRegularExpression>
 
@@ -42,6 +43,7 @@ ModelSettingsScreenVM::ModelSettingsScreenVM(QObject* parent) : QObject(parent)
 {
     m_autoSaveTimer.setSingleShot(true);
     connect(&m_autoSaveTimer, &QTimer::timeout, this, &ModelSettingsScreenVM::autoSaveTimerFired);
+    connect(&PendingWrites::instance(), &PendingWrites::saveRequested, this, &ModelSettingsScreenVM::savePendingEdits);
 }
 
 ModelSettingsScreenVM::~ModelSettingsScreenVM() = default;
@@ -309,10 +311,8 @@ void ModelSettingsScreenVM::editProfile(ModelSettingsProperty property, const Mo
     // A text that does not read leaves the map as it was, so no save runs to
     // say so; the check says it at once.
     if (!m_profileDirty) {
-        if (const std::optional<QString> samplingError = samplingValidationError())
-            setLastError(*samplingError);
-        else
-            validateWorkingSettings();
+        if (std::optional<QString> message = workingValidationMessage())
+            m_validationMessage = std::move(message);
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -138,6 +139,8 @@ public:
     ActiveProfileState displayProfileState() const;
     QString profileDisplayName(ProfileScope scope, const QString& name) const;
 
+    // The name a message gives a setting of the map ("Max Tokens"), or its key when it has none.
+    static QString settingLabel(const QString& key);
     // The settings map of the working profile, and the body the autosave sends.
     AnyCodable::Map currentSettingsDict() const;
     AnyCodable::Map workingSettingsBody() const;
@@ -162,6 +165,19 @@ public:
     QCoro::Task<> load(QString modelID, std::shared_ptr<VORNClient> client, bool preservingEdits);
     // Saves one per-model option; saves run one at a time, in order.
     QCoro::Task<> save(Field field, std::shared_ptr<VORNClient> client);
+    // The per-field texts (alias, TTL, audio length) save on Return and when
+    // the user leaves the field: a commit saves when the text differs from
+    // the one last loaded or saved.
+    QCoro::Task<> commitText(Field field, std::shared_ptr<VORNClient> client);
+    bool hasUncommittedText(Field field) const;
+    // Sends what waits: the working profile when an autosave is due, and every
+    // per-field text typed but not saved. For the moments the user leaves (page,
+    // model or screen, window hidden) and the application quits.
+    void savePendingEdits();
+    // The screen is gone: writes under way finish, then the view model deletes itself.
+    void releaseWhenIdle();
+    // Removes the message of a failed check (it belongs to the page the user leaves).
+    void dismissValidationMessage();
 
     // Dirty tracking and the autosave.
     void refreshProfileDirty();
@@ -266,7 +282,7 @@ private:
     QString externalEngineLabel() const;
     bool savesAllowed() const;
     bool validateWorkingNumbers();
-    void applyLoadedSettings(const ModelDTO& model);
+    void applyLoadedSettings(const ModelDTO& model, bool preservingEdits);
     void resetToInitialValues();
     void applyEditsMadeBeforeBaseline();
 
@@ -297,6 +313,13 @@ private:
     QCoro::Task<> runFieldSaves(std::shared_ptr<VORNClient> client);
     QCoro::Task<> reportFailedSave(std::exception_ptr error, QString modelID, std::shared_ptr<VORNClient> client,
                                    bool preservingEdits);
+    void deleteIfReleasedAndIdle();
+    // The first failing check's message (now in lastError), or none.
+    std::optional<QString> workingValidationMessage();
+    void dropStaleValidationMessage();
+    void reportValuesTheServerKept(const AnyCodable::Map& before, const WorkingSave& save);
+    // The per-field texts, and the property each edits.
+    static const QList<std::pair<Field, ModelSettingsProperty>>& committedTextFields();
 
 #define VORN_MODEL_SETTINGS_MEMBER(type, name, setter, initial, notify) type m_##name = initial;
     VORN_MODEL_SETTINGS_PUBLIC_FIELDS(VORN_MODEL_SETTINGS_MEMBER)
@@ -315,7 +338,9 @@ private:
     // Per-field saves wait here and go out one at a time.
     QList<FieldSave> m_fieldSaves;
     bool m_fieldSavesRunning = false;
-    QString m_loadedTtlSeconds;          // the idle time-out as last loaded, put back when a clear is refused
+    QMap<Field, QString> m_committedTexts;  // each per-field text as last loaded or saved
+    bool m_released = false;             // the screen is gone; delete once the writes are done
+    std::optional<QString> m_validationMessage;  // the message of the failed check that lastError shows
     QStringList m_forcedKwargsWithoutValue;  // forced keyword names the server keeps without a value
 
 };

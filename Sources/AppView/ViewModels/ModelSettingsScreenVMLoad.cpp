@@ -97,6 +97,13 @@ std::optional<ModelSettingsValue> limitText(const CopySource& source)
     return value > 0 ? std::optional<ModelSettingsValue>(QString::number(value)) : std::nullopt;
 }
 
+// No time-out (0) shows as the empty field, as the user clears it.
+std::optional<ModelSettingsValue> ttlText(const CopySource& source)
+{
+    const auto seconds = stored<&ModelSettingsDTO::ttlSeconds>(source);
+    return seconds && *seconds != 0 ? std::optional<ModelSettingsValue>(QString::number(*seconds)) : std::nullopt;
+}
+
 std::optional<ModelSettingsValue> qwen4PleOffload(const CopySource& source)
 {
     if (source.model.qwen4PleSsdOffloadForced.value_or(false))
@@ -159,7 +166,7 @@ const std::vector<CopyRow>& copyRows()
         {P::minP, numberText<&S::minP, shortestDecimal>, none},
         {P::repetitionPenalty, numberText<&S::repetitionPenalty, shortestDecimal>, none},
         {P::presencePenalty, numberText<&S::presencePenalty, shortestDecimal>, none},
-        {P::ttlSeconds, integerText<&S::ttlSeconds>, none},
+        {P::ttlSeconds, ttlText, none},
         {P::enableThinking, unchanged<&S::enableThinking>, true},
         {P::qwen4PleSsdOffloadForced, modelFlag<&M::qwen4PleSsdOffloadForced>, false},
         {P::qwen4PleSsdOffloadSupported, modelFlag<&M::qwen4PleSsdOffloadSupported>, false},
@@ -243,8 +250,13 @@ const std::vector<CopyRow>& copyRows()
 
 }
 
-void ModelSettingsScreenVM::applyLoadedSettings(const ModelDTO& model)
+void ModelSettingsScreenVM::applyLoadedSettings(const ModelDTO& model, bool preservingEdits)
 {
+    // A per-field text typed but not saved yet stays as typed; it is saved when the user leaves it.
+    QList<std::pair<ModelSettingsProperty, QString>> typed;
+    for (const auto& [field, property] : committedTextFields())
+        if (preservingEdits && hasUncommittedText(field))
+            typed.append({property, std::get<QString>(value(property))});
     const std::optional<ModelSettingsDTO>& settings = model.settings;
     const CopySource source{settings ? &*settings : nullptr, model};
     for (const CopyRow& row : copyRows())
@@ -254,7 +266,10 @@ void ModelSettingsScreenVM::applyLoadedSettings(const ModelDTO& model)
     const auto forced = settings ? settings->forcedCtKwargs : std::nullopt;
     m_forcedKwargsWithoutValue = ChatTemplateKwargsCodec::forcedWithoutValue(kwargs, forced);
     setChatTemplateEntries(diffusionCompatibleChatTemplateEntries(ChatTemplateKwargsCodec::decode(kwargs, forced)));
-    m_loadedTtlSeconds = m_ttlSeconds;
+    for (const auto& [field, property] : committedTextFields())
+        m_committedTexts.insert(field, std::get<QString>(value(property)));
+    for (const auto& [property, text] : typed)
+        setValue(property, text);
 }
 
 void ModelSettingsScreenVM::resetToInitialValues()
@@ -265,7 +280,7 @@ void ModelSettingsScreenVM::resetToInitialValues()
     setPrefillHelperStatus(std::nullopt);
     setChatTemplateEntries({});
     m_forcedKwargsWithoutValue.clear();
-    m_loadedTtlSeconds.clear();
+    m_committedTexts.clear();
 }
 
 void ModelSettingsScreenVM::applyEditsMadeBeforeBaseline()
@@ -348,7 +363,7 @@ QCoro::Task<> ModelSettingsScreenVM::load(QString modelID, std::shared_ptr<VORNC
     const bool modelFound = found != models.models.cend();
     if (modelFound) {
         setModel(*found);
-        applyLoadedSettings(*found);
+        applyLoadedSettings(*found, preservingEdits);
     } else {
         // The values shown so far belong to another model: none of them may be saved under this id.
         setModel(std::nullopt);

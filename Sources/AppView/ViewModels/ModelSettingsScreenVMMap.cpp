@@ -48,6 +48,8 @@ struct MapRow {
     const char* label = nullptr;
     Check check = Check::none;
     Gate checkWhen = nullptr;
+    // The least whole number the server can use (a count or size), if any.
+    std::optional<qint64> minimum = std::nullopt;
 };
 
 QString textOf(const VM& vm, P property)
@@ -154,8 +156,8 @@ std::optional<AnyCodable> indexCacheFreq(const VM& vm)
 const std::vector<MapRow>& mapRows()
 {
     static const std::vector<MapRow> rows{
-        {.key = "max_context_window", .conv = Conv::integer, .source = P::contextLength, .diffusion = true, .label = "Context Length"},
-        {.key = "max_tokens", .conv = Conv::integer, .source = P::maxTokens, .diffusion = true, .label = "Max Tokens"},
+        {.key = "max_context_window", .conv = Conv::integer, .source = P::contextLength, .diffusion = true, .label = "Context Length", .minimum = 1},
+        {.key = "max_tokens", .conv = Conv::integer, .source = P::maxTokens, .diffusion = true, .label = "Max Tokens", .minimum = 1},
         {.key = "temperature", .conv = Conv::real, .source = P::temperature, .diffusion = true, .label = "Temperature"},
         {.key = "top_p", .conv = Conv::real, .source = P::topP, .label = "Top P"},
         {.key = "top_k", .conv = Conv::integer, .source = P::topK, .label = "Top K"},
@@ -164,13 +166,13 @@ const std::vector<MapRow>& mapRows()
         {.key = "presence_penalty", .conv = Conv::real, .source = P::presencePenalty, .label = "Presence Penalty"},
         {.key = "enable_thinking", .conv = Conv::flag, .source = P::enableThinking, .when = thinkingFree},
         {.key = "thinking_budget_enabled", .conv = Conv::flag, .source = P::thinkingBudgetEnabled},
-        {.key = "thinking_budget_tokens", .conv = Conv::integer, .source = P::thinkingBudgetTokens, .label = "Thinking Budget"},
+        {.key = "thinking_budget_tokens", .conv = Conv::integer, .source = P::thinkingBudgetTokens, .label = "Thinking Budget", .minimum = 0},
         {.key = "force_sampling", .conv = Conv::flag, .source = P::forceSampling},
         {.key = "reasoning_parser", .conv = Conv::text, .source = P::reasoningParser},
         {.key = "guided_grammar_enabled", .conv = Conv::flag, .source = P::guidedGrammarEnabled},
         {.key = "guided_grammar", .conv = Conv::text, .source = P::guidedGrammar, .when = grammarOn},
         {.key = "max_tool_result_tokens", .source = P::toolResultLimitTokens, .compute = toolResultTokens,
-         .label = "Tool Result Limit", .check = Check::integer, .checkWhen = toolLimitOn},
+         .label = "Tool Result Limit", .check = Check::integer, .checkWhen = toolLimitOn, .minimum = 1},
         {.key = "gpu_power_limit_w", .diffusion = true, .compute = gpuPowerLimit},
         {.key = "chat_template_kwargs", .diffusion = true, .compute = kwargsMap},
         {.key = "forced_ct_kwargs", .diffusion = true, .compute = forcedKeys},
@@ -179,11 +181,11 @@ const std::vector<MapRow>& mapRows()
         {.key = "loopcd_enabled", .conv = Conv::flag, .source = P::loopcdEnabled, .when = loopcd},
         {.key = "loopcd_skip_thinking", .conv = Conv::flag, .source = P::loopcdSkipThinking, .when = loopcd},
         {.key = "turboquant_kv_enabled", .conv = Conv::flag, .source = P::turboquantKvEnabled},
-        {.key = "turboquant_kv_scheme", .conv = Conv::text, .source = P::turboquantKvScheme, .when = turboquantOn},
+        {.key = "turboquant_kv_scheme", .conv = Conv::text, .source = P::turboquantKvScheme, .when = turboquantOn, .label = "TurboQuant KV Scheme"},
         {.key = "turboquant_kv_bits", .source = P::turboquantKvBits, .when = turboquantOn, .compute = turboquantBits,
          .label = "TurboQuant KV Bits", .check = Check::real, .checkWhen = turboquantBitsTyped},
         {.key = "a8_prefill_enabled", .conv = Conv::flag, .source = P::a8PrefillEnabled, .when = a8Shown},
-        {.key = "a8_prefill_min_tokens", .conv = Conv::integer, .source = P::a8PrefillMinTokens, .when = a8On, .label = "INT8 Prefill Minimum Tokens"},
+        {.key = "a8_prefill_min_tokens", .conv = Conv::integer, .source = P::a8PrefillMinTokens, .when = a8On, .label = "INT8 Prefill Minimum Tokens", .minimum = 0},
         {.key = "qwen35_ane_prefill_enabled", .conv = Conv::flag, .source = P::qwen35AnePrefillEnabled},
         {.key = "qwen35_ane_prefill_sequence_length", .conv = Conv::integer, .source = P::qwen35AnePrefillSequenceLength, .when = aneOn, .label = "ANE prompt block"},
         {.key = "qwen35_ane_prefill_fraction", .conv = Conv::real, .source = P::qwen35AnePrefillFraction, .when = aneOn, .label = "MLP ANE fraction"},
@@ -204,22 +206,22 @@ const std::vector<MapRow>& mapRows()
         {.key = "index_cache_freq", .source = P::indexCacheFreq, .compute = indexCacheFreq, .label = "IndexCache Frequency",
          .check = Check::integer, .checkWhen = indexCacheOn},
         {.key = "specprefill_enabled", .conv = Conv::flag, .source = P::specprefillEnabled},
-        {.key = "specprefill_draft_model", .conv = Conv::text, .source = P::specprefillDraftModel, .when = specprefillOn},
+        {.key = "specprefill_draft_model", .conv = Conv::text, .source = P::specprefillDraftModel, .when = specprefillOn, .label = "SpecPrefill Draft Model"},
         {.key = "specprefill_keep_pct", .conv = Conv::real, .source = P::specprefillKeepPct, .when = specprefillOn, .label = "SpecPrefill Keep Rate"},
-        {.key = "specprefill_threshold", .conv = Conv::integer, .source = P::specprefillThreshold, .when = specprefillOn, .label = "SpecPrefill Threshold"},
+        {.key = "specprefill_threshold", .conv = Conv::integer, .source = P::specprefillThreshold, .when = specprefillOn, .label = "SpecPrefill Threshold", .minimum = 0},
         {.key = "dflash_enabled", .conv = Conv::flag, .source = P::dflashEnabled},
-        {.key = "dflash_draft_model", .conv = Conv::text, .source = P::dflashDraftModel, .when = dflashOn},
+        {.key = "dflash_draft_model", .conv = Conv::text, .source = P::dflashDraftModel, .when = dflashOn, .label = "DFlash Draft Model"},
         {.key = "dflash_draft_quant_enabled", .conv = Conv::flag, .source = P::dflashDraftQuantEnabled, .when = dflashOn},
         {.key = "dflash_draft_quant_weight_bits", .conv = Conv::integer, .source = P::dflashDraftQuantWeightBits, .when = dflashQuantOn, .label = "DFlash Draft Weight Bits"},
         {.key = "dflash_draft_quant_group_size", .conv = Conv::integer, .source = P::dflashDraftQuantGroupSize, .when = dflashQuantOn, .label = "DFlash Draft Group Size"},
-        {.key = "dflash_verify_mode", .conv = Conv::verbatim, .source = P::dflashVerifyMode, .when = dflashOn},
-        {.key = "dflash_draft_window_size", .conv = Conv::integer, .source = P::dflashDraftWindowSize, .when = dflashOn, .label = "DFlash Draft Window"},
-        {.key = "dflash_block_size", .conv = Conv::integer, .source = P::dflashBlockSize, .when = dflashOn, .label = "DFlash Block Size"},
+        {.key = "dflash_verify_mode", .conv = Conv::verbatim, .source = P::dflashVerifyMode, .when = dflashOn, .label = "DFlash Verify Mode"},
+        {.key = "dflash_draft_window_size", .conv = Conv::integer, .source = P::dflashDraftWindowSize, .when = dflashOn, .label = "DFlash Draft Window", .minimum = 1},
+        {.key = "dflash_block_size", .conv = Conv::integer, .source = P::dflashBlockSize, .when = dflashOn, .label = "DFlash Block Size", .minimum = 1},
         {.key = "mtp_enabled", .conv = Conv::flag, .source = P::mtpEnabled},
         {.key = "mtp_adaptive_max_depth", .conv = Conv::integer, .source = P::mtpAdaptiveMaxDepth, .when = mtpOn, .label = "MTP Depth"},
         {.key = "vlm_mtp_enabled", .conv = Conv::flag, .source = P::vlmMtpEnabled},
-        {.key = "vlm_mtp_draft_model", .conv = Conv::text, .source = P::vlmMtpDraftModel, .when = vlmMtpOn},
-        {.key = "vlm_mtp_draft_block_size", .conv = Conv::integer, .source = P::vlmMtpDraftBlockSize, .when = vlmMtpOn, .label = "VLM MTP Draft Block Size"},
+        {.key = "vlm_mtp_draft_model", .conv = Conv::text, .source = P::vlmMtpDraftModel, .when = vlmMtpOn, .label = "VLM MTP Draft Model"},
+        {.key = "vlm_mtp_draft_block_size", .conv = Conv::integer, .source = P::vlmMtpDraftBlockSize, .when = vlmMtpOn, .label = "VLM MTP Draft Block Size", .minimum = 1},
         {.key = "lora_adapter", .conv = Conv::text, .source = P::loraAdapter},
     };
     return rows;
@@ -274,6 +276,14 @@ QString fieldLabel(const MapRow& row)
     return localized(key.constData(), row.label);
 }
 
+}
+
+QString ModelSettingsScreenVM::settingLabel(const QString& key)
+{
+    for (const MapRow& row : mapRows())
+        if (row.label && key == QLatin1String(row.key))
+            return fieldLabel(row);
+    return key;
 }
 
 AnyCodable::Map ModelSettingsScreenVM::currentSettingsDict() const
@@ -405,12 +415,26 @@ bool ModelSettingsScreenVM::validateWorkingNumbers()
         const QString text = trimmedBlanks(textOf(*this, row.source));
         if (text.isEmpty())
             continue;
-        if (check == Check::integer && !SettingsNumberText::wholeNumber(text)) {
+        const std::optional<qint64> whole = SettingsNumberText::wholeNumber(text);
+        if (check == Check::integer && !whole) {
             setLastError(SamplingValidator::mustBeWholeNumber(fieldLabel(row)));
+            return false;
+        }
+        if (whole && row.minimum && *whole < *row.minimum) {
+            setLastError(*row.minimum > 0 ? SamplingValidator::mustBePositive(fieldLabel(row))
+                                          : SamplingValidator::mustNotBeNegative(fieldLabel(row)));
             return false;
         }
         if (check == Check::real && !finiteNumber(text)) {
             setLastError(SamplingValidator::mustBeNumber(fieldLabel(row)));
+            return false;
+        }
+    }
+    // The worker count enters the body with the CPU share; its per-field rule holds there too.
+    if (!diffusion && aneQwenCpu(*this) && !trimmedBlanks(m_qwen35AnePrefillCpuThreads).isEmpty()) {
+        const SettingValidation<qint64> workers = QwenAneSettingsValidator::cpuThreads(m_qwen35AnePrefillCpuThreads);
+        if (!workers.ok()) {
+            setLastError(workers.message());
             return false;
         }
     }

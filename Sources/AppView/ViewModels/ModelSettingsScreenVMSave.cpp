@@ -8,6 +8,7 @@
 #include "Net/VORNClientError.h"
 #include "Shared/Localized.h"
 #include "Shared/Log.h"
+#include "Shared/PendingWrites.h"
 
 #include <QCoroSignal>
 #include <QPointer>
@@ -76,13 +77,15 @@ std::optional<ModelSettingsPatch> ModelSettingsScreenVM::fieldPatch(Field field)
         patch.modelTypeOverride = valueOrNull(!m_modelTypeOverride.isEmpty(), m_modelTypeOverride);
         break;
     case Field::ttlSeconds: {
-        // The server keeps a time-out that is left out of the patch, so a save
-        // that cannot carry one must not look like a clear.
-        const std::optional<qint64> seconds = SettingsNumberText::wholeNumber(m_ttlSeconds);
+        // An emptied field removes the time-out: the server reads 0 as none
+        // (the model stays loaded). The server keeps a time-out that is left
+        // out of the patch, so a text that is no number must not look like a clear.
+        const std::optional<qint64> seconds =
+            m_ttlSeconds.isEmpty() ? std::optional<qint64>(0) : SettingsNumberText::wholeNumber(m_ttlSeconds);
         if (!seconds) {
             setLastError(localized("settings.basic.ttl.not_cleared",
                                    "The TTL was not changed: enter a whole number of seconds."));
-            setTtlSeconds(m_loadedTtlSeconds);
+            setTtlSeconds(m_committedTexts.value(Field::ttlSeconds));
             return std::nullopt;
         }
         patch.ttlSeconds = *seconds;
@@ -155,6 +158,9 @@ QCoro::Task<> ModelSettingsScreenVM::save(Field field, std::shared_ptr<VORNClien
     std::optional<ModelSettingsPatch> patch = fieldPatch(field);
     if (!patch)
         co_return;
+    for (const auto& [textField, property] : committedTextFields())
+        if (textField == field)
+            m_committedTexts.insert(field, std::get<QString>(value(property)));
     // A save of the same option that has not gone out yet only changes what it will send.
     const auto queued = std::find_if(m_fieldSaves.begin(), m_fieldSaves.end(), [&](const FieldSave& pending) {
         return pending.field == field && pending.modelID == m_modelID;
@@ -172,9 +178,62 @@ QCoro::Task<> ModelSettingsScreenVM::save(Field field, std::shared_ptr<VORNClien
     co_await run;
 }
 
+QCoro::Task<> ModelSettingsScreenVM::commitText(Field field, std::shared_ptr<VORNClient> client)
+{
+    if (!hasUncommittedText(field))
+        co_return;
+    auto saving = save(field, std::move(client));
+    co_await saving;
+}
+
+const QList<std::pair<ModelSettingsScreenVM::Field, ModelSettingsProperty>>& ModelSettingsScreenVM::committedTextFields()
+{
+    static const QList<std::pair<Field, ModelSettingsProperty>> fields{
+        {Field::alias, ModelSettingsProperty::alias},
+        {Field::ttlSeconds, ModelSettingsProperty::ttlSeconds},
+        {Field::embeddingAudioMaxSeconds, ModelSettingsProperty::embeddingAudioMaxSeconds},
+    };
+    return fields;
+}
+
+bool ModelSettingsScreenVM::hasUncommittedText(Field field) const
+{
+    for (const auto& [textField, property] : committedTextFields())
+        if (textField == field)
+            return std::get<QString>(value(property)) != m_committedTexts.value(field);
+    return false;
+}
+
+void ModelSettingsScreenVM::savePendingEdits()
+{
+    if (m_autoSaveTimer.isActive()) {
+        m_autoSaveTimer.stop();
+        autoSaveTimerFired();  // now, or as soon as the write under way ends
+    }
+    if (!m_autoSaveClient)
+        return;
+    for (const auto& [field, property] : committedTextFields())
+        if (hasUncommittedText(field))
+            save(field, m_autoSaveClient);
+}
+
+void ModelSettingsScreenVM::releaseWhenIdle()
+{
+    m_released = true;
+    deleteIfReleasedAndIdle();
+}
+
+void ModelSettingsScreenVM::deleteIfReleasedAndIdle()
+{
+    if (m_released && !m_autoSaveWriting && !m_autoSaveAfterWrite && !m_autoSaveTimer.isActive()
+        && !m_fieldSavesRunning)
+        deleteLater();
+}
+
 QCoro::Task<> ModelSettingsScreenVM::runFieldSaves(std::shared_ptr<VORNClient> client)
 {
     QPointer<ModelSettingsScreenVM> self(this);
+    const PendingWrites::Hold hold;  // until the last queued save is answered
     m_fieldSavesRunning = true;
     while (!m_fieldSaves.isEmpty()) {
         const FieldSave next = m_fieldSaves.takeFirst();
@@ -194,6 +253,7 @@ QCoro::Task<> ModelSettingsScreenVM::runFieldSaves(std::shared_ptr<VORNClient> c
     }
     m_fieldSavesRunning = false;
     emit fieldSavesIdle();
+    deleteIfReleasedAndIdle();
 }
 
 QCoro::Task<> ModelSettingsScreenVM::reportFailedSave(std::exception_ptr error, QString modelID,
@@ -201,7 +261,7 @@ QCoro::Task<> ModelSettingsScreenVM::reportFailedSave(std::exception_ptr error, 
 {
     const QString description = vornDescription(error);
     QPointer<ModelSettingsScreenVM> self(this);
-    if (m_modelID == modelID && isHttpError(error, false)) {
+    if (m_modelID == modelID && isHttpError(error, false) && !m_released) {
         auto reload = load(modelID, client, preservingEdits);
         co_await reload;
         if (!self)
@@ -212,6 +272,7 @@ QCoro::Task<> ModelSettingsScreenVM::reportFailedSave(std::exception_ptr error, 
 
 void ModelSettingsScreenVM::refreshProfileDirty()
 {
+    dropStaleValidationMessage();
     const bool dirty = !m_loadedSettings || currentSettingsDict() != *m_loadedSettings;
     setProfileDirty(dirty);
     if (dirty)
@@ -271,17 +332,62 @@ std::optional<QString> ModelSettingsScreenVM::flushPendingAutoSave()
         .arg(m_modelID, m_lastError.value_or(QString()));
 }
 
+std::optional<QString> ModelSettingsScreenVM::workingValidationMessage()
+{
+    if (std::optional<QString> samplingError = samplingValidationError()) {
+        setLastError(*samplingError);
+        return samplingError;
+    }
+    if (!validateWorkingSettings())
+        return m_lastError;
+    return std::nullopt;
+}
+
 std::optional<ModelSettingsScreenVM::WorkingSave> ModelSettingsScreenVM::prepareWorkingSave()
 {
     if (!savesAllowed())
         return std::nullopt;
-    if (const std::optional<QString> samplingError = samplingValidationError()) {
-        setLastError(*samplingError);
-        return std::nullopt;
-    }
-    if (!validateWorkingSettings())
+    m_validationMessage = workingValidationMessage();
+    if (m_validationMessage)
         return std::nullopt;
     return WorkingSave{m_modelID, currentSettingsDict(), workingSettingsBody()};
+}
+
+void ModelSettingsScreenVM::reportValuesTheServerKept(const AnyCodable::Map& before, const WorkingSave& save)
+{
+    // A setting the user emptied that the body leaves to the server (no null
+    // clears it) comes back with the reload: say so rather than snap back silently.
+    if (m_profileDirty || m_modelID != save.modelID)
+        return;
+    const AnyCodable::Map now = currentSettingsDict();
+    QStringList kept;
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (!save.body.contains(it.key()) && now.contains(it.key()))
+            kept.append(settingLabel(it.key()));
+    }
+    if (kept.isEmpty())
+        return;
+    setLastError(localized("settings.autosave.server_kept", "The server kept its stored value for %1.",
+                           "%1: the settings' names, comma-separated")
+                     .arg(kept.join(QStringLiteral(", "))));
+}
+
+void ModelSettingsScreenVM::dropStaleValidationMessage()
+{
+    // A check's message stays while the value it names is still wrong, and no longer.
+    if (!m_validationMessage || m_lastError != m_validationMessage) {
+        m_validationMessage.reset();
+        return;
+    }
+    setLastError(std::nullopt);
+    m_validationMessage = workingValidationMessage();
+}
+
+void ModelSettingsScreenVM::dismissValidationMessage()
+{
+    if (m_validationMessage && m_lastError == m_validationMessage)
+        setLastError(std::nullopt);
+    m_validationMessage.reset();
 }
 
 QCoro::Task<> ModelSettingsScreenVM::saveWorkingToModel(std::shared_ptr<VORNClient> client)
@@ -289,6 +395,7 @@ QCoro::Task<> ModelSettingsScreenVM::saveWorkingToModel(std::shared_ptr<VORNClie
     std::optional<WorkingSave> pending = prepareWorkingSave();
     if (!pending) {
         emit autoSaveEnded();
+        deleteIfReleasedAndIdle();
         co_return;
     }
     auto send = sendWorkingSave(*pending, client);
@@ -298,6 +405,7 @@ QCoro::Task<> ModelSettingsScreenVM::saveWorkingToModel(std::shared_ptr<VORNClie
 QCoro::Task<> ModelSettingsScreenVM::sendWorkingSave(WorkingSave save, std::shared_ptr<VORNClient> client)
 {
     QPointer<ModelSettingsScreenVM> self(this);
+    const PendingWrites::Hold hold;  // until this save, and one due after it, are on their way
     while (m_autoSaveWriting) {
         auto ended = qCoro(this, &ModelSettingsScreenVM::autoSaveEnded);
         co_await ended;
@@ -311,18 +419,22 @@ QCoro::Task<> ModelSettingsScreenVM::sendWorkingSave(WorkingSave save, std::shar
     if (!self)
         co_return;
     if (!failure && m_modelID == save.modelID) {
+        const AnyCodable::Map before = m_loadedSettings.value_or(AnyCodable::Map());
         setLoadedSettings(save.snapshot);
         setProfileDirty(currentSettingsDict() != save.snapshot);
-        auto reload = load(save.modelID, client, true);
-        co_await reload;
-        if (!self)
-            co_return;
+        if (!m_released) {
+            auto reload = load(save.modelID, client, true);
+            co_await reload;
+            if (!self)
+                co_return;
+            reportValuesTheServerKept(before, save);
+        }
     } else if (failure) {
         const QString description = vornDescription(failure);
         qCInfo(lcUi) << "Vorn: the working settings of a model were not saved:" << description;
         // Only a refusal puts the server's values back; a passing 5xx (a
         // restarting server) keeps the edits for the next try.
-        if (m_modelID == save.modelID && isHttpError(failure, true)) {
+        if (m_modelID == save.modelID && isHttpError(failure, true) && !m_released) {
             auto reload = load(save.modelID, client, false);
             co_await reload;
             if (!self)
@@ -334,4 +446,5 @@ QCoro::Task<> ModelSettingsScreenVM::sendWorkingSave(WorkingSave save, std::shar
     emit autoSaveEnded();
     if (std::exchange(m_autoSaveAfterWrite, false))
         startAutoSaveWrite();
+    deleteIfReleasedAndIdle();
 }

@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 constexpr int fieldHeight = 24;
@@ -121,6 +123,8 @@ TextInput::TextInput(const QString& text, Options options, std::function<void(co
     edit->setAttribute(Qt::WA_MacShowFocusRect, false);
     edit->installEventFilter(this);
     connect(edit, &QLineEdit::textEdited, this, [this](const QString& typed) {
+        heldText.reset();  // the user's own text wins over a value held back for them
+        typedSinceFocus = edit->hasFocus();
         if (this->onTextChanged)
             this->onTextChanged(typed);
     });
@@ -172,6 +176,11 @@ void TextInput::changeEvent(QEvent* event)
 
 void TextInput::setText(const QString& text)
 {
+    if (edit->hasFocus() && typedSinceFocus) {
+        heldText = text;
+        return;
+    }
+    heldText.reset();
     if (edit->text() != text)
         edit->setText(text);
 }
@@ -185,6 +194,7 @@ void TextInput::step(int direction)
 {
     const QString next = StepperNumber::stepText(edit->text(), direction, options.range,
                                                  options.range ? options.step : std::nullopt);
+    heldText.reset();
     edit->setText(next);
     if (onTextChanged)
         onTextChanged(next);
@@ -226,6 +236,13 @@ bool TextInput::eventFilter(QObject* watched, QEvent* event)
         return QWidget::eventFilter(watched, event);
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
         update();
+    if (event->type() == QEvent::FocusOut) {
+        typedSinceFocus = false;
+        if (const std::optional<QString> held = std::exchange(heldText, std::nullopt); held && *held != edit->text())
+            edit->setText(*held);
+        if (options.onFocusLost)
+            options.onFocusLost();
+    }
     // Without a mouse, the arrow keys move a numeric field as its stepper does.
     if (event->type() == QEvent::KeyPress && stepper) {
         const int key = static_cast<QKeyEvent*>(event)->key();

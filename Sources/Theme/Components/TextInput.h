@@ -13,8 +13,11 @@ class ThemeText;
 // The single-line entry field of settings screens: plain, secure (masked) or
 // numeric with a stepper, with an optional unit text at its trailing end and an
 // optional fixed width. The caller owns the text: typing and steps report it
-// through `onTextChanged`; setText() shows the caller's value. The stepper repeats
-// while held, and the Up and Down keys step a focused numeric field.
+// through `onTextChanged`; setText() shows the caller's value. While the user is
+// typing in the field (it has focus and was typed in since it got it), setText()
+// holds the value back and shows it when the field loses focus, unless the user
+// typed again meanwhile: a reload never rewrites what is being typed. The stepper repeats while held, and the Up and Down keys step a
+// focused numeric field.
 class TextInput : public QWidget {
     Q_OBJECT
 public:
@@ -29,6 +32,8 @@ public:
         std::optional<QString> suffix;
         std::optional<int> width;
         std::function<void()> onStep;
+        // Called when the field loses focus, after a held value was shown.
+        std::function<void()> onFocusLost;
     };
 
     TextInput(const QString& text, Options options, std::function<void(const QString&)> onTextChanged,
@@ -57,4 +62,6 @@ private:
     QLineEdit* edit;
     ThemeText* suffixText = nullptr;
     QWidget* stepper = nullptr;
+    std::optional<QString> heldText;  // a caller's value that arrived while the user was typing
+    bool typedSinceFocus = false;
 };

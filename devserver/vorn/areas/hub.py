@@ -147,7 +147,8 @@ class Downloads(longwork.TaskList):
 
 def _set_status(downloads_by_hub, request):
     """Test control: puts a task into any status (queued, paused, or a word
-    this server never sends); a task no longer downloading stops advancing."""
+    this server never sends), with the error text it reports if given; a task
+    no longer downloading stops advancing."""
     body = request.json()
     downloads = downloads_by_hub.get(bodies.field(body, "hub", str))
     if downloads is None:
@@ -155,6 +156,8 @@ def _set_status(downloads_by_hub, request):
     with downloads.board.lock:
         task = downloads.find(bodies.field(body, "task_id", str))
         task.status = bodies.field(body, "status", str)
+        if "error" in body:
+            task.error = bodies.field(body, "error", str)
         if task.status != "downloading":
             task.progress.freeze(time.time())
         return json_reply({"task": task.record(time.time())})
