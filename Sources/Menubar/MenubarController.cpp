@@ -316,11 +316,19 @@ void MenubarController::restoreIconRequested()
     rebuildMenu();
 }
 
+void MenubarController::setSystemCardsShown(bool shown)
+{
+    if (shown == m_systemCardsShown)
+        return;
+    m_systemCardsShown = shown;
+    reconcileSystemSampling();
+}
+
 void MenubarController::reconcileSystemSampling()
 {
     // The machine is sampled only while something shows the result.
     const EnabledSystemItems items = MenubarMetricPrefs::enabledSystemItems();
-    if (!m_systemStatsSubmenuOpen && !items.any()) {
+    if (!m_systemStatsSubmenuOpen && !m_systemCardsShown && !items.any()) {
         m_systemStatsTimer.stop();
         return;
     }

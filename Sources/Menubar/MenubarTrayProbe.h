@@ -3,12 +3,14 @@
 #include "Menubar/MenubarVisibilityWatcher.h"
 
 #include <QPointer>
-#include <QSystemTrayIcon>
 
-// Whether a tray icon has somewhere to show: a StatusNotifier host registered
-// on the session bus, or a tray that takes XEmbed icons.
+class TrayItem;
+
+// Whether a tray icon is really shown: over the StatusNotifier bus, the
+// watcher has registered it and a host is registered to draw it; as the
+// fallback icon, a tray takes XEmbed icons.
 class MenubarTrayProbe {
 public:
-    static QCoro::Task<MenubarVisibilityWatcher::Probe> probe(QPointer<QSystemTrayIcon> icon);
+    static QCoro::Task<MenubarVisibilityWatcher::Probe> probe(QPointer<TrayItem> icon);
     static QCoro::Task<bool> statusNotifierHostRegistered();
 };
