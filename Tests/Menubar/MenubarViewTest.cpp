@@ -118,6 +118,23 @@ TEST(MenuView, RendersTheTrayMenu)
     menu.popup(QPoint(10, 10));
     ASSERT_TRUE(waitUntil([&] { return menu.isVisible(); }));
     saveRender(menu, QStringLiteral("tray-menu-bootstrap-failed"));
+    menu.hide();
+
+    // A long failure keeps the menu at a sensible width; the whole text is in the header's tooltip.
+    const QString longError = QStringLiteral("Traceback (most recent call last): ") + QString(40, QLatin1Char('x')) +
+                              QStringLiteral(" File \"/usr/lib/python3/site-packages/vorn/server/app.py\", line 1234") +
+                              QString(1200, QLatin1Char('y'));
+    MenubarController failing(nullptr, config, longError, nullptr, nullptr, {}, &desktop, &alerts);
+    QMenu longMenu;
+    MenubarMenuView longView(&longMenu, [](const QString&) {});
+    longView.show(failing.menu());
+    longMenu.popup(QPoint(10, 10));
+    ASSERT_TRUE(waitUntil([&] { return longMenu.isVisible(); }));
+    saveRender(longMenu, QStringLiteral("tray-menu-long-failure"));
+    EXPECT_LT(longMenu.width(), 560);
+    QAction* header = longView.action(QStringLiteral("header"));
+    ASSERT_TRUE(header);
+    EXPECT_TRUE(header->toolTip().contains(longError));
 
     // A running server's Models and Serving Stats submenus.
     ModelDTO loaded;
