@@ -47,6 +47,7 @@ public slots:
         // Items register by name or by path; the caller's unique name is where the menu lives.
         const QString owner = service.startsWith(QLatin1Char('/')) ? message.service() : service;
         m_bus.m_items << owner;
+        ++m_bus.m_registrationCount;
         m_names.addWatchedService(owner);
         // Like a real host, read the picture and the tooltip again whenever the item says they changed.
         for (const char* change : {"NewIcon", "NewToolTip"})

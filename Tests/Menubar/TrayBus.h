@@ -46,6 +46,8 @@ public:
     void stopWatcher();
     // How often an item with this Id registered with the watchers so far.
     int registrationsOf(const QString& id);
+    // How often any item registered, even one gone before its Id could be read.
+    int registrations() const { return m_registrationCount; }
     // A property of an item's org.kde.StatusNotifierItem interface.
     QVariant itemProperty(const QString& service, const QString& name);
     // The item's pictures (IconPixmap), smallest first.
@@ -78,6 +80,7 @@ private:
     bool m_refusing = false;
     TrayWatcher* m_watcher = nullptr;
     QStringList m_registrations;  // every registration's item Id, in order
+    int m_registrationCount = 0;
     int m_refetches = 0;
     QStringList m_items;
 };

@@ -339,8 +339,43 @@ TEST_F(RealTray, TheIconIsMadeOnceAndTheProbeFindsItRegistered)
     const QString probe = menubarLog(m_home).first();
     EXPECT_TRUE(probe.contains(QLatin1String("visibility probe: hidden=false sni_host=true registered=true")))
         << probe.toStdString();
+    EXPECT_EQ(m_bus.registrations(), 1);
     EXPECT_EQ(m_bus.registrationsOf(QStringLiteral("vorn")), 1);
     EXPECT_EQ(m_bus.itemServices().size(), 1);
+}
+
+// A launch whose start is refused (port 70000): the application rebuilds its
+// menu around the failure, the icon stays the one it made at launch, and
+// Start from the menu asks the lifecycle again, which refuses again.
+TEST(FailedStartTray, TheIconOutlivesTheRebuiltMenuAndStartTriesAgain)
+{
+    TempHome home;
+    TrayBus bus;
+    ASSERT_TRUE(bus.ready());
+    QProcess vorn;
+    launch(vorn, home, bus, 70000);
+    ASSERT_TRUE(waitUntil([&] { return bus.itemService().has_value() || vorn.state() == QProcess::NotRunning; }, 20s));
+    const QString service = *bus.itemService();
+    // The header is cut to the menu's width.
+    const QString header = QStringLiteral("Server: bootstrap failed (Port must be a number between 1");
+    const auto menu = [&] { return bus.layout(service).value_or(DBusMenuRow{}); };
+    ASSERT_TRUE(waitUntil([&] { return !menu().lines().filter(header).isEmpty(); }, 20s))
+        << menu().lines().join('\n').toStdString();
+    waitUntil([] { return false; }, 1s);
+    EXPECT_EQ(bus.registrations(), 1);
+    EXPECT_EQ(bus.registrationsOf(QStringLiteral("vorn")), 1);
+    EXPECT_EQ(bus.itemServices(), QStringList{service});
+
+    const DBusMenuRow* start = menu().find(QStringLiteral("Start Server"));
+    ASSERT_TRUE(start);
+    ASSERT_TRUE(start->enabled());
+    QByteArray output;
+    bus.click(service, start->id);
+    EXPECT_TRUE(waitUntil([&] {
+        output += vorn.readAll();
+        return output.contains("Vorn: start failed \xe2\x80\x94 Port must be a number between 1 and 65535.");
+    }, 10s)) << output.toStdString();
+    quit(vorn);
 }
 
 } // namespace
