@@ -68,6 +68,11 @@ QCoro::Task<> MenubarStatusItem::restoreIcons()
     m_metricItems->rebuild();
     m_systemItems->rebuild();
     const QPointer<MenubarStatusItem> self(this);
+    // The new icon registers over the bus in a moment: the probe waits for that, not for nothing.
+    auto settling = MenubarTrayProbe::settle(m_tray->trayIcon(), std::chrono::seconds(2));
+    co_await settling;
+    if (!self)
+        co_return;
     auto probing = MenubarTrayProbe::probe(m_tray->trayIcon());
     const MenubarVisibilityWatcher::Probe probe = co_await probing;
     if (!self)

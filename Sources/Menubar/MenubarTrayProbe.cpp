@@ -31,6 +31,19 @@ QCoro::Task<bool> MenubarTrayProbe::statusNotifierHostRegistered()
     co_return reply.arguments().first().value<QDBusVariant>().variant().toBool();
 }
 
+QCoro::Task<> MenubarTrayProbe::settle(QPointer<TrayItem> icon, std::chrono::milliseconds limit)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + limit;
+    while (icon && icon->usesStatusNotifier() && !icon->isRegistered()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left <= std::chrono::milliseconds(0))
+            co_return;
+        auto changed = qCoro(icon.data(), &TrayItem::registrationChanged, left);
+        co_await changed;
+    }
+}
+
 QCoro::Task<MenubarVisibilityWatcher::Probe> MenubarTrayProbe::probe(QPointer<TrayItem> icon)
 {
     auto asking = statusNotifierHostRegistered();

@@ -4,6 +4,8 @@
 
 #include <QPointer>
 
+#include <chrono>
+
 class TrayItem;
 
 // Whether a tray icon is really shown: over the StatusNotifier bus, the
@@ -13,4 +15,8 @@ class MenubarTrayProbe {
 public:
     static QCoro::Task<MenubarVisibilityWatcher::Probe> probe(QPointer<TrayItem> icon);
     static QCoro::Task<bool> statusNotifierHostRegistered();
+    // Gives an icon that is registering over the bus up to `limit` to be taken,
+    // so a probe right after a rebuild does not report the moment in between.
+    // `icon` must outlive the wait (the main icon does).
+    static QCoro::Task<> settle(QPointer<TrayItem> icon, std::chrono::milliseconds limit);
 };
