@@ -3,7 +3,6 @@
 #include "Menubar/MenubarIcon.h"
 
 #include <QAction>
-#include <QKeySequence>
 #include <QMenu>
 #include <QSet>
 
@@ -136,8 +135,6 @@ void MenubarMenuView::update(QAction* action, const MenuEntry& entry)
         action->setProperty("vornToolTip", toolTip);
         action->setToolTip(toolTip);
     }
-    if (!entry.shortcut.isEmpty() && action->shortcut().isEmpty())
-        action->setShortcut(QKeySequence(entry.shortcut));
     action->setCheckable(entry.checked);
     action->setChecked(entry.checked);
     action->setEnabled(entry.enabled);

@@ -37,7 +37,6 @@ QList<MenuEntry> sampleMenu(const QString& header, const QList<QString>& modelNa
     MenuEntry modelsMenu = MenuEntry::make(QStringLiteral("models"), MenuEntry::Kind::submenu, QStringLiteral("Models"));
     modelsMenu.children = models;
     MenuEntry quit = MenuEntry::make(QStringLiteral("quit"), MenuEntry::Kind::action, QStringLiteral("Quit Vorn"));
-    quit.shortcut = QStringLiteral("Ctrl+Q");
     return {MenuEntry::header(QStringLiteral("header"), header), MenuEntry::separator(QStringLiteral("s1")),
             modelsMenu, quit};
 }
@@ -66,6 +65,8 @@ TEST(DBusMenuExporter, ExportsTheMenuModelLiterallyWithoutShortcutHints)
     const QString failure = QStringLiteral("Server: failed \u2014 ") + QString(200, QLatin1Char('x'));
     const QList<QString> names = {QStringLiteral("llama_3_8b_Q4_K_M"), QStringLiteral("R&D"), QStringLiteral("a__b")};
     view.show(sampleMenu(failure, names));
+    // Even an action with a key sequence goes out without one.
+    view.action(QStringLiteral("quit"))->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
     DBusMenuExporter exporter(&menu);
 
     DBusMenuLayoutItem layout;

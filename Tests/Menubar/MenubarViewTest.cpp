@@ -118,6 +118,9 @@ TEST(MenuView, RendersTheTrayMenu)
     menu.popup(QPoint(10, 10));
     ASSERT_TRUE(waitUntil([&] { return menu.isVisible(); }));
     saveRender(menu, QStringLiteral("tray-menu-bootstrap-failed"));
+    // No key hints: an open tray menu takes no shortcut, so Quit and Settings show none.
+    for (QAction* action : menu.actions())
+        EXPECT_TRUE(action->shortcut().isEmpty()) << action->text().toStdString();
     menu.hide();
 
     // A long failure keeps the menu at a sensible width; the whole text is in the header's tooltip.
