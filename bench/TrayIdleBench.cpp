@@ -79,6 +79,20 @@ double residentMB(qint64 pid)
     return 0;
 }
 
+// A field of /proc/PID/smaps_rollup in MB: the proportional share of shared
+// pages ("Pss") and the private anonymous memory ("Pss_Anon") move less with
+// the machine's page cache than the resident size does.
+double rollupMB(qint64 pid, const QByteArray& field)
+{
+    QFile file(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toDouble() / 1024;
+    return 0;
+}
+
 void pump(std::chrono::milliseconds span)
 {
     waitUntil([] { return false; }, span);
@@ -150,7 +164,9 @@ bool measure(const char* label, const QList<const char*>& switches, double cpuLi
                          .arg(it->wakeUps - before.wakeUps);
     }
     std::printf("tray idle over 60 s, %s, no popover\n", label);
-    std::printf("  resident memory: %.1f MB now, %.1f MB at most (limit 45 MB)\n", residentMB(pid), peakMB);
+    std::printf("  resident memory: %.1f MB now, %.1f MB at most (limit 45 MB); proportional %.1f MB, of it %.1f MB "
+                "anonymous\n",
+                residentMB(pid), peakMB, rollupMB(pid, "Pss"), rollupMB(pid, "Pss_Anon"));
     std::printf("  processor time:  %.3f s, %.3f %% of one core (limit %.2f %%; %.2f s in clock ticks)\n", exact,
                 exact / 60 * 100, cpuLimitPercent, cpu);
     std::printf("  by thread:       %s\n", qPrintable(perThread.join(QStringLiteral("; "))));

@@ -5,11 +5,11 @@
 #include "Menubar/MenubarLog.h"
 #include "Menubar/MenubarPopover.h"
 #include "Menubar/MenubarTrayProbe.h"
+#include "Menubar/TrayItem.h"
 #include "Shared/Log.h"
 #include "Shared/VornError.h"
 
 #include <QPointer>
-#include "Menubar/TrayItem.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ QCoro::Task<> MenubarStatusItem::restoreIcons()
     m_metricItems->rebuild();
     m_systemItems->rebuild();
     const QPointer<MenubarStatusItem> self(this);
-    // The new icon registers over the bus in a moment: the probe waits for that, not for nothing.
+    // The new icon registers over the bus a moment later: probe the tray, not that moment.
     auto settling = MenubarTrayProbe::settle(m_tray->trayIcon(), std::chrono::seconds(2));
     co_await settling;
     if (!self)
