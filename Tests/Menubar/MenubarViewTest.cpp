@@ -98,6 +98,15 @@ TEST(MenuView, KeepsOneActionPerRowAndUpdatesItInPlace)
     EXPECT_EQ(chosen, QStringList({"x"}));
 }
 
+// Shows `entries` in `menu` through `view`, pops it up and renders it as `name`.
+void popUpAndRender(QMenu& menu, MenubarMenuView& view, const QList<MenuEntry>& entries, const QString& name)
+{
+    view.show(entries);
+    menu.popup(QPoint(10, 10));
+    ASSERT_TRUE(waitUntil([&] { return menu.isVisible(); }));
+    saveRender(menu, name);
+}
+
 TEST(MenuView, RendersTheTrayMenu)
 {
     TempHome home;
@@ -114,10 +123,7 @@ TEST(MenuView, RendersTheTrayMenu)
 
     QMenu menu;
     MenubarMenuView view(&menu, [](const QString&) {});
-    view.show(controller.menu());
-    menu.popup(QPoint(10, 10));
-    ASSERT_TRUE(waitUntil([&] { return menu.isVisible(); }));
-    saveRender(menu, QStringLiteral("tray-menu-bootstrap-failed"));
+    popUpAndRender(menu, view, controller.menu(), QStringLiteral("tray-menu-bootstrap-failed"));
     // No key hints: an open tray menu takes no shortcut, so Quit and Settings show none.
     for (QAction* action : menu.actions())
         EXPECT_TRUE(action->shortcut().isEmpty()) << action->text().toStdString();
@@ -130,10 +136,7 @@ TEST(MenuView, RendersTheTrayMenu)
     MenubarController failing(nullptr, config, longError, nullptr, nullptr, {}, &desktop, &alerts);
     QMenu longMenu;
     MenubarMenuView longView(&longMenu, [](const QString&) {});
-    longView.show(failing.menu());
-    longMenu.popup(QPoint(10, 10));
-    ASSERT_TRUE(waitUntil([&] { return longMenu.isVisible(); }));
-    saveRender(longMenu, QStringLiteral("tray-menu-long-failure"));
+    popUpAndRender(longMenu, longView, failing.menu(), QStringLiteral("tray-menu-long-failure"));
     EXPECT_LT(longMenu.width(), 560);
     QAction* header = longView.action(QStringLiteral("header"));
     ASSERT_TRUE(header);
@@ -152,10 +155,9 @@ TEST(MenuView, RendersTheTrayMenu)
     other.id = QStringLiteral("mistral-small");
     QMenu models;
     MenubarMenuView modelsView(&models, [](const QString&) {});
-    modelsView.show(MenubarModelsMenu::entries(true, true, {other, favourite, loaded}, {}, MenuBarModelScope::all));
-    models.popup(QPoint(10, 10));
-    ASSERT_TRUE(waitUntil([&] { return models.isVisible(); }));
-    saveRender(models, QStringLiteral("tray-models"));
+    popUpAndRender(models, modelsView,
+                   MenubarModelsMenu::entries(true, true, {other, favourite, loaded}, {}, MenuBarModelScope::all),
+                   QStringLiteral("tray-models"));
 }
 
 TEST(StatusIcon, OutlineAndFilledDifferAndReadOnDarkAndLightPanels)
