@@ -1,7 +1,8 @@
-// What the tray costs while it idles: the application against the development
-// server on a private desktop with a tray host, the metric and system items
-// on at the default interval, no popover open. Prints the resident memory and
-// the processor time used over one minute.
+// What the tray costs while it idles: the application launched as a user
+// launches it (not as the test harness does) against the development server
+// on a private desktop with a tray host, at the default interval, no popover
+// open: with no tray items, with the live metric, and with every item.
+// Prints the resident memory and the processor time used over one minute.
 #include "Menubar/TrayBus.h"
 #include "Support/FreePort.h"
 #include "Support/RunTask.h"
@@ -78,13 +79,27 @@ double residentMB(qint64 pid)
     return 0;
 }
 
+// A field of /proc/PID/smaps_rollup in MB: the proportional share of shared
+// pages ("Pss") and the private anonymous memory ("Pss_Anon") move less with
+// the machine's page cache than the resident size does.
+double rollupMB(qint64 pid, const QByteArray& field)
+{
+    QFile file(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toDouble() / 1024;
+    return 0;
+}
+
 void pump(std::chrono::milliseconds span)
 {
     waitUntil([] { return false; }, span);
 }
 
 // One minute of the idling application with `switches` on; false when it could not run.
-bool measure(const char* label, const QList<const char*>& switches)
+bool measure(const char* label, const QList<const char*>& switches, double cpuLimitPercent)
 {
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
@@ -95,6 +110,8 @@ bool measure(const char* label, const QList<const char*>& switches)
     writeFile(base + "/settings.json",
               QJsonDocument(QJsonObject{{"server", QJsonObject{{"host", "127.0.0.1"}, {"port", port}}}}).toJson());
     writeFile(base + "/models/alpha/config.json", R"({"model_type":"llama"})");
+    // A user who answered the shell-path question once: no dialog at launch.
+    writeFile(home.path() + "/data/Vorn/cli-path-prefs.json", R"({"suppressShellPathPrompt":true})");
     {
         QSettings settings(home.path() + "/config/Vorn/Vorn.conf", QSettings::IniFormat);
         for (const char* key : switches)
@@ -112,7 +129,7 @@ bool measure(const char* label, const QList<const char*>& switches)
     env.insert(QStringLiteral("DISPLAY"), bus.display());
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("VORN_TEST_HARNESS"), QStringLiteral("1"));
+    env.remove(QStringLiteral("VORN_TEST_HARNESS"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     QProcess vorn;
     vorn.setProcessEnvironment(env);
@@ -147,9 +164,11 @@ bool measure(const char* label, const QList<const char*>& switches)
                          .arg(it->wakeUps - before.wakeUps);
     }
     std::printf("tray idle over 60 s, %s, no popover\n", label);
-    std::printf("  resident memory: %.1f MB now, %.1f MB at most (limit 45 MB)\n", residentMB(pid), peakMB);
-    std::printf("  processor time:  %.3f s, %.3f %% of one core (limit 0.1 %%; %.2f s in clock ticks)\n", exact,
-                exact / 60 * 100, cpu);
+    std::printf("  resident memory: %.1f MB now, %.1f MB at most (limit 45 MB); proportional %.1f MB, of it %.1f MB "
+                "anonymous\n",
+                residentMB(pid), peakMB, rollupMB(pid, "Pss"), rollupMB(pid, "Pss_Anon"));
+    std::printf("  processor time:  %.3f s, %.3f %% of one core (limit %.2f %%; %.2f s in clock ticks)\n", exact,
+                exact / 60 * 100, cpuLimitPercent, cpu);
     std::printf("  by thread:       %s\n", qPrintable(perThread.join(QStringLiteral("; "))));
     std::printf("  tray host reads: %d (pictures and tooltips read again after a change)\n",
                 bus.refetches() - refetchesBefore);
@@ -165,10 +184,11 @@ bool measure(const char* label, const QList<const char*>& switches)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const bool metrics = measure("average and all-time metrics at 1 s",
-                                 {"menubar.showAverageActivity", "menubar.showAlltimeActivity"});
-    const bool system = measure("the same plus CPU and memory bars at 1 s",
-                                {"menubar.showAverageActivity", "menubar.showAlltimeActivity", "menubar.showCPU",
-                                 "menubar.showMemory"});
-    return metrics && system ? 0 : 1;
+    const bool off = measure("no tray items", {}, 0.1);
+    const bool live = measure("the live metric", {"showLiveActivityInMenuBar"}, 0.1);
+    const bool all = measure("every item (three metrics; CPU, GPU and memory bars)",
+                             {"showLiveActivityInMenuBar", "menubar.showAverageActivity", "menubar.showAlltimeActivity",
+                              "menubar.showCPU", "menubar.showGPU", "menubar.showMemory"},
+                             0.15);
+    return off && live && all ? 0 : 1;
 }

@@ -17,7 +17,6 @@ struct MenuEntry {
     QString symbol;        // symbol name of the row's icon, empty for none
     Tint tint = Tint::none;
     QString toolTip;
-    QString shortcut;      // e.g. "Ctrl+Q"
     bool enabled = true;
     bool visible = true;
     bool checked = false;  // a check mark in front of the text

@@ -17,11 +17,11 @@ namespace {
 
 using Kind = MenuEntry::Kind;
 
-MenuEntry item(const char* id, QString text, const char* symbol, QString shortcut = {})
+// Rows carry no key equivalents: no tray host delivers keys to the tray's menu,
+// and a hint that does nothing misleads.
+MenuEntry item(const char* id, QString text, const char* symbol)
 {
-    MenuEntry entry = MenuEntry::make(QLatin1String(id), Kind::action, std::move(text), QLatin1String(symbol));
-    entry.shortcut = std::move(shortcut);
-    return entry;
+    return MenuEntry::make(QLatin1String(id), Kind::action, std::move(text), QLatin1String(symbol));
 }
 
 MenuEntry submenu(const char* id, QString text, const char* symbol, QList<MenuEntry> children)
@@ -143,10 +143,10 @@ void MenubarController::rebuildMenu()
         chat,
         MenuEntry::separator(QStringLiteral("separator.app")),
         update,
-        item("settings", localized("menubar.item.settings", "Settings\u2026"), "gearshape", QStringLiteral("Ctrl+,")),
+        item("settings", localized("menubar.item.settings", "Settings\u2026"), "gearshape"),
         item("about", localized("menubar.item.about", "About Vorn"), "info.circle"),
         MenuEntry::separator(QStringLiteral("separator.quit")),
-        item("quit", localized("menubar.item.quit", "Quit Vorn"), "power", QStringLiteral("Ctrl+Q")),
+        item("quit", localized("menubar.item.quit", "Quit Vorn"), "power"),
     };
     if (menu != m_menu) {
         m_menu = std::move(menu);
@@ -316,11 +316,19 @@ void MenubarController::restoreIconRequested()
     rebuildMenu();
 }
 
+void MenubarController::setSystemCardsShown(bool shown)
+{
+    if (shown == m_systemCardsShown)
+        return;
+    m_systemCardsShown = shown;
+    reconcileSystemSampling();
+}
+
 void MenubarController::reconcileSystemSampling()
 {
     // The machine is sampled only while something shows the result.
     const EnabledSystemItems items = MenubarMetricPrefs::enabledSystemItems();
-    if (!m_systemStatsSubmenuOpen && !items.any()) {
+    if (!m_systemStatsSubmenuOpen && !m_systemCardsShown && !items.any()) {
         m_systemStatsTimer.stop();
         return;
     }

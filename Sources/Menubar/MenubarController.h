@@ -66,6 +66,12 @@ public:
     void trigger(const QString& id);
     void menuWillOpen(MenuKind menu);
     void menuDidClose(MenuKind menu);
+    // A start asked for from this menu was refused before the server changed
+    // state (an invalid port, no runtime): the user hears why, even when the
+    // same reason was shown before.
+    void reportStartFailure(const QString& message);
+    // The system cards (opened from the System Stats submenu) are on screen: they sample while shown.
+    void setSystemCardsShown(bool shown);
 
     // The update entry follows this controller (not owned); without one it is hidden.
     void setUpdateController(UpdateControlling* updates);
@@ -169,6 +175,7 @@ private:
     SystemStatsSnapshot m_menuSystemSnapshot;  // what the System Stats rows show
     QTimer m_systemStatsTimer;
     bool m_systemStatsSubmenuOpen = false;
+    bool m_systemCardsShown = false;
     std::optional<std::chrono::steady_clock::time_point> m_lastSystemTickAt;
 
     QList<MenuEntry> m_menu;

@@ -1,6 +1,7 @@
 #include "Menubar/MenubarController.h"
 
 #include "Shared/Localized.h"
+#include "Shared/Log.h"
 #include "Shared/TestHarness.h"
 #include "Shared/Utf8Text.h"
 
@@ -49,6 +50,15 @@ std::optional<QString> MenubarController::accessFailureHint(const QString& messa
                              "removable drive or a network share, make sure it is attached and that your user may "
                              "read it (its permissions and the mount's options).");
     return std::nullopt;
+}
+
+void MenubarController::reportStartFailure(const QString& message)
+{
+    qCWarning(lcMenubar).noquote() << "Vorn: start failed \u2014" << message;
+    m_lastPresentedFailureMessage.reset();
+    const QString logPath = m_server ? m_server->logURL() : AppConfig::appSupportURL() + QStringLiteral("/logs/server.log");
+    auto presenting = presentServerFailureAlert(message, logPath);
+    Q_UNUSED(presenting);
 }
 
 QCoro::Task<> MenubarController::presentServerFailureAlert(QString message, QString logPath)

@@ -1,5 +1,7 @@
 #include "Menubar/MenubarIcon.h"
 
+#include "Menubar/TrayInk.h"
+
 #include "Theme/SymbolIcon.h"
 #include "Theme/SystemColors.h"
 
@@ -70,20 +72,11 @@ QColor tintColor(MenuEntry::Tint tint, const QPalette& palette)
 QIcon MenubarIcon::statusIcon(bool filled)
 {
     QIcon icon;
-    // Panels are dark or light and tray icons carry no template flag: a
-    // mid-grey glyph over a faint dark rim of itself reads on both, and the
-    // filled one stays solid on either.
-    for (int side : kStatusSizes) {
-        QPixmap pixmap(side, side);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        const QPixmap rim = cube(side, filled, QColor(0, 0, 0, 90));
-        for (const QPoint offset : {QPoint(-1, 0), QPoint(1, 0), QPoint(0, -1), QPoint(0, 1)})
-            painter.drawPixmap(offset, rim);
-        painter.drawPixmap(0, 0, cube(side, filled, QColor(0xB4, 0xB4, 0xB4)));
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
+    // Tray icons carry no template flag and panels are dark or light: the
+    // tray's light ink with its dark edge reads on both, and the cut lines of
+    // the filled cube take the edge's colour.
+    for (int side : kStatusSizes)
+        icon.addPixmap(QPixmap::fromImage(TrayInk::edged(cube(side, filled, TrayInk::color()).toImage())));
     return icon;
 }
 

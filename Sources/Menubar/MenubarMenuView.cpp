@@ -3,11 +3,13 @@
 #include "Menubar/MenubarIcon.h"
 
 #include <QAction>
-#include <QKeySequence>
 #include <QMenu>
 #include <QSet>
 
 namespace {
+
+// About 60 characters keep a menu of a sensible width on any panel.
+constexpr qsizetype kLongestLabel = 60;
 
 // Information rows (the state header, the statistics) are disabled rows; they
 // are drawn in a secondary text colour, not in the faint one of unavailable
@@ -29,8 +31,10 @@ MenubarMenuView::MenubarMenuView(QMenu* menu, std::function<void(const QString&)
     , m_menu(menu)
     , m_triggered(std::move(triggered))
 {
-    if (m_menu)
+    if (m_menu) {
         useReadableDisabledText(*m_menu);
+        m_menu->setToolTipsVisible(true);  // the whole of a shortened row
+    }
 }
 
 QMenu* MenubarMenuView::submenu(const QString& id) const
@@ -84,6 +88,7 @@ QAction* MenubarMenuView::actionFor(const MenuEntry& entry, QMenu* parent)
     if (entry.kind == MenuEntry::Kind::submenu) {
         auto* sub = new QMenu(parent);
         useReadableDisabledText(*sub);
+        sub->setToolTipsVisible(true);
         m_submenus.insert(entry.id, sub);
         action = sub->menuAction();
     } else {
@@ -102,8 +107,18 @@ void MenubarMenuView::update(QAction* action, const MenuEntry& entry)
         action->setVisible(entry.visible);
         return;
     }
-    // Ampersands in model names are text, not mnemonics.
+    // Outside text (a failure message, a model name) can be any length: the
+    // row shows its start, the tooltip all of it. Ampersands are text, not mnemonics.
+    QString toolTip = entry.toolTip;
     QString text = entry.text;
+    if (text.size() > kLongestLabel) {
+        if (toolTip.isEmpty())
+            toolTip = text;
+        text.truncate(kLongestLabel - 1);
+        if (text.back().isHighSurrogate())
+            text.chop(1);
+        text = text.trimmed() + QChar(0x2026);
+    }
     text.replace(QLatin1Char('&'), QStringLiteral("&&"));
     if (action->text() != text)
         action->setText(text);
@@ -116,10 +131,10 @@ void MenubarMenuView::update(QAction* action, const MenuEntry& entry)
         action->setIcon(entry.tint != MenuEntry::Tint::none ? MenubarIcon::tintDot(entry.tint, palette)
                                                             : MenubarIcon::symbol(entry.symbol, palette));
     }
-    if (action->toolTip() != entry.toolTip && !entry.toolTip.isEmpty())
-        action->setToolTip(entry.toolTip);
-    if (!entry.shortcut.isEmpty() && action->shortcut().isEmpty())
-        action->setShortcut(QKeySequence(entry.shortcut));
+    if (action->property("vornToolTip").toString() != toolTip) {
+        action->setProperty("vornToolTip", toolTip);
+        action->setToolTip(toolTip);
+    }
     action->setCheckable(entry.checked);
     action->setChecked(entry.checked);
     action->setEnabled(entry.enabled);

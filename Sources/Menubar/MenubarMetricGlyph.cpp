@@ -1,8 +1,9 @@
 #include "Menubar/MenubarMetricGlyph.h"
 
+#include "Menubar/TrayInk.h"
+
 #include "Shared/CLocaleNumber.h"
 #include "Theme/ThemeFont.h"
-#include "Theme/VORNThemeBinder.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -22,11 +23,9 @@ constexpr qreal kBarGap = 2;
 constexpr qreal kBarRadius = 2;
 constexpr qreal kMinimumFill = 1.5;
 
-QColor ink(bool dark, qreal opacity)
+QColor ink(qreal opacity)
 {
-    QColor color = dark ? QColor(Qt::white) : QColor(Qt::black);
-    color.setAlphaF(float(opacity));
-    return color;
+    return TrayInk::color(opacity);
 }
 
 QImage canvas(qreal dpr)
@@ -54,28 +53,27 @@ qreal fittedPoints(const QString& text, qreal points, qreal width)
 QFont labelFont() { return themeFont(6, QFont::Bold); }
 qreal valueLeft() { return QFontMetricsF(labelFont()).horizontalAdvance(QStringLiteral("P")) + 1.5; }
 
-void drawRow(QPainter& painter, const QString& label, const QString& value, const QFont& valueFont, qreal top,
-             bool dark)
+void drawRow(QPainter& painter, const QString& label, const QString& value, const QFont& valueFont, qreal top)
 {
     const qreal height = (kSide - kTagHeight) / 2;
     painter.setFont(labelFont());
-    painter.setPen(ink(dark, 0.7));
+    painter.setPen(ink(0.7));
     painter.drawText(QRectF(0, top, valueLeft(), height), Qt::AlignLeft | Qt::AlignVCenter, label);
     painter.setFont(valueFont);
-    painter.setPen(ink(dark, 0.95));
+    painter.setPen(ink(0.95));
     painter.drawText(QRectF(valueLeft(), top, kSide - valueLeft(), height), Qt::AlignRight | Qt::AlignVCenter, value);
 }
 
 } // namespace
 
 QImage MenubarMetricGlyph::image(const QString& tag, const QString& promptValue, const QString& generationValue,
-                                 bool darkMenubar, qreal devicePixelRatio)
+                                 qreal devicePixelRatio)
 {
     QImage image = canvas(devicePixelRatio);
     QPainter painter(&image);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     painter.setFont(themeCapsFont(6, QFont::Bold, 1));
-    painter.setPen(ink(darkMenubar, 0.85));
+    painter.setPen(ink(0.85));
     painter.drawText(QRectF(0, 0, kSide, kTagHeight), Qt::AlignCenter, tag);
     // Both rows in one size: the one in which the wider number fits, and never
     // larger than the widest of four digits allows, so the glyph keeps still as rates change.
@@ -84,9 +82,10 @@ QImage MenubarMetricGlyph::image(const QString& tag, const QString& promptValue,
     const qreal sample = fittedPoints(QStringLiteral("9999"), 8.5, room);
     const QFont valueFont =
         themeFont(std::min(fittedPoints(p, sample, room), fittedPoints(t, sample, room)), QFont::Medium);
-    drawRow(painter, QStringLiteral("P"), p, valueFont, kTagHeight, darkMenubar);
-    drawRow(painter, QStringLiteral("T"), t, valueFont, kTagHeight + (kSide - kTagHeight) / 2, darkMenubar);
-    return image;
+    drawRow(painter, QStringLiteral("P"), p, valueFont, kTagHeight);
+    drawRow(painter, QStringLiteral("T"), t, valueFont, kTagHeight + (kSide - kTagHeight) / 2);
+    painter.end();
+    return TrayInk::edged(image);
 }
 
 namespace {
@@ -112,10 +111,10 @@ QList<BarColumn> barColumns(qsizetype n)
 
 // The tracks and initials, which change only with the figures shown and the
 // panel's shade: painted once, not on every sample.
-QImage barsBackdrop(const QList<MenubarMetricGlyph::Segment>& segments, bool darkMenubar, qreal devicePixelRatio)
+QImage barsBackdrop(const QList<MenubarMetricGlyph::Segment>& segments, qreal devicePixelRatio)
 {
     static QHash<QString, QImage> painted;
-    QString key = QString::number(devicePixelRatio) + (darkMenubar ? u'd' : u'l');
+    QString key = QString::number(devicePixelRatio);
     for (const MenubarMetricGlyph::Segment& segment : segments)
         key += u'|' + segment.tag.left(1);
     if (const auto found = painted.constFind(key); found != painted.cend())
@@ -128,8 +127,8 @@ QImage barsBackdrop(const QList<MenubarMetricGlyph::Segment>& segments, bool dar
     for (qsizetype i = 0; i < segments.size(); ++i) {
         QPainterPath track;
         track.addRoundedRect(columns[i].track, kBarRadius, kBarRadius);
-        painter.fillPath(track, ink(darkMenubar, 0.18));
-        painter.setPen(ink(darkMenubar, 0.85));
+        painter.fillPath(track, ink(0.18));
+        painter.setPen(ink(0.85));
         painter.drawText(columns[i].tag, Qt::AlignCenter, segments[i].tag.left(1));
     }
     painter.end();
@@ -141,11 +140,11 @@ QImage barsBackdrop(const QList<MenubarMetricGlyph::Segment>& segments, bool dar
 
 } // namespace
 
-QImage MenubarMetricGlyph::barsImage(const QList<Segment>& segments, bool darkMenubar, qreal devicePixelRatio)
+QImage MenubarMetricGlyph::barsImage(const QList<Segment>& segments, qreal devicePixelRatio)
 {
     if (segments.isEmpty())
         return canvas(devicePixelRatio);
-    QImage image = barsBackdrop(segments, darkMenubar, devicePixelRatio).copy();
+    QImage image = barsBackdrop(segments, devicePixelRatio).copy();
     image.setDevicePixelRatio(devicePixelRatio);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -159,9 +158,10 @@ QImage MenubarMetricGlyph::barsImage(const QList<Segment>& segments, bool darkMe
         QPainterPath bar;
         bar.addRoundedRect(QRectF(track.left(), track.bottom() - fill, track.width(), fill),
                            std::min(kBarRadius, fill / 2), std::min(kBarRadius, fill / 2));
-        painter.fillPath(bar, ink(darkMenubar, 0.9));
+        painter.fillPath(bar, ink(0.9));
     }
-    return image;
+    painter.end();
+    return TrayInk::edged(image);
 }
 
 QIcon MenubarMetricGlyph::icon(const std::function<QImage(qreal)>& draw)
@@ -194,16 +194,10 @@ int MenubarMetricGlyph::quantizedBarLevel(std::optional<double> fraction)
     return int(std::lround(std::min(*fraction, 1.0) * barLevels));
 }
 
-QString MenubarMetricGlyph::barsSignature(const QList<Segment>& segments, bool darkMenubar)
+QString MenubarMetricGlyph::barsSignature(const QList<Segment>& segments)
 {
     QStringList parts;
     for (const Segment& segment : segments)
         parts << segment.tag + QLatin1Char(':') + QString::number(quantizedBarLevel(segment.fraction));
-    return parts.join(QLatin1Char('|')) + QLatin1Char('|') +
-           (darkMenubar ? QLatin1String("dark") : QLatin1String("light"));
-}
-
-bool MenubarMetricGlyph::panelIsDark()
-{
-    return vornTheme().isDark;
+    return parts.join(QLatin1Char('|'));
 }

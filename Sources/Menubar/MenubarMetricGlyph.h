@@ -11,8 +11,8 @@
 // item. Tray hosts draw square icons and shrink wider ones, so each glyph is
 // laid into a square of `side` logical pixels: the rate glyph as its tag over
 // a "P" and a "T" row with the rates' numbers, the bar glyph as one bar per
-// figure with the figure's initial under it. White ink for a dark panel,
-// black for a light one, never recoloured by the host. Pure functions.
+// figure with the figure's initial under it. In the tray's ink (light, with
+// a dark edge: readable on any panel), never recoloured by the host. Pure functions.
 class MenubarMetricGlyph {
 public:
     struct Segment {
@@ -24,8 +24,8 @@ public:
     static constexpr int barLevels = 36;
 
     static QImage image(const QString& tag, const QString& promptValue, const QString& generationValue,
-                        bool darkMenubar, qreal devicePixelRatio = 1);
-    static QImage barsImage(const QList<Segment>& segments, bool darkMenubar, qreal devicePixelRatio = 1);
+                        qreal devicePixelRatio = 1);
+    static QImage barsImage(const QList<Segment>& segments, qreal devicePixelRatio = 1);
     // The glyph at the primary screen's pixel ratio (rounded up), for a tray icon.
     static QIcon icon(const std::function<QImage(qreal)>& draw);
 
@@ -33,8 +33,6 @@ public:
     static QString formatTps(std::optional<double> value);
     // A fraction as one of 37 bar heights (0 to 36), -1 for an unknown fraction.
     static int quantizedBarLevel(std::optional<double> fraction);
-    // Changes exactly when the bar glyph would look different: "CPU:18|GPU:-1|dark".
-    static QString barsSignature(const QList<Segment>& segments, bool darkMenubar);
-    // Whether the panel the tray draws on is dark, as the desktop's colour scheme says.
-    static bool panelIsDark();
+    // Changes exactly when the bar glyph would look different: "CPU:18|GPU:-1".
+    static QString barsSignature(const QList<Segment>& segments);
 };

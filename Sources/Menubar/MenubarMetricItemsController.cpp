@@ -3,15 +3,16 @@
 #include "Menubar/MenubarMetricGlyph.h"
 #include "Menubar/MenubarPopover.h"
 #include "Menubar/MetricPopoverView.h"
+#include "Menubar/TrayItem.h"
 #include "Shared/Localized.h"
 #include "Shared/Preferences.h"
 
 #include <QMenu>
 #include <QPointer>
-#include <QSystemTrayIcon>
+
 
 struct MenubarMetricItemsController::Entry {
-    std::unique_ptr<QSystemTrayIcon> item;
+    std::unique_ptr<TrayItem> item;
     std::unique_ptr<QMenu> menu;
     std::unique_ptr<MenubarPopover> popover;
     std::optional<QString> lastSignature;
@@ -41,8 +42,9 @@ MenubarMetricItemsController::~MenubarMetricItemsController() = default;
 std::unique_ptr<MenubarMetricItemsController::Entry> MenubarMetricItemsController::makeEntry(const Spec& spec)
 {
     auto entry = std::make_unique<Entry>();
-    entry->item = std::make_unique<QSystemTrayIcon>();
-    entry->item->setObjectName(QStringLiteral("vorn.metric.") + MenubarMetricsStore::rawValue(spec.kind));
+    // Hosts tell the items apart, and remember each one's place, by these.
+    entry->item = std::make_unique<TrayItem>(TrayItemIdentity {
+        QStringLiteral("vorn.metric.") + MenubarMetricsStore::rawValue(spec.kind), QStringLiteral("Vorn ") + QLatin1String(spec.tag)});
     entry->popover = std::make_unique<MenubarPopover>();
     entry->popover->setAccessibleName(QStringLiteral("Vorn ") + QLatin1String(spec.tag));
     // Hosts that never send a left click still reach the popover.
@@ -51,7 +53,7 @@ std::unique_ptr<MenubarMetricItemsController::Entry> MenubarMetricItemsControlle
     entry->menu->addAction(localized("menubar.metric.show", "Show %1\u2026").arg(MenubarMetricsStore::displayName(kind)),
                            this, [this, kind] { clicked(kind); });
     entry->item->setContextMenu(entry->menu.get());
-    connect(entry->item.get(), &QSystemTrayIcon::activated, this, [this, kind](QSystemTrayIcon::ActivationReason why) {
+    connect(entry->item.get(), &TrayItem::activated, this, [this, kind](QSystemTrayIcon::ActivationReason why) {
         if (why == QSystemTrayIcon::Trigger)
             clicked(kind);
     });
@@ -70,18 +72,15 @@ void MenubarMetricItemsController::sync()
         std::shared_ptr<Entry>& entry = m_entries[spec.kind];
         if (!entry)
             entry = makeEntry(spec);
-        const bool dark = MenubarMetricGlyph::panelIsDark();
         const std::optional<MetricRates> rates = m_store.rates(spec.kind);
         const QString p = MenubarMetricGlyph::formatTps(rates ? rates->promptTps : std::nullopt);
         const QString t = MenubarMetricGlyph::formatTps(rates ? rates->generationTps : std::nullopt);
-        const QString signature = QStringList({QLatin1String(spec.tag), p, t,
-                                               dark ? QStringLiteral("dark") : QStringLiteral("light")})
-                                      .join(QLatin1Char('|'));
+        const QString signature = QStringList({QLatin1String(spec.tag), p, t}).join(QLatin1Char('|'));
         if (entry->lastSignature == signature)
             continue;
         const QString tag = QLatin1String(spec.tag);
         entry->item->setIcon(MenubarMetricGlyph::icon(
-            [&](qreal dpr) { return MenubarMetricGlyph::image(tag, p, t, dark, dpr); }));
+            [&](qreal dpr) { return MenubarMetricGlyph::image(tag, p, t, dpr); }));
         // The square icon shows numbers only; the tooltip carries the whole text.
         entry->item->setToolTip(QStringLiteral("Vorn \u00b7 %1 \u00b7 PP %2 \u00b7 TG %3")
                                     .arg(MenubarMetricsStore::displayName(spec.kind), p, t));
@@ -135,7 +134,7 @@ void MenubarMetricItemsController::clicked(MenubarMetricsStore::Kind kind)
                             entry->item->geometry());
 }
 
-QSystemTrayIcon* MenubarMetricItemsController::item(MenubarMetricsStore::Kind kind) const
+TrayItem* MenubarMetricItemsController::item(MenubarMetricsStore::Kind kind) const
 {
     const std::shared_ptr<Entry> entry = m_entries.value(kind);
     return entry ? entry->item.get() : nullptr;

@@ -12,13 +12,13 @@
 
 class MenubarPopover;
 class QMenu;
-class QSystemTrayIcon;
+class TrayItem;
 
 // One tray icon per throughput metric the user switched on (live activity,
 // session average, all-time average), each showing its rate glyph and opening
 // its popover on a click (or from its context menu on hosts that send no
-// clicks). A glyph is redrawn only when its text or the panel's shade
-// changes; at most one popover is open at a time. Main thread only.
+// clicks). A glyph is redrawn only when its text changes; at most one
+// popover is open at a time. Main thread only.
 class MenubarMetricItemsController : public QObject {
     Q_OBJECT
 public:
@@ -40,7 +40,7 @@ public:
     void clicked(MenubarMetricsStore::Kind kind);
     void setWillShowPopover(std::function<void()> action) { m_willShowPopover = std::move(action); }
 
-    QSystemTrayIcon* item(MenubarMetricsStore::Kind kind) const;
+    TrayItem* item(MenubarMetricsStore::Kind kind) const;
     MenubarPopover* popover(MenubarMetricsStore::Kind kind) const;
     std::optional<QString> signature(MenubarMetricsStore::Kind kind) const;
     // How many glyphs were drawn into items so far.

@@ -3,12 +3,13 @@
 #include "AppView/AppServices.h"
 #include "Menubar/MenubarIconRecovery.h"
 #include "Menubar/MenubarLog.h"
+#include "Menubar/MenubarPopover.h"
 #include "Menubar/MenubarTrayProbe.h"
+#include "Menubar/TrayItem.h"
 #include "Shared/Log.h"
 #include "Shared/VornError.h"
 
 #include <QPointer>
-#include <QSystemTrayIcon>
 
 namespace {
 
@@ -45,7 +46,7 @@ void MenubarStatusItem::startVisibilityWatcher(std::function<void()> openAppView
 {
     const QPointer<MenubarStatusItem> self(this);
     m_watcher = std::make_unique<MenubarVisibilityWatcher>(
-        [this] { return MenubarTrayProbe::probe(m_tray->trayIcon()); }, [this] { m_tray->createIcon(); },
+        [this] { return MenubarTrayProbe::probe(m_tray->trayIcon()); }, [this] { m_tray->recreateIcon(); },
         [self, openAppView] {
             // Without a tray the window is the user's only way in.
             if (openAppView)
@@ -67,6 +68,11 @@ QCoro::Task<> MenubarStatusItem::restoreIcons()
     m_metricItems->rebuild();
     m_systemItems->rebuild();
     const QPointer<MenubarStatusItem> self(this);
+    // The new icon registers over the bus a moment later: probe the tray, not that moment.
+    auto settling = MenubarTrayProbe::settle(m_tray->trayIcon(), std::chrono::seconds(2));
+    co_await settling;
+    if (!self)
+        co_return;
     auto probing = MenubarTrayProbe::probe(m_tray->trayIcon());
     const MenubarVisibilityWatcher::Probe probe = co_await probing;
     if (!self)
@@ -115,9 +121,13 @@ void MenubarStatusItem::connectItems(std::function<void()> openAppearanceSetting
         m_systemItems->sync();
     });
     connect(&controller, &MenubarController::systemCardsRequested, this, [this] {
-        QSystemTrayIcon* icon = m_tray->trayIcon();
+        TrayItem* icon = m_tray->trayIcon();
         m_systemItems->showCards(allSystemStatKinds(), icon ? icon->geometry() : QRect());
+        // No system item need be on: the cards keep the sampling going while they show.
+        m_controller->setSystemCardsShown(m_systemItems->popover()->isVisible());
     });
+    connect(m_systemItems->popover(), &MenubarPopover::closed, this,
+            [this] { m_controller->setSystemCardsShown(false); });
     connect(&controller, &MenubarController::statusItemRebuildRequested, this, [this] { restoreIcons(); });
     m_metricItems->sync();
     m_systemItems->setLastSnapshot(controller.lastSystemSnapshot());
@@ -132,16 +142,28 @@ void MenubarStatusItem::closeAllPopovers()
 
 MenubarStatusItem::~MenubarStatusItem() = default;
 
+QCoro::Task<> MenubarStatusItem::startReporting(QPointer<AppServices> services, QPointer<MenubarStatusItem> self)
+{
+    if (!services)
+        co_return;
+    std::optional<QString> refusal;
+    try {
+        auto starting = services->lifecycle().start();
+        co_await starting;
+    } catch (const VornError& error) {
+        refusal = error.description();
+    }
+    if (refusal && self)
+        self->m_controller->reportStartFailure(*refusal);
+}
+
 MenubarController::Callbacks MenubarStatusItem::throughLifecycle(AppServices& services,
                                                                  MenubarController::Callbacks callbacks)
 {
     const QPointer<AppServices> weak(&services);
-    callbacks.startServer = [weak] {
-        runLogged(weak, "Vorn: start failed \u2014", [](ServerLifecycle& lifecycle) -> QCoro::Task<> {
-            auto starting = lifecycle.start();
-            co_await starting;
-        });
-    };
+    // Always a start in the lifecycle's turn; a refusal (say, an invalid port) is shown, not only logged.
+    const QPointer<MenubarStatusItem> self(this);
+    callbacks.startServer = [weak, self] { startReporting(weak, self); };
     callbacks.stopServer = [weak] {
         runLogged(weak, "Vorn: stop failed \u2014", [](ServerLifecycle& lifecycle) { return lifecycle.stop(); });
     };

@@ -9,6 +9,7 @@
 #include "Menubar/SystemMenubarItemsController.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <memory>
 #include <optional>
@@ -34,7 +35,8 @@ public:
     MenubarVisibilityWatcher& visibilityWatcher() { return *m_watcher; }
 
 private:
-    static MenubarController::Callbacks throughLifecycle(AppServices& services, MenubarController::Callbacks callbacks);
+    MenubarController::Callbacks throughLifecycle(AppServices& services, MenubarController::Callbacks callbacks);
+    static QCoro::Task<> startReporting(QPointer<AppServices> services, QPointer<MenubarStatusItem> self);
     void connectItems(std::function<void()> openAppearanceSettings);
     void closeAllPopovers();
     void startVisibilityWatcher(std::function<void()> openAppView);

@@ -3,13 +3,15 @@
 #include "Menubar/MenubarController.h"
 #include "Menubar/MenubarIcon.h"
 #include "Menubar/MenubarMenuView.h"
+#include "Menubar/TrayItem.h"
 
-#include <QSystemTrayIcon>
+#include <QCursor>
 
 MenubarTray::MenubarTray(MenubarController& controller, QObject* parent)
     : QObject(parent)
     , m_controller(controller)
     , m_view(std::make_unique<MenubarMenuView>(&m_menu, [&controller](const QString& id) { controller.trigger(id); }))
+    , m_icon(&sharedIcon())
 {
     m_view->show(controller.menu());
     watchSubmenus();
@@ -18,28 +20,39 @@ MenubarTray::MenubarTray(MenubarController& controller, QObject* parent)
         watchSubmenus();
     });
     connect(&controller, &MenubarController::iconChanged, this, &MenubarTray::refreshIcon);
-    connect(&controller, &MenubarController::statusItemRebuildRequested, this, &MenubarTray::createIcon);
+    connect(&controller, &MenubarController::statusItemRebuildRequested, this, &MenubarTray::recreateIcon);
     connect(&m_menu, &QMenu::aboutToShow, this, [this] { m_controller.menuWillOpen(MenubarController::MenuKind::main); });
     connect(&m_menu, &QMenu::aboutToHide, this, [this] { m_controller.menuDidClose(MenubarController::MenuKind::main); });
-    createIcon();
-}
-
-MenubarTray::~MenubarTray() = default;
-
-void MenubarTray::createIcon()
-{
-    m_icon.reset();
-    m_icon = std::make_unique<QSystemTrayIcon>();
-    m_icon->setToolTip(QStringLiteral("Vorn"));
     m_icon->setContextMenu(&m_menu);
     m_showsFilled = m_controller.iconFilled();
     m_icon->setIcon(MenubarIcon::statusIcon(m_showsFilled));
     // A click opens the menu too, as on hosts that only report activation.
-    connect(m_icon.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger && m_icon)
+    connect(m_icon, &TrayItem::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
             m_menu.popup(m_icon->geometry().isValid() ? m_icon->geometry().bottomLeft() : QCursor::pos());
     });
     m_icon->show();
+}
+
+MenubarTray::~MenubarTray()
+{
+    m_icon->setContextMenu(nullptr);
+}
+
+TrayItem& MenubarTray::sharedIcon()
+{
+    // Never destroyed: it leaves the panel when the process ends.
+    static TrayItem* icon = [] {
+        auto* made = new TrayItem(TrayItemIdentity {QStringLiteral("vorn"), QStringLiteral("Vorn"), true});
+        made->setToolTip(QStringLiteral("Vorn"));
+        return made;
+    }();
+    return *icon;
+}
+
+void MenubarTray::recreateIcon()
+{
+    m_icon->recreate();
 }
 
 void MenubarTray::refreshIcon()

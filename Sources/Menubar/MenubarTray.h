@@ -7,11 +7,13 @@
 
 class MenubarController;
 class MenubarMenuView;
-class QSystemTrayIcon;
+class TrayItem;
 
 // The tray icon and its menu for a controller: the icon follows the server's
 // state, the menu shows the controller's rows, and opening or closing a menu
-// and choosing a row go back to the controller.
+// and choosing a row go back to the controller. The icon itself is made once
+// per process: a tray built for a new controller (the application replaces it
+// after a failed start) takes it over, so it never leaves the panel meanwhile.
 class MenubarTray : public QObject {
     Q_OBJECT
 public:
@@ -20,17 +22,18 @@ public:
 
     QMenu& menu() { return m_menu; }
     MenubarMenuView& view() { return *m_view; }
-    QSystemTrayIcon* trayIcon() const { return m_icon.get(); }
+    TrayItem* trayIcon() const { return m_icon; }
     // Replaces the tray icon by a fresh one with the same menu.
-    void createIcon();
+    void recreateIcon();
 
 private:
+    static TrayItem& sharedIcon();
     void refreshIcon();
     void watchSubmenus();
 
     MenubarController& m_controller;
     QMenu m_menu;
     std::unique_ptr<MenubarMenuView> m_view;
-    std::unique_ptr<QSystemTrayIcon> m_icon;
+    TrayItem* m_icon;  // the process's one status icon
     bool m_showsFilled = false;
 };

@@ -3,12 +3,20 @@
 #include "Menubar/MenubarVisibilityWatcher.h"
 
 #include <QPointer>
-#include <QSystemTrayIcon>
 
-// Whether a tray icon has somewhere to show: a StatusNotifier host registered
-// on the session bus, or a tray that takes XEmbed icons.
+#include <chrono>
+
+class TrayItem;
+
+// Whether a tray icon is really shown: over the StatusNotifier bus, the
+// watcher has registered it and a host is registered to draw it; as the
+// fallback icon, a tray takes XEmbed icons.
 class MenubarTrayProbe {
 public:
-    static QCoro::Task<MenubarVisibilityWatcher::Probe> probe(QPointer<QSystemTrayIcon> icon);
+    static QCoro::Task<MenubarVisibilityWatcher::Probe> probe(QPointer<TrayItem> icon);
     static QCoro::Task<bool> statusNotifierHostRegistered();
+    // Gives an icon that is registering over the bus up to `limit` to be taken,
+    // so a probe right after a rebuild does not report the moment in between.
+    // `icon` must outlive the wait (the main icon does).
+    static QCoro::Task<> settle(QPointer<TrayItem> icon, std::chrono::milliseconds limit);
 };

@@ -4,10 +4,10 @@
 #include "Menubar/MenubarPopover.h"
 #include "Menubar/StatsFormat.h"
 #include "Menubar/SystemStatsPanelStack.h"
+#include "Menubar/TrayItem.h"
 #include "Shared/Localized.h"
 
 #include <QMenu>
-#include <QSystemTrayIcon>
 
 SystemMenubarItemsController::SystemMenubarItemsController(QObject* parent)
     : QObject(parent)
@@ -55,12 +55,12 @@ QString SystemMenubarItemsController::toolTip(const QList<MenubarMetricGlyph::Se
 
 void SystemMenubarItemsController::makeItem()
 {
-    m_item = std::make_unique<QSystemTrayIcon>();
-    m_item->setObjectName(QStringLiteral("vorn.system.combined"));
+    m_item = std::make_unique<TrayItem>(TrayItemIdentity {QStringLiteral("vorn.system.combined"),
+                                                          QStringLiteral("Vorn system stats")});
     m_menu = std::make_unique<QMenu>();
     m_menu->addAction(localized("menubar.system.show", "Show System Stats\u2026"), this, [this] { clicked(); });
     m_item->setContextMenu(m_menu.get());
-    connect(m_item.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason why) {
+    connect(m_item.get(), &TrayItem::activated, this, [this](QSystemTrayIcon::ActivationReason why) {
         if (why == QSystemTrayIcon::Trigger)
             clicked();
     });
@@ -90,12 +90,11 @@ void SystemMenubarItemsController::sync()
     }
     if (!m_item)
         makeItem();
-    const bool dark = MenubarMetricGlyph::panelIsDark();
     const QList<MenubarMetricGlyph::Segment> glyph = segments(kinds, m_lastSnapshot);
-    const QString signature = MenubarMetricGlyph::barsSignature(glyph, dark);
+    const QString signature = MenubarMetricGlyph::barsSignature(glyph);
     if (signature == m_lastSignature)
         return;
-    m_item->setIcon(MenubarMetricGlyph::icon([&](qreal dpr) { return MenubarMetricGlyph::barsImage(glyph, dark, dpr); }));
+    m_item->setIcon(MenubarMetricGlyph::icon([&](qreal dpr) { return MenubarMetricGlyph::barsImage(glyph, dpr); }));
     m_item->setToolTip(toolTip(glyph));
     m_lastSignature = signature;
     m_item->show();  // once it has a picture: hosts drop icons shown without one

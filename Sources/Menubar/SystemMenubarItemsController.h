@@ -14,7 +14,7 @@
 
 class MenubarPopover;
 class QMenu;
-class QSystemTrayIcon;
+class TrayItem;
 
 // The one tray icon of the system figures the user switched on (CPU, GPU,
 // memory): a bar per figure, the percentages in its tooltip, and a popover of
@@ -41,7 +41,7 @@ public:
     // "Vorn · CPU 42% · GPU – · MEM 63%".
     static QString toolTip(const QList<MenubarMetricGlyph::Segment>& segments);
 
-    QSystemTrayIcon* item() const { return m_item.get(); }
+    TrayItem* item() const { return m_item.get(); }
     MenubarPopover* popover() const { return m_popover.get(); }
     const std::optional<QString>& signature() const { return m_lastSignature; }
     int drawCount() const { return m_drawCount; }
@@ -50,7 +50,7 @@ private:
     void makeItem();
     void tearDownItem();
 
-    std::unique_ptr<QSystemTrayIcon> m_item;
+    std::unique_ptr<TrayItem> m_item;
     std::unique_ptr<QMenu> m_menu;
     std::unique_ptr<MenubarPopover> m_popover;
     std::optional<QString> m_lastSignature;

@@ -4,9 +4,11 @@
 #include "Menubar/MenubarPopover.h"
 #include "Menubar/MetricPopoverView.h"
 #include "Menubar/StatsBarGeometry.h"
+#include "Menubar/TrayItem.h"
 #include "Shared/Preferences.h"
 
 #include "MenubarRender.h"
+#include "TrayPicture.h"
 #include "MenubarTestDoubles.h"
 #include "Support/TempHome.h"
 #include "Theme/Appearance.h"
@@ -14,7 +16,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QPainter>
-#include <QSystemTrayIcon>
 
 #include <gtest/gtest.h>
 
@@ -50,13 +51,12 @@ TEST(MenubarMetricFormat, BarLevelsAndSignatures)
         EXPECT_EQ(MenubarMetricGlyph::quantizedBarLevel(fraction), level) << fraction.value_or(-99);
 
     using Segments = QList<MenubarMetricGlyph::Segment>;
-    EXPECT_EQ(MenubarMetricGlyph::barsSignature(Segments{{"CPU", 0.5}, {"GPU", std::nullopt}}, true),
-              QStringLiteral("CPU:18|GPU:-1|dark"));
-    EXPECT_EQ(MenubarMetricGlyph::barsSignature({}, true), QStringLiteral("|dark"));
-    EXPECT_EQ(MenubarMetricGlyph::barsSignature({}, false), QStringLiteral("|light"));
+    EXPECT_EQ(MenubarMetricGlyph::barsSignature(Segments{{"CPU", 0.5}, {"GPU", std::nullopt}}),
+              QStringLiteral("CPU:18|GPU:-1"));
+    EXPECT_EQ(MenubarMetricGlyph::barsSignature({}), QString());
     // 0.42 and 0.43 land on the same bar height.
-    EXPECT_EQ(MenubarMetricGlyph::barsSignature(Segments{{"CPU", 0.42}}, false),
-              MenubarMetricGlyph::barsSignature(Segments{{"CPU", 0.43}}, false));
+    EXPECT_EQ(MenubarMetricGlyph::barsSignature(Segments{{"CPU", 0.42}}),
+              MenubarMetricGlyph::barsSignature(Segments{{"CPU", 0.43}}));
 }
 
 MenubarStats activity(const QList<QList<std::optional<double>>>& prefill, const QList<QList<std::optional<double>>>& gen)
@@ -178,51 +178,30 @@ TEST(StatsBarGeometry, UsageAndSegmentedBars)
     EXPECT_TRUE(StatsBarGeometry::segments(242, 1000, {1}).isEmpty());      // a tenth of a percent: not drawn
 }
 
-// The share of pixels of a glyph in nearly full white or black ink.
-double inkShare(const QImage& image, bool white)
+// Whatever the application's appearance, every glyph reads on a light and on a dark panel.
+TEST(MenubarMetricGlyph, SquareGlyphsReadOnLightAndDarkPanels)
 {
-    int inked = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (c.alpha() > 200 && (white ? c.lightness() > 230 : c.lightness() < 25))
-                ++inked;
+    for (Appearance::Scheme scheme : {Appearance::Scheme::light, Appearance::Scheme::dark}) {
+        Appearance appearance(scheme, false);
+        const QList<QImage> glyphs = {
+            MenubarMetricGlyph::image("LIV", "1234tk/s", "56tk/s", 2),
+            MenubarMetricGlyph::image("AVG", "12.3ktk/s", "9999tk/s", 2),
+            MenubarMetricGlyph::image("ALL", "\u2013", "\u2013", 2),
+            MenubarMetricGlyph::barsImage({{"CPU", 0.42}, {"GPU", std::nullopt}, {"MEM", 0.8}}, 2)};
+        for (const QImage& glyph : glyphs) {
+            EXPECT_EQ(glyph.size(), QSize(44, 44));
+            for (const QColor& panel : trayTestPanels())
+                EXPECT_GT(legibleShare(glyph, panel), 0.08) << panel.name().toStdString();
         }
-    return double(inked) / double(image.width() * image.height());
-}
-
-TEST(MenubarMetricGlyph, SquareGlyphsInWhiteOrBlackInk)
-{
-    QImage sheet(QSize(8 * 50, 100), QImage::Format_ARGB32_Premultiplied);
-    sheet.fill(Qt::transparent);
-    QPainter painter(&sheet);
-    int column = 0;
-    for (bool dark : {false, true}) {
-        const QColor panel = dark ? QColor(40, 40, 42) : QColor(236, 236, 236);
-        const QImage rates = MenubarMetricGlyph::image("LIV", "1234tk/s", "56tk/s", dark, 2);
-        const QImage wide = MenubarMetricGlyph::image("AVG", "12.3ktk/s", "9999tk/s", dark, 2);
-        const QImage none = MenubarMetricGlyph::image("ALL", "\u2013", "\u2013", dark, 2);
-        const QImage bars = MenubarMetricGlyph::barsImage({{"CPU", 0.42}, {"GPU", std::nullopt}, {"MEM", 0.8}}, dark, 2);
-        for (const QImage& image : {rates, wide, none, bars}) {
-            EXPECT_EQ(image.size(), QSize(44, 44));
-            EXPECT_GT(inkShare(image, dark), 0.02);
-            EXPECT_EQ(inkShare(image, !dark), 0);
-            // Top row at the icon's 22 px, bottom row at 2x.
-            painter.fillRect(QRect(column * 50, 0, 50, 100), panel);
-            painter.drawImage(QRect(column * 50 + 14, 14, 22, 22), image);
-            painter.drawImage(QRect(column * 50 + 3, 53, 44, 44), image);
-            ++column;
-        }
+        const QString shade = scheme == Appearance::Scheme::dark ? QStringLiteral("dark") : QStringLiteral("light");
+        ASSERT_TRUE(trayPanelSheet(glyphs).save(menubarRenderDir() + QStringLiteral("/tray-metric-glyphs-app-%1.png").arg(shade)));
     }
-    painter.end();
-    ASSERT_TRUE(sheet.save(menubarRenderDir() + QStringLiteral("/tray-metric-glyphs.png")));
-    EXPECT_EQ(MenubarMetricGlyph::barsImage({}, false).size(), QSize(22, 22));
+    EXPECT_EQ(MenubarMetricGlyph::barsImage({}).size(), QSize(22, 22));
     // The unchanging part is painted once; each level still gets its own bars.
-    const QImage low = MenubarMetricGlyph::barsImage({{"CPU", 0.1}, {"MEM", 0.5}}, false, 2);
-    const QImage high = MenubarMetricGlyph::barsImage({{"CPU", 0.9}, {"MEM", 0.5}}, false, 2);
+    const QImage low = MenubarMetricGlyph::barsImage({{"CPU", 0.1}, {"MEM", 0.5}}, 2);
+    const QImage high = MenubarMetricGlyph::barsImage({{"CPU", 0.9}, {"MEM", 0.5}}, 2);
     EXPECT_NE(low, high);
-    EXPECT_EQ(MenubarMetricGlyph::barsImage({{"CPU", 0.1}, {"MEM", 0.5}}, false, 2), low);
-    EXPECT_NE(MenubarMetricGlyph::barsImage({{"CPU", 0.1}, {"MEM", 0.5}}, true, 2), low);
+    EXPECT_EQ(MenubarMetricGlyph::barsImage({{"CPU", 0.1}, {"MEM", 0.5}}, 2), low);
 }
 
 class MetricItems : public ::testing::Test {
@@ -245,10 +224,10 @@ TEST_F(MetricItems, OneItemPerSwitchRedrawnOnlyWhenItsTextChanges)
     EXPECT_FALSE(items.item(Kind::average));
     set("menubar.showAverageActivity", true);
     items.sync();
-    QSystemTrayIcon* average = items.item(Kind::average);
+    TrayItem* average = items.item(Kind::average);
     ASSERT_TRUE(average);
-    EXPECT_EQ(average->objectName(), QStringLiteral("vorn.metric.average"));
-    EXPECT_EQ(items.signature(Kind::average), QStringLiteral("AVG|\u2013|\u2013|light"));
+    EXPECT_EQ(average->identity().id, QStringLiteral("vorn.metric.average"));
+    EXPECT_EQ(items.signature(Kind::average), QStringLiteral("AVG|\u2013|\u2013"));
     EXPECT_EQ(average->toolTip(), QStringLiteral("Vorn \u00b7 Average Session \u00b7 PP \u2013 \u00b7 TG \u2013"));
     EXPECT_FALSE(average->icon().isNull());
     EXPECT_EQ(items.drawCount(), 1);
@@ -265,11 +244,12 @@ TEST_F(MetricItems, OneItemPerSwitchRedrawnOnlyWhenItsTextChanges)
     store.update({true, std::nullopt, session, std::nullopt}, true);
     items.sync();
     EXPECT_EQ(items.drawCount(), 2);
-    EXPECT_EQ(items.signature(Kind::average), QStringLiteral("AVG|42tk/s|12tk/s|light"));
+    EXPECT_EQ(items.signature(Kind::average), QStringLiteral("AVG|42tk/s|12tk/s"));
     {
+        // The glyph reads on any panel: a change of the application's appearance redraws nothing.
         Appearance dark(Appearance::Scheme::dark, false);
         items.sync();
-        EXPECT_EQ(items.signature(Kind::average), QStringLiteral("AVG|42tk/s|12tk/s|dark"));
+        EXPECT_EQ(items.drawCount(), 2);
     }
 
     items.clicked(Kind::average);

@@ -1,14 +1,13 @@
 #include "Menubar/MenubarPopover.h"
 #include "Menubar/SystemMenubarItemsController.h"
 #include "Menubar/SystemStatsPanelStack.h"
+#include "Menubar/TrayItem.h"
 #include "Shared/Preferences.h"
 
 #include "MenubarRender.h"
 #include "MenubarTestDoubles.h"
 #include "Support/TempHome.h"
 #include "Theme/Appearance.h"
-
-#include <QSystemTrayIcon>
 
 #include <gtest/gtest.h>
 
@@ -56,7 +55,7 @@ TEST_F(SystemItem, ExistsWhileAFigureIsOnAndRedrawsOnlyWhenABarMoves)
     set("menubar.showMemory", true);
     items.sync();
     ASSERT_TRUE(items.item());
-    EXPECT_EQ(items.item()->objectName(), QStringLiteral("vorn.system.combined"));
+    EXPECT_EQ(items.item()->identity().id, QStringLiteral("vorn.system.combined"));
     EXPECT_EQ(items.item()->toolTip(), QStringLiteral("Vorn \u00b7 MEM \u2013"));  // no total yet
     EXPECT_EQ(items.drawCount(), 1);
 
@@ -66,7 +65,7 @@ TEST_F(SystemItem, ExistsWhileAFigureIsOnAndRedrawsOnlyWhenABarMoves)
     items.setLastSnapshot(snapshot);
     items.sync();
     EXPECT_EQ(items.item()->toolTip(), QStringLiteral("Vorn \u00b7 CPU 42% \u00b7 GPU 58% \u00b7 MEM 63%"));
-    EXPECT_EQ(items.signature(), QStringLiteral("CPU:15|GPU:21|MEM:23|light"));
+    EXPECT_EQ(items.signature(), QStringLiteral("CPU:15|GPU:21|MEM:23"));
     items.sync();
     snapshot.cpuTotalUsage = 0.43;  // the same bar height
     items.setLastSnapshot(snapshot);

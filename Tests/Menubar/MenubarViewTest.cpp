@@ -3,11 +3,18 @@
 #include "Menubar/MenubarIconRecovery.h"
 #include "Menubar/MenubarIcon.h"
 #include "Menubar/MenubarMenuView.h"
+#include "Menubar/MenubarPopover.h"
+#include "Menubar/MenubarStatusItem.h"
+#include "Menubar/SystemStatsRows.h"
+#include "AppView/AppServices.h"
+#include "Server/PythonRuntime.h"
 
 #include "MenubarRender.h"
+#include "TrayPicture.h"
 #include "MenubarTestDoubles.h"
 #include "Support/RunTask.h"
 #include "Support/TempHome.h"
+#include "Support/TestFiles.h"
 #include "Theme/Appearance.h"
 
 #include <QAction>
@@ -91,6 +98,15 @@ TEST(MenuView, KeepsOneActionPerRowAndUpdatesItInPlace)
     EXPECT_EQ(chosen, QStringList({"x"}));
 }
 
+// Shows `entries` in `menu` through `view`, pops it up and renders it as `name`.
+void popUpAndRender(QMenu& menu, MenubarMenuView& view, const QList<MenuEntry>& entries, const QString& name)
+{
+    view.show(entries);
+    menu.popup(QPoint(10, 10));
+    ASSERT_TRUE(waitUntil([&] { return menu.isVisible(); }));
+    saveRender(menu, name);
+}
+
 TEST(MenuView, RendersTheTrayMenu)
 {
     TempHome home;
@@ -107,10 +123,24 @@ TEST(MenuView, RendersTheTrayMenu)
 
     QMenu menu;
     MenubarMenuView view(&menu, [](const QString&) {});
-    view.show(controller.menu());
-    menu.popup(QPoint(10, 10));
-    ASSERT_TRUE(waitUntil([&] { return menu.isVisible(); }));
-    saveRender(menu, QStringLiteral("tray-menu-bootstrap-failed"));
+    popUpAndRender(menu, view, controller.menu(), QStringLiteral("tray-menu-bootstrap-failed"));
+    // No key hints: an open tray menu takes no shortcut, so Quit and Settings show none.
+    for (QAction* action : menu.actions())
+        EXPECT_TRUE(action->shortcut().isEmpty()) << action->text().toStdString();
+    menu.hide();
+
+    // A long failure keeps the menu at a sensible width; the whole text is in the header's tooltip.
+    const QString longError = QStringLiteral("Traceback (most recent call last): ") + QString(40, QLatin1Char('x')) +
+                              QStringLiteral(" File \"/usr/lib/python3/site-packages/vorn/server/app.py\", line 1234") +
+                              QString(1200, QLatin1Char('y'));
+    MenubarController failing(nullptr, config, longError, nullptr, nullptr, {}, &desktop, &alerts);
+    QMenu longMenu;
+    MenubarMenuView longView(&longMenu, [](const QString&) {});
+    popUpAndRender(longMenu, longView, failing.menu(), QStringLiteral("tray-menu-long-failure"));
+    EXPECT_LT(longMenu.width(), 560);
+    QAction* header = longView.action(QStringLiteral("header"));
+    ASSERT_TRUE(header);
+    EXPECT_TRUE(header->toolTip().contains(longError));
 
     // A running server's Models and Serving Stats submenus.
     ModelDTO loaded;
@@ -125,10 +155,9 @@ TEST(MenuView, RendersTheTrayMenu)
     other.id = QStringLiteral("mistral-small");
     QMenu models;
     MenubarMenuView modelsView(&models, [](const QString&) {});
-    modelsView.show(MenubarModelsMenu::entries(true, true, {other, favourite, loaded}, {}, MenuBarModelScope::all));
-    models.popup(QPoint(10, 10));
-    ASSERT_TRUE(waitUntil([&] { return models.isVisible(); }));
-    saveRender(models, QStringLiteral("tray-models"));
+    popUpAndRender(models, modelsView,
+                   MenubarModelsMenu::entries(true, true, {other, favourite, loaded}, {}, MenuBarModelScope::all),
+                   QStringLiteral("tray-models"));
 }
 
 TEST(StatusIcon, OutlineAndFilledDifferAndReadOnDarkAndLightPanels)
@@ -146,6 +175,12 @@ TEST(StatusIcon, OutlineAndFilledDifferAndReadOnDarkAndLightPanels)
     const QImage outline = MenubarIcon::statusIcon(false).pixmap(24, 24).toImage();
     const QImage filled = MenubarIcon::statusIcon(true).pixmap(24, 24).toImage();
     EXPECT_NE(outline, filled);
+    for (bool full : {false, true})
+        for (int side : {16, 22, 48}) {
+            const QImage icon = MenubarIcon::statusIcon(full).pixmap(QSize(side, side), 1.0).toImage();
+            for (const QColor& panel : trayTestPanels())
+                EXPECT_GT(legibleShare(icon, panel), 0.1) << full << " " << side << " " << panel.name().toStdString();
+        }
 }
 
 TEST(AlertBox, ShowsTheFailureAndReportsTheButton)
@@ -199,3 +234,56 @@ TEST(AlertBox, IconNoticesShowTheirGuidanceWhole)
 }
 
 } // namespace
+
+// Start from the tray runs in the lifecycle's turn, and a start the server
+// refuses (an invalid port) shows its reason every time, not only in the log.
+TEST(StatusItemStart, ARefusedStartFromTheTrayIsShownEachTime)
+{
+    TempHome home;
+    const QString base = home.path() + QStringLiteral("/base");
+    TestFiles::writeText(base + QStringLiteral("/settings.json"), R"({"server":{"host":"127.0.0.1","port":70000}})");
+    AppConfig config;
+    config.basePath = base;
+    AppServices services(config, nullptr, AppServicesFactories{});
+    ServerProcess server(PythonRuntime::resolve(QStringLiteral(VORN_BUNDLE_DIR)), QStringLiteral("127.0.0.1"), 70000,
+                         base);
+    services.bind(&server);
+    MenubarStatusItem item(services, &server, config, std::nullopt, {});
+    int busyTurns = 0;
+    QObject::connect(&services.lifecycle(), &ServerLifecycle::busyChanged, [&](bool busy) { busyTurns += busy; });
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        item.controller().trigger(QStringLiteral("start"));
+        QMessageBox* box = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (box = shownMessageBox()) != nullptr; })) << attempt;
+        EXPECT_TRUE((box->text() + box->informativeText()).contains(QStringLiteral("between 1 and 65535")))
+            << box->informativeText().toStdString();
+        box->reject();
+        ASSERT_TRUE(waitUntil([&] { return shownMessageBox() == nullptr; }));
+    }
+    EXPECT_EQ(busyTurns, 2);
+}
+
+// The system cards opened from the System Stats submenu follow the machine
+// while they are shown, with no system item switched on and the menu closed.
+TEST(StatusItemSystemCards, SampleWhileShown)
+{
+    TempHome home;
+    TraySwitchesOff switches;
+    AppConfig config;
+    config.basePath = home.path() + QStringLiteral("/base");
+    AppServices services(config, nullptr, AppServicesFactories{});
+    MenubarStatusItem item(services, nullptr, config, std::nullopt, {});
+    MenubarController& controller = item.controller();
+    controller.menuWillOpen(MenubarController::MenuKind::systemStats);
+    controller.trigger(QLatin1String(SystemStatsRows::openCardsID));
+    controller.menuDidClose(MenubarController::MenuKind::systemStats);
+    controller.menuDidClose(MenubarController::MenuKind::main);
+    ASSERT_TRUE(item.systemItems().popover()->isVisible());
+    EXPECT_TRUE(controller.systemSamplingActive());
+    int samples = 0;
+    QObject::connect(&controller, &MenubarController::systemSampled, [&] { ++samples; });
+    EXPECT_TRUE(waitUntil([&] { return samples >= 1; }, std::chrono::seconds(5)));
+
+    item.systemItems().closePopover();
+    EXPECT_FALSE(controller.systemSamplingActive());
+}

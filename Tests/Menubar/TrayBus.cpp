@@ -6,12 +6,14 @@
 #include <QDBusInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QDBusPendingCallWatcher>
+#include <QDBusServiceWatcher>
 #include <QDBusReply>
 #include <QDBusVariant>
 
 using namespace std::chrono_literals;
 
-// org.kde.StatusNotifierWatcher with one host always registered.
+// org.kde.StatusNotifierWatcher with one host always registered (or, refusing, one that turns items away).
 class TrayWatcher : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
@@ -19,7 +21,17 @@ class TrayWatcher : public QObject {
     Q_PROPERTY(int ProtocolVersion READ protocolVersion)
     Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ items)
 public:
-    explicit TrayWatcher(TrayBus& bus) : m_bus(bus) {}
+    explicit TrayWatcher(TrayBus& bus) : m_bus(bus)
+    {
+        // Like a real watcher, forget items whose name is gone.
+        m_names.setConnection(*m_bus.m_bus);
+        m_names.setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
+        connect(&m_names, &QDBusServiceWatcher::serviceUnregistered, this, [this](const QString& service) {
+            m_names.removeWatchedService(service);
+            if (m_bus.m_items.removeAll(service) > 0)
+                emit StatusNotifierItemUnregistered(service);
+        });
+    }
     bool hostRegistered() const { return true; }
     int protocolVersion() const { return 0; }
     QStringList items() const { return m_bus.m_items; }
@@ -27,13 +39,32 @@ public:
 public slots:
     void RegisterStatusNotifierItem(const QString& service, const QDBusMessage& message)
     {
+        if (m_bus.m_refusing) {
+            message.setDelayedReply(true);
+            m_bus.m_bus->send(message.createErrorReply(QDBusError::AccessDenied, QStringLiteral("not today")));
+            return;
+        }
         // Items register by name or by path; the caller's unique name is where the menu lives.
         const QString owner = service.startsWith(QLatin1Char('/')) ? message.service() : service;
         m_bus.m_items << owner;
+        ++m_bus.m_registrationCount;
+        m_names.addWatchedService(owner);
         // Like a real host, read the picture and the tooltip again whenever the item says they changed.
         for (const char* change : {"NewIcon", "NewToolTip"})
             m_bus.m_bus->connect(owner, QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.kde.StatusNotifierItem"),
                                  QLatin1String(change), this, SLOT(itemChanged(QDBusMessage)));
+        QDBusMessage get = QDBusMessage::createMethodCall(owner, QStringLiteral("/StatusNotifierItem"),
+                                                          QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                          QStringLiteral("Get"));
+        get << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("Id");
+        auto* asking = new QDBusPendingCallWatcher(m_bus.m_bus->asyncCall(get), this);
+        connect(asking, &QDBusPendingCallWatcher::finished, this, [this, asking] {
+            asking->deleteLater();
+            const QDBusMessage reply = asking->reply();
+            m_bus.m_registrations << (reply.arguments().isEmpty()
+                                          ? QString()
+                                          : reply.arguments().first().value<QDBusVariant>().variant().toString());
+        });
         emit StatusNotifierItemRegistered(service);
     }
     void RegisterStatusNotifierHost(const QString&) {}
@@ -58,6 +89,7 @@ private slots:
 
 private:
     TrayBus& m_bus;
+    QDBusServiceWatcher m_names;
 };
 
 namespace {
@@ -123,7 +155,8 @@ QStringList DBusMenuRow::lines(int depth) const
 }
 
 TrayBus::TrayBus(Host host)
-    : m_withHost(host == Host::registered)
+    : m_withHost(host != Host::none)
+    , m_refusing(host == Host::refusing)
 {
     m_xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                                           QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
@@ -138,14 +171,79 @@ TrayBus::TrayBus(Host host)
     if (m_address.isEmpty())
         return;
     m_bus = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(m_address, QStringLiteral("vorn-tray-test")));
-    if (!m_withHost)
+    if (m_withHost)
+        startWatcher();
+}
+
+bool TrayBus::startWatcher()
+{
+    if (m_watcher)
+        return m_registered;
+    m_withHost = true;
+    m_items.clear();  // a new watcher knows no items
+    m_watcher = new TrayWatcher(*this);
+    m_watcher->setParent(this);
+    m_registered = m_bus->registerObject(QStringLiteral("/StatusNotifierWatcher"), m_watcher,
+                                         QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals
+                                             | QDBusConnection::ExportAllProperties)
+                   && m_bus->registerService(QStringLiteral("org.kde.StatusNotifierWatcher"));
+    return m_registered;
+}
+
+void TrayBus::stopWatcher()
+{
+    if (!m_watcher)
         return;
-    auto* watcher = new TrayWatcher(*this);
-    watcher->setParent(this);
-    m_registered = m_bus->registerService(QStringLiteral("org.kde.StatusNotifierWatcher"))
-                   && m_bus->registerObject(QStringLiteral("/StatusNotifierWatcher"), watcher,
-                                            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals
-                                                | QDBusConnection::ExportAllProperties);
+    m_bus->unregisterService(QStringLiteral("org.kde.StatusNotifierWatcher"));
+    m_bus->unregisterObject(QStringLiteral("/StatusNotifierWatcher"));
+    delete m_watcher;
+    m_watcher = nullptr;
+    m_registered = false;
+    m_items.clear();
+}
+
+int TrayBus::registrationsOf(const QString& id)
+{
+    return int(m_registrations.count(id));
+}
+
+QVariant TrayBus::itemProperty(const QString& service, const QString& name)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/StatusNotifierItem"),
+                                                       QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                       QStringLiteral("Get"));
+    call << QStringLiteral("org.kde.StatusNotifierItem") << name;
+    const QDBusMessage reply = m_bus->call(call, QDBus::Block, 5000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return {};
+    return reply.arguments().first().value<QDBusVariant>().variant();
+}
+
+QList<QImage> TrayBus::iconPixmaps(const QString& service)
+{
+    QList<QImage> images;
+    const QDBusArgument pixmaps = itemProperty(service, QStringLiteral("IconPixmap")).value<QDBusArgument>();
+    pixmaps.beginArray();
+    while (!pixmaps.atEnd()) {
+        int width = 0, height = 0;
+        QByteArray pixels;
+        pixmaps.beginStructure();
+        pixmaps >> width >> height >> pixels;
+        pixmaps.endStructure();
+        if (width <= 0 || height <= 0 || pixels.size() < width * height * 4)
+            continue;
+        // ARGB32 in network byte order.
+        QImage image(width, height, QImage::Format_ARGB32);
+        const auto* source = reinterpret_cast<const uchar*>(pixels.constData());
+        for (int y = 0; y < height; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < width; ++x, source += 4)
+                line[x] = qRgba(source[1], source[2], source[3], source[0]);
+        }
+        images << image;
+    }
+    pixmaps.endArray();
+    return images;
 }
 
 TrayBus::~TrayBus()
@@ -174,15 +272,11 @@ std::optional<DBusMenuRow> TrayBus::layout(const QString& service)
 
 std::optional<QString> TrayBus::toolTipTitle(const QString& service)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/StatusNotifierItem"),
-                                                       QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                       QStringLiteral("Get"));
-    call << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("ToolTip");
-    const QDBusMessage reply = m_bus->call(call, QDBus::Block, 5000);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+    const QVariant value = itemProperty(service, QStringLiteral("ToolTip"));
+    if (!value.isValid())
         return std::nullopt;
     // (s icon name, a(iiay) pixmaps, s title, s description)
-    const QDBusArgument tip = reply.arguments().first().value<QDBusVariant>().variant().value<QDBusArgument>();
+    const QDBusArgument tip = value.value<QDBusArgument>();
     QString iconName, title, description;
     tip.beginStructure();
     tip >> iconName;

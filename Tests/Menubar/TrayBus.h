@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QImage>
 #include <QObject>
 #include <QProcess>
 #include <QString>
@@ -27,16 +28,30 @@ struct DBusMenuRow {
 
 // A private desktop for tray tests: an X server (Xvfb, its display chosen by
 // itself), a D-Bus session bus, and on it a StatusNotifier watcher with a host
-// registered, so Qt exports tray icons and their menus over D-Bus. Without a
-// host it is a desktop that has no tray at all.
+// registered, so the application's tray items register there with their
+// menus. Without a host it is a desktop that has no tray (until a test starts
+// the watcher); a refusing watcher turns every item away.
+class TrayWatcher;
+
 class TrayBus : public QObject {
     Q_OBJECT
 public:
-    enum class Host { registered, none };
+    enum class Host { registered, none, refusing };
     explicit TrayBus(Host host = Host::registered);
     ~TrayBus() override;
 
     bool ready() const { return !m_display.isEmpty() && !m_address.isEmpty() && (m_registered || !m_withHost); }
+    // The watcher (with its host) takes its name, or gives it up as a crashed panel does.
+    bool startWatcher();
+    void stopWatcher();
+    // How often an item with this Id registered with the watchers so far.
+    int registrationsOf(const QString& id);
+    // How often any item registered, even one gone before its Id could be read.
+    int registrations() const { return m_registrationCount; }
+    // A property of an item's org.kde.StatusNotifierItem interface.
+    QVariant itemProperty(const QString& service, const QString& name);
+    // The item's pictures (IconPixmap), smallest first.
+    QList<QImage> iconPixmaps(const QString& service);
     QString display() const { return m_display; }
     QString address() const { return m_address; }
     // The D-Bus name of the first registered tray item, once one registered.
@@ -62,6 +77,10 @@ private:
     std::unique_ptr<QDBusConnection> m_bus;
     bool m_registered = false;
     bool m_withHost = true;
+    bool m_refusing = false;
+    TrayWatcher* m_watcher = nullptr;
+    QStringList m_registrations;  // every registration's item Id, in order
+    int m_registrationCount = 0;
     int m_refetches = 0;
     QStringList m_items;
 };

@@ -1,0 +1,160 @@
+#include "Menubar/StatusNotifierItem.h"
+
+#include "Menubar/DBusMenuExporter.h"
+
+#include <QCoreApplication>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusPendingCallWatcher>
+#include <QMenu>
+#include <QTimer>
+
+namespace {
+
+const QString kItemPath = QStringLiteral("/StatusNotifierItem");
+const QString kMenuPath = QStringLiteral("/MenuBar");
+
+int nextItemNumber()
+{
+    static int count = 0;
+    return ++count;
+}
+
+} // namespace
+
+StatusNotifierItem::StatusNotifierItem(TrayItemIdentity identity, QMenu* menu, QObject* parent)
+    : QObject(parent)
+    , m_identity(std::move(identity))
+    , m_menu(menu)
+{
+    qDBusRegisterMetaType<DBusImage>();
+    qDBusRegisterMetaType<QList<DBusImage>>();
+    qDBusRegisterMetaType<DBusToolTip>();
+    const int number = nextItemNumber();
+    m_connectionName = QStringLiteral("vorn-tray-item-%1").arg(number);
+    m_serviceName = QStringLiteral("org.kde.StatusNotifierItem-%1-%2").arg(QCoreApplication::applicationPid()).arg(number);
+}
+
+StatusNotifierItem::~StatusNotifierItem()
+{
+    if (!m_bus)
+        return;
+    // Dropping the connection releases the name: the watcher removes the item.
+    m_bus->unregisterObject(kItemPath);
+    m_bus->unregisterObject(kMenuPath);
+    m_bus.reset();
+    QDBusConnection::disconnectFromBus(m_connectionName);
+}
+
+QDBusObjectPath StatusNotifierItem::menuPath() const
+{
+    return QDBusObjectPath(kMenuPath);
+}
+
+void StatusNotifierItem::exportMenu()
+{
+    const uint revision = m_exporter ? m_exporter->revision() + 1 : 1;
+    if (m_exporter)
+        m_bus->unregisterObject(kMenuPath);
+    m_exporter = std::make_unique<DBusMenuExporter>(m_menu.data(), revision);
+    m_bus->registerObject(kMenuPath, m_exporter.get(),
+                          QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals
+                              | QDBusConnection::ExportAllProperties);
+}
+
+void StatusNotifierItem::setMenu(QMenu* menu)
+{
+    if (menu == m_menu)
+        return;
+    m_menu = menu;
+    if (!m_bus)
+        return;
+    exportMenu();
+    emit m_exporter->LayoutUpdated(m_exporter->revision(), 0);
+}
+
+bool StatusNotifierItem::publish()
+{
+    if (m_bus)
+        return m_bus->isConnected();
+    m_bus = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_connectionName));
+    if (!m_bus->isConnected())
+        return false;
+    exportMenu();
+    const bool exported = m_bus->registerObject(kItemPath, this,
+                                                QDBusConnection::ExportScriptableSlots
+                                                    | QDBusConnection::ExportScriptableSignals
+                                                    | QDBusConnection::ExportAllProperties);
+    const bool named = m_bus->registerService(m_serviceName);
+    if (!exported || !named)
+        return false;
+    registerWithWatcher();
+    return true;
+}
+
+void StatusNotifierItem::registerWithWatcher()
+{
+    if (!m_bus || !m_bus->isConnected())
+        return;
+    QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(watcherService),
+                                                       QStringLiteral("/StatusNotifierWatcher"),
+                                                       QLatin1String(watcherService),
+                                                       QStringLiteral("RegisterStatusNotifierItem"));
+    call << m_serviceName;
+    const quint64 number = ++m_registrationCalls;
+    // Never a blocking call: the host may be busy reading this very item.
+    auto* watcher = new QDBusPendingCallWatcher(m_bus->asyncCall(call, 5000), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, number] {
+        watcher->deleteLater();
+        if (number != m_registrationCalls)
+            return;
+        const bool registered = !watcher->isError();
+        if (registered != m_registered) {
+            m_registered = registered;
+            emit registrationChanged(m_registered);
+        }
+    });
+}
+
+void StatusNotifierItem::forgetRegistration()
+{
+    ++m_registrationCalls;
+    if (!m_registered)
+        return;
+    m_registered = false;
+    emit registrationChanged(false);
+}
+
+void StatusNotifierItem::setIcon(const QIcon& icon)
+{
+    m_pixmaps = DBusImage::fromIcon(icon);
+    if (m_bus)
+        emit NewIcon();
+}
+
+void StatusNotifierItem::setToolTip(const QString& text)
+{
+    if (text == m_toolTip)
+        return;
+    m_toolTip = text;
+    if (m_bus)
+        emit NewToolTip();
+}
+
+// The host waits for each reply: what a click does runs after it.
+void StatusNotifierItem::Activate(int x, int y)
+{
+    QTimer::singleShot(0, this, [this, x, y] { emit activated(QPoint(x, y)); });
+}
+
+void StatusNotifierItem::SecondaryActivate(int x, int y)
+{
+    QTimer::singleShot(0, this, [this, x, y] { emit secondaryActivated(QPoint(x, y)); });
+}
+
+void StatusNotifierItem::ContextMenu(int x, int y)
+{
+    QTimer::singleShot(0, this, [this, x, y] { emit contextMenuRequested(QPoint(x, y)); });
+}
+
+void StatusNotifierItem::Scroll(int, const QString&) {}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "Menubar/DBusImage.h"
+#include "Menubar/DBusToolTip.h"
+#include "Menubar/TrayItemIdentity.h"
+
+#include <QDBusConnection>
+#include <QDBusObjectPath>
+#include <QIcon>
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+
+#include <memory>
+
+class DBusMenuExporter;
+class QMenu;
+
+// One tray item as org.kde.StatusNotifierItem on a connection of its own
+// (a well-known name per item, as hosts expect), with its menu exported as
+// com.canonical.dbusmenu beside it. It registers with the StatusNotifier
+// watcher when published and again whenever asked (a watcher that came
+// later or came back). Main thread only.
+class StatusNotifierItem : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierItem")
+    Q_PROPERTY(QString Category READ category)
+    Q_PROPERTY(QString Id READ id)
+    Q_PROPERTY(QString Title READ title)
+    Q_PROPERTY(QString Status READ status)
+    Q_PROPERTY(int WindowId READ windowId)
+    Q_PROPERTY(QString IconThemePath READ emptyText)
+    Q_PROPERTY(QString IconName READ emptyText)
+    Q_PROPERTY(QList<DBusImage> IconPixmap READ iconPixmap)
+    Q_PROPERTY(QString OverlayIconName READ emptyText)
+    Q_PROPERTY(QList<DBusImage> OverlayIconPixmap READ noPixmaps)
+    Q_PROPERTY(QString AttentionIconName READ emptyText)
+    Q_PROPERTY(QList<DBusImage> AttentionIconPixmap READ noPixmaps)
+    Q_PROPERTY(QString AttentionMovieName READ emptyText)
+    Q_PROPERTY(DBusToolTip ToolTip READ toolTip)
+    Q_PROPERTY(bool ItemIsMenu READ itemIsMenu)
+    Q_PROPERTY(QDBusObjectPath Menu READ menuPath)
+public:
+    static constexpr const char* watcherService = "org.kde.StatusNotifierWatcher";
+
+    StatusNotifierItem(TrayItemIdentity identity, QMenu* menu, QObject* parent = nullptr);
+    ~StatusNotifierItem() override;
+
+    // Takes the item's name on the session bus and asks the watcher to show it.
+    bool publish();
+    void registerWithWatcher();
+    void forgetRegistration();
+    bool isRegistered() const { return m_registered; }
+    QString serviceName() const { return m_serviceName; }
+
+    void setIcon(const QIcon& icon);
+    void setToolTip(const QString& text);
+    // Another menu under the same item: the host reads the new layout.
+    void setMenu(QMenu* menu);
+
+    QString category() const { return QStringLiteral("ApplicationStatus"); }
+    QString id() const { return m_identity.id; }
+    QString title() const { return m_identity.title; }
+    QString status() const { return QStringLiteral("Active"); }
+    int windowId() const { return 0; }
+    QString emptyText() const { return {}; }
+    QList<DBusImage> iconPixmap() const { return m_pixmaps; }
+    QList<DBusImage> noPixmaps() const { return {}; }
+    DBusToolTip toolTip() const { return {QString(), {}, m_toolTip, QString()}; }
+    bool itemIsMenu() const { return m_identity.itemIsMenu; }
+    QDBusObjectPath menuPath() const;
+
+public slots:
+    Q_SCRIPTABLE void Activate(int x, int y);
+    Q_SCRIPTABLE void SecondaryActivate(int x, int y);
+    Q_SCRIPTABLE void ContextMenu(int x, int y);
+    Q_SCRIPTABLE void Scroll(int delta, const QString& orientation);
+
+signals:
+    Q_SCRIPTABLE void NewTitle();
+    Q_SCRIPTABLE void NewIcon();
+    Q_SCRIPTABLE void NewAttentionIcon();
+    Q_SCRIPTABLE void NewOverlayIcon();
+    Q_SCRIPTABLE void NewToolTip();
+    Q_SCRIPTABLE void NewStatus(const QString& status);
+
+    // For the application, not the bus.
+    void activated(QPoint at);
+    void secondaryActivated(QPoint at);
+    void contextMenuRequested(QPoint at);
+    void registrationChanged(bool registered);
+
+private:
+    void exportMenu();
+
+    TrayItemIdentity m_identity;
+    QPointer<QMenu> m_menu;
+    QString m_connectionName;
+    QString m_serviceName;
+    std::unique_ptr<QDBusConnection> m_bus;
+    std::unique_ptr<DBusMenuExporter> m_exporter;
+    QList<DBusImage> m_pixmaps;
+    QString m_toolTip;
+    bool m_registered = false;
+    quint64 m_registrationCalls = 0;  // a newer call outdates the answer to an older one
+};

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "Menubar/TrayItemIdentity.h"
+
+#include <QIcon>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QSystemTrayIcon>
+
+#include <memory>
+#include <optional>
+
+class QMenu;
+class StatusNotifierItem;
+
+// One icon of the application in the desktop's tray. Where a StatusNotifier
+// watcher has appeared on the session bus it is our own StatusNotifierItem,
+// registered again whenever a watcher takes the name (a host that starts
+// late or restarts); before any watcher appeared it is a QSystemTrayIcon,
+// which then finds an XEmbed tray if there is one. Main thread only.
+class TrayItem : public QObject {
+    Q_OBJECT
+public:
+    explicit TrayItem(TrayItemIdentity identity, QObject* parent = nullptr);
+    ~TrayItem() override;
+
+    const TrayItemIdentity& identity() const { return m_identity; }
+    void setIcon(const QIcon& icon);
+    QIcon icon() const { return m_icon; }
+    void setToolTip(const QString& text);
+    QString toolTip() const { return m_toolTip; }
+    // Not owned; another may take its place at any time, the item staying on the tray.
+    void setContextMenu(QMenu* menu);
+
+    void show();
+    void hide();
+    bool isVisible() const { return m_visible; }
+    // Takes the item off the tray and puts a new one in its place.
+    void recreate();
+
+    // Whether the item goes over the StatusNotifier bus (else the fallback icon).
+    bool usesStatusNotifier() const { return m_item != nullptr; }
+    // Over the bus: the watcher accepted the item.
+    bool isRegistered() const;
+    std::optional<QString> serviceName() const;
+    // The icon's place on screen where the tray tells it; empty otherwise.
+    QRect geometry() const;
+
+signals:
+    void activated(QSystemTrayIcon::ActivationReason reason);
+    void registrationChanged();
+
+private:
+    void build();
+    void buildStatusNotifierItem();
+    void buildFallback();
+    void watcherAppeared();
+    void popUpMenu(QPoint at);
+
+    TrayItemIdentity m_identity;
+    QIcon m_icon;
+    QString m_toolTip;
+    QPointer<QMenu> m_menu;
+    bool m_visible = false;
+    std::unique_ptr<StatusNotifierItem> m_item;
+    std::unique_ptr<QSystemTrayIcon> m_fallback;
+};

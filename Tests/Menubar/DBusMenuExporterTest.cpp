@@ -1,0 +1,157 @@
+#include "Menubar/DBusMenuExporter.h"
+#include "Menubar/MenubarMenuView.h"
+
+#include "Support/RunTask.h"
+
+#include <QAction>
+#include <QMenu>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Every row under `item`, depth first.
+QList<DBusMenuLayoutItem> rows(const DBusMenuLayoutItem& item)
+{
+    QList<DBusMenuLayoutItem> all;
+    for (const DBusMenuLayoutItem& child : item.children) {
+        all << child;
+        all << rows(child);
+    }
+    return all;
+}
+
+const DBusMenuLayoutItem* rowWithID(const QList<DBusMenuLayoutItem>& all, int id)
+{
+    for (const DBusMenuLayoutItem& row : all)
+        if (row.id == id)
+            return &row;
+    return nullptr;
+}
+
+QList<MenuEntry> sampleMenu(const QString& header, const QList<QString>& modelNames)
+{
+    QList<MenuEntry> models;
+    for (const QString& name : modelNames)
+        models << MenuEntry::make(QStringLiteral("model:") + name, MenuEntry::Kind::action, name);
+    MenuEntry modelsMenu = MenuEntry::make(QStringLiteral("models"), MenuEntry::Kind::submenu, QStringLiteral("Models"));
+    modelsMenu.children = models;
+    MenuEntry quit = MenuEntry::make(QStringLiteral("quit"), MenuEntry::Kind::action, QStringLiteral("Quit Vorn"));
+    return {MenuEntry::header(QStringLiteral("header"), header), MenuEntry::separator(QStringLiteral("s1")),
+            modelsMenu, quit};
+}
+
+} // namespace
+
+TEST(DBusMenuExporter, LabelsReachTheHostExactlyAsWritten)
+{
+    // QAction text (Qt's "&&" for a literal ampersand) and the dbusmenu label ("__" for a literal underscore).
+    const std::pair<const char*, const char*> cases[] = {
+        {"llama_3_8b_Q4_K_M", "llama__3__8b__Q4__K__M"},
+        {"R&&D notes", "R&D notes"},
+        {"a__b", "a____b"},
+        {"&Quit", "Quit"},
+        {"_&&_", "__&__"},
+        {"plain", "plain"},
+    };
+    for (const auto& [text, label] : cases)
+        EXPECT_EQ(DBusMenuExporter::literalLabel(QString::fromUtf8(text)), QString::fromUtf8(label)) << text;
+}
+
+TEST(DBusMenuExporter, ExportsTheMenuModelLiterallyWithoutShortcutHints)
+{
+    QMenu menu;
+    MenubarMenuView view(&menu, [](const QString&) {});
+    const QString failure = QStringLiteral("Server: failed \u2014 ") + QString(200, QLatin1Char('x'));
+    const QList<QString> names = {QStringLiteral("llama_3_8b_Q4_K_M"), QStringLiteral("R&D"), QStringLiteral("a__b")};
+    view.show(sampleMenu(failure, names));
+    // Even an action with a key sequence goes out without one.
+    view.action(QStringLiteral("quit"))->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
+    DBusMenuExporter exporter(&menu);
+
+    DBusMenuLayoutItem layout;
+    exporter.GetLayout(0, -1, {}, layout);
+    const QList<DBusMenuLayoutItem> all = rows(layout);
+    ASSERT_EQ(all.size(), 4 + 3);
+    for (const DBusMenuLayoutItem& row : all)
+        EXPECT_FALSE(row.properties.contains(QStringLiteral("shortcut"))) << row.id;
+    QStringList labels;
+    for (const DBusMenuLayoutItem& row : all)
+        labels << row.properties.value(QStringLiteral("label")).toString();
+    for (const QString& name : names)
+        EXPECT_TRUE(labels.contains(QString(name).replace(QLatin1Char('_'), QStringLiteral("__")))) << name.toStdString();
+
+    // The long header is cut to a menu's width; the whole text stays in its tooltip.
+    const QString header = all[0].properties.value(QStringLiteral("label")).toString();
+    EXPECT_LE(header.size(), 60);
+    EXPECT_TRUE(header.endsWith(QChar(0x2026))) << header.toStdString();
+    EXPECT_TRUE(failure.startsWith(header.chopped(1)));
+    EXPECT_EQ(view.action(QStringLiteral("header"))->toolTip(), failure);
+    EXPECT_EQ(all[1].properties.value(QStringLiteral("type")).toString(), QStringLiteral("separator"));
+    EXPECT_EQ(all[2].properties.value(QStringLiteral("children-display")).toString(), QStringLiteral("submenu"));
+    EXPECT_FALSE(all[0].properties.value(QStringLiteral("enabled")).toBool());
+}
+
+TEST(DBusMenuExporter, ChangesGoOutAsPropertyUpdatesUnderStableIDs)
+{
+    QMenu menu;
+    MenubarMenuView view(&menu, [](const QString&) {});
+    view.show(sampleMenu(QStringLiteral("Server: starting\u2026"), {QStringLiteral("alpha")}));
+    DBusMenuExporter exporter(&menu);
+    QList<QList<DBusMenuItemProperties>> updates;
+    QList<std::pair<uint, int>> layouts;
+    QObject::connect(&exporter, &DBusMenuExporter::ItemsPropertiesUpdated, &exporter,
+                     [&](const QList<DBusMenuItemProperties>& updated, const QList<DBusMenuItemKeys>&) { updates << updated; });
+    QObject::connect(&exporter, &DBusMenuExporter::LayoutUpdated, &exporter,
+                     [&](uint revision, int parent) { layouts << std::pair(revision, parent); });
+    DBusMenuLayoutItem before;
+    const uint revision = exporter.GetLayout(0, -1, {}, before);
+    const int headerID = before.children[0].id;
+
+    view.show(sampleMenu(QStringLiteral("Server: running (port 8000)"), {QStringLiteral("alpha")}));
+    ASSERT_TRUE(waitUntil([&] { return !updates.isEmpty(); }));
+    ASSERT_EQ(updates.size(), 1);
+    ASSERT_EQ(updates[0].size(), 1);
+    EXPECT_EQ(updates[0][0].id, headerID);
+    EXPECT_EQ(updates[0][0].properties.value(QStringLiteral("label")).toString(), QStringLiteral("Server: running (port 8000)"));
+    EXPECT_TRUE(layouts.isEmpty());
+
+    // A new model is a new row: the host reads that submenu again.
+    view.show(sampleMenu(QStringLiteral("Server: running (port 8000)"), {QStringLiteral("alpha"), QStringLiteral("beta")}));
+    ASSERT_TRUE(waitUntil([&] { return !layouts.isEmpty(); }));
+    EXPECT_GT(layouts[0].first, revision);
+    EXPECT_EQ(layouts[0].second, before.children[2].id);
+    DBusMenuLayoutItem after;
+    exporter.GetLayout(0, -1, {}, after);
+    EXPECT_EQ(after.children[0].id, headerID);
+    EXPECT_EQ(rows(after).size(), rows(before).size() + 1);
+    EXPECT_TRUE(rowWithID(rows(after), rows(before).last().id));
+}
+
+TEST(DBusMenuExporter, AClickRunsTheActionAfterTheReplyAndOpeningAMenuTellsIt)
+{
+    QMenu menu;
+    QStringList chosen;
+    MenubarMenuView view(&menu, [&](const QString& id) { chosen << id; });
+    view.show(sampleMenu(QStringLiteral("Vorn stopped"), {QStringLiteral("alpha")}));
+    DBusMenuExporter exporter(&menu);
+    int opened = 0, closed = 0;
+    QObject::connect(&menu, &QMenu::aboutToShow, &menu, [&] { ++opened; });
+    QObject::connect(&menu, &QMenu::aboutToHide, &menu, [&] { ++closed; });
+    DBusMenuLayoutItem layout;
+    exporter.GetLayout(0, -1, {}, layout);
+    const int quitID = layout.children[3].id;
+
+    EXPECT_FALSE(exporter.AboutToShow(0));
+    EXPECT_EQ(opened, 1);
+    exporter.Event(quitID, QStringLiteral("clicked"), QDBusVariant(QVariant(0)), 0);
+    EXPECT_TRUE(chosen.isEmpty());  // not inside the host's call
+    ASSERT_TRUE(waitUntil([&] { return !chosen.isEmpty(); }));
+    EXPECT_EQ(chosen, QStringList{QStringLiteral("quit")});
+    // A disabled row does nothing.
+    exporter.Event(layout.children[0].id, QStringLiteral("clicked"), QDBusVariant(QVariant(0)), 0);
+    exporter.Event(0, QStringLiteral("closed"), QDBusVariant(QVariant(0)), 0);
+    waitUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_EQ(chosen.size(), 1);
+    EXPECT_EQ(closed, 1);
+}
