@@ -37,7 +37,7 @@ private:
     static MenubarController::Callbacks throughLifecycle(AppServices& services, MenubarController::Callbacks callbacks);
     void connectItems(std::function<void()> openAppearanceSettings);
     void closeAllPopovers();
-    void startVisibilityWatcher(std::function<void()> openAppView);
+    void startVisibilityWatcher(std::function<void()> openAppView, std::function<bool()> claimHiddenAlert);
     QCoro::Task<> restoreIcons();
     QCoro::Task<> presentIconNotice(QString title, QString text, bool offerLog);
 
