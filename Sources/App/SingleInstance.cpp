@@ -117,6 +117,9 @@ void SingleInstance::acceptConnection()
             }
             const QStringList arguments = decode(socket->readLine(kMaxMessageBytes));
             socket->write(QByteArray(1, kAcknowledgement));
+            // Sent now: the handler may block the main thread (a quit reaps
+            // the server) and the later start waits for this answer.
+            socket->flush();
             socket->disconnectFromServer();
             // Handled once this socket's signal has returned: "--quit" closes
             // the server, which owns the socket.
