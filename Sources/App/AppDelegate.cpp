@@ -1,5 +1,6 @@
 #include "App/AppDelegate.h"
 
+#include "App/MainWindowPlacement.h"
 #include "App/QtDockPolicyBackend.h"
 #include "App/RelaunchHelper.h"
 #include "App/SingleInstance.h"
@@ -347,6 +348,7 @@ void AppDelegate::makeMainWindowIfNeeded()
         connect(closeWindow, &QAction::triggered, this, &AppDelegate::hideWindowsAndDropDockIcon);
         m_mainWindow->addAction(closeWindow);
         dockBackend().setTaskbarWindow(m_mainWindow);
+        MainWindowPlacement::follow(m_mainWindow);
         qCInfo(lcApp).noquote() << "Vorn: main window opened";
     }
 }
