@@ -255,7 +255,9 @@ TEST(AppShellProcess, AStoppedInstanceIsNeverReplacedAndAnswersOnceItRunsAgain)
     EXPECT_FALSE(refused.standardError.contains(QStringLiteral("Vorn: server"))) << "a second application started";
     EXPECT_TRUE(QFileInfo::exists(home.instanceSocket())) << "the running instance's socket was removed";
 
-    // Running again, the instance takes later starts as before.
+    // Running again, the instance reads the start that gave up on it, then
+    // takes later starts as before.
+    EXPECT_TRUE(waitUntil([&] { return vorn.log().contains(QStringLiteral("Vorn: main window opened")); }, 30s));
     EXPECT_EQ(startAgain().exitCode, 0);
     EXPECT_EQ(stateOf(cli(QStringLiteral("status"))), QStringLiteral("running"));
     EXPECT_EQ(vorn.exitAfter(SIGTERM), 143);
