@@ -446,7 +446,7 @@ void AppDelegate::hideWindowsForQuit()
     if (auto* x11 = gui->nativeInterface<QNativeInterface::QX11Application>()) {
         // The offscreen platform answers too, without a connection.
         if (xcb_connection_t* connection = x11->connection())
-            free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+            std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
     }
 }
 
