@@ -1,5 +1,6 @@
 #include "App/AppDelegate.h"
 
+#include "App/MainWindowPlacement.h"
 #include "App/QtDockPolicyBackend.h"
 #include "App/RelaunchHelper.h"
 #include "App/SingleInstance.h"
@@ -23,6 +24,12 @@
 #include <QSessionManager>
 #include <QTimer>
 #include <QWidget>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -76,12 +83,24 @@ void AppDelegate::applicationWillFinishLaunching()
     watchQuitRequests();
 }
 
-void AppDelegate::applicationDidFinishLaunching()
+void AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)
 {
-    m_launching.emplace(launch());
+    m_launching.emplace(launch(LaunchArguments::parse(arguments)));
 }
 
-QCoro::Task<> AppDelegate::launch()
+QCoro::Task<> AppDelegate::launch(LaunchArguments arguments)
+{
+    QPointer<AppDelegate> self = this;
+    auto steps = launchSteps();
+    co_await steps;
+    if (!self)
+        co_return;
+    openAssistants(arguments);
+    if (arguments.mainWindowLink)
+        bringForward();
+}
+
+QCoro::Task<> AppDelegate::launchSteps()
 {
     m_dockPolicy.applicationDidFinishLaunching();
     connect(&m_services, &AppServices::defaultsChanged, this, [this] {
@@ -241,6 +260,11 @@ std::unique_ptr<QObject> AppDelegate::makeMenubar(ServerProcess* server, const A
         if (self)
             self->quit();
     };
+    // A rebuilt tray (the first-run window's end rebuilds it) looks for its
+    // icon again, but the user is told about a hidden one only once.
+    callbacks.claimTrayHiddenAlert = [self] {
+        return self && !std::exchange(self->m_trayHiddenAlertShown, true);
+    };
     return m_seams.makeMenubar(MenubarRequest {m_services, server, config, std::move(lastError), callbacks});
 }
 
@@ -327,6 +351,7 @@ void AppDelegate::makeMainWindowIfNeeded()
         connect(closeWindow, &QAction::triggered, this, &AppDelegate::hideWindowsAndDropDockIcon);
         m_mainWindow->addAction(closeWindow);
         dockBackend().setTaskbarWindow(m_mainWindow);
+        MainWindowPlacement::follow(m_mainWindow);
         qCInfo(lcApp).noquote() << "Vorn: main window opened";
     }
 }
@@ -336,14 +361,41 @@ void AppDelegate::hideWindowsAndDropDockIcon()
     m_dockPolicy.hideWindowsAndDropDockIcon();
 }
 
-void AppDelegate::openURLs(const QStringList& arguments)
+void AppDelegate::handOver(const QStringList& arguments)
 {
-    // A start without a URL (the launcher, a second `vorn`) asks for the window too.
-    const bool wantsMain = std::none_of(arguments.begin(), arguments.end(), [](const QString& argument) {
-        return argument.contains(QLatin1String("://"));
-    }) || arguments.contains(QStringLiteral("vornapp://main"));
-    if (wantsMain)
-        presentAppView();
+    const LaunchArguments request = LaunchArguments::parse(arguments);
+    if (request.quit) {
+        quit();
+        return;
+    }
+    openAssistants(request);
+    if (request.bringsForward())
+        bringForward();
+}
+
+void AppDelegate::openAssistants(const LaunchArguments& arguments)
+{
+    AskAIControlling* askAI = m_services.askAI();
+    if (!askAI)
+        return;
+    if (arguments.ask) {
+        qCInfo(lcApp) << "Vorn: --ask: the Ask AI shortcut";
+        askAI->askShortcut();
+    }
+    if (arguments.talk) {
+        qCInfo(lcApp) << "Vorn: --talk: the Talk AI shortcut";
+        askAI->talkShortcut();
+    }
+}
+
+void AppDelegate::bringForward()
+{
+    // While the first-run window is open it is what the user is working in.
+    if (m_welcome) {
+        m_welcome->show();
+        return;
+    }
+    presentAppView();
 }
 
 void AppDelegate::watchQuitRequests()
@@ -378,6 +430,7 @@ void AppDelegate::requestTermination(std::optional<QuitGate::Reason> reason)
         hideWindowsAndDropDockIcon();
         return;
     }
+    hideWindowsForQuit();
     terminateAfterPendingWrites();
 }
 
@@ -393,6 +446,24 @@ QCoro::Task<> AppDelegate::terminateAfterPendingWrites()
     }
     applicationWillTerminate(kQuitReapLimit);
     m_exit(0);
+}
+
+void AppDelegate::hideWindowsForQuit()
+{
+    auto* gui = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!gui)
+        return;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible())
+            window->hide();
+    // The unmaps would otherwise wait in the connection's buffer while the
+    // main thread is blocked reaping the server; a round trip has the X
+    // server carry them out first.
+    if (auto* x11 = gui->nativeInterface<QNativeInterface::QX11Application>()) {
+        // The offscreen platform answers too, without a connection.
+        if (xcb_connection_t* connection = x11->connection())
+            std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    }
 }
 
 void AppDelegate::applicationWillTerminate(std::chrono::milliseconds reapLimit)

@@ -3,6 +3,7 @@
 #include "App/AppSeams.h"
 #include "App/CLIPathPromptAlert.h"
 #include "App/DockIconPolicy.h"
+#include "App/LaunchArguments.h"
 #include "App/QuitGate.h"
 #include "App/StartupNoticeAlert.h"
 #include "AppView/AppServices.h"
@@ -60,14 +61,20 @@ public:
     // Closed at termination with the control socket.
     void setSingleInstance(SingleInstance* instance) { m_singleInstance = instance; }
 
-    // The launch, from the event loop's first turn.
+    // The launch, from the event loop's first turn. `arguments` are the
+    // process's (program name first): once launched, "--ask" and "--talk" open
+    // the Ask AI panel and the Talk AI card, "vornapp://main" the main window.
     void applicationWillFinishLaunching();
-    void applicationDidFinishLaunching();
+    void applicationDidFinishLaunching(const QStringList& arguments = {});
 
     void presentAppView();
     void hideWindowsAndDropDockIcon();
-    // "vornapp://main" (or no URL at all) brings the main window forward.
-    void openURLs(const QStringList& arguments);
+    // The arguments of a later start, handed over by the single instance:
+    // "--quit" quits, "--ask" and "--talk" open the panel and the card, and
+    // a start that asks nothing else (or "vornapp://main") brings the
+    // application forward: the first-run window while it is open, else the
+    // main window.
+    void handOver(const QStringList& arguments);
 
     // A request to end the application; `reason` is the system's, if any.
     void requestTermination(std::optional<QuitGate::Reason> reason = std::nullopt);
@@ -84,7 +91,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QCoro::Task<> launch();
+    QCoro::Task<> launch(LaunchArguments arguments);
+    QCoro::Task<> launchSteps();
+    void openAssistants(const LaunchArguments& arguments);
+    void bringForward();
+    // Quitting: every window leaves the screen at once, before the bounded
+    // wait for the server, and the display server is told so now.
+    void hideWindowsForQuit();
     // Sends what the screens hold unsaved, waits for it, then ends the process.
     QCoro::Task<> terminateAfterPendingWrites();
     QCoro::Task<> setUpCLIShim();
@@ -121,5 +134,6 @@ private:
     Exit m_exit;
     bool m_explicitQuitRequested = false;
     bool m_terminated = false;
+    bool m_trayHiddenAlertShown = false;  // the alert comes once per launch
     std::optional<QCoro::Task<>> m_launching;
 };

@@ -14,6 +14,7 @@ AppSeams AppSeams::standard()
         callbacks.openAppView = request.callbacks.openAppView;
         callbacks.openAppearanceSettings = request.callbacks.openAppearanceSettings;
         callbacks.requestQuit = request.callbacks.requestQuit;
+        callbacks.claimTrayHiddenAlert = request.callbacks.claimTrayHiddenAlert;
         auto item = std::make_unique<MenubarStatusItem>(request.services, request.server, request.config,
                                                         request.lastError, std::move(callbacks));
         QObject::connect(&request.services, &AppServices::menubarIconRestoreRequested, &item->controller(),

@@ -21,6 +21,8 @@ struct MenubarCallbacks {
     std::function<void()> openAppView;
     std::function<void()> openAppearanceSettings;
     std::function<void()> requestQuit;
+    // True the first time in a launch: whether the hidden-tray-icon alert may show.
+    std::function<bool()> claimTrayHiddenAlert;
 };
 
 // Everything the tray menu is built from. `server` is null when none exists;

@@ -1,19 +1,19 @@
 #include "App/SingleInstance.h"
 
 #include "Config/AppConfig.h"
-#include "Config/PrivateFolder.h"
 #include "Shared/Log.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
+#include <QThread>
 
 namespace {
 
-constexpr int kConnectMs = 1000;
-constexpr int kExchangeMs = 3000;
+using Clock = std::chrono::steady_clock;
+
+constexpr unsigned long kRetryPauseMs = 100;
 constexpr qint64 kMaxMessageBytes = 64 * 1024;
 const char kAcknowledgement = '\n';
 
@@ -29,11 +29,18 @@ QStringList decode(QByteArray line)
     return QString::fromUtf8(line).split(QChar(u'\0'), Qt::KeepEmptyParts);
 }
 
+int msecsUntil(Clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return static_cast<int>(std::max<long long>(left, 1));
 }
 
-SingleInstance::SingleInstance(QString socketPath, QObject* parent)
+}
+
+SingleInstance::SingleInstance(QString socketPath, QString lockPath, QObject* parent)
     : QObject(parent)
     , m_socketPath(std::move(socketPath))
+    , m_lockPath(std::move(lockPath))
 {
 }
 
@@ -47,38 +54,47 @@ QString SingleInstance::defaultSocketPath()
     return QDir(AppConfig::appSupportURL()).filePath(QStringLiteral("instance.sock"));
 }
 
-bool SingleInstance::forwardToRunningInstance(const QStringList& arguments)
+SingleInstance::Claim SingleInstance::claim(const QStringList& arguments, std::chrono::milliseconds answerTime)
 {
-    // Two processes starting at once take turns, so only one of them listens.
-    PrivateFolder::create(QFileInfo(m_socketPath).path());
-    QLockFile turn(m_socketPath + QStringLiteral(".lock"));
-    turn.tryLock(kExchangeMs);
-    if (send(arguments))
-        return true;
-    return !listen() && send(arguments);
+    const Clock::time_point deadline = Clock::now() + answerTime;
+    for (;;) {
+        m_lock = InstanceLock::tryAcquire(m_lockPath);
+        if (m_lock.isLocked())
+            return Claim::primary;
+        if (send(arguments, deadline))
+            return Claim::handedOver;
+        if (Clock::now() >= deadline)
+            return Claim::noAnswer;
+        QThread::msleep(kRetryPauseMs);
+    }
 }
 
-bool SingleInstance::send(const QStringList& arguments) const
+// Connects, writes and waits for the acknowledgement until `deadline`: a busy
+// instance answers once its main thread is free, and the arguments are sent
+// only once.
+bool SingleInstance::send(const QStringList& arguments, Clock::time_point deadline) const
 {
     QLocalSocket socket;
     socket.connectToServer(m_socketPath);
-    if (!socket.waitForConnected(kConnectMs))
+    if (!socket.waitForConnected(msecsUntil(deadline)))
         return false;
     socket.write(encode(arguments));
-    if (!socket.waitForBytesWritten(kExchangeMs))
+    if (!socket.waitForBytesWritten(msecsUntil(deadline)))
         return false;
     while (!socket.canReadLine())
-        if (!socket.waitForReadyRead(kExchangeMs))
+        if (Clock::now() >= deadline || !socket.waitForReadyRead(msecsUntil(deadline)))
             return false;
     return socket.readLine() == QByteArray(1, kAcknowledgement);
 }
 
 bool SingleInstance::listen()
 {
+    if (!m_lock.isLocked())
+        return false;
     auto server = std::make_unique<QLocalServer>();
     server->setSocketOptions(QLocalServer::UserAccessOption);
-    // Nothing answered on the path, so a file there is left over from a
-    // process that ended without closing it.
+    // This process holds the lock, so a socket file there is left over from
+    // an instance that ended without removing it.
     QLocalServer::removeServer(m_socketPath);
     if (!server->listen(m_socketPath)) {
         qCWarning(lcApp).noquote() << "Vorn: single-instance socket failed —" << server->errorString();
@@ -101,9 +117,16 @@ void SingleInstance::acceptConnection()
             }
             const QStringList arguments = decode(socket->readLine(kMaxMessageBytes));
             socket->write(QByteArray(1, kAcknowledgement));
+            // Sent now: the handler may block the main thread (a quit reaps
+            // the server) and the later start waits for this answer.
+            socket->flush();
             socket->disconnectFromServer();
-            if (received)
-                received(arguments);
+            // Handled once this socket's signal has returned: "--quit" closes
+            // the server, which owns the socket.
+            QMetaObject::invokeMethod(this, [this, arguments] {
+                if (received)
+                    received(arguments);
+            }, Qt::QueuedConnection);
         });
     }
 }

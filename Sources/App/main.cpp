@@ -1,4 +1,5 @@
 #include "App/AppDelegate.h"
+#include "App/LaunchArguments.h"
 #include "App/SingleInstance.h"
 #include "App/UpdaterWorkerEntry.h"
 #include "AppView/AppServicesFactories.h"
@@ -12,6 +13,8 @@
 #include <QApplication>
 #include <QIcon>
 #include <QTimer>
+
+#include <cstdio>
 
 namespace {
 
@@ -49,8 +52,19 @@ int main(int argc, char* argv[])
     QApplication::setQuitOnLastWindowClosed(false);
 
     SingleInstance instance(SingleInstance::defaultSocketPath());
-    if (instance.forwardToRunningInstance(arguments))
+    switch (instance.claim(arguments)) {
+    case SingleInstance::Claim::handedOver:
         return 0;
+    case SingleInstance::Claim::noAnswer:
+        std::fputs("Vorn is already running but does not answer\n", stderr);
+        return 1;
+    case SingleInstance::Claim::primary:
+        break;
+    }
+    // The desktop entry's Quit with nothing running: nothing to do.
+    if (LaunchArguments::parse(arguments).quit)
+        return 0;
+    instance.listen();
 
     // The Ask AI controller lives in the core; its floating panel and the voice card are widgets.
     AppServicesFactories factories = AppServicesFactories::standard();
@@ -62,14 +76,8 @@ int main(int argc, char* argv[])
     };
     AppDelegate delegate(AppSeams::standard(), factories);
     delegate.setSingleInstance(&instance);
-    instance.received = [&delegate](const QStringList& forwarded) { delegate.openURLs(forwarded); };
+    instance.received = [&delegate](const QStringList& forwarded) { delegate.handOver(forwarded); };
     delegate.applicationWillFinishLaunching();
-    QTimer::singleShot(0, &delegate, [&delegate, arguments] {
-        delegate.applicationDidFinishLaunching();
-        // A first start from a vornapp:// link (the desktop's URL handler) opens what it names.
-        const QStringList urls = arguments.filter(QStringLiteral("vornapp://"));
-        if (!urls.isEmpty())
-            delegate.openURLs(urls);
-    });
+    QTimer::singleShot(0, &delegate, [&delegate, arguments] { delegate.applicationDidFinishLaunching(arguments); });
     return app.exec();
 }

@@ -9,6 +9,7 @@
 #include "AppView/UpdateControlling.h"
 #include "AppView/Utils/ServerFolderMove.h"
 #include "Config/AppConfig.h"
+#include "Server/PythonRuntime.h"
 #include "Server/ServerProcess.h"
 
 #include <QNetworkAccessManager>
@@ -113,6 +114,9 @@ public:
     static QStringList cleanedModelDirs(const QStringList& dirs);
     // How a data folder moves (a seam for tests of the cross-device copy).
     ServerFolderMove::Rename renameFolder = ServerFolderMove::systemRename;
+    // The application folder whose command-line tool the `vorn` shims start;
+    // they are written again after a move, as the move takes ~/.vorn/bin along.
+    QString cliShimBundle = PythonRuntime::bundlePath();
 
     // The bound server (never owned here), or null.
     ServerProcess* server() const { return m_server; }
@@ -142,6 +146,10 @@ private:
                                         std::optional<QString> host);
     QCoro::Task<> doRestartServer();
     QCoro::Task<> migrateBasePath(QString newBase);
+    // Throws the refusal a move from `oldBase` to `newBase` meets in what can
+    // be checked before anything stops or moves.
+    static void refuseImpossibleMove(const QString& oldBase, const QString& newBase);
+    void rewriteCLIShims() const;
     void refuseExposureWithoutKey(const std::optional<QString>& host) const;
 
     AppConfig m_config;

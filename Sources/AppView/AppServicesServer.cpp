@@ -2,18 +2,21 @@
 #include "AppView/AppServices.h"
 
 #include "AppView/Utils/ServerSettingsText.h"
+#include "Config/JsonText.h"
+#include "Config/ShellEnvWriter.h"
 #include "Net/VORNClient.h"
 #include "Shared/AtomicFile.h"
 #include "Shared/Localized.h"
 #include "Shared/Log.h"
+#include "Shared/TestHarness.h"
 
 #include <QCoroFuture>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QCborArray>
+#include <QCborMap>
+#include <QTemporaryDir>
 #include <QtConcurrent/QtConcurrentRun>
 
 using ServerSettingsText::normalizedPath;
@@ -32,6 +35,38 @@ QString defaultBasePath()
     return normalizedPath(QDir::home().filePath(QStringLiteral(".vorn")));
 }
 
+// The entries that make a destination not empty. The shim folder ~/.vorn/bin
+// does not count: it is ours and is written again after the move, so a move
+// back to ~/.vorn is not refused because of it.
+QStringList destinationEntries(const QString& folder)
+{
+    QStringList entries = QDir(folder).entryList(kEntries, QDir::Name);
+    const QString bin = QDir(folder).filePath(QStringLiteral("bin"));
+    if (entries == QStringList{QStringLiteral("bin")} && bin == ShellEnvWriter::cliShimFolder()
+        && ShellEnvWriter::isOwnShimFolder(bin))
+        entries.clear();
+    return entries;
+}
+
+// Removes a destination that holds nothing (or only our shim folder), so the
+// old base can be renamed onto its path.
+void clearEmptyDestination(const QString& folder)
+{
+    if (!QFileInfo(folder).isDir())
+        return;
+    const QString bin = QDir(folder).filePath(QStringLiteral("bin"));
+    if (ShellEnvWriter::isOwnShimFolder(bin))
+        QDir(bin).removeRecursively();
+    QDir().rmdir(folder);
+}
+
+QString nearestExistingFolder(QString path)
+{
+    while (!QFileInfo(path).isDir() && QFileInfo(path).path() != path)
+        path = QFileInfo(path).path();
+    return path;
+}
+
 QString emptyBasePathMessage()
 {
     return localized("server.error.base_path_empty", "Base path cannot be empty.",
@@ -39,20 +74,21 @@ QString emptyBasePathMessage()
 }
 
 // Relocates `object[key]` when it is a non-empty text.
-void relocateText(QJsonObject& object, const QString& key, const QString& oldBase, const QString& newBase)
+void relocateText(QCborMap& object, const QString& key, const QString& oldBase, const QString& newBase)
 {
-    const QJsonValue value = object.value(key);
+    const QCborValue value = object.value(key);
     if (value.isString() && !value.toString().isEmpty())
         object[key] = AppServices::relocate(value.toString(), oldBase, newBase);
 }
 
-// Applies `change` to the object `root[name]` when it is one.
+// Applies `change` to the object `root[name]` when it is one. Replacing a
+// member keeps its place, so the file's order survives.
 template<typename Change>
-void inSection(QJsonObject& root, const QString& name, Change change)
+void inSection(QCborMap& root, const QString& name, Change change)
 {
-    if (!root.value(name).isObject())
+    if (!root.value(name).isMap())
         return;
-    QJsonObject section = root.value(name).toObject();
+    QCborMap section = root.value(name).toMap();
     change(section);
     root[name] = section;
 }
@@ -169,6 +205,8 @@ QCoro::Task<> AppServices::doApplyStorageChanges(std::optional<QString> basePath
     if (!baseChanges && !dirsChange)
         throw BasePathChangeError::sameAsCurrent();
     refuseExposureWithoutKey(host);
+    if (baseChanges)
+        refuseImpossibleMove(normalizedPath(m_config.basePath), *newBase);
 
     QPointer<ServerProcess> server = m_server;
     if (server) {
@@ -217,17 +255,9 @@ QCoro::Task<> AppServices::migrateBasePath(QString newBase)
     if (!QDir().mkpath(parent))
         throw VornError(QStringLiteral("Could not create the folder %1.").arg(parent));
 
-    const QFileInfo destination(newBase);
-    if (destination.exists() || destination.isSymLink()) {
-        const QDir folder(newBase);
-        if (!destination.isDir() || destination.isSymLink() || !destination.isReadable())
-            throw BasePathChangeError::moveFailed(
-                QStringLiteral("%1 is in the way and is not an empty folder.").arg(newBase));
-        const QStringList entries = folder.entryList(kEntries, QDir::Name);
-        if (!entries.isEmpty())
-            throw BasePathChangeError::destinationNotEmpty(newBase, entries);
-        QDir().rmdir(newBase);
-    }
+    // The server's stop took a while: the destination is looked at again.
+    refuseImpossibleMove(oldBase, newBase);
+    clearEmptyDestination(newBase);
     if (QFileInfo(oldBase).isDir()) {
         // A move to another device copies the whole tree (models included):
         // it runs off the main thread, which only waits for its outcome.
@@ -240,9 +270,12 @@ QCoro::Task<> AppServices::migrateBasePath(QString newBase)
             }
         });
         const std::optional<QString> failure = co_await moving;
-        if (failure)
+        if (failure) {
+            rewriteCLIShims();  // the shim folder may have been cleared off the destination
             throw BasePathChangeError::moveFailed(*failure);
+        }
     } else if (!QDir().mkpath(newBase)) {
+        rewriteCLIShims();
         throw BasePathChangeError::moveFailed(QStringLiteral("Could not create the folder %1.").arg(newBase));
     }
 
@@ -263,6 +296,44 @@ QCoro::Task<> AppServices::migrateBasePath(QString newBase)
         relocateOrphanPaths(QDir(newBase).filePath(QStringLiteral("settings.json")), oldBase, newBase);
     } catch (const VornError& error) {
         qCWarning(lcApp).noquote() << "Vorn: relocateOrphanPaths failed:" << error.description();
+    }
+    rewriteCLIShims();
+}
+
+void AppServices::refuseImpossibleMove(const QString& oldBase, const QString& newBase)
+{
+    if (newBase.startsWith(oldBase.endsWith(QLatin1Char('/')) ? oldBase : oldBase + QLatin1Char('/')))
+        throw BasePathChangeError::moveFailed(
+            localized("server.error.base_path_inside_current", "%1 is inside the current base path.",
+                      "Base path move refused: the folder cannot move into itself; %1 is the new path")
+                .arg(newBase));
+    const QFileInfo destination(newBase);
+    if (destination.exists() || destination.isSymLink()) {
+        if (!destination.isDir() || destination.isSymLink() || !destination.isReadable())
+            throw BasePathChangeError::moveFailed(
+                QStringLiteral("%1 is in the way and is not an empty folder.").arg(newBase));
+        const QStringList entries = destinationEntries(newBase);
+        if (!entries.isEmpty())
+            throw BasePathChangeError::destinationNotEmpty(newBase, entries);
+    }
+    // A folder made and removed again is the one test that also holds for a
+    // read-only mount, an ACL or a special file system.
+    const QString writable = nearestExistingFolder(destination.absolutePath());
+    if (!QTemporaryDir(QDir(writable).filePath(QStringLiteral(".vorn-move-XXXXXX"))).isValid())
+        throw BasePathChangeError::moveFailed(
+            localized("server.error.base_path_not_writable", "You can't write to %1.",
+                      "Base path move refused: the folder that would hold the new base is read-only; %1 is it")
+                .arg(writable));
+}
+
+void AppServices::rewriteCLIShims() const
+{
+    if (TestHarness::isActive())
+        return;
+    try {
+        ShellEnvWriter::ensureCLIShim(cliShimBundle);
+    } catch (const VornError& error) {
+        qCWarning(lcApp).noquote() << "Vorn: CLI shim setup failed —" << error.description();
     }
 }
 
@@ -290,36 +361,43 @@ void AppServices::relocateOrphanPaths(const QString& file, const QString& oldBas
     }
     if (!input.open(QIODevice::ReadOnly))
         throw VornError(QStringLiteral("Could not read %1: %2").arg(file, input.errorString()));
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(input.readAll(), &parseError);
-    if (parseError.error != QJsonParseError::NoError)
-        throw VornError(QStringLiteral("%1 is not valid JSON: %2").arg(file, parseError.errorString()));
-    if (!document.isObject()) {
+    const QByteArray text = input.readAll();
+    if (input.error() != QFileDevice::NoError)
+        throw VornError(QStringLiteral("Could not read %1: %2").arg(file, input.errorString()));
+    // The kind-keeping parser: the server's reals, big integers, key order and
+    // keys of its own come back as they were.
+    QCborValue document;
+    try {
+        document = JsonText::parse(text);
+    } catch (const VornError& error) {
+        throw VornError(QStringLiteral("%1 is not valid JSON: %2").arg(file, error.description()));
+    }
+    if (!document.isMap()) {
         qCInfo(lcApp) << "Vorn: relocateOrphanPaths skipped — root is not an object";
         return;
     }
-    QJsonObject root = document.object();
-    inSection(root, QStringLiteral("model"), [&](QJsonObject& model) {
-        const QJsonValue dirs = model.value(QStringLiteral("model_dirs"));
-        const QJsonArray list = dirs.toArray();
-        const bool allTexts = dirs.isArray() && std::all_of(list.begin(), list.end(), [](const QJsonValue& v) {
+    QCborMap root = document.toMap();
+    inSection(root, QStringLiteral("model"), [&](QCborMap& model) {
+        const QCborValue dirs = model.value(QStringLiteral("model_dirs"));
+        const QCborArray list = dirs.toArray();
+        const bool allTexts = dirs.isArray() && std::all_of(list.begin(), list.end(), [](const QCborValue& v) {
                                   return v.isString();
                               });
         if (allTexts) {
-            QJsonArray moved;
-            for (const QJsonValue& dir : list)
+            QCborArray moved;
+            for (const QCborValue& dir : list)
                 moved.append(relocate(dir.toString(), oldBase, newBase));
             model[QStringLiteral("model_dirs")] = moved;
         }
         relocateText(model, QStringLiteral("model_dir"), oldBase, newBase);
     });
-    inSection(root, QStringLiteral("cache"), [&](QJsonObject& cache) {
+    inSection(root, QStringLiteral("cache"), [&](QCborMap& cache) {
         relocateText(cache, QStringLiteral("ssd_cache_dir"), oldBase, newBase);
     });
-    inSection(root, QStringLiteral("logging"), [&](QJsonObject& logging) {
+    inSection(root, QStringLiteral("logging"), [&](QCborMap& logging) {
         relocateText(logging, QStringLiteral("log_dir"), oldBase, newBase);
     });
-    const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Indented);
+    const QByteArray bytes = JsonText::pretty(root);
     AtomicFile::write(file, bytes);
     qCInfo(lcApp).noquote() << QStringLiteral("Vorn: relocateOrphanPaths wrote %1 bytes").arg(bytes.size());
 }

@@ -5,7 +5,8 @@
 class AppServices;
 
 // What the application shell needs of the Ask AI controller: starting it once
-// launching is done (it registers the global hot keys), and the three steps it
+// launching is done (it registers the global hot keys), what the two hot keys
+// do (a start with "--ask" or "--talk" does the same), and the three steps it
 // takes at termination, in the order they are called.
 class AskAIControlling {
 public:
@@ -13,6 +14,10 @@ public:
 
     // Keeps `services` weakly; `openSettings` shows the Ask AI settings.
     virtual void start(AppServices& services, std::function<void()> openSettings) = 0;
+    // The Ask AI hot key: shows or hides the Ask AI panel.
+    virtual void askShortcut() = 0;
+    // The Talk AI hot key: opens the voice card, or ends its conversation.
+    virtual void talkShortcut() = 0;
     // Ends any voice session, sets the voice phase to idle, hides its panel at
     // once and unregisters the voice hot key.
     virtual void tearDownVoice() = 0;

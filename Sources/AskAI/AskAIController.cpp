@@ -123,7 +123,7 @@ void AskAIController::applyHotKey()
         QPointer<AskAIController> self = this;
         const int status = m_seams.hotKey->registerCombo(prefs.hotKey, [self] {
             if (self)
-                self->togglePanel();
+                self->askShortcut();
         });
         setHotKeyError(status == 0 ? std::nullopt : std::optional(hotKeyErrorText(status, prefs.hotKey)));
         return;

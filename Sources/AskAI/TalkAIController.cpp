@@ -177,12 +177,8 @@ void TalkAIController::applyHotKey()
     if (m_services && prefs.enabled && !m_hotKeySuspended) {
         QPointer<TalkAIController> self = this;
         const int status = m_seams.hotKey->registerCombo(prefs.hotKey, [self] {
-            if (!self)
-                return;
-            if (!self->m_phase.is(Case::idle))
-                self->endSession(false);
-            else
-                self->open();
+            if (self)
+                self->shortcutPressed();
         });
         setHotKeyError(status == 0 ? std::nullopt : std::optional(hotKeyErrorText(status, prefs.hotKey)));
         return;
@@ -190,6 +186,14 @@ void TalkAIController::applyHotKey()
     m_seams.hotKey->unregister();
     if (!prefs.enabled)
         setHotKeyError(std::nullopt);
+}
+
+void TalkAIController::shortcutPressed()
+{
+    if (!m_phase.is(Case::idle))
+        endSession(false);
+    else
+        open();
 }
 
 void TalkAIController::prefsChanged(const TalkPrefs& old, const TalkPrefs& now)

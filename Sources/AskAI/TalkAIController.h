@@ -116,6 +116,8 @@ public:
     void applyHotKey() override;
 
     // The conversation and the card's controls.
+    // The Talk AI hot key: ends a conversation under way, else opens one.
+    void shortcutPressed();
     void open();
     void endSession(bool animated);
     void switchToText();

@@ -134,6 +134,27 @@ QString ShellEnvWriter::cliShimURL()
     return home(QStringLiteral(".vorn/bin/vorn"));
 }
 
+QString ShellEnvWriter::cliShimFolder()
+{
+    return shimFolder();
+}
+
+bool ShellEnvWriter::isOwnShimFolder(const QString& folder)
+{
+    const QFileInfo info(folder);
+    if (!info.isDir() || info.isSymLink())
+        return false;
+    // Everything a shim says before the line that names its target.
+    const QByteArray text = launcherShimText(QString());
+    const QByteArray head = text.left(text.lastIndexOf("exec "));
+    const QStringList names = {QStringLiteral("vorn"), QStringLiteral("vorn-cluster-python")};
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    return std::all_of(entries.begin(), entries.end(), [&](const QFileInfo& entry) {
+        return names.contains(entry.fileName()) && entry.isFile() && !entry.isSymLink()
+            && entry.size() < 64 * 1024 && readBytes(entry.filePath()).startsWith(head);
+    });
+}
+
 QStringList ShellEnvWriter::publicBinDirs()
 {
     return {QStringLiteral("/opt/homebrew/bin"), QStringLiteral("/usr/local/bin")};

@@ -35,6 +35,11 @@ public:
     static CLIPathPrefs readCLIPathPrefs();
 
     static QString cliShimURL();
+    // ~/.vorn/bin, where the shims live whatever the base path is.
+    static QString cliShimFolder();
+    // True when `folder` is a real folder holding nothing but shims this
+    // writer makes, so it can be set aside and written again.
+    static bool isOwnShimFolder(const QString& folder);
     static QStringList publicBinDirs();
     static QStringList candidateFiles();
     static QString primaryFile();

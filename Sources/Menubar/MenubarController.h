@@ -49,6 +49,9 @@ public:
         std::function<void()> openAppView;
         std::function<void()> openAppearanceSettings;
         std::function<void()> requestQuit;
+        // True the first time in a launch: whether the hidden-icon alert may
+        // show (a rebuilt tray probes its icon again). Absent: always.
+        std::function<bool()> claimTrayHiddenAlert;
         // Start, Stop and Force Restart; each defaults to the server's own call.
         std::function<void()> startServer;
         std::function<void()> stopServer;

@@ -39,15 +39,18 @@ MenubarStatusItem::MenubarStatusItem(AppServices& services, ServerProcess* serve
     , m_tray(std::make_unique<MenubarTray>(*m_controller))
 {
     connectItems(callbacks.openAppearanceSettings);
-    startVisibilityWatcher(callbacks.openAppView);
+    startVisibilityWatcher(callbacks.openAppView, callbacks.claimTrayHiddenAlert);
 }
 
-void MenubarStatusItem::startVisibilityWatcher(std::function<void()> openAppView)
+void MenubarStatusItem::startVisibilityWatcher(std::function<void()> openAppView,
+                                               std::function<bool()> claimHiddenAlert)
 {
     const QPointer<MenubarStatusItem> self(this);
     m_watcher = std::make_unique<MenubarVisibilityWatcher>(
         [this] { return MenubarTrayProbe::probe(m_tray->trayIcon()); }, [this] { m_tray->recreateIcon(); },
-        [self, openAppView] {
+        [self, openAppView, claimHiddenAlert] {
+            if (claimHiddenAlert && !claimHiddenAlert())
+                return;
             // Without a tray the window is the user's only way in.
             if (openAppView)
                 openAppView();

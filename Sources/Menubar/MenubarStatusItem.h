@@ -39,7 +39,7 @@ private:
     static QCoro::Task<> startReporting(QPointer<AppServices> services, QPointer<MenubarStatusItem> self);
     void connectItems(std::function<void()> openAppearanceSettings);
     void closeAllPopovers();
-    void startVisibilityWatcher(std::function<void()> openAppView);
+    void startVisibilityWatcher(std::function<void()> openAppView, std::function<bool()> claimHiddenAlert);
     QCoro::Task<> restoreIcons();
     QCoro::Task<> presentIconNotice(QString title, QString text, bool offerLog);
 

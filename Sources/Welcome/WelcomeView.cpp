@@ -51,6 +51,18 @@ void WelcomeView::showStep()
     }
     current = next;
     current->show();
+    orderFooterAfterPage();
+}
+
+// Tab follows reading order: the page's fields before the footer's buttons.
+// A widget joins the window's focus chain at its end when it gets its parent,
+// and the footer was made before the page: it is given its place again.
+void WelcomeView::orderFooterAfterPage()
+{
+    stack->removeWidget(bar);
+    bar->setParent(nullptr);
+    stack->addWidget(bar);
+    bar->show();
 }
 
 void WelcomeView::paintEvent(QPaintEvent*)

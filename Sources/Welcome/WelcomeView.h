@@ -24,6 +24,7 @@ protected:
 
 private:
     void showStep();
+    void orderFooterAfterPage();
 
     WelcomeViewModel& vm;
     QVBoxLayout* stack = nullptr;

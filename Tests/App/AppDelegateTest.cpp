@@ -37,6 +37,8 @@ namespace {
 struct RecordingAskAI : AskAIControlling {
     explicit RecordingAskAI(std::function<QString()> context) : context(std::move(context)) {}
     void start(AppServices&, std::function<void()>) override { steps << QStringLiteral("start"); }
+    void askShortcut() override { steps << QStringLiteral("ask"); }
+    void talkShortcut() override { steps << QStringLiteral("talk"); }
     void tearDownVoice() override { steps << QStringLiteral("tearDownVoice ") + context(); }
     void flushPreferences() override { steps << QStringLiteral("flushPreferences"); }
     void releaseHotKey() override { steps << QStringLiteral("releaseHotKey"); }
@@ -315,10 +317,45 @@ TEST(AppDelegateLaunch, AServerTheWelcomeStartedIsKeptShownInTheTrayAndReapedAtT
     emit recorded.welcome->willClose();
     ASSERT_TRUE(waitUntil([&] { return recorded.menubars.size() == 2; }));
     EXPECT_FALSE(exited.has_value()) << "closing the welcome with a server keeps the application";
+    // The rebuilt tray looks for its icon again; the hidden-icon alert comes once.
+    EXPECT_TRUE(recorded.menubars[0].callbacks.claimTrayHiddenAlert());
+    EXPECT_FALSE(recorded.menubars[1].callbacks.claimTrayHiddenAlert());
+    EXPECT_FALSE(recorded.menubars[0].callbacks.claimTrayHiddenAlert());
 
     recorded.menubars[1].callbacks.requestQuit();
     EXPECT_EQ(exited, 0);
     EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(child)); }, 2s));
+}
+
+TEST(AppDelegateLaunch, ALaterStartRaisesTheOpenFirstRunWindowAndAsksTheAssistantsOnlyWhatItNames)
+{
+    TempHome home;
+    configure(home, false);
+    RecordedSeams recorded;
+    RecordingAskAI* askAI = nullptr;
+    AppServicesFactories factories;
+    factories.askAI = [&]() -> std::unique_ptr<AskAIControlling> {
+        auto made = std::make_unique<RecordingAskAI>([] { return QString(); });
+        askAI = made.get();
+        return made;
+    };
+    Launched launched(recorded.seams(), factories);
+    AppDelegate& delegate = launched.delegate;
+    ASSERT_TRUE(waitUntil([&] { return recorded.welcome && recorded.welcome->shown; }));
+
+    for (const QStringList& arguments : {QStringList {"vorn"}, QStringList {"vorn", "vornapp://main"}}) {
+        recorded.welcome->shown = false;
+        delegate.handOver(arguments);
+        EXPECT_TRUE(recorded.welcome->shown) << arguments.join(' ').toStdString();
+    }
+    recorded.welcome->shown = false;
+    delegate.handOver({"vorn", "--ask"});
+    delegate.handOver({"vorn", "--talk"});
+    delegate.handOver({"vorn", "https://example.com"});
+    EXPECT_FALSE(recorded.welcome->shown);
+    EXPECT_EQ(delegate.mainWindow(), nullptr) << "the main window opened over the first-run window";
+    EXPECT_EQ(askAI->steps, (QStringList {"start", "ask", "talk"}));
+    EXPECT_FALSE(launched.exited.has_value());
 }
 
 TEST(AppDelegate, TheCloseWindowCommandHidesEveryWindowAndNeverQuits)

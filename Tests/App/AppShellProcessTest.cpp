@@ -206,6 +206,148 @@ TEST(AppShellProcess, AFirstStartFromTheMainWindowLinkOpensIt)
 
 namespace {
 
+// A later start of the application executable, to its end.
+struct LaterStart {
+    int exitCode = -1;
+    QString standardError;
+};
+
+LaterStart run(const QStringList& command)
+{
+    QProcess later;
+    later.start(command.first(), command.mid(1));
+    if (!later.waitForFinished(40000) || later.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {later.exitCode(), QString::fromUtf8(later.readAllStandardError())};
+}
+
+LaterStart startAgain(const QStringList& arguments = {})
+{
+    return run(QStringList {kBin + QStringLiteral("vorn")} + arguments);
+}
+
+// The command of the desktop entry's action `name`, as a launcher runs it;
+// empty when the entry does not list the action or lacks its group.
+QStringList desktopAction(const QString& name)
+{
+    QFile file(QStringLiteral(VORN_BUNDLE_DIR "/vorn.desktop"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QString group;
+    QStringList actions;
+    QString exec;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1Char('[')))
+            group = line.mid(1, line.size() - 2);
+        else if (group == QLatin1String("Desktop Entry") && line.startsWith(QLatin1String("Actions=")))
+            actions = line.mid(8).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        else if (group == QLatin1String("Desktop Action ") + name && line.startsWith(QLatin1String("Exec=")))
+            exec = line.mid(5);
+    }
+    return actions.contains(name) ? QProcess::splitCommand(exec) : QStringList {};
+}
+
+}
+
+TEST(AppShellProcess, AStoppedInstanceIsNeverReplacedAndAnswersOnceItRunsAgain)
+{
+    ShellHome home;
+    Vorn vorn;
+    const qint64 server = vorn.runningServer();
+    ASSERT_GT(server, 0) << vorn.log().toStdString();
+    const pid_t first = static_cast<pid_t>(vorn.process.processId());
+
+    ::kill(first, SIGSTOP);
+    const LaterStart refused = startAgain();
+    ::kill(first, SIGCONT);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.standardError.contains(QStringLiteral("Vorn is already running but does not answer")))
+        << refused.standardError.toStdString();
+    EXPECT_FALSE(refused.standardError.contains(QStringLiteral("Vorn: server"))) << "a second application started";
+    EXPECT_TRUE(QFileInfo::exists(home.instanceSocket())) << "the running instance's socket was removed";
+
+    // Running again, the instance reads the start that gave up on it, then
+    // takes later starts as before.
+    EXPECT_TRUE(waitUntil([&] { return vorn.log().contains(QStringLiteral("Vorn: main window opened")); }, 30s));
+    EXPECT_EQ(startAgain().exitCode, 0);
+    EXPECT_EQ(stateOf(cli(QStringLiteral("status"))), QStringLiteral("running"));
+    EXPECT_EQ(vorn.exitAfter(SIGTERM), 143);
+    EXPECT_TRUE(waitUntil([&] { return processGone(server); }, 3s));
+}
+
+TEST(AppShellProcess, TheSocketOfACrashedInstanceIsTakenOver)
+{
+    ShellHome home;
+    qint64 server = 0;
+    {
+        Vorn crashed;
+        server = crashed.runningServer();
+        ASSERT_GT(server, 0) << crashed.log().toStdString();
+        crashed.exitAfter(SIGKILL);
+    }
+    ::kill(static_cast<pid_t>(server), SIGKILL);  // the crash left its server behind
+    ASSERT_TRUE(waitUntil([&] { return processGone(server); }, 5s));
+    ASSERT_TRUE(QFileInfo::exists(home.instanceSocket()));
+
+    Vorn vorn;
+    ASSERT_GT(vorn.runningServer(), 0) << vorn.log().toStdString();
+    EXPECT_EQ(startAgain().exitCode, 0);
+    EXPECT_TRUE(waitUntil([&] { return vorn.log().contains(QStringLiteral("Vorn: main window opened")); }, 10s))
+        << vorn.log().toStdString();
+    EXPECT_EQ(vorn.exitAfter(SIGTERM), 143);
+}
+
+TEST(AppShellProcess, QuitFromTheDesktopEntryEndsTheRunningInstanceAndDoesNothingWithoutOne)
+{
+    ShellHome home;
+    const QStringList quit = desktopAction(QStringLiteral("quit"));
+    ASSERT_EQ(quit, (QStringList {kBin + QStringLiteral("vorn"), QStringLiteral("--quit")}));
+    const LaterStart alone = run(quit);
+    EXPECT_EQ(alone.exitCode, 0) << alone.standardError.toStdString();
+    EXPECT_FALSE(alone.standardError.contains(QStringLiteral("Vorn: server"))) << alone.standardError.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(home.instanceSocket()));
+    EXPECT_FALSE(QFileInfo::exists(home.controlSocket()));
+
+    Vorn vorn;
+    const qint64 server = vorn.runningServer();
+    ASSERT_GT(server, 0) << vorn.log().toStdString();
+    EXPECT_EQ(run(quit).exitCode, 0);
+    ASSERT_TRUE(vorn.process.waitForFinished(20000)) << vorn.log().toStdString();
+    EXPECT_EQ(vorn.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(vorn.process.exitCode(), 0);
+    EXPECT_TRUE(waitUntil([&] { return processGone(server); }, 3s)) << "the server outlived vorn";
+    EXPECT_FALSE(QFileInfo::exists(home.instanceSocket()));
+    EXPECT_FALSE(vorn.log().contains(QStringLiteral("main window opened")));
+}
+
+TEST(AppShellProcess, AskAndTalkOpenTheirAssistantInTheRunningInstanceAndAtAFirstStart)
+{
+    ShellHome home;
+    const QStringList ask = desktopAction(QStringLiteral("ask"));
+    const QStringList talk = desktopAction(QStringLiteral("talk"));
+    ASSERT_EQ(ask, (QStringList {kBin + QStringLiteral("vorn"), QStringLiteral("--ask")}));
+    ASSERT_EQ(talk, (QStringList {kBin + QStringLiteral("vorn"), QStringLiteral("--talk")}));
+    {
+        Vorn first({QStringLiteral("--talk")});
+        ASSERT_GT(first.runningServer(), 0) << first.log().toStdString();
+        EXPECT_TRUE(waitUntil([&] { return first.log().contains(QStringLiteral("Vorn: --talk: the Talk AI shortcut")); }, 10s))
+            << first.log().toStdString();
+        EXPECT_EQ(first.exitAfter(SIGTERM), 143);
+    }
+    Vorn vorn;
+    ASSERT_GT(vorn.runningServer(), 0) << vorn.log().toStdString();
+    EXPECT_EQ(run(ask).exitCode, 0);
+    EXPECT_TRUE(waitUntil([&] { return vorn.log().contains(QStringLiteral("Vorn: --ask: the Ask AI shortcut")); }, 10s))
+        << vorn.log().toStdString();
+    EXPECT_EQ(run(talk).exitCode, 0);
+    EXPECT_TRUE(waitUntil([&] { return vorn.log().contains(QStringLiteral("Vorn: --talk: the Talk AI shortcut")); }, 10s))
+        << vorn.log().toStdString();
+    EXPECT_FALSE(vorn.log().contains(QStringLiteral("main window opened"))) << "an assistant's start opened the main window";
+    EXPECT_EQ(vorn.exitAfter(SIGTERM), 143);
+}
+
+namespace {
+
 struct SignalRow {
     const char* name;
     int signal;

@@ -6,7 +6,10 @@
 
 #include "App/RelaunchHelper.h"
 #include "App/SingleInstance.h"
+#include "Config/AppConfig.h"
+#include "Config/InstanceLock.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -15,6 +18,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -72,10 +76,13 @@ TEST(SingleInstance, ALaterStartHandsItsArgumentsToTheRunningOneOverAUserOnlySoc
 {
     TempHome home;
     const QString path = home.file(QStringLiteral("private/instance.sock"));
-    SingleInstance running(path);
+    const QString lock = home.file(QStringLiteral("private/instance.lock"));
+    SingleInstance running(path, lock);
     QList<QStringList> received;
     running.received = [&](const QStringList& arguments) { received << arguments; };
-    ASSERT_FALSE(running.forwardToRunningInstance({QStringLiteral("vorn")})) << "the first start becomes the running one";
+    ASSERT_EQ(running.claim({QStringLiteral("vorn")}), SingleInstance::Claim::primary)
+        << "the first start becomes the running one";
+    ASSERT_TRUE(running.listen());
 
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
@@ -84,18 +91,19 @@ TEST(SingleInstance, ALaterStartHandsItsArgumentsToTheRunningOneOverAUserOnlySoc
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 
     // The later start blocks on its exchange, so it runs beside this loop.
-    bool forwarded = false;
+    std::atomic<SingleInstance::Claim> claim = SingleInstance::Claim::primary;
     std::thread second([&] {
-        SingleInstance another(path);
-        forwarded = another.forwardToRunningInstance({QStringLiteral("vorn"), QStringLiteral("vornapp://main")});
+        SingleInstance another(path, lock);
+        claim = another.claim({QStringLiteral("vorn"), QStringLiteral("vornapp://main")});
     });
     ASSERT_TRUE(waitUntil([&] { return !received.isEmpty(); }, 10s));
     second.join();
-    EXPECT_TRUE(forwarded);
+    EXPECT_EQ(claim, SingleInstance::Claim::handedOver);
     EXPECT_EQ(received, (QList<QStringList> {{QStringLiteral("vorn"), QStringLiteral("vornapp://main")}}));
 
     running.close();
     EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_TRUE(InstanceLock::isHeld(lock)) << "the lock lasts as long as the instance, past its socket";
 }
 
 TEST(SingleInstance, ASocketFileLeftByAnEndedProcessIsTakenOver)
@@ -105,9 +113,52 @@ TEST(SingleInstance, ASocketFileLeftByAnEndedProcessIsTakenOver)
     QFile stale(path);
     ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
     stale.close();
-    SingleInstance running(path);
-    EXPECT_FALSE(running.forwardToRunningInstance({QStringLiteral("vorn")}));
+    SingleInstance running(path, home.file(QStringLiteral("instance.lock")));
+    EXPECT_EQ(running.claim({QStringLiteral("vorn")}, 2s), SingleInstance::Claim::primary);
+    ASSERT_TRUE(running.listen());
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
     EXPECT_TRUE(S_ISSOCK(info.st_mode));
+}
+
+TEST(SingleInstance, AnInstanceThatHoldsTheLockButDoesNotAnswerIsNeverReplaced)
+{
+    TempHome home;
+    const QString path = home.file(QStringLiteral("instance.sock"));
+    const QString lock = home.file(QStringLiteral("instance.lock"));
+    // The holder listens but its main thread never takes the connection.
+    SingleInstance stuck(path, lock);
+    ASSERT_EQ(stuck.claim({QStringLiteral("vorn")}), SingleInstance::Claim::primary);
+    ASSERT_TRUE(stuck.listen());
+
+    SingleInstance later(path, lock);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(later.claim({QStringLiteral("vorn")}, 1500ms), SingleInstance::Claim::noAnswer);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 1400ms) << "gave up before its time";
+    EXPECT_FALSE(later.listen()) << "a process without the lock listens";
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_TRUE(S_ISSOCK(info.st_mode)) << "the running instance's socket was removed";
+}
+
+TEST(InstanceLock, IsHeldByOneOwnerAtATimeAndNeverByItsChildren)
+{
+    TempHome home;
+    const QString lock = home.file(QStringLiteral("Vorn/instance.lock"));
+    EXPECT_FALSE(InstanceLock::isHeld(lock));
+    InstanceLock held = InstanceLock::tryAcquire(lock);
+    ASSERT_TRUE(held.isLocked());
+    EXPECT_TRUE(InstanceLock::isHeld(lock));
+    EXPECT_FALSE(InstanceLock::tryAcquire(lock).isLocked());
+
+    // A child started while the lock is held (the server, the relaunch helper)
+    // does not keep it once the holder lets go.
+    QProcess child;
+    child.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    ASSERT_TRUE(child.waitForStarted());
+    held.release();
+    EXPECT_FALSE(InstanceLock::isHeld(lock)) << "a child inherited the lock";
+    child.kill();
+    child.waitForFinished();
+    EXPECT_EQ(InstanceLock::path(), QDir(AppConfig::appSupportURL()).filePath(QStringLiteral("instance.lock")));
 }

@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 using namespace std::chrono_literals;
 using Kind = ServerTestRig::Kind;
 
@@ -230,15 +232,28 @@ TEST(ServerScreen, AFailedBasePathMoveKeepsItsMessageWhileTheServerIsDown)
     rig.startAndWait();
     ShownScreen shown(rig);
     ServerScreenVM& vm = shown.screen.viewModel();
+    const auto apply = [&](const QString& base) {
+        vm.edit(&ServerScreenVM::Settings::basePathText, base);
+        ASSERT_TRUE(shown.screen.applyButton()->isEnabled());
+        shown.screen.applyButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return vm.lastError() && !rig.services.lifecycle().isBusy() && !vm.isMovingBasePath(); }, 30s));
+        QCoreApplication::processEvents();
+    };
+
+    // Refused before anything stops: the message shows and the server runs on.
     const QString taken = rig.home.file(QStringLiteral("taken"));
     TestFiles::writeText(taken + QStringLiteral("/notes.txt"), "mine");
-
-    vm.edit(&ServerScreenVM::Settings::basePathText, taken);
-    ASSERT_TRUE(shown.screen.applyButton()->isEnabled());
-    shown.screen.applyButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return vm.lastError() && !rig.services.lifecycle().isBusy() && !vm.isMovingBasePath(); }, 30s));
-    QCoreApplication::processEvents();
+    apply(taken);
     EXPECT_EQ(vm.lastError(), taken + " (1 item: notes.txt) already exists and isn't empty. Pick an unused folder.");
+    EXPECT_EQ(rig.server.state().kind, Kind::running);
+
+    // The move itself fails: the server stays down and the message stays.
+    rig.services.renameFolder = [](const QByteArray&, const QByteArray&) {
+        errno = EACCES;
+        return -1;
+    };
+    apply(rig.home.file(QStringLiteral("elsewhere")));
+    EXPECT_TRUE(vm.lastError()->startsWith(QStringLiteral("Move failed: "))) << vm.lastError()->toStdString();
     EXPECT_EQ(rig.server.state().kind, Kind::stopped);
     EXPECT_TRUE(QFileInfo::exists(rig.base + QStringLiteral("/models/m1/config.json")));
     EXPECT_TRUE(shown.screen.applyButton()->isEnabled()) << "the move is still pending";

@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <span>
 
 using namespace std::chrono_literals;
 
@@ -312,4 +313,51 @@ TEST(WelcomeCTA, AFocusedButtonShowsItAndTheKeyboardPressesIt)
     QApplication::sendEvent(button, &spaceDown);
     QApplication::sendEvent(button, &spaceUp);
     EXPECT_EQ(presses, 3);
+}
+
+// Tab runs in reading order, the fields before Back and Start Server; Return
+// in the key field is Start Server.
+TEST_F(Pages, TabReachesTheFieldsFirstAndReturnInTheKeyFieldStarts)
+{
+    WelcomeView view(vm);
+    view.show();
+    view.activateWindow();
+    QApplication::setActiveWindow(&view);
+    view.footer()->primaryButton()->click();  // Get Started
+    QCoreApplication::processEvents();
+    auto* setup = qobject_cast<WelcomeSetupBody*>(view.page());
+    ASSERT_NE(setup, nullptr);
+    QWidget* const expected[] = {setup->portField()->field(), setup->browseButton(), setup->keyField()->field(),
+                                 setup->showHideButton(), setup->regenerateButton(), view.footer()->backButton(),
+                                 view.footer()->primaryButton(), setup->portField()->field()};
+    // The window's first focus (or its first Tab) is the first field.
+    if (!QApplication::focusWidget()) {
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(&view, &tab);
+    }
+    QWidget* from = QApplication::focusWidget();
+    ASSERT_EQ(from, expected[0]) << (from ? from->metaObject()->className() : "nothing") << " has the first focus";
+    for (QWidget* next : std::span(expected).subspan(1)) {
+        SCOPED_TRACE(from ? from->metaObject()->className() : "nothing");
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(from, &tab);
+        from = QApplication::focusWidget();
+        ASSERT_EQ(from, next) << "Tab went to " << (from ? from->metaObject()->className() : "nothing") << " "
+                              << std::find(std::begin(expected), std::end(expected), from) - std::begin(expected)
+                              << " instead of " << std::find(std::begin(expected), std::end(expected), next) - std::begin(expected);
+    }
+
+    // An invalid form: Return says why and starts nothing.
+    QLineEdit* key = setup->keyField()->field();
+    key->setFocus(Qt::TabFocusReason);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(key, &enter);
+    EXPECT_EQ(vm.lastError(), QStringLiteral("API key must be at least 4 characters."));
+    EXPECT_FALSE(vm.isStarting());
+
+    vm.setPortText(QString::number(freeLoopbackPort()));
+    vm.setApiKey(QStringLiteral("abcd"));
+    QApplication::sendEvent(key, &enter);
+    EXPECT_TRUE(waitUntil([&] { return vm.step() == WelcomeStep::complete; }, 30s))
+        << vm.lastError().value_or(QString()).toStdString();
 }

@@ -6,6 +6,7 @@
 
 #include "App/AppDelegate.h"
 #include "AskAI/X11Keyboard.h"
+#include "App/X11/X11Properties.h"
 #include "Shared/Preferences.h"
 
 #include <QProcess>
@@ -24,29 +25,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-xcb_atom_t atom(const char* name)
-{
-    xcb_connection_t* x = X11Keyboard::connection();
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t found = reply ? reply->atom : xcb_atom_t {XCB_ATOM_NONE};
-    std::free(reply);
-    return found;
-}
-
-std::vector<uint32_t> property32(uint32_t window, const char* name)
-{
-    xcb_connection_t* x = X11Keyboard::connection();
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        x, xcb_get_property(x, 0, window, atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr);
-    std::vector<uint32_t> values;
-    if (reply && reply->format == 32) {
-        const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
-        values.assign(data, data + xcb_get_property_value_length(reply) / 4);
-    }
-    std::free(reply);
-    return values;
-}
+using X11Properties::atom;
+using X11Properties::property32;
 
 enum class WmState { withdrawn = 0, normal = 1, iconic = 3 };
 

@@ -1,0 +1,64 @@
+#include "App/MainWindowPlacement.h"
+
+#include <QEvent>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kTickMs = 50;
+constexpr int kTicks = 40;  // two seconds for the window manager to frame the window
+
+}
+
+void MainWindowPlacement::follow(QWidget* window)
+{
+    new MainWindowPlacement(window);
+}
+
+MainWindowPlacement::MainWindowPlacement(QWidget* window)
+    : QObject(window)
+    , m_window(window)
+{
+    m_ticks.setInterval(kTickMs);
+    connect(&m_ticks, &QTimer::timeout, this, &MainWindowPlacement::check);
+    window->installEventFilter(this);
+}
+
+bool MainWindowPlacement::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window && event->type() == QEvent::Show && !m_window->isMinimized()) {
+        m_ticksLeft = kTicks;
+        m_ticks.start();
+    }
+    return false;
+}
+
+void MainWindowPlacement::check()
+{
+    const bool framed = m_window->frameGeometry() != m_window->geometry();
+    if (!framed && --m_ticksLeft > 0)
+        return;
+    m_ticks.stop();
+    fit();
+}
+
+void MainWindowPlacement::fit()
+{
+    if (!m_window->isVisible() || m_window->isMinimized() || !m_window->screen())
+        return;
+    const QRect available = m_window->screen()->availableGeometry();
+    const QRect frame = m_window->frameGeometry();
+    const QSize extra = frame.size() - m_window->geometry().size();
+    const QSize fitting(std::min(m_window->width(), std::max(available.width() - extra.width(), m_window->minimumWidth())),
+                        std::min(m_window->height(), std::max(available.height() - extra.height(), m_window->minimumHeight())));
+    if (fitting != m_window->size())
+        m_window->resize(fitting);
+    const QSize outer = fitting + extra;
+    const QPoint inside(std::clamp(frame.x(), available.left(), std::max(available.left(), available.right() + 1 - outer.width())),
+                        std::clamp(frame.y(), available.top(), std::max(available.top(), available.bottom() + 1 - outer.height())));
+    if (inside != frame.topLeft())
+        m_window->move(inside);  // a window's position is its frame's
+}

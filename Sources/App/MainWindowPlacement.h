@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+class QWidget;
+
+// Keeps the main window inside the available area of its screen, frame
+// included, whenever it is shown. The frame's size is known only once the
+// window manager has framed the mapped window, so a show is followed for a
+// moment and the window is moved (and made shorter or narrower where it does
+// not fit) as soon as the frame is there.
+class MainWindowPlacement : public QObject {
+    Q_OBJECT
+public:
+    // Follows `window`'s shows; owned by the window.
+    static void follow(QWidget* window);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit MainWindowPlacement(QWidget* window);
+    void check();
+    void fit();
+
+    QWidget* m_window;
+    QTimer m_ticks;
+    int m_ticksLeft = 0;
+};

@@ -1,0 +1,91 @@
+#include "Config/InstanceLock.h"
+
+#include "Config/AppConfig.h"
+#include "Config/PrivateFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+int openLockFile(const QString& lockPath)
+{
+    PrivateFolder::create(QFileInfo(lockPath).absolutePath());
+    int fd;
+    do
+        fd = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// flock without waiting; false when another open file description holds it.
+bool lockNow(int fd)
+{
+    int result;
+    do
+        result = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
+}
+
+InstanceLock::InstanceLock(InstanceLock&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1))
+{
+}
+
+InstanceLock& InstanceLock::operator=(InstanceLock&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_fd = std::exchange(other.m_fd, -1);
+    }
+    return *this;
+}
+
+InstanceLock::~InstanceLock()
+{
+    release();
+}
+
+QString InstanceLock::path()
+{
+    return QDir(AppConfig::appSupportURL()).filePath(QStringLiteral("instance.lock"));
+}
+
+InstanceLock InstanceLock::tryAcquire(const QString& lockPath)
+{
+    const int fd = openLockFile(lockPath);
+    if (fd < 0)
+        return {};
+    if (!lockNow(fd)) {
+        ::close(fd);
+        return {};
+    }
+    return InstanceLock(fd);
+}
+
+bool InstanceLock::isHeld(const QString& lockPath)
+{
+    const int fd = openLockFile(lockPath);
+    if (fd < 0)
+        return false;
+    const bool free = lockNow(fd);
+    ::close(fd);  // lets go of the lock if this probe took it
+    return !free;
+}
+
+void InstanceLock::release()
+{
+    if (m_fd >= 0)
+        ::close(std::exchange(m_fd, -1));
+}
