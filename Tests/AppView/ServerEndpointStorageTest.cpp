@@ -233,7 +233,7 @@ TEST(AppServicesStorage, TheVornCommandOutlivesMovesAwayFromAndBackToTheDefaultF
     QProcess vorn;
     vorn.start(shim, {QStringLiteral("--help")});
     ASSERT_TRUE(vorn.waitForFinished(20000));
-    EXPECT_TRUE(vorn.readAllStandardError().startsWith("usage: vorn")) << "the shim did not reach the tool";
+    EXPECT_TRUE(vorn.readAllStandardOutput().startsWith("usage: vorn")) << "the shim did not reach the tool";
     s.waitRunning();
 }
 

@@ -28,25 +28,43 @@ QString codeOf(const QString& line)
     return comment < 0 ? line : line.left(comment);
 }
 
+// Every string literal of a line, in order.
 QStringList literalsIn(const QString& code)
 {
-    static const QRegularExpression literal(QStringLiteral("\"([a-z0-9]+(?:\\.[a-z0-9]+)*)\""));
+    static const QRegularExpression literal(QStringLiteral("\"((?:[^\"\\\\]|\\\\.)*)\""));
     QStringList found;
     for (auto match = literal.globalMatch(code); match.hasNext();)
         found << match.next().captured(1);
     return found;
 }
 
+bool looksLikeSymbol(const QString& text)
+{
+    static const QRegularExpression name(QStringLiteral("^[a-z0-9]+(?:\\.[a-z0-9]+)*$"));
+    return name.match(text).hasMatch();
+}
+
+QStringList symbolLike(const QStringList& found)
+{
+    QStringList names;
+    for (const QString& text : found) {
+        if (looksLikeSymbol(text))
+            names << text;
+    }
+    return names;
+}
+
 // Inside a table or a function body opened on a symbol line, a line's dotted
-// literals and its last literal (a table's pairs end with the symbol).
+// names and its last literal when that looks like a name (a table's pairs end
+// with the symbol).
 QStringList namesInBlockLine(const QStringList& found)
 {
     QStringList names;
     for (qsizetype i = 0; i + 1 < found.size(); ++i) {
-        if (found[i].contains(u'.'))
+        if (looksLikeSymbol(found[i]) && found[i].contains(u'.'))
             names << found[i];
     }
-    if (!found.isEmpty())
+    if (!found.isEmpty() && looksLikeSymbol(found.last()))
         names << found.last();
     return names;
 }
@@ -77,7 +95,7 @@ QList<SymbolUse> symbolUsesIn(const QString& path)
         }
         if (!symbolContext.match(code).hasMatch() || code.contains(QStringLiteral("localized(")))
             continue;
-        for (const QString& name : literalsIn(code))
+        for (const QString& name : symbolLike(literalsIn(code)))
             uses.append({path, number, name});
         if (braces > 0 && code.trimmed().endsWith(u'{'))
             depth = braces;
