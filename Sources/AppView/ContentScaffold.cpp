@@ -2,6 +2,7 @@
 
 #include "AppView/Screens/LayoutSlot.h"
 #include "AppView/ThinScrollBars.h"
+#include "Theme/Components/PinnedBanner.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
 #include "Theme/VORNThemeBinder.h"
@@ -24,6 +25,7 @@ ContentScaffold::ContentScaffold(QWidget* parent)
     : QWidget(parent),
       titleText(new ThemeText(QString(), themeFont(20, QFont::Bold), themeColor(&VORNTheme::text))),
       subtitleText(new ThemeText(QString(), themeFont(12), themeColor(&VORNTheme::textSecondary))),
+      banner(new PinnedBanner(this)),
       stack(new QStackedLayout),
       scroller(new QScrollArea),
       plainHost(new QWidget),
@@ -55,6 +57,14 @@ ContentScaffold::ContentScaffold(QWidget* parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     outer->addWidget(header);
+    // The banner lines up with the screen's column: at most as wide, centred.
+    auto* bannerLine = new QHBoxLayout;
+    bannerLine->setContentsMargins(0, 0, 0, 0);
+    banner->setMaximumWidth(maxScreenWidth);
+    bannerLine->addStretch(0);
+    bannerLine->addWidget(banner, 100);
+    bannerLine->addStretch(0);
+    outer->addLayout(bannerLine);
     outer->addLayout(stack, 1);
 
     anchorDelay->setSingleShot(true);

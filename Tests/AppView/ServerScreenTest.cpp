@@ -8,12 +8,14 @@
 #include "AppView/Screens/ServerEndpointsList.h"
 #include "AppView/Screens/ServerHeroCard.h"
 #include "AppView/Screens/ServerModelDirectoriesEditor.h"
+#include "AppView/Screens/ServerStateNotice.h"
 #include "AppView/Screens/ServerScreen.h"
 #include "AppView/ViewModels/ServerScreenVM.h"
 #include "Net/DTO/GlobalSettingsPatch.h"
 #include "Net/DTO/UpdateGlobalSettingsResponse.h"
 #include "Net/VORNClient.h"
 #include "Theme/Appearance.h"
+#include "Theme/Components/FooterBar.h"
 #include "Theme/Components/Popup.h"
 #include "Theme/Components/Row.h"
 #include "Theme/Components/VORNButton.h"
@@ -171,7 +173,14 @@ TEST(ServerHeroCard, TitlesSubtitlesAndPillsFollowTheState)
 TEST(ServerScreen, SectionsStartClosedAndTheDirectoryRowsNumberThemselves)
 {
     ServerTestRig rig;
-    ServerScreen screen(rig.services);
+    {
+        ServerScreen stopped(rig.services);
+        // With the server stopped, Reset Defaults waits for it.
+        EXPECT_FALSE(stopped.resetButton()->isEnabled());
+    }
+    rig.startAndWait();
+    ShownScreen shown(rig);
+    ServerScreen& screen = shown.screen;
     EXPECT_FALSE(screen.profileEditor()->isExpanded());
     EXPECT_FALSE(screen.advancedSection()->isExpanded());
     EXPECT_TRUE(screen.findChild<QWidget*>("server.defaultProfile"));
@@ -184,8 +193,87 @@ TEST(ServerScreen, SectionsStartClosedAndTheDirectoryRowsNumberThemselves)
             badges << text->text();
     }
     EXPECT_EQ(badges, (QStringList{"Primary", "#2", "#3"}));
-    // With the server stopped, Reset Defaults waits for it.
+}
+
+namespace {
+
+// What the screen shows before the server has told it anything.
+struct ServerStateOf {
+    ServerStateNotice::Kind kind;
+    bool noticeShown;
+    bool serverSectionsShown;
+    bool applyEnabled;
+};
+
+ServerStateOf stateOf(ServerScreen& screen)
+{
+    QCoreApplication::processEvents();
+    bool sections = true;
+    for (QWidget* section : screen.serverOnlySections())
+        sections = sections && section->isVisibleTo(&screen);
+    return {screen.serverStateNotice()->kind(), screen.serverStateNotice()->isVisibleTo(&screen), sections,
+            screen.applyButton()->isEnabled()};
+}
+
+}
+
+TEST(ServerScreen, WithTheServerStoppedItSaysSoShowsNoMadeUpValuesAndOffersStart)
+{
+    ServerTestRig rig;  // its port is not the built-in 8000
+    ServerScreen screen(rig.services);
+    screen.resize(760, 1400);
+    screen.show();
+    ServerStateOf state = stateOf(screen);
+    EXPECT_EQ(state.kind, ServerStateNotice::Kind::notRunning);
+    EXPECT_EQ(screen.serverStateNotice()->title(), QStringLiteral("The server is not running"));
+    EXPECT_TRUE(state.noticeShown);
+    EXPECT_FALSE(state.serverSectionsShown) << "built-in defaults shown as the server's values";
+    EXPECT_FALSE(state.applyEnabled) << "Apply offered without an edit";
+    EXPECT_EQ(screen.viewModel().settings().portText, QString::number(rig.port));
+
+    // A real edit of the port (the offline port apply) is what enables Apply.
+    screen.viewModel().edit(&ServerScreenVM::Settings::portText, QString::number(rig.port + 1));
+    EXPECT_TRUE(stateOf(screen).applyEnabled);
+    screen.viewModel().edit(&ServerScreenVM::Settings::portText, QString::number(rig.port));
+    EXPECT_FALSE(stateOf(screen).applyEnabled);
+
+    ASSERT_EQ(screen.serverStateNotice()->actionButton()->text(), QStringLiteral("Start Server"));
+    screen.serverStateNotice()->actionButton()->click();
+    rig.waitRunning();
+    ASSERT_TRUE(waitUntil([&] { return screen.viewModel().hasLoaded() && !screen.viewModel().isLoading(); }));
+    state = stateOf(screen);
+    EXPECT_FALSE(state.noticeShown);
+    EXPECT_TRUE(state.serverSectionsShown);
+    EXPECT_FALSE(state.applyEnabled);
+}
+
+TEST(ServerScreen, WhileTheFirstReadRunsItShowsLoadingAndAFailedReadSaysItFailed)
+{
+    ServerTestRig rig({{"VORN_DEV_PATH_FAULTS",
+                        R"({"GET /admin/api/global-settings": {"delay": 1.0, "status": 500,
+                            "body": {"detail": "settings.json could not be read"}}})"}});
+    rig.startAndWait();
+    ServerScreen screen(rig.services);
+    screen.resize(760, 1400);
+    screen.show();
+    ASSERT_TRUE(waitUntil([&] { return screen.viewModel().isLoading(); }));
+    ServerStateOf state = stateOf(screen);
+    EXPECT_EQ(state.kind, ServerStateNotice::Kind::loading);
+    EXPECT_TRUE(state.noticeShown);
+    EXPECT_FALSE(state.serverSectionsShown);
+    EXPECT_FALSE(state.applyEnabled);
     EXPECT_FALSE(screen.resetButton()->isEnabled());
+
+    ASSERT_TRUE(waitUntil([&] { return !screen.viewModel().isLoading() && screen.viewModel().lastError(); }, 10s));
+    state = stateOf(screen);
+    EXPECT_EQ(state.kind, ServerStateNotice::Kind::failed);
+    EXPECT_FALSE(state.serverSectionsShown);
+    EXPECT_FALSE(state.applyEnabled);
+    EXPECT_FALSE(screen.resetButton()->isEnabled());
+    auto* footer = screen.findChild<FooterBar*>();
+    ASSERT_NE(footer, nullptr);
+    EXPECT_EQ(footer->errorText()->text(), QStringLiteral("settings.json could not be read"));
+    EXPECT_TRUE(footer->toolTip().contains(QStringLiteral("HTTP 500")));
 }
 
 TEST(ServerScreen, RendersLightAndDark)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoroTask>
+#include <QList>
 #include <QWidget>
 
 class AppServices;
@@ -13,6 +15,7 @@ class ServerEndpointsList;
 class ServerHeroCard;
 class ServerModelDirectoriesEditor;
 class ServerScreenVM;
+class ServerStateNotice;
 class TextInput;
 class VORNButton;
 
@@ -20,6 +23,9 @@ class VORNButton;
 // profile, start-up, logging, usage, storage and advanced settings, and a
 // footer with Reset Defaults and Apply. Holds no settings logic: it shows its
 // ServerScreenVM and calls it, and reloads it whenever the server's state changes.
+// Until the server's settings have been read once, the sections only the
+// server can fill are hidden behind a notice (loading, not running, failed);
+// the listen address, port and start-up setting come from the configuration.
 class ServerScreen : public QWidget {
     Q_OBJECT
 
@@ -37,6 +43,9 @@ public:
     VORNButton* resetButton() const { return reset; }
     VORNButton* applyButton() const { return apply; }
     QMessageBox* resetNotice() const { return notice; }
+    ServerStateNotice* serverStateNotice() const { return stateNotice; }
+    // The sections hidden until the server's settings were read.
+    const QList<QWidget*>& serverOnlySections() const { return serverSections; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -52,10 +61,14 @@ private:
     void updateButtons();
     void showResetNotice();
     void load();
+    QCoro::Task<> startServer();
+    void showServerState();
 
     AppServices& services;
     ServerScreenVM* vm;
     ServerHeroCard* hero = nullptr;
+    ServerStateNotice* stateNotice = nullptr;
+    QList<QWidget*> serverSections;
     ServerEndpointsList* endpoints = nullptr;
     ServerDefaultProfileEditor* profile = nullptr;
     ServerModelDirectoriesEditor* modelDirs = nullptr;

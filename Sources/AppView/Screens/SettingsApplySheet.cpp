@@ -5,6 +5,7 @@
 #include "Shared/Localized.h"
 #include "Theme/Components/Spinner.h"
 #include "Theme/Components/VORNButton.h"
+#include "Theme/PlainToolTip.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
 #include "Theme/VORNThemeBinder.h"
@@ -29,6 +30,8 @@ ThemeText* text(const QString& content, qreal points, QFont::Weight weight, QCol
 QLabel* selectable(const QString& content, qreal points, QColor VORNTheme::*color, bool mono = false)
 {
     auto* label = new QLabel(content);
+    // Errors are the server's reply: never read as markup.
+    label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     label->setFont(themeFont(points, QFont::Normal, mono));
@@ -237,7 +240,7 @@ void SettingsApplySheet::buildCandidates(QVBoxLayout* column, const std::optiona
         if (payload->found) {
             column->addWidget(text(localized("settings.apply.choose.hint",
                                              "Pick a benchmark result to apply its settings. Rows are the best matches for "
-                                             "this chip and model with the same or less memory, at a 4k prompt."),
+                                             "this computer and model with the same or less memory, at a 4k prompt."),
                                    12, QFont::Normal, &VORNTheme::textSecondary));
             auto* list = new QWidget;
             auto* groups = new QVBoxLayout(list);
@@ -383,7 +386,7 @@ QWidget* SettingsApplySheet::linkButton(const QUrl& url, const QString& title)
     auto* link = new VORNButton(title, {VORNButtonStyle::Kind::plain, VORNButtonStyle::Size::small},
                                 [url] { QDesktopServices::openUrl(url); });
     link->setSymbol(QStringLiteral("arrow.up.right.square"));
-    link->setToolTip(url.toString());
+    link->setToolTip(plainToolTip(url.toString()));
     link->setMaximumWidth(500);
     return link;
 }

@@ -239,6 +239,10 @@ void ServerScreenVM::applyConfig(const AppConfig& config)
         assign(m_settings.portText, QString::number(config.port));
         assign(m_settings.autoStartOnLaunch, config.autoStartOnLaunch);
         setEndpoint(config.bindAddress, config.port);
+        // Until the server is read, what the configuration holds is what was
+        // applied: only the user's own edit makes Apply worth pressing.
+        assign(m_baselines.portText, QString::number(config.port));
+        assign(m_baselines.modelDirs, ServerSettingsText::normalizedModelDirs(config.effectiveModelDirs()));
     }
     assign(m_settings.basePathText, config.basePath);
     if (!m_hasLoaded)
