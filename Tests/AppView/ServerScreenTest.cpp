@@ -187,6 +187,7 @@ TEST(ServerScreen, SectionsStartClosedAndTheDirectoryRowsNumberThemselves)
     EXPECT_TRUE(screen.findChild<QWidget*>("server.usageHistory"));
     ServerScreenVM& vm = screen.viewModel();
     vm.edit(&ServerScreenVM::Settings::modelDirTexts, QStringList{"/a", "/b", "/c"});
+    QCoreApplication::processEvents();
     QStringList badges;
     for (const ThemeText* text : screen.findChildren<ThemeText*>()) {
         if (text->isVisibleTo(&screen) && (text->text() == "Primary" || text->text().startsWith('#')))
