@@ -7,6 +7,7 @@
 #include "Theme/ThemeText.h"
 #include "Theme/VORNThemeBinder.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QScrollArea>
@@ -58,7 +59,7 @@ ContentScaffold::ContentScaffold(QWidget* parent)
     outer->setSpacing(0);
     outer->addWidget(header);
     // The banner lines up with the screen's column: at most as wide, centred.
-    auto* bannerLine = new QHBoxLayout;
+    bannerLine = new QHBoxLayout;
     bannerLine->setContentsMargins(0, 0, 0, 0);
     banner->setMaximumWidth(maxScreenWidth);
     bannerLine->addStretch(0);
@@ -96,6 +97,7 @@ void ContentScaffold::setScreen(QWidget* screen, AppSection section, bool ownsSc
     anchorDelay->stop();
     anchorAnimation->stop();
     anchorServed = nullptr;
+    followScrollBar(nullptr);
     delete scroller->takeWidget();
     LayoutSlot::clear(plainHost->layout());
     current = screen;
@@ -109,14 +111,42 @@ void ContentScaffold::setScreen(QWidget* screen, AppSection section, bool ownsSc
     case Layout::ownsScroll:
         plainHost->layout()->addWidget(screen);
         stack->setCurrentWidget(plainHost);
+        if (auto* own = screen->findChild<QScrollArea*>())
+            followScrollBar(own->verticalScrollBar());
         break;
     case Layout::scroll:
         scroller->setWidget(column(screen, 36));
         scroller->widget()->setAutoFillBackground(false);
         scroller->verticalScrollBar()->setValue(0);
         stack->setCurrentWidget(scroller);
+        followScrollBar(scroller->verticalScrollBar());
         break;
     }
+}
+
+void ContentScaffold::followScrollBar(QScrollBar* bar)
+{
+    if (followedBar)
+        followedBar->removeEventFilter(this);
+    followedBar = bar;
+    if (bar)
+        bar->installEventFilter(this);
+    alignBanner();
+}
+
+void ContentScaffold::alignBanner()
+{
+    // The banner ends where the screen's content ends: short of a shown scroll bar.
+    const int right = followedBar && followedBar->isVisibleTo(this) ? followedBar->width() : 0;
+    bannerLine->setContentsMargins(0, 0, right, 0);
+}
+
+bool ContentScaffold::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == followedBar && (event->type() == QEvent::Show || event->type() == QEvent::Hide
+                                   || event->type() == QEvent::Resize))
+        alignBanner();
+    return QWidget::eventFilter(watched, event);
 }
 
 void ContentScaffold::setTitles(const QString& title, const std::optional<QString>& subtitle)

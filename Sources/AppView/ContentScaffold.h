@@ -9,6 +9,8 @@
 #include <optional>
 
 class PinnedBanner;
+class QHBoxLayout;
+class QScrollBar;
 class QScrollArea;
 class QPropertyAnimation;
 class QStackedLayout;
@@ -48,14 +50,19 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* column(QWidget* screen, int bottomPadding);
     void runAnchorScroll();
+    void followScrollBar(QScrollBar* bar);
+    void alignBanner();
 
     ThemeText* titleText;
     ThemeText* subtitleText;
     PinnedBanner* banner;
+    QHBoxLayout* bannerLine = nullptr;
+    QPointer<QScrollBar> followedBar;
     QStackedLayout* stack;
     QScrollArea* scroller;
     QWidget* plainHost;

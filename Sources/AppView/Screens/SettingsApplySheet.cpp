@@ -2,6 +2,7 @@
 
 #include "AppView/Screens/ProfileSurface.h"
 #include "AppView/ViewModels/ModelSettingsScreenVM.h"
+#include "Net/ErrorReason.h"
 #include "Shared/Localized.h"
 #include "Theme/Components/Spinner.h"
 #include "Theme/Components/VORNButton.h"
@@ -38,6 +39,15 @@ QLabel* selectable(const QString& content, qreal points, QColor VORNTheme::*colo
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, vornTheme().*color);
     label->setPalette(palette);
+    return label;
+}
+
+// An error of the apply: the server's reason first, its whole reply in the tooltip.
+QLabel* errorLabel(const QString& error)
+{
+    QLabel* label = selectable(errorReason(error), 12, &VORNTheme::redDot);
+    label->setObjectName(QStringLiteral("apply-error"));
+    label->setToolTip(plainToolTip(error));
     return label;
 }
 
@@ -295,7 +305,7 @@ void SettingsApplySheet::buildCandidates(QVBoxLayout* column, const std::optiona
         }
         addErrorLine(column);
     } else if (vm.applyError()) {
-        column->addWidget(selectable(*vm.applyError(), 12, &VORNTheme::redDot));
+        column->addWidget(errorLabel(*vm.applyError()));
     } else {
         auto* fetching = new QWidget;
         auto* line = new QVBoxLayout(fetching);
@@ -368,7 +378,7 @@ void SettingsApplySheet::buildResult(QVBoxLayout* column, const SettingsApplyRes
 void SettingsApplySheet::addErrorLine(QVBoxLayout* column)
 {
     if (const std::optional<QString>& error = vm.applyError())
-        column->addWidget(selectable(*error, 12, &VORNTheme::redDot));
+        column->addWidget(errorLabel(*error));
 }
 
 QWidget* SettingsApplySheet::closeButton()
