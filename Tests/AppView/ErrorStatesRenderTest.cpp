@@ -87,3 +87,18 @@ TEST(ErrorStatesRender, EveryScreenShowsItsErrorInViewAtTheDefaultSize)
         EXPECT_TRUE(leads) << banner->shownErrors().join(u'|').toStdString();
     }
 }
+
+TEST(ErrorStatesRender, TheServerScreenBeforeItsFirstAnswer)
+{
+    ServerTestRig rig({{"VORN_DEV_PATH_FAULTS",
+                        QByteArrayLiteral(R"({"GET /admin/api/global-settings": {"delay": 30}})")}});
+    Appearance appearance(Appearance::Scheme::light, false);
+    AppView window(rig.services);
+    window.resize(920, 600);
+    window.show();
+    window.viewModel().select(AppSection::server);
+    render(window, QStringLiteral("server-not-running"));
+    rig.startAndWait();
+    render(window, QStringLiteral("server-loading"));
+    EXPECT_TRUE(window.scaffold()->pinnedBanner()->shownErrors().isEmpty());
+}

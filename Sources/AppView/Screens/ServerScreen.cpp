@@ -144,7 +144,9 @@ void ServerScreen::showEvent(QShowEvent* event)
         return;
     shown = true;
     vm->applyConfig(services.config());
-    load();
+    // A server that does not answer is not asked: its refusal would read as a failure.
+    if (answers(services.serverState()))
+        load();
 }
 
 void ServerScreen::load()
