@@ -129,6 +129,7 @@ TEST(PlainText, ToolTipsShowMarkupAsItStands)
     EXPECT_TRUE(tip.contains(QStringLiteral("&lt;h1&gt;Boom")));
     EXPECT_TRUE(tip.contains(QStringLiteral("<br")));
     EXPECT_TRUE(plainToolTip(QString()).isEmpty());
+    EXPECT_EQ(plainToolTip(QStringLiteral("qwen-7b 4-bit")), QStringLiteral("qwen-7b 4-bit"));
 }
 
 TEST(PlainText, MessageBoxesNeverReadMarkup)
