@@ -10,7 +10,6 @@
 #include "AppView/Screens/ServerStateNotice.h"
 #include "AppView/ServerAnchor.h"
 #include "AppView/ViewModels/ServerScreenVM.h"
-#include "Net/VORNClientError.h"
 #include "Shared/Localized.h"
 #include "Theme/Components/FooterBar.h"
 #include "Theme/Components/FreeRow.h"
@@ -81,7 +80,7 @@ ServerScreen::ServerScreen(AppServices& services, QWidget* parent)
     column->setSpacing(0);
     hero = new ServerHeroCard(services, vm);
     column->addWidget(hero);
-    stateNotice = new ServerStateNotice([this] { startServer(); }, [this] { load(); });
+    stateNotice = new ServerStateNotice([this] { hero->runStart(); }, [this] { load(); });
     column->addWidget(stateNotice);
     column->addWidget(header(localized("server.section.network", "Network")));
     column->addWidget(makeNetworkGroup());
@@ -152,18 +151,6 @@ void ServerScreen::showEvent(QShowEvent* event)
 void ServerScreen::load()
 {
     vm->load(services.client());
-}
-
-QCoro::Task<> ServerScreen::startServer()
-{
-    QPointer<ServerScreen> self = this;
-    try {
-        auto starting = services.lifecycle().start();
-        co_await starting;
-    } catch (const std::exception& error) {
-        if (self)
-            vm->setLastError(vornDescription(error));
-    }
 }
 
 void ServerScreen::showServerState()

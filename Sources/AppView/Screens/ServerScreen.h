@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QCoroTask>
 #include <QList>
 #include <QWidget>
 
@@ -61,7 +60,6 @@ private:
     void updateButtons();
     void showResetNotice();
     void load();
-    QCoro::Task<> startServer();
     void showServerState();
 
     AppServices& services;
