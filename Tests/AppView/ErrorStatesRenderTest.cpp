@@ -8,11 +8,17 @@
 #include "AppView/AppView.h"
 #include "AppView/AppViewVM.h"
 #include "AppView/ContentScaffold.h"
+#include "AppView/Screens/IntegrationsMCPSection.h"
+#include "AppView/Screens/IntegrationsScreen.h"
+#include "AppView/ViewModels/IntegrationsScreenVM.h"
 #include "Theme/Appearance.h"
 #include "Theme/Components/PinnedBanner.h"
+#include "Theme/Components/TextInput.h"
+#include "Theme/Components/VORNButton.h"
 #include "Theme/ThemeText.h"
 
 #include <QDir>
+#include <QTest>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -101,4 +107,36 @@ TEST(ErrorStatesRender, TheServerScreenBeforeItsFirstAnswer)
     rig.startAndWait();
     render(window, QStringLiteral("server-loading"));
     EXPECT_TRUE(window.scaffold()->pinnedBanner()->shownErrors().isEmpty());
+}
+
+TEST(ErrorStatesRender, ARefusedApplyAtTheFootOfALongPageIsInViewWithTheServersReason)
+{
+    ServerTestRig rig({{"VORN_DEV_PATH_FAULTS",
+                        QByteArrayLiteral(R"({"POST /admin/api/global-settings": {"status": 400,
+                            "body": {"detail": "mcp_config must name an existing file"}}})")}});
+    rig.startAndWait();
+    Appearance appearance(Appearance::Scheme::light, false);
+    AppView window(rig.services);
+    window.resize(920, 600);
+    window.show();
+    window.viewModel().select(AppSection::integrations);
+    auto* screen = qobject_cast<IntegrationsScreen*>(window.scaffold()->screen());
+    ASSERT_NE(screen, nullptr);
+    QTest::qWait(1500);  // the screen's first read settles
+    IntegrationsMCPSection* mcp = screen->mcp();
+    mcp->pathInput()->setText(QStringLiteral("/nowhere/mcp.json"));
+    screen->viewModel().edit(&IntegrationsScreenVM::Values::mcpConfigPath, QStringLiteral("/nowhere/mcp.json"));
+    ASSERT_TRUE(waitUntil([&] { return mcp->applyButton()->isEnabled(); }));
+    // The user scrolls down to the Apply button and presses it.
+    QScrollArea* scroller = window.scaffold()->scrollArea();
+    scroller->ensureWidgetVisible(mcp->applyButton());
+    mcp->applyButton()->click();
+    PinnedBanner* banner = window.scaffold()->pinnedBanner();
+    ASSERT_TRUE(waitUntil([&] { return !banner->shownErrors().isEmpty() && banner->isVisible(); }, 10s));
+    render(window, QStringLiteral("integrations-apply-refused"));
+    EXPECT_TRUE(inWindow(banner, &window));
+    auto* text = banner->findChild<ThemeText*>(QStringLiteral("messageText"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), QStringLiteral("mcp_config must name an existing file"));
+    EXPECT_TRUE(banner->shownErrors().first().startsWith(QStringLiteral("HTTP 400")));
 }
