@@ -18,9 +18,11 @@
 #include "Theme/Components/FooterBar.h"
 #include "Theme/Components/Popup.h"
 #include "Theme/Components/Row.h"
+#include "Theme/Components/TextInput.h"
 #include "Theme/Components/VORNButton.h"
 #include "Theme/ThemeText.h"
 
+#include <QDir>
 #include <QMessageBox>
 #include <QScrollArea>
 
@@ -275,6 +277,44 @@ TEST(ServerScreen, WhileTheFirstReadRunsItShowsLoadingAndAFailedReadSaysItFailed
     ASSERT_NE(footer, nullptr);
     EXPECT_EQ(footer->errorText()->text(), QStringLiteral("settings.json could not be read"));
     EXPECT_TRUE(footer->toolTip().contains(QStringLiteral("HTTP 500")));
+}
+
+TEST(ServerScreen, ARefusedValueMarksItsFieldUntilTheUserChangesIt)
+{
+    ServerTestRig rig;
+    rig.startAndWait();
+    ShownScreen shown(rig);
+    ServerScreenVM& vm = shown.screen.viewModel();
+    using S = ServerScreenVM::Settings;
+    const struct {
+        const char* name;
+        QString S::*field;
+        const char* refused;
+        const char* message;
+    } cases[] = {
+        {"port", &S::portText, "70000", "Port must be a number between 1 and 65535."},
+        {"temperature", &S::samplingTemperatureText, "9", "Temperature must be a number in [0, 2]."},
+        {"audio size", &S::maxAudioUploadSizeText, "lots", "Maximum Audio Upload Size must be a positive value such as 100MB or 1GB."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString good = vm.settings().*c.field;
+        vm.edit(c.field, QString::fromUtf8(c.refused));
+        ASSERT_TRUE(shown.screen.applyButton()->isEnabled());
+        shown.screen.applyButton()->click();
+        EXPECT_EQ(vm.lastError(), QString::fromUtf8(c.message));
+        EXPECT_TRUE(vm.isRefused(c.field));
+        EXPECT_EQ(shown.screen.portInput()->isInvalid(), c.field == &S::portText);
+        if (c.field == &S::portText) {
+            const QString dir = QStringLiteral(VORN_APPVIEW_RENDER_DIR);
+            QDir().mkpath(dir);
+            EXPECT_TRUE(shown.screen.portInput()->parentWidget()->grab().save(dir + QStringLiteral("/server-port-refused.png")));
+        }
+        vm.edit(c.field, good);
+        EXPECT_FALSE(vm.isRefused(c.field));
+        EXPECT_FALSE(vm.lastError());
+        EXPECT_FALSE(shown.screen.portInput()->isInvalid());
+    }
 }
 
 TEST(ServerScreen, RendersLightAndDark)

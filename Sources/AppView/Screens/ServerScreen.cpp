@@ -252,10 +252,12 @@ void ServerScreen::refresh()
     const S& s = vm->settings();
     hostChoice->setSelection(s.host);
     port->setText(s.portText);
+    port->setInvalid(vm->isRefused(&S::portText));
     autoStart->setOn(s.autoStartOnLaunch);
     logLevel->setSelection(s.logLevel);
     usageHistory->setOn(s.usageHistoryEnabled);
     basePath->setText(s.basePathText);
+    basePath->setInvalid(vm->isRefused(&S::basePathText));
     hfCache->setOn(s.hfCacheEnabled);
     endpoints->setEndpoint(vm->effectiveHost(), vm->effectivePort());
     profile->refresh();

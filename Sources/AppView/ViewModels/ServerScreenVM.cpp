@@ -33,6 +33,9 @@ ServerScreenVM::~ServerScreenVM() = default;
 
 void ServerScreenVM::setLastError(const std::optional<QString>& error)
 {
+    // A new message (or none) no longer names the field the old one refused.
+    if (error != m_lastError)
+        m_refusedField = noField;
     assign(m_lastError, error);
 }
 
