@@ -1,5 +1,7 @@
 #include "App/CLIPathPromptAlert.h"
 
+#include "Theme/Components/PlainTextBox.h"
+
 #include <QCoroSignal>
 #include <QMessageBox>
 #include <QPushButton>
@@ -9,6 +11,7 @@ QCoro::Task<CLISetupPrompt::Choice> CLIPathPromptAlert::promptForCLIPathChange(Q
 {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Vorn"), title, QMessageBox::NoButton);
     box.setInformativeText(message);
+    showAsPlainText(box);
     // One role for all three keeps them in this order on every desktop's layout.
     QPushButton* confirm = box.addButton(confirmTitle, QMessageBox::ActionRole);
     QPushButton* dismiss = box.addButton(QStringLiteral("Dismiss Now"), QMessageBox::ActionRole);

@@ -2,10 +2,12 @@
 
 #include "AppView/Screens/LayoutSlot.h"
 #include "AppView/ThinScrollBars.h"
+#include "Theme/Components/PinnedBanner.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
 #include "Theme/VORNThemeBinder.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QScrollArea>
@@ -24,6 +26,7 @@ ContentScaffold::ContentScaffold(QWidget* parent)
     : QWidget(parent),
       titleText(new ThemeText(QString(), themeFont(20, QFont::Bold), themeColor(&VORNTheme::text))),
       subtitleText(new ThemeText(QString(), themeFont(12), themeColor(&VORNTheme::textSecondary))),
+      banner(new PinnedBanner(this)),
       stack(new QStackedLayout),
       scroller(new QScrollArea),
       plainHost(new QWidget),
@@ -55,6 +58,14 @@ ContentScaffold::ContentScaffold(QWidget* parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     outer->addWidget(header);
+    // The banner lines up with the screen's column: at most as wide, centred.
+    bannerLine = new QHBoxLayout;
+    bannerLine->setContentsMargins(0, 0, 0, 0);
+    banner->setMaximumWidth(maxScreenWidth);
+    bannerLine->addStretch(0);
+    bannerLine->addWidget(banner, 100);
+    bannerLine->addStretch(0);
+    outer->addLayout(bannerLine);
     outer->addLayout(stack, 1);
 
     anchorDelay->setSingleShot(true);
@@ -86,6 +97,7 @@ void ContentScaffold::setScreen(QWidget* screen, AppSection section, bool ownsSc
     anchorDelay->stop();
     anchorAnimation->stop();
     anchorServed = nullptr;
+    followScrollBar(nullptr);
     delete scroller->takeWidget();
     LayoutSlot::clear(plainHost->layout());
     current = screen;
@@ -99,14 +111,42 @@ void ContentScaffold::setScreen(QWidget* screen, AppSection section, bool ownsSc
     case Layout::ownsScroll:
         plainHost->layout()->addWidget(screen);
         stack->setCurrentWidget(plainHost);
+        if (auto* own = screen->findChild<QScrollArea*>())
+            followScrollBar(own->verticalScrollBar());
         break;
     case Layout::scroll:
         scroller->setWidget(column(screen, 36, false));
         scroller->widget()->setAutoFillBackground(false);
         scroller->verticalScrollBar()->setValue(0);
         stack->setCurrentWidget(scroller);
+        followScrollBar(scroller->verticalScrollBar());
         break;
     }
+}
+
+void ContentScaffold::followScrollBar(QScrollBar* bar)
+{
+    if (followedBar)
+        followedBar->removeEventFilter(this);
+    followedBar = bar;
+    if (bar)
+        bar->installEventFilter(this);
+    alignBanner();
+}
+
+void ContentScaffold::alignBanner()
+{
+    // The banner ends where the screen's content ends: short of a shown scroll bar.
+    const int right = followedBar && followedBar->isVisibleTo(this) ? followedBar->width() : 0;
+    bannerLine->setContentsMargins(0, 0, right, 0);
+}
+
+bool ContentScaffold::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == followedBar && (event->type() == QEvent::Show || event->type() == QEvent::Hide
+                                   || event->type() == QEvent::Resize))
+        alignBanner();
+    return QWidget::eventFilter(watched, event);
 }
 
 void ContentScaffold::setTitles(const QString& title, const std::optional<QString>& subtitle)

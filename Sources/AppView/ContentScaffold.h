@@ -8,6 +8,9 @@
 #include <functional>
 #include <optional>
 
+class PinnedBanner;
+class QHBoxLayout;
+class QScrollBar;
 class QScrollArea;
 class QPropertyAnimation;
 class QStackedLayout;
@@ -19,6 +22,9 @@ class ThemeText;
 // screen at most 720 wide without a scroll view (it scrolls itself), a screen
 // that owns its scroll view filling everything, or any other screen at most 720
 // wide in a vertical scroll view that can be scrolled to a named anchor.
+// Between the title and the screen sits the screen's PinnedBanner: the errors
+// and successes of the screen's footers and banners stay in view there while
+// the content scrolls.
 class ContentScaffold : public QWidget {
     Q_OBJECT
 public:
@@ -40,17 +46,24 @@ public:
     // Only in the scrolling layout; otherwise nothing happens and `served` is not called.
     void scrollToAnchor(const QString& anchor, std::function<void()> served);
     QScrollArea* scrollArea() const { return scroller; }
+    PinnedBanner* pinnedBanner() const { return banner; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // `fillHeight`: the screen takes the whole height (a screen without a scroll view of the page).
     QWidget* column(QWidget* screen, int bottomPadding, bool fillHeight);
     void runAnchorScroll();
+    void followScrollBar(QScrollBar* bar);
+    void alignBanner();
 
     ThemeText* titleText;
     ThemeText* subtitleText;
+    PinnedBanner* banner;
+    QHBoxLayout* bannerLine = nullptr;
+    QPointer<QScrollBar> followedBar;
     QStackedLayout* stack;
     QScrollArea* scroller;
     QWidget* plainHost;

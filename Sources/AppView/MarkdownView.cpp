@@ -3,6 +3,7 @@
 #include "AppView/MarkdownBlockView.h"
 #include "AppView/ReleaseNotesHTML.h"
 #include "Shared/Log.h"
+#include "Theme/PlainToolTip.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/VORNThemeBinder.h"
 
@@ -422,7 +423,7 @@ public:
                 format.setAnchor(true);
                 format.setAnchorHref(url.toString(QUrl::FullyEncoded));
                 format.setForeground(theme.accent);
-                format.setToolTip(url.toString());
+                format.setToolTip(plainToolTip(url.toString()));
             }
             inlines(node, format);
             break;

@@ -8,7 +8,9 @@
 
 // Where the update controller stands: idle (since its last check, if any),
 // checking, downloading (a percentage), or holding an update that is available
-// (not downloaded) or ready (downloaded and staged).
+// (not downloaded) or ready (downloaded and staged). An idle state after a
+// check that failed says so; its `lastCheck` is then the last check that
+// succeeded.
 struct UpdateCheckState {
     enum class Kind { idle, checking, downloading, available, ready };
 
@@ -16,8 +18,13 @@ struct UpdateCheckState {
     std::optional<QDateTime> lastCheck;
     int percent = 0;
     std::optional<AvailableUpdate> update;
+    bool checkFailed = false;
 
     static UpdateCheckState idle(std::optional<QDateTime> lastCheck = std::nullopt) { return {Kind::idle, lastCheck, 0, {}}; }
+    static UpdateCheckState failedCheck(std::optional<QDateTime> lastSuccessfulCheck)
+    {
+        return {Kind::idle, lastSuccessfulCheck, 0, {}, true};
+    }
     static UpdateCheckState checking() { return {Kind::checking, {}, 0, {}}; }
     static UpdateCheckState downloading(int percent) { return {Kind::downloading, {}, percent, {}}; }
     static UpdateCheckState available(const AvailableUpdate& update) { return {Kind::available, {}, 0, update}; }

@@ -1,6 +1,7 @@
 #include "Menubar/MenubarAlertBox.h"
 
 #include "Shared/Localized.h"
+#include "Theme/Components/PlainTextBox.h"
 
 #include <QApplication>
 #include <QCoroSignal>
@@ -11,8 +12,8 @@ namespace {
 
 void raise(QMessageBox& box)
 {
-    box.setTextFormat(Qt::RichText);
-    box.setText(QStringLiteral("<b>%1</b>").arg(box.text().toHtmlEscaped()));
+    // The informative text may quote the server's output: plain text only.
+    showAsPlainText(box);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.open();
     box.raise();

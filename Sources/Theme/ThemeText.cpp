@@ -145,22 +145,29 @@ QStringList ThemeText::layOutLines(int width) const
     QStringList result;
     if (content.isEmpty())
         return result;
-    QTextLayout layout(content, font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(std::max(1, width));
-        if (maxLines > 0 && result.size() == maxLines - 1) {
-            // The last allowed line takes the rest of the text, cut at its end.
-            const QString rest = content.mid(line.textStart());
-            result.append(QFontMetrics(font()).elidedText(rest.simplified(), Qt::ElideRight, width));
-            break;
+    // A text layout runs a line feed into the next word: each paragraph is
+    // laid out on its own, so joined texts keep their break.
+    qsizetype start = 0;
+    for (const QString& paragraph : content.split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragraph, font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(std::max(1, width));
+            if (maxLines > 0 && result.size() == maxLines - 1) {
+                // The last allowed line takes the rest of the text, cut at its end.
+                const QString rest = content.mid(start + line.textStart());
+                result.append(QFontMetrics(font()).elidedText(rest.simplified(), Qt::ElideRight, width));
+                layout.endLayout();
+                return result;
+            }
+            result.append(paragraph.mid(line.textStart(), line.textLength()).trimmed());
         }
-        result.append(content.mid(line.textStart(), line.textLength()).trimmed());
+        layout.endLayout();
+        start += paragraph.size() + 1;
     }
-    layout.endLayout();
     return result;
 }
 

@@ -1,5 +1,10 @@
 #include "Theme/VORNTheme.h"
 
+#include <QList>
+
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // Tint strengths and base background that tell the two palettes apart.
@@ -13,6 +18,58 @@ struct PaletteStrengths {
     qreal highlightTop;
     qreal shadow;
 };
+
+// WCAG relative luminance and contrast of opaque colours.
+double luminance(const QColor& color)
+{
+    const auto channel = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+}
+
+QColor over(const QColor& top, const QColor& under)
+{
+    const qreal a = top.alphaF();
+    return QColor::fromRgbF(float(top.redF() * a + under.redF() * (1 - a)),
+                            float(top.greenF() * a + under.greenF() * (1 - a)),
+                            float(top.blueF() * a + under.blueF() * (1 - a)));
+}
+
+double contrast(const QColor& text, const QColor& background)
+{
+    const double a = luminance(over(text, background)), b = luminance(background);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+constexpr double readableContrast = 4.5;
+
+bool readsOnAll(const QColor& text, const QList<QColor>& backgrounds)
+{
+    return std::all_of(backgrounds.begin(), backgrounds.end(),
+                       [&](const QColor& background) { return contrast(text, background) >= readableContrast; });
+}
+
+// A text colour drawn as a share of the window text: the least share at or
+// above its own that reads at 4.5:1 on every background given.
+QColor readableShare(QColor text, const QList<QColor>& backgrounds)
+{
+    while (text.alphaF() < 1 && !readsOnAll(text, backgrounds))
+        text.setAlphaF(std::min(1.0f, text.alphaF() + 0.01f));
+    return text;
+}
+
+// A tint colour (the warning text) moved towards the window text until it
+// reads at 4.5:1 on every background given.
+QColor readableTint(const QColor& tint, const QColor& windowText, const QList<QColor>& backgrounds)
+{
+    QColor mixed = tint;
+    for (int step = 1; step <= 20 && !readsOnAll(mixed, backgrounds); ++step) {
+        const qreal t = step / 20.0;
+        mixed = QColor::fromRgbF(float(tint.redF() * (1 - t) + windowText.redF() * t),
+                                 float(tint.greenF() * (1 - t) + windowText.greenF() * t),
+                                 float(tint.blueF() * (1 - t) + windowText.blueF() * t));
+    }
+    return mixed;
+}
 
 VORNTheme build(const SystemColors& s, const QColor& base, const PaletteStrengths& k)
 {
@@ -29,8 +86,10 @@ VORNTheme build(const SystemColors& s, const QColor& base, const PaletteStrength
     t.rowSep = s.separator;
     t.separator = s.separator;
     t.text = s.label;
-    t.textSecondary = s.secondaryLabel;
-    t.textTertiary = s.tertiaryLabel;
+    // Secondary and tertiary notes stay readable on the window and on a group.
+    const QList<QColor> textGrounds {base, over(withOpacity(s.label, k.group), base)};
+    t.textSecondary = readableShare(s.secondaryLabel, textGrounds);
+    t.textTertiary = readableShare(s.tertiaryLabel, textGrounds);
     t.accent = s.controlAccent;
     t.accentSoft = withOpacity(s.controlAccent, k.accentSoft);
     t.accentText = s.alternateSelectedControlText;
@@ -49,7 +108,8 @@ VORNTheme build(const SystemColors& s, const QColor& base, const PaletteStrength
     t.blueDot = s.controlAccent;
     t.codeBg = withOpacity(s.label, k.code);
     t.warningBg = withOpacity(s.systemOrange, k.tint);
-    t.warningText = s.systemOrange;
+    t.warningText = readableTint(s.systemOrange, QColor(s.label.rgb()),
+                                 {over(t.warningBg, base), over(t.warningBg, textGrounds.last())});
     t.successBg = withOpacity(s.systemGreen, k.tint);
     t.successText = s.systemGreen;
     t.desktopWashTopLeft = Qt::transparent;

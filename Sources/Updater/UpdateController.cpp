@@ -214,6 +214,7 @@ QCoro::Task<> UpdateController::runCheck(bool userInitiated, quint64 generation)
     if (dropped())
         co_return;
     setLastError(std::nullopt);
+    m_lastSuccessfulCheck = QDateTime::currentDateTime();
     if (!release) {
         setState(idleNow());
         auto discarding = AppUpdater::discardStaged(m_site);
@@ -263,7 +264,7 @@ void UpdateController::checkFailed(const QString& description, bool userInitiate
     if (userInitiated)
         setLastError(description);
     if (m_state.kind != UpdateCheckState::Kind::ready)
-        setState(idleNow());
+        setState(UpdateCheckState::failedCheck(m_lastSuccessfulCheck));
 }
 
 void UpdateController::presentConfirmation(const AvailableUpdate& update, bool automatic)

@@ -88,6 +88,7 @@ private:
     QNetworkAccessManager m_session;
 
     UpdateCheckState m_state;
+    std::optional<QDateTime> m_lastSuccessfulCheck;
     std::optional<QString> m_lastError;
     std::optional<AvailableUpdate> m_confirmationUpdate;
     UpdateChannel m_channel = UpdateChannel::stable;

@@ -108,7 +108,7 @@ QStringList ids(const QList<HFTaskDTO>& tasks)
 TEST_F(DownloadsScreenVMTest, StartPollsTheTasksAtOnceAndOnlyUntilStopped)
 {
     const QString id = startTask(small);
-    DownloadsScreenVM vm(10ms, 300ms, 0ms);
+    DownloadsScreenVM vm(10ms, 300ms);
     EXPECT_FALSE(vm.isPolling());
     runTask(vm.refreshTasks());  // before start there is no client: nothing is asked
     EXPECT_TRUE(requestsTo("GET", "/admin/api/hf/tasks").isEmpty());
@@ -140,7 +140,7 @@ TEST_F(DownloadsScreenVMTest, TasksAreSplitByStatusAndAnUnchangedListDoesNotNoti
         setStatus(id, statuses[i]);
         (statuses[i] == "downloading" || statuses[i] == "pending" ? active : ended) << id;
     }
-    DownloadsScreenVM vm(10ms, 300ms, 0ms);
+    DownloadsScreenVM vm(10ms, 300ms);
     started(vm);
     EXPECT_EQ(ids(vm.activeTasks()), active);
     EXPECT_EQ(ids(vm.terminalTasks()), ended);
@@ -156,7 +156,7 @@ TEST_F(DownloadsScreenVMTest, TasksAreSplitByStatusAndAnUnchangedListDoesNotNoti
 
 TEST_F(FastDownloadsTest, DownloadSendsTheChosenFilesAndTheTaskFinishes)
 {
-    DownloadsScreenVM vm(10ms, 300ms, 0ms);
+    DownloadsScreenVM vm(10ms, 300ms);
     started(vm);
     vm.setRepoText(DownloadSource::hf, QStringLiteral("  UNSLOTH/gemma-3-4b-it-gguf "));
     const QList<QString> files{QStringLiteral("gemma-3-4b-it-Q4_K_M.gguf"), QStringLiteral("mmproj-F16.gguf")};
@@ -191,7 +191,7 @@ TEST_F(FastDownloadsTest, DownloadSendsTheChosenFilesAndTheTaskFinishes)
 
 TEST_F(DownloadsScreenVMTest, HuggingFaceRequestOpensTheCardAndModelScopeStartsAtOnce)
 {
-    DownloadsScreenVM vm(10ms, 300ms, 0ms);
+    DownloadsScreenVM vm(10ms, 300ms);
     started(vm);
     vm.setRepoText(DownloadSource::hf, QStringLiteral("   "));
     vm.requestDownload(std::nullopt, client);
@@ -217,18 +217,24 @@ TEST_F(DownloadsScreenVMTest, HuggingFaceRequestOpensTheCardAndModelScopeStartsA
     EXPECT_TRUE(requestsTo("POST", "/admin/api/hf/download").isEmpty());
 }
 
-TEST_F(DownloadsScreenVMTest, ActionErrorsOutliveTheNextPollsForTheirHold)
+TEST_F(DownloadsScreenVMTest, ActionErrorsOutliveThePollsUntilAnActionSucceeds)
 {
-    DownloadsScreenVM vm(10ms, 300ms, 400ms);
+    DownloadsScreenVM vm(10ms, 300ms);
     started(vm);
     vm.start(&client);
     vm.cancel(QStringLiteral("no-such-task"), client);
     ASSERT_TRUE(waitUntil([&] { return vm.lastError().has_value(); }));
     EXPECT_TRUE(vm.lastError()->startsWith(QStringLiteral("HTTP 404")));
     const qsizetype polls = requestsTo("GET", "/admin/api/hf/tasks").size();
-    ASSERT_TRUE(waitUntil([&] { return requestsTo("GET", "/admin/api/hf/tasks").size() >= polls + 3; }));
+    // Well past the hold the message once had (5 s at a 0.5 s poll: ten polls).
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("GET", "/admin/api/hf/tasks").size() >= polls + 20; }));
     EXPECT_TRUE(vm.lastError().has_value());  // successful polls, yet the message stays
-    ASSERT_TRUE(waitUntil([&] { return !vm.lastError(); }, 3s));
+
+    vm.setSource(DownloadSource::ms);
+    vm.setRepoText(DownloadSource::ms, QStringLiteral("Qwen/Qwen3-0.6B"));
+    vm.startDownload(std::nullopt, std::nullopt, client);
+    ASSERT_TRUE(waitUntil([&] { return !vm.lastError(); }));  // the next action that works clears it
+    vm.setSource(DownloadSource::hf);
 
     server.setFaults({{"GET /admin/api/hf/tasks", QJsonObject{{"status", 500}}}});
     ASSERT_TRUE(waitUntil([&] { return vm.lastError().has_value(); }));
@@ -239,7 +245,7 @@ TEST_F(DownloadsScreenVMTest, ActionErrorsOutliveTheNextPollsForTheirHold)
 
 TEST_F(DownloadsScreenVMTest, SwitchingHubsListsItsTasksAndLoadsItsSuggestionsOnce)
 {
-    DownloadsScreenVM vm(10ms, 300ms, 0ms);
+    DownloadsScreenVM vm(10ms, 300ms);
     started(vm);
     ASSERT_EQ(requestsTo("GET", "/admin/api/hf/recommended").size(), 1);
     EXPECT_EQ(queryItem(requestsTo("GET", "/admin/api/hf/recommended")[0], "model_format"), QStringLiteral("mlx"));
@@ -271,7 +277,7 @@ TEST_F(DownloadsScreenVMTest, SwitchingHubsListsItsTasksAndLoadsItsSuggestionsOn
 
 TEST_F(DownloadsScreenVMTest, SearchWaitsForAPauseAndDropsSupersededAnswers)
 {
-    DownloadsScreenVM vm(10ms, 300ms, 0ms);
+    DownloadsScreenVM vm(10ms, 300ms);
     vm.updateSearch(DownloadSource::hf, QStringLiteral("qw"), client);
     vm.updateSearch(DownloadSource::hf, QStringLiteral("qwe"), client);
     ASSERT_TRUE(waitUntil([&] { return !vm.hub(DownloadSource::hf).searchResults.isEmpty(); }));
@@ -310,7 +316,7 @@ TEST_F(DownloadsScreenVMTest, SearchWaitsForAPauseAndDropsSupersededAnswers)
 
 TEST_F(DownloadsScreenVMTest, PickClosesTheListWithoutSearchingThePickedIdAgain)
 {
-    DownloadsScreenVM vm(10ms, 20ms, 0ms);
+    DownloadsScreenVM vm(10ms, 20ms);
     // The screen reports each change of the field, a pick's included.
     QObject::connect(&vm, &DownloadsScreenVM::repoTextChanged, [&](DownloadSource source) {
         vm.updateSearch(source, vm.hub(source).repoText, client);
@@ -344,7 +350,7 @@ TEST_F(DownloadsScreenVMTest, FormatIsAPreferenceAndForgetsTheResults)
     Preferences::shared().setValue(QLatin1String(DownloadsScreenVM::formatKey), QStringLiteral("GGUF"));
     EXPECT_EQ(DownloadsScreenVM().hfModelFormat(), HFModelFormat::mlx);  // letter case counts
     Preferences::shared().setValue(QLatin1String(DownloadsScreenVM::formatKey), QStringLiteral("gguf"));
-    DownloadsScreenVM vm(10ms, 20ms, 0ms);
+    DownloadsScreenVM vm(10ms, 20ms);
     EXPECT_EQ(vm.hfModelFormat(), HFModelFormat::gguf);
 
     vm.updateSearch(DownloadSource::hf, QStringLiteral("gemma"), client);
@@ -359,7 +365,7 @@ TEST_F(DownloadsScreenVMTest, FormatIsAPreferenceAndForgetsTheResults)
 
 TEST_F(DownloadsScreenVMTest, SavingAMirrorSendsOnlyItsEndpoint)
 {
-    DownloadsScreenVM vm(10ms, 300ms, 0ms);
+    DownloadsScreenVM vm(10ms, 300ms);
     started(vm);
     EXPECT_FALSE(vm.mirrorIsCustom(DownloadSource::hf));
     EXPECT_EQ(vm.mirrorHost(DownloadSource::hf), QStringLiteral("huggingface.co"));
@@ -394,7 +400,7 @@ TEST_F(DownloadsScreenVMTest, SavingAMirrorSendsOnlyItsEndpoint)
     vm.cancelMirrorEdit(DownloadSource::hf);
 
     // A fresh view model reads both endpoints back.
-    DownloadsScreenVM again(10ms, 300ms, 0ms);
+    DownloadsScreenVM again(10ms, 300ms);
     runTask(again.start(&client));
     again.stop();
     EXPECT_EQ(again.mirrorHost(DownloadSource::hf), QStringLiteral("hf-mirror.example"));

@@ -48,7 +48,7 @@ TEST_P(EngineRow, ShowsTheSwitchDraftAndLine)
 }
 
 const char* const defaultLine =
-    "Serve this model with another inference engine in its own process instead of Vorn's MLX engines.";
+    "Serve this model with another inference engine in its own process instead of Vorn's own engines.";
 
 INSTANTIATE_TEST_SUITE_P(
     EnginePages, EngineRow,

@@ -13,6 +13,7 @@
 #include "Theme/ThemeText.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -206,6 +207,28 @@ TEST_F(ModelSettingsScreenTest, TheApplySheetCannotBeDismissedWhileApplying)
     // Opened again, the recipe starts empty.
     screen->snapshotMenu()->recipeAction()->trigger();
     EXPECT_EQ(screen->presentation()->sheet()->recipeEditor()->toPlainText(), QString());
+}
+
+TEST_F(ModelSettingsScreenTest, AnErrorBodyInTheApplySheetIsShownAsPlainText)
+{
+    auto screen = rig.open(Fixture::plain);
+    const QString recipePath = QStringLiteral("/admin/api/models/") + Fixture::plain + QStringLiteral("/settings/recipe");
+    const QString body = QStringLiteral("<h1 style=\"color:red\">Engine failure</h1><img src=\"file:///etc/hosts\">");
+    rig.fixture.server.setFaults({{recipePath, QJsonObject{{"status", 500}, {"text", body}}}});
+    screen->snapshotMenu()->recipeAction()->trigger();
+    SettingsApplySheet* sheet = screen->presentation()->sheet();
+    ASSERT_NE(sheet, nullptr);
+    sheet->recipeEditor()->setPlainText(QStringLiteral("temperature: 0.4"));
+    sheet->button(QStringLiteral("Apply"))->click();
+    ASSERT_TRUE(waitUntil([&] { return !screen->viewModel().isApplyingSettings(); }));
+    ModelSettingsScreenFixture::settle();
+    auto* error = sheet->findChild<QLabel*>(QStringLiteral("apply-error"));
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->text(), QStringLiteral("HTTP 500: ") + body);
+    // Every label of the sheet draws its text as it stands: no heading, colour or image from the reply.
+    for (const QLabel* label : sheet->findChildren<QLabel*>())
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+    sheet->reject();
 }
 
 TEST_F(ModelSettingsScreenTest, TheOptimalSheetFetchesThenListsCandidatesAndAppliesOne)

@@ -14,6 +14,7 @@
 #include "Support/RunTask.h"
 #include "Support/TestFiles.h"
 #include "Theme/Appearance.h"
+#include "Theme/Components/DestructiveConfirmation.h"
 #include "Theme/Components/FooterBar.h"
 #include "Theme/FormatBytes.h"
 #include "Theme/ThemeText.h"
@@ -22,6 +23,7 @@
 #include <QJsonObject>
 #include <QLayout>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 
 #include "ScreenRender.h"
@@ -121,6 +123,31 @@ TEST_F(ModelsScreenTest, AsksBeforeDeletingAndCancelKeepsTheModel)
     EXPECT_EQ(box->informativeText(), QStringLiteral("The model files will be permanently removed from disk and "
                                                      "unloaded if currently running."));
     box->reject();
+    EXPECT_FALSE(vm.pendingRemoveID());
+    EXPECT_TRUE(QDir(server.basePath() + QStringLiteral("/models/bge-small-en")).exists());
+}
+
+TEST_F(ModelsScreenTest, EnterOnTheDeleteQuestionKeepsTheModel)
+{
+    AppViewFixture app;
+    ModelsScreenVM vm;
+    ModelsScreen screen(*app.services, vm);
+    screen.show();
+    listed(vm);
+    vm.setPendingRemoveID(QStringLiteral("bge-small-en"));
+    auto* box = screen.findChild<QMessageBox*>();
+    ASSERT_NE(box, nullptr);
+    QPushButton* remove = DestructiveConfirmation::actionButton(box);
+    QPushButton* cancel = DestructiveConfirmation::cancelButton(box);
+    ASSERT_TRUE(remove && cancel);
+    EXPECT_EQ(remove->text(), QStringLiteral("Delete bge-small-en"));
+    EXPECT_EQ(box->buttonRole(remove), QMessageBox::DestructiveRole);
+    EXPECT_EQ(box->buttonRole(cancel), QMessageBox::RejectRole);
+    EXPECT_EQ(box->defaultButton(), cancel);
+    EXPECT_EQ(box->escapeButton(), cancel);
+    QCoreApplication::processEvents();
+    QTest::keyClick(box, Qt::Key_Return);
+    QCoreApplication::processEvents();
     EXPECT_FALSE(vm.pendingRemoveID());
     EXPECT_TRUE(QDir(server.basePath() + QStringLiteral("/models/bge-small-en")).exists());
 }

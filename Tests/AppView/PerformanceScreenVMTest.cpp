@@ -165,9 +165,9 @@ TEST(PerformanceMemoryGuardTest, BreakdownWarningAndCommandFromTheServersFigures
          QStringLiteral("Free 8.0 GB + inactive 2.0 GB + other apps' compressible 1.0 GB − reserve 3.0 GB → ceiling 8.0 GB")},
         {"kernel bound", "balanced", "", kernel,
          QStringLiteral("Free 8.0 GB + inactive 2.0 GB + other apps' compressible 1.0 GB − reserve 3.0 GB → effective "
-                        "ceiling 8.0 GB (kernel Metal limit)")},
+                        "ceiling 8.0 GB (graphics memory limit)")},
         {"custom cut by the cap", "custom", "64", custom,
-         QStringLiteral("Custom ceiling 64.0 GB → effective ceiling 40.0 GB (kernel Metal limit)")},
+         QStringLiteral("Custom ceiling 64.0 GB → effective ceiling 40.0 GB (graphics memory limit)")},
         {"custom under the cap", "custom", "32", custom, QStringLiteral("Custom ceiling 32.0 GB → effective ceiling 32.0 GB")},
         {"custom without cap", "custom", "64", noCap, QStringLiteral("Custom ceiling 64.0 GB → effective ceiling 48.0 GB")},
         {"custom with a word", "custom", "abc", custom, std::nullopt},
@@ -188,7 +188,7 @@ TEST(PerformanceMemoryGuardTest, BreakdownWarningAndCommandFromTheServersFigures
     info.vornWiredLimitRequestBytes = 40 * GiB;
     info.iogpuWiredLimitBytes = 32 * GiB;
     EXPECT_EQ(PerformanceScreenVM::wiredLimitWarningOf(true, info),
-              QStringLiteral("Metal caps Vorn at 32.0 GB (kernel iogpu.wired_limit_mb). Raise it in Terminal:"));
+              QStringLiteral("The graphics memory limit caps Vorn at 32.0 GB. Raise it in a terminal:"));
     EXPECT_EQ(PerformanceScreenVM::wiredLimitWarningOf(false, info), std::nullopt);
     info.iogpuWiredLimitBytes = 40 * GiB;
     EXPECT_EQ(PerformanceScreenVM::wiredLimitWarningOf(true, info), std::nullopt);

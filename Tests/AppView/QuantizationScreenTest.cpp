@@ -285,6 +285,10 @@ TEST_F(QuantizationScreenTest, TheUploadSheetValidatesAndPublishesAFinishedJob)
     QTest::keyClicks(sheet->tokenField()->field(), QStringLiteral("not-a-token"));
     sheet->validateButton()->click();
     ASSERT_TRUE(waitUntil([&] { return !sheet->errorBox()->boxes().isEmpty(); }));
+    renderScreen(*sheet, {560, 620}, QStringLiteral("error-state-upload-sheet"));
+    // A sheet has no frame of its own to pin to: the refusal shows in the sheet, inside it.
+    const QWidget* refusal = sheet->errorBox()->boxes().first();
+    EXPECT_TRUE(sheet->rect().contains(QRect(refusal->mapTo(sheet, QPoint(0, 0)), refusal->size())));
     EXPECT_FALSE(vm.uploadValidatedUsername());
     EXPECT_FALSE(sheet->uploadButton()->isEnabled());
     sheet->tokenField()->field()->clear();

@@ -14,6 +14,7 @@
 #include "Support/DevServer.h"
 #include "Support/RunTask.h"
 #include "Theme/Appearance.h"
+#include "Theme/Components/DestructiveConfirmation.h"
 #include "Theme/Components/FooterBar.h"
 #include "Theme/Components/RowSwitch.h"
 #include "Theme/ThemeText.h"
@@ -156,6 +157,10 @@ TEST_F(SecurityScreenTest, KeylessInferenceAsksFirstAndCancelSendsNothing)
     QMessageBox* warning = screen.keylessWarning();
     ASSERT_NE(warning, nullptr);
     EXPECT_EQ(warning->text(), QStringLiteral("Allow inference without an API key?"));
+    // Lowering security is never the default: Enter and Escape both mean Cancel.
+    EXPECT_EQ(warning->defaultButton(), DestructiveConfirmation::cancelButton(warning));
+    EXPECT_EQ(warning->escapeButton(), DestructiveConfirmation::cancelButton(warning));
+    EXPECT_EQ(warning->buttonRole(DestructiveConfirmation::actionButton(warning)), QMessageBox::DestructiveRole);
     EXPECT_FALSE(screen.keylessSwitch()->isOn());
     warning->reject();
     EXPECT_TRUE(patches().isEmpty());

@@ -20,6 +20,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <QMimeData>
 
 #include <gtest/gtest.h>
 
@@ -211,6 +212,9 @@ TEST_F(SecurityVMTest, RevealShowsTheStoredKeyAndCopyFetchesItWithoutShowing)
     server.clearRequests();
     runTask(editor.copyToClipboard());
     EXPECT_EQ(QGuiApplication::clipboard()->text(), oldKey);
+    // Kept out of clipboard histories.
+    EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("x-kde-passwordManagerHint")),
+              QByteArrayLiteral("secret"));
     EXPECT_TRUE(editor.copied());
     EXPECT_FALSE(editor.showKey());
     EXPECT_EQ(requestsTo(QStringLiteral("POST"), QStringLiteral("/admin/api/auth/api-key")).size(), 1);

@@ -8,17 +8,21 @@
 #include "AppView/Screens/ServerEndpointsList.h"
 #include "AppView/Screens/ServerHeroCard.h"
 #include "AppView/Screens/ServerModelDirectoriesEditor.h"
+#include "AppView/Screens/ServerStateNotice.h"
 #include "AppView/Screens/ServerScreen.h"
 #include "AppView/ViewModels/ServerScreenVM.h"
 #include "Net/DTO/GlobalSettingsPatch.h"
 #include "Net/DTO/UpdateGlobalSettingsResponse.h"
 #include "Net/VORNClient.h"
 #include "Theme/Appearance.h"
+#include "Theme/Components/FooterBar.h"
 #include "Theme/Components/Popup.h"
 #include "Theme/Components/Row.h"
+#include "Theme/Components/TextInput.h"
 #include "Theme/Components/VORNButton.h"
 #include "Theme/ThemeText.h"
 
+#include <QDir>
 #include <QMessageBox>
 #include <QScrollArea>
 
@@ -173,21 +177,146 @@ TEST(ServerHeroCard, TitlesSubtitlesAndPillsFollowTheState)
 TEST(ServerScreen, SectionsStartClosedAndTheDirectoryRowsNumberThemselves)
 {
     ServerTestRig rig;
-    ServerScreen screen(rig.services);
+    {
+        ServerScreen stopped(rig.services);
+        // With the server stopped, Reset Defaults waits for it.
+        EXPECT_FALSE(stopped.resetButton()->isEnabled());
+    }
+    rig.startAndWait();
+    ShownScreen shown(rig);
+    ServerScreen& screen = shown.screen;
     EXPECT_FALSE(screen.profileEditor()->isExpanded());
     EXPECT_FALSE(screen.advancedSection()->isExpanded());
     EXPECT_TRUE(screen.findChild<QWidget*>("server.defaultProfile"));
     EXPECT_TRUE(screen.findChild<QWidget*>("server.usageHistory"));
     ServerScreenVM& vm = screen.viewModel();
     vm.edit(&ServerScreenVM::Settings::modelDirTexts, QStringList{"/a", "/b", "/c"});
+    QCoreApplication::processEvents();
     QStringList badges;
     for (const ThemeText* text : screen.findChildren<ThemeText*>()) {
         if (text->isVisibleTo(&screen) && (text->text() == "Primary" || text->text().startsWith('#')))
             badges << text->text();
     }
     EXPECT_EQ(badges, (QStringList{"Primary", "#2", "#3"}));
-    // With the server stopped, Reset Defaults waits for it.
+}
+
+namespace {
+
+// What the screen shows before the server has told it anything.
+struct ServerStateOf {
+    ServerStateNotice::Kind kind;
+    bool noticeShown;
+    bool serverSectionsShown;
+    bool applyEnabled;
+};
+
+ServerStateOf stateOf(ServerScreen& screen)
+{
+    QCoreApplication::processEvents();
+    bool sections = true;
+    for (QWidget* section : screen.serverOnlySections())
+        sections = sections && section->isVisibleTo(&screen);
+    return {screen.serverStateNotice()->kind(), screen.serverStateNotice()->isVisibleTo(&screen), sections,
+            screen.applyButton()->isEnabled()};
+}
+
+}
+
+TEST(ServerScreen, WithTheServerStoppedItSaysSoShowsNoMadeUpValuesAndOffersStart)
+{
+    ServerTestRig rig;  // its port is not the built-in 8000
+    ServerScreen screen(rig.services);
+    screen.resize(760, 1400);
+    screen.show();
+    ServerStateOf state = stateOf(screen);
+    EXPECT_EQ(state.kind, ServerStateNotice::Kind::notRunning);
+    EXPECT_EQ(screen.serverStateNotice()->title(), QStringLiteral("The server is not running"));
+    EXPECT_TRUE(state.noticeShown);
+    EXPECT_FALSE(state.serverSectionsShown) << "built-in defaults shown as the server's values";
+    EXPECT_FALSE(state.applyEnabled) << "Apply offered without an edit";
+    EXPECT_EQ(screen.viewModel().settings().portText, QString::number(rig.port));
+
+    // A real edit of the port (the offline port apply) is what enables Apply.
+    screen.viewModel().edit(&ServerScreenVM::Settings::portText, QString::number(rig.port + 1));
+    EXPECT_TRUE(stateOf(screen).applyEnabled);
+    screen.viewModel().edit(&ServerScreenVM::Settings::portText, QString::number(rig.port));
+    EXPECT_FALSE(stateOf(screen).applyEnabled);
+
+    ASSERT_EQ(screen.serverStateNotice()->actionButton()->text(), QStringLiteral("Start Server"));
+    screen.serverStateNotice()->actionButton()->click();
+    rig.waitRunning();
+    ASSERT_TRUE(waitUntil([&] { return screen.viewModel().hasLoaded() && !screen.viewModel().isLoading(); }));
+    state = stateOf(screen);
+    EXPECT_FALSE(state.noticeShown);
+    EXPECT_TRUE(state.serverSectionsShown);
+    EXPECT_FALSE(state.applyEnabled);
+}
+
+TEST(ServerScreen, WhileTheFirstReadRunsItShowsLoadingAndAFailedReadSaysItFailed)
+{
+    ServerTestRig rig({{"VORN_DEV_PATH_FAULTS",
+                        R"({"GET /admin/api/global-settings": {"delay": 1.0, "status": 500,
+                            "body": {"detail": "settings.json could not be read"}}})"}});
+    rig.startAndWait();
+    ServerScreen screen(rig.services);
+    screen.resize(760, 1400);
+    screen.show();
+    ASSERT_TRUE(waitUntil([&] { return screen.viewModel().isLoading(); }));
+    ServerStateOf state = stateOf(screen);
+    EXPECT_EQ(state.kind, ServerStateNotice::Kind::loading);
+    EXPECT_TRUE(state.noticeShown);
+    EXPECT_FALSE(state.serverSectionsShown);
+    EXPECT_FALSE(state.applyEnabled);
     EXPECT_FALSE(screen.resetButton()->isEnabled());
+
+    ASSERT_TRUE(waitUntil([&] { return !screen.viewModel().isLoading() && screen.viewModel().lastError(); }, 10s));
+    state = stateOf(screen);
+    EXPECT_EQ(state.kind, ServerStateNotice::Kind::failed);
+    EXPECT_FALSE(state.serverSectionsShown);
+    EXPECT_FALSE(state.applyEnabled);
+    EXPECT_FALSE(screen.resetButton()->isEnabled());
+    auto* footer = screen.findChild<FooterBar*>();
+    ASSERT_NE(footer, nullptr);
+    EXPECT_EQ(footer->errorText()->text(), QStringLiteral("settings.json could not be read"));
+    EXPECT_TRUE(footer->toolTip().contains(QStringLiteral("HTTP 500")));
+}
+
+TEST(ServerScreen, ARefusedValueMarksItsFieldUntilTheUserChangesIt)
+{
+    ServerTestRig rig;
+    rig.startAndWait();
+    ShownScreen shown(rig);
+    ServerScreenVM& vm = shown.screen.viewModel();
+    using S = ServerScreenVM::Settings;
+    const struct {
+        const char* name;
+        QString S::*field;
+        const char* refused;
+        const char* message;
+    } cases[] = {
+        {"port", &S::portText, "70000", "Port must be a number between 1 and 65535."},
+        {"temperature", &S::samplingTemperatureText, "9", "Temperature must be a number in [0, 2]."},
+        {"audio size", &S::maxAudioUploadSizeText, "lots", "Maximum Audio Upload Size must be a positive value such as 100MB or 1GB."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString good = vm.settings().*c.field;
+        vm.edit(c.field, QString::fromUtf8(c.refused));
+        ASSERT_TRUE(shown.screen.applyButton()->isEnabled());
+        shown.screen.applyButton()->click();
+        EXPECT_EQ(vm.lastError(), QString::fromUtf8(c.message));
+        EXPECT_TRUE(vm.isRefused(c.field));
+        EXPECT_EQ(shown.screen.portInput()->isInvalid(), c.field == &S::portText);
+        if (c.field == &S::portText) {
+            const QString dir = QStringLiteral(VORN_APPVIEW_RENDER_DIR);
+            QDir().mkpath(dir);
+            EXPECT_TRUE(shown.screen.portInput()->parentWidget()->grab().save(dir + QStringLiteral("/server-port-refused.png")));
+        }
+        vm.edit(c.field, good);
+        EXPECT_FALSE(vm.isRefused(c.field));
+        EXPECT_FALSE(vm.lastError());
+        EXPECT_FALSE(shown.screen.portInput()->isInvalid());
+    }
 }
 
 TEST(ServerScreen, RendersLightAndDark)

@@ -274,7 +274,10 @@ TEST_F(StatusScreenTest, AFailingMemoryClearKeepsTheFiguresAndShowsTheErrorInThe
                              "from SSD or recompute."));
     buttonOf(screen.confirmation(), QStringLiteral("Clear"))->click();
     ASSERT_TRUE(waitUntil([&] { return footerError(screen).has_value(); }));
-    EXPECT_TRUE(footerError(screen)->startsWith(QStringLiteral("HTTP 500"))) << footerError(screen)->toStdString();
+    // The footer leads with the server's reason; the whole reply is its tooltip.
+    EXPECT_EQ(*footerError(screen), QStringLiteral("busy"));
+    EXPECT_TRUE(screen.footerBar()->fullError()->startsWith(QStringLiteral("HTTP 500")));
+    EXPECT_TRUE(screen.footerBar()->toolTip().contains(QStringLiteral("HTTP 500")));
     EXPECT_EQ(screen.runtimeCache()->cache()->hotCacheEntries, before->hotCacheEntries);
 }
 

@@ -46,6 +46,16 @@ QList<StateCase> stateCases()
          false},
         {"idle-error", UpdateCheckState::idle(QDateTime::currentDateTime()), failure, "Update check failed", failure,
          "Check Now", false, true, false},
+        // A check that failed in the background (no error for the user) still says it failed.
+        {"failed-never-succeeded", UpdateCheckState::failedCheck(std::nullopt), {}, "Update check failed",
+         "No check has succeeded yet", "Check Now", false, true, false},
+        {"failed-after-success", UpdateCheckState::failedCheck(QDateTime::currentDateTime()), {},
+         "Update check failed",
+         "Last successful check today at "
+             + QLocale().toString(QDateTime::currentDateTime().time(), QLocale::ShortFormat),
+         "Check Now", false, true, false},
+        {"failed-asked", UpdateCheckState::failedCheck(std::nullopt), failure, "Update check failed",
+         failure + "\nNo check has succeeded yet", "Check Now", false, true, false},
         {"downloading", UpdateCheckState::downloading(42), {}, "Downloading update…", "Downloading · 42%",
          "Downloading… 42%", false, false, false},
         {"available", UpdateCheckState::available(AppViewFixture::offer("2.1.0")), {}, "Vorn 2.1.0 is available",

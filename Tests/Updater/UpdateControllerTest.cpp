@@ -207,6 +207,7 @@ struct FailureCase {
     const char* repo;
     bool userInitiated;
     const char* error;  // the start of lastError, or none
+    bool checkFailed;   // the state says the check failed (no check had succeeded before)
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
@@ -221,7 +222,14 @@ TEST_P(FailedChecks, reachTheUserOnlyWhenTheUserAsked)
     else
         updates->backgroundCheck();
     ASSERT_TRUE(waitUntil([&] { return updates->state().kind != Kind::checking && server.requests().size() > 0; }));
-    waitUntil([&] { return updates->state().kind != Kind::idle || updates->state().lastCheck; });
+    waitUntil([&] {
+        return updates->state().kind != Kind::idle || updates->state().lastCheck || updates->state().checkFailed;
+    });
+    // A failed check never reads as a successful one made just now.
+    EXPECT_EQ(updates->state().checkFailed, GetParam().checkFailed);
+    if (GetParam().checkFailed) {
+        EXPECT_FALSE(updates->state().lastCheck);
+    }
 
     if (GetParam().error)
         EXPECT_TRUE(updates->lastError().value_or(QString()).startsWith(QLatin1String(GetParam().error)))
@@ -233,10 +241,10 @@ TEST_P(FailedChecks, reachTheUserOnlyWhenTheUserAsked)
 
 INSTANTIATE_TEST_SUITE_P(
     Feeds, FailedChecks,
-    testing::Values(FailureCase {"unknown_repository_by_the_user", "missing", true, "GitHub returned HTTP 404"},
-                    FailureCase {"unknown_repository_in_the_background", "missing", false, nullptr},
+    testing::Values(FailureCase {"unknown_repository_by_the_user", "missing", true, "GitHub returned HTTP 404", true},
+                    FailureCase {"unknown_repository_in_the_background", "missing", false, nullptr, true},
                     FailureCase {"no_archive_for_this_computer", "foreign", true,
-                                 "No installable archive was attached to this release."}),
+                                 "No installable archive was attached to this release.", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UpdateControllerTest, aReadyUpdateWhoseStagedFolderVanishedReportsTheFailedSwap)

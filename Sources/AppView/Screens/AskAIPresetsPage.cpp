@@ -5,6 +5,7 @@
 #include "AppView/ViewModels/AskAIPresetsVM.h"
 #include "AskAI/AskAIStore.h"
 #include "Shared/Localized.h"
+#include "Theme/Components/DestructiveConfirmation.h"
 #include "Theme/Components/FreeRow.h"
 #include "Theme/Components/ListGroup.h"
 #include "Theme/Components/SectionHeader.h"
@@ -20,23 +21,12 @@
 
 namespace {
 
-// The question asked before a preset goes: its one action is destructive;
-// Escape or Cancel keeps the preset. Opened window-modal, without blocking.
+// The question asked before a preset goes: Escape or Cancel keeps the preset.
 void askInBox(QWidget* over, const QString& title, std::function<void(bool)> answer)
 {
-    auto* box = new QMessageBox(over);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    box->setIcon(QMessageBox::Warning);
-    box->setText(title);
-    QPushButton* remove = box->addButton(localized("askai.presets.delete.confirm", "Delete"),
-                                         QMessageBox::DestructiveRole);
-    box->setEscapeButton(box->addButton(QMessageBox::Cancel));
-    box->setDefaultButton(qobject_cast<QPushButton*>(box->escapeButton()));
-    QObject::connect(box, &QMessageBox::finished, box, [box, remove, answer = std::move(answer)] {
-        answer(box->clickedButton() == remove);
-    });
-    box->open();
+    const DestructiveConfirmation question {title, std::nullopt,
+                                            localized("askai.presets.delete.confirm", "Delete"), {}};
+    question.open(over, std::move(answer));
 }
 
 QWidget* emptyRow()

@@ -6,6 +6,7 @@
 #include "Theme/Components/ProgressBar.h"
 #include "Theme/Components/StatusPill.h"
 #include "Theme/Components/VORNButton.h"
+#include "Theme/PlainToolTip.h"
 #include "Theme/SymbolView.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
@@ -131,7 +132,7 @@ void DownloadsTaskRow::setTask(const HFTaskDTO& task)
 void DownloadsTaskRow::showTask()
 {
     title->setText(DownloadsText::taskTitle(shown));
-    title->setToolTip(title->text());
+    title->setToolTip(plainToolTip(title->text()));
     DownloadsParts::setStatus(chip, shown);
     error->setText(shown.error);
     error->setVisible(!shown.error.isEmpty());

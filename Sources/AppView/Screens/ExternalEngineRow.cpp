@@ -10,6 +10,7 @@
 #include "Theme/Components/Row.h"
 #include "Theme/Components/RowSwitch.h"
 #include "Theme/Components/VORNButton.h"
+#include "Theme/PlainToolTip.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -79,7 +80,7 @@ void ExternalEngineRow::refresh()
                                                 "Downloads the draft model (%1) the engine needs")
                                           .arg(*repo));
     draft->setEnabled(!draftStarted);
-    draft->setToolTip(draftError.value_or(QString()));
+    draft->setToolTip(plainToolTip(draftError.value_or(QString())));
 
     pickerHost->setVisible(Model::showsPicker(vm));
     const QList<SettingsOption> options = Model::pickerOptions(vm, engines);

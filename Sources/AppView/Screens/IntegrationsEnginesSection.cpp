@@ -12,6 +12,7 @@
 #include "Theme/Components/StatusPill.h"
 #include "Theme/Components/TextInput.h"
 #include "Theme/Components/VORNButton.h"
+#include "Theme/PlainToolTip.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
 #include "Theme/VORNThemeBinder.h"
@@ -123,7 +124,8 @@ IntegrationsEnginesSection::IntegrationsEnginesSection(IntegrationsScreenVM& vm,
                 std::nullopt, false, kvFormat),
         new Row(activationsTitle,
                 label("integrations.brumo.activations.sub",
-                      "bf16 keeps attention in bf16 on M5 and later; auto lets Brumo use int8 where it is faster. "
+                      "bf16 keeps attention in bf16 where the graphics hardware supports it; auto lets Brumo use int8 where "
+                      "it is faster. "
                       "Applies to Brumo 1.6.1 and later.",
                       "Sublabel for the Brumo attention activation precision"),
                 std::nullopt, false, activations),
@@ -187,7 +189,7 @@ QWidget* IntegrationsEnginesSection::makeLauncherControls()
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(7);
     TextInput::Options options;
-    options.placeholder = QStringLiteral("/opt/homebrew/bin/brumo");
+    options.placeholder = QStringLiteral("~/.local/bin/brumo");
     options.mono = true;
     options.width = 220;
     path = new TextInput(vm.values().brumoPathDraft, options, [this](const QString& typed) {
@@ -238,7 +240,7 @@ void IntegrationsEnginesSection::refresh()
     pill->setVisible(!row.pathForm);
     change->setVisible(!row.pathForm);
     pill->setStatus(StatusPill::Status::custom(vornTheme().greenDot, row.pillText, true));
-    pill->setToolTip(row.pillTooltip);
+    pill->setToolTip(plainToolTip(row.pillTooltip));
 
     kvFormat->setSelection(values.brumoKvFormat);
     activations->setSelection(values.brumoActivations);

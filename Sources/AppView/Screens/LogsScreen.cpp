@@ -80,6 +80,7 @@ void styleInPane(QWidget* view)
 QLabel* emptyStateLabel(Qt::Alignment alignment)
 {
     auto* label = new QLabel;
+    label->setTextFormat(Qt::PlainText);
     label->setFont(themeFont(13));
     label->setAlignment(alignment);
     label->setContentsMargins(0, 36, 0, 36);

@@ -7,6 +7,7 @@
 #include "AppView/ViewModels/ModelCardSheetVM.h"
 #include "Shared/Localized.h"
 #include "Theme/Components/VORNButton.h"
+#include "Theme/PlainToolTip.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
 
@@ -82,7 +83,7 @@ QWidget* ModelCardSheet::makeFiles()
         }
         QLabel* name = selectableText(file.name, themeFont(12, QFont::Normal, true), &VORNTheme::text, false);
         name->setMinimumWidth(40);
-        name->setToolTip(file.name);
+        name->setToolTip(plainToolTip(file.name));
         line->addWidget(name, 1);
         line->addSpacing(8);
         if (ThemeText* mark = marker(file))

@@ -7,6 +7,7 @@
 #include "AppView/Screens/SettingsSection.h"
 #include "AppView/ViewModels/ModelsScreenVM.h"
 #include "Shared/Localized.h"
+#include "Theme/Components/DestructiveConfirmation.h"
 #include "Theme/Components/FooterBar.h"
 #include "Theme/Components/FreeRow.h"
 #include "Theme/Components/ListGroup.h"
@@ -15,6 +16,7 @@
 #include "Theme/Components/VORNButton.h"
 #include "Theme/Components/StatusPill.h"
 #include "Theme/FormatBytes.h"
+#include "Theme/PlainToolTip.h"
 #include "Theme/SymbolIcon.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
@@ -147,7 +149,7 @@ QWidget* ModelsScreen::makeActiveRow(int index, int count)
     if (const auto alias = ModelsLibraryRow::alias(model)) {
         auto* aliasText = new ThemeText(*alias, themeFont(11), themeColor(&VORNTheme::text));
         aliasText->setLines(ThemeText::Lines::single);
-        aliasText->setToolTip(*alias);
+        aliasText->setToolTip(plainToolTip(*alias));
         line->addWidget(aliasText);
     }
     line->addSpacing(8);
@@ -289,28 +291,23 @@ void ModelsScreen::confirmRemove()
     }
     const QString title = localized("models.delete.confirm_title", "Delete this model from disk?",
                                     "Title of the delete confirmation");
-    auto* box = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, this);
-    box->setInformativeText(sharedCache ? localized("models.delete.confirm_message_hf_cache",
-                                                    "This model is in the shared Hugging Face cache. Other apps that "
-                                                    "use the cache will need to download it again.",
-                                                    "Message for a model in the shared cache")
-                                        : localized("models.delete.confirm_message",
-                                                    "The model files will be permanently removed from disk and "
-                                                    "unloaded if currently running.",
-                                                    "Message of the delete confirmation"));
-    box->setWindowModality(Qt::WindowModal);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    QPushButton* remove = box->addButton(
-        localized("models.delete.confirm_button", "Delete %1", "Destructive button; the model id").arg(*id),
-        QMessageBox::DestructiveRole);
-    box->addButton(localized("common.cancel", "Cancel", "Cancel button"), QMessageBox::RejectRole);
-    connect(box, &QMessageBox::finished, this, [this, box, remove, id = *id] {
-        if (box->clickedButton() == remove)
+    const QString message = sharedCache
+        ? localized("models.delete.confirm_message_hf_cache",
+                    "This model is in the shared Hugging Face cache. Other apps that use the cache will need to "
+                    "download it again.",
+                    "Message for a model in the shared cache")
+        : localized("models.delete.confirm_message",
+                    "The model files will be permanently removed from disk and unloaded if currently running.",
+                    "Message of the delete confirmation");
+    const DestructiveConfirmation question {
+        title, message,
+        localized("models.delete.confirm_button", "Delete %1", "Destructive button; the model id").arg(*id), {}};
+    question.open(this, [this, id = *id](bool confirmed) {
+        if (confirmed)
             vm.remove(id, services.client());
         else
             vm.setPendingRemoveID(std::nullopt);
     });
-    box->open();
 }
 
 void ModelsScreen::showEvent(QShowEvent* event)

@@ -5,6 +5,7 @@
 #include "Shared/Localized.h"
 #include "Theme/Components/ProgressBar.h"
 #include "Theme/Components/VORNButton.h"
+#include "Theme/PlainToolTip.h"
 #include "Theme/ThemeFont.h"
 
 #include "Theme/SymbolView.h"
@@ -131,7 +132,7 @@ QHBoxLayout* headLine(const QString& symbol, const QString& name, CapsuleText* c
     head->addWidget(new SymbolView(symbol, 12, themeColor(&VORNTheme::blueDot)));
     ThemeText* title =
         DownloadsParts::line(name, themeFont(12, QFont::Normal, true), themeColor(&VORNTheme::text), Qt::ElideMiddle);
-    title->setToolTip(name);
+    title->setToolTip(plainToolTip(name));
     head->addWidget(title, 1);
     head->addWidget(chip);
     head->addSpacing(4);

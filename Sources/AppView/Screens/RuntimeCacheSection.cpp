@@ -7,6 +7,7 @@
 #include "Theme/Components/Row.h"
 #include "Theme/Components/SectionHeader.h"
 #include "Theme/Components/VORNButton.h"
+#include "Theme/PlainToolTip.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
 
@@ -36,7 +37,7 @@ ThemeText* location(const QString& path)
     made->setElideMode(Qt::ElideMiddle);
     made->setAlignment(Qt::AlignRight);
     made->setMaximumWidth(280);
-    made->setToolTip(path);
+    made->setToolTip(plainToolTip(path));
     return made;
 }
 

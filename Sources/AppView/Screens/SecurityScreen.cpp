@@ -9,6 +9,7 @@
 #include "Config/APIKeyGenerator.h"
 #include "Shared/Localized.h"
 #include "Theme/Components/CopyIconButton.h"
+#include "Theme/Components/DestructiveConfirmation.h"
 #include "Theme/Components/FooterBar.h"
 #include "Theme/Components/FreeRow.h"
 #include "Theme/Components/ListGroup.h"
@@ -206,28 +207,22 @@ void SecurityScreen::confirmKeylessInference()
     const QString title = localized("security.auth.keyless_inference.confirm_title",
                                     "Allow inference without an API key?",
                                     "Title of the warning shown before enabling keyless inference");
-    warning = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, this);
-    warning->setInformativeText(localized(
-        "security.auth.keyless_inference.confirm_message",
-        "Anyone who can reach this server will be able to use inference APIs, MCP tools, and web search without an "
-        "API key.\n\nBy turning this on, you acknowledge that the server will be exposed to attacks from the "
-        "network, that you understand you are removing this security protection, and that you have put "
-        "appropriate security measures in place.",
-        "Warning shown before enabling keyless inference"));
-    warning->setWindowModality(Qt::WindowModal);
-    warning->setAttribute(Qt::WA_DeleteOnClose);
-    warning->addButton(localized("common.cancel", "Cancel", "Common cancel button label"), QMessageBox::RejectRole);
-    QPushButton* accept = warning->addButton(
+    const DestructiveConfirmation question {
+        title,
+        localized("security.auth.keyless_inference.confirm_message",
+                  "Anyone who can reach this server will be able to use inference APIs, MCP tools, and web search "
+                  "without an API key.\n\nBy turning this on, you acknowledge that the server will be exposed to "
+                  "attacks from the network, that you understand you are removing this security protection, and that "
+                  "you have put appropriate security measures in place.",
+                  "Warning shown before enabling keyless inference"),
         localized("security.auth.keyless_inference.confirm_button", "I Understand",
                   "Button that accepts the keyless inference warning"),
-        QMessageBox::DestructiveRole);
-    connect(warning, &QMessageBox::finished, this, [this, accept] {
-        const bool accepted = warning->clickedButton() == accept;
+        localized("common.cancel", "Cancel", "Common cancel button label")};
+    warning = question.open(this, [this](bool accepted) {
         warning = nullptr;
         if (accepted)
             vm->setAllowUnauthenticatedInference(true, services.client());
     });
-    warning->open();
 }
 
 QWidget* SecurityScreen::makeSubKeysSection()
@@ -318,6 +313,7 @@ QWidget* SecurityScreen::makeCreateForm()
                                             [this] { form->generate(); });
     auto* copy = new CopyIconButton(QString(), [this] { return ready(form->newKey()); }, copyHelp());
     copy->setEnabled(!form->newKey().isEmpty());
+    copy->setSecret(true);
     newKeyCopy = copy;
     newKeyRow = new Row(localized("security.sub_keys.key_label", "Key", "Row label for sub-key value input"),
                         std::nullopt, form->keyProblem(), false, controlLine({newKeyField, generate, copy}));
@@ -356,7 +352,9 @@ QWidget* SecurityScreen::makeSubKeyRow(const SubKeyDTO& subKey, bool isLast)
                                  themeColor(&VORNTheme::text));
     masked->setLines(ThemeText::Lines::single);
     line->addWidget(masked);
-    line->addWidget(new CopyIconButton(subKey.key, nullptr, copyHelp()));
+    auto* copy = new CopyIconButton(subKey.key, nullptr, copyHelp());
+    copy->setSecret(true);
+    line->addWidget(copy);
     auto* revoke = new SecurityIconButton(QStringLiteral("trash"),
                                           localized("security.sub_keys.revoke", "Revoke",
                                                     "Tooltip on the sub-key delete button"),

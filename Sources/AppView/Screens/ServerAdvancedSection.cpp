@@ -126,6 +126,7 @@ void ServerAdvancedSection::setExpanded(bool on)
 void ServerAdvancedSection::refresh()
 {
     uploadSize->setText(vm.settings().maxAudioUploadSizeText);
+    uploadSize->setInvalid(vm.isRefused(&ServerScreenVM::Settings::maxAudioUploadSizeText));
     keepalive->setSelection(vm.settings().sseKeepaliveMode);
     aliases->setText(vm.settings().serverAliasesText);
 }

@@ -175,6 +175,9 @@ void ServerDefaultProfileEditor::rebuild()
 void ServerDefaultProfileEditor::refresh()
 {
     const QList<ProfileField> list = profileFields();
-    for (TextInput* input : fields)
-        input->setText(vm.settings().*list[input->property("field").toInt()].text);
+    for (TextInput* input : fields) {
+        const auto text = list[input->property("field").toInt()].text;
+        input->setText(vm.settings().*text);
+        input->setInvalid(vm.isRefused(text));
+    }
 }

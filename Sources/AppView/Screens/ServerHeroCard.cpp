@@ -7,6 +7,7 @@
 #include "Shared/Log.h"
 #include "Theme/Components/VORNButton.h"
 #include "Theme/ContinuousShape.h"
+#include "Theme/PlainToolTip.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
 #include "Theme/VORNThemeBinder.h"
@@ -144,7 +145,7 @@ void ServerHeroCard::refresh()
     const ServerProcess::State& state = services.serverState();
     pill->setStatus(pillStatus(state));
     subtitleText->setText(subtitle(state, services.config()));
-    subtitleText->setToolTip(state.kind == Kind::failed ? state.message : QString());
+    subtitleText->setToolTip(plainToolTip(state.kind == Kind::failed ? state.message : QString()));
     const bool busy = services.lifecycle().isBusy();
     if (shownButtonsFor != state.kind || shownBusy != busy || buttons->count() == 0)
         rebuildButtons();

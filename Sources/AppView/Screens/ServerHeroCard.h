@@ -30,6 +30,8 @@ public:
     // Where the errors of Start, Stop and Restart are shown without a Server
     // screen model (the Status screen's footer).
     void setErrorSink(std::function<void(const QString&)> sink) { errorSink = std::move(sink); }
+    // Start Server, as its button does; a failure goes where the card's errors go.
+    QCoro::Task<> runStart();
 
     static QString title(const QString& version);
     static StatusPill::Status pillStatus(const ServerProcess::State& state);
@@ -41,7 +43,6 @@ protected:
 private:
     void refresh();
     void rebuildButtons();
-    QCoro::Task<> runStart();
     QCoro::Task<> runStop();
     QCoro::Task<> runRestart();
     void showError(const std::exception& error);

@@ -7,6 +7,7 @@
 #include "AppView/Screens/ServerEndpointsList.h"
 #include "AppView/Screens/ServerHeroCard.h"
 #include "AppView/Screens/ServerModelDirectoriesEditor.h"
+#include "AppView/Screens/ServerStateNotice.h"
 #include "AppView/ServerAnchor.h"
 #include "AppView/ViewModels/ServerScreenVM.h"
 #include "Shared/Localized.h"
@@ -79,29 +80,36 @@ ServerScreen::ServerScreen(AppServices& services, QWidget* parent)
     column->setSpacing(0);
     hero = new ServerHeroCard(services, vm);
     column->addWidget(hero);
+    stateNotice = new ServerStateNotice([this] { hero->runStart(); }, [this] { load(); });
+    column->addWidget(stateNotice);
     column->addWidget(header(localized("server.section.network", "Network")));
     column->addWidget(makeNetworkGroup());
     column->addWidget(header(localized("server.section.endpoints", "API Endpoints")));
     endpoints = new ServerEndpointsList;
     column->addWidget(endpoints);
-    column->addWidget(header(localized("server.section.default_profile", "Default Profile"),
-                             localized("server.section.default_profile.sub",
-                                       "Fallback values used when a model has no profile, or when a profile leaves a "
-                                       "field empty"),
-                             "server.defaultProfile"));
+    // What only the server can tell is shown once it has told it.
+    const auto serverOnly = [this, column](QWidget* widget) {
+        serverSections.append(widget);
+        column->addWidget(widget);
+    };
+    serverOnly(header(localized("server.section.default_profile", "Default Profile"),
+                      localized("server.section.default_profile.sub",
+                                "Fallback values used when a model has no profile, or when a profile leaves a "
+                                "field empty"),
+                      "server.defaultProfile"));
     profile = new ServerDefaultProfileEditor(*vm);
-    column->addWidget(profile);
+    serverOnly(profile);
     column->addWidget(header(localized("server.section.startup", "Server Startup")));
     column->addWidget(makeStartupGroup());
-    column->addWidget(header(localized("server.section.logging", "Logging")));
-    column->addWidget(makeLoggingGroup());
-    column->addWidget(header(localized("server.section.usage", "Usage History"), std::nullopt, "server.usageHistory"));
-    column->addWidget(makeUsageGroup());
-    column->addWidget(header(localized("server.section.storage", "Storage"),
-                             localized("server.section.storage.sub", "Where models, settings, logs, and the SSD cache live.")));
-    column->addWidget(makeStorageGroup());
+    serverOnly(header(localized("server.section.logging", "Logging")));
+    serverOnly(makeLoggingGroup());
+    serverOnly(header(localized("server.section.usage", "Usage History"), std::nullopt, "server.usageHistory"));
+    serverOnly(makeUsageGroup());
+    serverOnly(header(localized("server.section.storage", "Storage"),
+                      localized("server.section.storage.sub", "Where models, settings, logs, and the SSD cache live.")));
+    serverOnly(makeStorageGroup());
     advanced = new ServerAdvancedSection(*vm);
-    column->addWidget(advanced);
+    serverOnly(advanced);
     column->addStretch(1);
     footerSlot = new QVBoxLayout;
     footerSlot->setContentsMargins(0, 0, 0, 0);
@@ -118,6 +126,7 @@ ServerScreen::ServerScreen(AppServices& services, QWidget* parent)
     connect(&services, &AppServices::serverStateChanged, this, [this] {
         if (shown && answers(this->services.serverState()))
             load();
+        showServerState();
         updateButtons();
     });
     connect(&services.lifecycle(), &ServerLifecycle::busyChanged, this, &ServerScreen::updateButtons);
@@ -134,12 +143,31 @@ void ServerScreen::showEvent(QShowEvent* event)
         return;
     shown = true;
     vm->applyConfig(services.config());
-    load();
+    // A server that does not answer is not asked: its refusal would read as a failure.
+    if (answers(services.serverState()))
+        load();
 }
 
 void ServerScreen::load()
 {
     vm->load(services.client());
+}
+
+void ServerScreen::showServerState()
+{
+    const bool loaded = vm->hasLoaded();
+    for (QWidget* section : serverSections)
+        section->setVisible(loaded);
+    stateNotice->setVisible(!loaded);
+    if (loaded)
+        return;
+    using Kind = ServerStateNotice::Kind;
+    if (isIdle(services.serverState()))
+        stateNotice->present(Kind::notRunning);
+    else if (vm->lastError() && !vm->isLoading())
+        stateNotice->present(Kind::failed);
+    else
+        stateNotice->present(Kind::loading);
 }
 
 QWidget* ServerScreen::makeNetworkGroup()
@@ -224,10 +252,12 @@ void ServerScreen::refresh()
     const S& s = vm->settings();
     hostChoice->setSelection(s.host);
     port->setText(s.portText);
+    port->setInvalid(vm->isRefused(&S::portText));
     autoStart->setOn(s.autoStartOnLaunch);
     logLevel->setSelection(s.logLevel);
     usageHistory->setOn(s.usageHistoryEnabled);
     basePath->setText(s.basePathText);
+    basePath->setInvalid(vm->isRefused(&S::basePathText));
     hfCache->setOn(s.hfCacheEnabled);
     endpoints->setEndpoint(vm->effectiveHost(), vm->effectivePort());
     profile->refresh();
@@ -235,6 +265,7 @@ void ServerScreen::refresh()
     advanced->refresh();
     if (vm->lastError() != shownError)
         rebuildFooter();
+    showServerState();
     updateButtons();
     if (vm->showResetNotice() && !notice)
         showResetNotice();
@@ -269,7 +300,7 @@ void ServerScreen::updateButtons()
         return;
     // Server operations run one at a time: while one runs, the buttons that would queue another wait.
     const bool busy = services.lifecycle().isBusy();
-    reset->setEnabled(!vm->isMovingBasePath() && !vm->isLoading() && !vm->isResetting()
+    reset->setEnabled(vm->hasLoaded() && !vm->isMovingBasePath() && !vm->isLoading() && !vm->isResetting()
                       && !isIdle(services.serverState()));
     apply->setEnabled(vm->hasPendingServerChanges(services) && !vm->isMovingBasePath() && !vm->isResetting() && !busy);
 }

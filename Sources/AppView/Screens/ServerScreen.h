@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QWidget>
 
 class AppServices;
@@ -13,6 +14,7 @@ class ServerEndpointsList;
 class ServerHeroCard;
 class ServerModelDirectoriesEditor;
 class ServerScreenVM;
+class ServerStateNotice;
 class TextInput;
 class VORNButton;
 
@@ -20,6 +22,9 @@ class VORNButton;
 // profile, start-up, logging, usage, storage and advanced settings, and a
 // footer with Reset Defaults and Apply. Holds no settings logic: it shows its
 // ServerScreenVM and calls it, and reloads it whenever the server's state changes.
+// Until the server's settings have been read once, the sections only the
+// server can fill are hidden behind a notice (loading, not running, failed);
+// the listen address, port and start-up setting come from the configuration.
 class ServerScreen : public QWidget {
     Q_OBJECT
 
@@ -34,9 +39,13 @@ public:
     ServerAdvancedSection* advancedSection() const { return advanced; }
     Popup* listenAddressChoice() const { return hostChoice; }
     Popup* logLevelChoice() const { return logLevel; }
+    TextInput* portInput() const { return port; }
     VORNButton* resetButton() const { return reset; }
     VORNButton* applyButton() const { return apply; }
     QMessageBox* resetNotice() const { return notice; }
+    ServerStateNotice* serverStateNotice() const { return stateNotice; }
+    // The sections hidden until the server's settings were read.
+    const QList<QWidget*>& serverOnlySections() const { return serverSections; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -52,10 +61,13 @@ private:
     void updateButtons();
     void showResetNotice();
     void load();
+    void showServerState();
 
     AppServices& services;
     ServerScreenVM* vm;
     ServerHeroCard* hero = nullptr;
+    ServerStateNotice* stateNotice = nullptr;
+    QList<QWidget*> serverSections;
     ServerEndpointsList* endpoints = nullptr;
     ServerDefaultProfileEditor* profile = nullptr;
     ServerModelDirectoriesEditor* modelDirs = nullptr;

@@ -2,9 +2,11 @@
 
 #include "AppView/Screens/ProfileSurface.h"
 #include "AppView/ViewModels/ModelSettingsScreenVM.h"
+#include "Net/ErrorReason.h"
 #include "Shared/Localized.h"
 #include "Theme/Components/Spinner.h"
 #include "Theme/Components/VORNButton.h"
+#include "Theme/PlainToolTip.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
 #include "Theme/VORNThemeBinder.h"
@@ -29,12 +31,23 @@ ThemeText* text(const QString& content, qreal points, QFont::Weight weight, QCol
 QLabel* selectable(const QString& content, qreal points, QColor VORNTheme::*color, bool mono = false)
 {
     auto* label = new QLabel(content);
+    // Errors are the server's reply: never read as markup.
+    label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     label->setFont(themeFont(points, QFont::Normal, mono));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, vornTheme().*color);
     label->setPalette(palette);
+    return label;
+}
+
+// An error of the apply: the server's reason first, its whole reply in the tooltip.
+QLabel* errorLabel(const QString& error)
+{
+    QLabel* label = selectable(errorReason(error), 12, &VORNTheme::redDot);
+    label->setObjectName(QStringLiteral("apply-error"));
+    label->setToolTip(plainToolTip(error));
     return label;
 }
 
@@ -237,7 +250,7 @@ void SettingsApplySheet::buildCandidates(QVBoxLayout* column, const std::optiona
         if (payload->found) {
             column->addWidget(text(localized("settings.apply.choose.hint",
                                              "Pick a benchmark result to apply its settings. Rows are the best matches for "
-                                             "this chip and model with the same or less memory, at a 4k prompt."),
+                                             "this computer and model with the same or less memory, at a 4k prompt."),
                                    12, QFont::Normal, &VORNTheme::textSecondary));
             auto* list = new QWidget;
             auto* groups = new QVBoxLayout(list);
@@ -292,7 +305,7 @@ void SettingsApplySheet::buildCandidates(QVBoxLayout* column, const std::optiona
         }
         addErrorLine(column);
     } else if (vm.applyError()) {
-        column->addWidget(selectable(*vm.applyError(), 12, &VORNTheme::redDot));
+        column->addWidget(errorLabel(*vm.applyError()));
     } else {
         auto* fetching = new QWidget;
         auto* line = new QVBoxLayout(fetching);
@@ -365,7 +378,7 @@ void SettingsApplySheet::buildResult(QVBoxLayout* column, const SettingsApplyRes
 void SettingsApplySheet::addErrorLine(QVBoxLayout* column)
 {
     if (const std::optional<QString>& error = vm.applyError())
-        column->addWidget(selectable(*error, 12, &VORNTheme::redDot));
+        column->addWidget(errorLabel(*error));
 }
 
 QWidget* SettingsApplySheet::closeButton()
@@ -383,7 +396,7 @@ QWidget* SettingsApplySheet::linkButton(const QUrl& url, const QString& title)
     auto* link = new VORNButton(title, {VORNButtonStyle::Kind::plain, VORNButtonStyle::Size::small},
                                 [url] { QDesktopServices::openUrl(url); });
     link->setSymbol(QStringLiteral("arrow.up.right.square"));
-    link->setToolTip(url.toString());
+    link->setToolTip(plainToolTip(url.toString()));
     link->setMaximumWidth(500);
     return link;
 }

@@ -4,6 +4,7 @@
 #include "Theme/Components/Popup.h"
 #include "Theme/Components/Row.h"
 #include "Theme/Components/RowSwitch.h"
+#include "Theme/PlainToolTip.h"
 #include "Theme/ThemeText.h"
 
 #include <QHBoxLayout>
@@ -72,7 +73,7 @@ void SettingsRowSet::apply(const QList<SettingsRowState>& list)
         }
         if (entry.control) {
             entry.control->setEnabled(state.enabled);
-            entry.control->setToolTip(state.toolTip);
+            entry.control->setToolTip(plainToolTip(state.toolTip));
         }
         entry.row->setVisible(state.shown);
     }

@@ -14,6 +14,7 @@
 #include "AppView/Screens/ThermalTrailing.h"
 #include "AppView/ViewModels/StatusScreenVM.h"
 #include "Shared/Localized.h"
+#include "Theme/Components/DestructiveConfirmation.h"
 #include "Theme/Components/FooterBar.h"
 #include "Theme/Components/ListGroup.h"
 #include "Theme/Components/Row.h"
@@ -223,15 +224,9 @@ void StatusScreen::confirm(Clear what)
         break;
     }
     flagOf(what) = true;
-    asking = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, this);
-    asking->setWindowModality(Qt::WindowModal);
-    asking->setAttribute(Qt::WA_DeleteOnClose);
-    QPushButton* clear = asking->addButton(localized("status.confirm.clear_button", "Clear", "Destructive button"),
-                                           QMessageBox::DestructiveRole);
-    asking->addButton(localized("common.cancel", "Cancel", "Cancel button"), QMessageBox::RejectRole);
-    QMessageBox* box = asking;
-    connect(box, &QMessageBox::finished, this, [this, box, clear, what] {
-        const bool confirmed = box->clickedButton() == clear;
+    const DestructiveConfirmation question {
+        title, std::nullopt, localized("status.confirm.clear_button", "Clear", "Destructive button"), {}};
+    asking = question.open(this, [this, what](bool confirmed) {
         flagOf(what) = false;
         asking = nullptr;
         if (!confirmed)
@@ -243,7 +238,6 @@ void StatusScreen::confirm(Clear what)
         case Clear::hotCache: vm->clearHotCache(); break;
         }
     });
-    box->open();
 }
 
 void StatusScreen::showEvent(QShowEvent* event)

@@ -31,15 +31,14 @@ HFModelFormat storedFormat()
 }
 
 DownloadsScreenVM::DownloadsScreenVM(QObject* parent)
-    : DownloadsScreenVM(defaultPollPeriod, defaultSearchDelay, defaultErrorHold, parent)
+    : DownloadsScreenVM(defaultPollPeriod, defaultSearchDelay, parent)
 {
 }
 
 DownloadsScreenVM::DownloadsScreenVM(std::chrono::milliseconds pollPeriod, std::chrono::milliseconds searchDelay,
-                                     std::chrono::milliseconds errorHold, QObject* parent)
+                                     QObject* parent)
     : QObject(parent)
     , m_searchDelay(searchDelay)
-    , m_errorHold(errorHold)
     , m_hfModelFormat(storedFormat())
     , m_poller(pollPeriod, [this] { return refreshTasks(); })
 {
@@ -92,13 +91,20 @@ void DownloadsScreenVM::later(std::function<void(DownloadsScreenVM&)> clear)
 void DownloadsScreenVM::actionFailed(const std::exception& error)
 {
     setLastError(vornDescription(error));
-    m_errorHeldUntil = QDeadlineTimer(m_errorHold);
+    m_actionErrorHeld = true;
 }
 
 void DownloadsScreenVM::clearErrorUnlessHeld()
 {
-    if (m_errorHeldUntil.hasExpired())
+    if (!m_actionErrorHeld)
         setLastError(std::nullopt);
+}
+
+void DownloadsScreenVM::actionSucceeded()
+{
+    if (!std::exchange(m_actionErrorHeld, false))
+        return;
+    setLastError(std::nullopt);
 }
 
 QList<HFTaskDTO> DownloadsScreenVM::activeTasks() const
@@ -257,6 +263,7 @@ QCoro::Task<> DownloadsScreenVM::runStart(DownloadSource source, QString id, std
             actionFailed(error);
     }
     if (self && started) {
+        actionSucceeded();
         Hub& hub = hubOf(source);
         // A field the user has meanwhile changed to another repository stays.
         const bool clearField = source == DownloadSource::ms
@@ -314,6 +321,7 @@ QCoro::Task<> DownloadsScreenVM::runTaskAction(TaskAction action, DownloadSource
     }
     if (!self)
         co_return;
+    actionSucceeded();
     auto refreshed = refreshTasksOf(source, client);
     co_await refreshed;
 }

@@ -8,7 +8,6 @@
 #include "Shared/Poller.h"
 
 #include <QCoroTask>
-#include <QDeadlineTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -43,23 +42,23 @@ struct DownloadsHubState {
 // owns it. Main thread only; every field notifies only when its value changes,
 // so an unchanged poll redraws nothing.
 //
-// A failed start, cancel, retry or remove keeps its message in `lastError` for
-// `errorHold`, so the next successful poll does not wipe it before it is read.
+// A failed start, cancel, retry or remove keeps its message in `lastError`
+// until an action succeeds: the polls that follow do not wipe it before it is
+// read (the screen's banner lets the user dismiss it).
 class DownloadsScreenVM : public QObject {
     Q_OBJECT
 
 public:
     static constexpr std::chrono::milliseconds defaultPollPeriod{500};
     static constexpr std::chrono::milliseconds defaultSearchDelay{300};
-    static constexpr std::chrono::milliseconds defaultErrorHold{5000};
     static constexpr const char* formatKey = "downloads.hfModelFormat";
     // The hosts the mirror row names when no mirror is set.
     static QString defaultHost(DownloadSource source);
 
     explicit DownloadsScreenVM(QObject* parent = nullptr);
-    // `pollPeriod`, `searchDelay` and `errorHold` are seams for tests.
+    // `pollPeriod` and `searchDelay` are seams for tests.
     DownloadsScreenVM(std::chrono::milliseconds pollPeriod, std::chrono::milliseconds searchDelay,
-                      std::chrono::milliseconds errorHold, QObject* parent = nullptr);
+                      QObject* parent = nullptr);
     ~DownloadsScreenVM() override;
 
     DownloadSource source() const { return m_source; }
@@ -182,6 +181,7 @@ private:
     void later(std::function<void(DownloadsScreenVM&)> clear);
     void actionFailed(const std::exception& error);
     void clearErrorUnlessHeld();
+    void actionSucceeded();
 
     void sourceDidChange();
     QCoro::Task<> followSource(VORNClient* client);
@@ -196,7 +196,6 @@ private:
     QCoro::Task<> runMirrorSave(DownloadSource source, QString value, VORNClient* client);
 
     std::chrono::milliseconds m_searchDelay;
-    std::chrono::milliseconds m_errorHold;
     DownloadSource m_source = DownloadSource::hf;
     bool m_msAvailable = false;
     Hub m_hf;
@@ -207,7 +206,7 @@ private:
     bool m_recommendedLoading = false;
     std::optional<QString> m_lastError;
     std::optional<ModelCardTarget> m_modelCardTarget;
-    QDeadlineTimer m_errorHeldUntil;  // a poll leaves an action's error alone until then
+    bool m_actionErrorHeld = false;  // a poll leaves an action's error alone
     VORNClient* m_client = nullptr;
     // Last, so polling ends before anything it reads is destroyed.
     Poller m_poller;

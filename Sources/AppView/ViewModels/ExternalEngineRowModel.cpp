@@ -58,7 +58,7 @@ QString sublabel(const ModelSettingsScreenVM& vm, const QList<ExternalEngineOpti
         return localized("settings.advanced.external_engine.gguf", "GGUF models run on an external engine only.",
                          "Why the external engine switch of a GGUF model is locked on");
     return localized("settings.advanced.external_engine.sub",
-                     "Serve this model with another inference engine in its own process instead of Vorn's MLX engines.",
+                     "Serve this model with another inference engine in its own process instead of Vorn's own engines.",
                      "Explains the external engine switch");
 }
 

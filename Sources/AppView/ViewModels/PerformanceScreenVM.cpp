@@ -370,7 +370,7 @@ std::optional<QString> PerformanceScreenVM::breakdownOf(const QString& tierText,
         const QString text = p.binding == QLatin1String("metal_cap")
             ? localized("performance.memory.ceiling_preview.reserve_tier_kernel",
                         "Free %1 GB + inactive %2 GB + other apps' compressible %3 GB − reserve %4 GB → effective "
-                        "ceiling %5 GB (kernel Metal limit)")
+                        "ceiling %5 GB (graphics memory limit)")
             : localized("performance.memory.ceiling_preview.reserve_tier",
                         "Free %1 GB + inactive %2 GB + other apps' compressible %3 GB − reserve %4 GB → ceiling %5 GB");
         return text.arg(gigabytes(p.freeBytes), gigabytes(p.inactiveBytes), gigabytes(p.otherAppsBytes),
@@ -390,7 +390,7 @@ std::optional<QString> PerformanceScreenVM::breakdownOf(const QString& tierText,
     const bool cutByKernel = metalGB > 0 && std::fabs(effective - metalGB) < 0.000001 && effective < *custom;
     const QString text = cutByKernel
         ? localized("performance.memory.ceiling_preview.custom_kernel",
-                    "Custom ceiling %1 GB → effective ceiling %2 GB (kernel Metal limit)")
+                    "Custom ceiling %1 GB → effective ceiling %2 GB (graphics memory limit)")
         : localized("performance.memory.ceiling_preview.custom", "Custom ceiling %1 GB → effective ceiling %2 GB");
     return text.arg(cLocaleFixed(*custom, 1), cLocaleFixed(effective, 1));
 }
@@ -411,7 +411,7 @@ std::optional<QString> PerformanceScreenVM::wiredLimitWarningOf(bool guardOn, co
     if (!request || *request < 1 || limit < 1 || limit >= *request)
         return std::nullopt;
     return localized("performance.memory.wired_limit_warning",
-                     "Metal caps Vorn at %1 GB (kernel iogpu.wired_limit_mb). Raise it in Terminal:")
+                     "The graphics memory limit caps Vorn at %1 GB. Raise it in a terminal:")
         .arg(gigabytes(limit));
 }
 

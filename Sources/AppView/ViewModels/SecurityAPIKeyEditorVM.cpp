@@ -7,23 +7,15 @@
 #include "Config/APIKeyRules.h"
 #include "Net/VORNClient.h"
 #include "Net/VORNClientError.h"
+#include "Shared/ClipboardText.h"
 #include "Shared/Localized.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
 
 namespace {
 
 constexpr int copiedFeedbackMs = 1400;
-
-void paste(const QString& text)
-{
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    clipboard->clear();
-    clipboard->setText(text);
-}
 
 }
 
@@ -142,7 +134,7 @@ QCoro::Task<> SecurityAPIKeyEditorVM::copyToClipboard()
         if (!self)
             co_return;
     }
-    paste(text);
+    ::copyToClipboard(text, ClipboardText::secret);
     setCopied(true);
     QTimer::singleShot(copiedFeedbackMs, this, [this] { setCopied(false); });
 }

@@ -33,6 +33,9 @@ ServerScreenVM::~ServerScreenVM() = default;
 
 void ServerScreenVM::setLastError(const std::optional<QString>& error)
 {
+    // A new message (or none) no longer names the field the old one refused.
+    if (error != m_lastError)
+        m_refusedField = noField;
     assign(m_lastError, error);
 }
 
@@ -239,6 +242,10 @@ void ServerScreenVM::applyConfig(const AppConfig& config)
         assign(m_settings.portText, QString::number(config.port));
         assign(m_settings.autoStartOnLaunch, config.autoStartOnLaunch);
         setEndpoint(config.bindAddress, config.port);
+        // Until the server is read, what the configuration holds is what was
+        // applied: only the user's own edit makes Apply worth pressing.
+        assign(m_baselines.portText, QString::number(config.port));
+        assign(m_baselines.modelDirs, ServerSettingsText::normalizedModelDirs(config.effectiveModelDirs()));
     }
     assign(m_settings.basePathText, config.basePath);
     if (!m_hasLoaded)

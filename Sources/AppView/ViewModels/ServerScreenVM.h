@@ -58,7 +58,18 @@ public:
     void edit(T Settings::*field, const T& value)
     {
         m_editedAt[fieldKey(field)] = ++m_edits;
+        // Editing the field a check refused takes the refusal away with its mark.
+        if (fieldKey(field) == m_refusedField && m_settings.*field != value) {
+            m_refusedField = noField;
+            setLastError(std::nullopt);
+        }
         assign(m_settings.*field, value);
+    }
+    // Whether the last check of Apply or Restart refused this field.
+    template<typename T>
+    bool isRefused(T Settings::*field) const
+    {
+        return fieldKey(field) == m_refusedField;
     }
     // An edit that saves at once: `save` runs when the value really changed
     // and no reset defaults are pending.
@@ -197,6 +208,8 @@ private:
     bool m_isResetting = false;
     bool m_isMovingBasePath = false;
     std::optional<QString> m_lastError;
+    static constexpr std::ptrdiff_t noField = -1;
+    std::ptrdiff_t m_refusedField = noField;  // the field the last error names
     QString m_appliedBindAddress = QStringLiteral("127.0.0.1");
     QString m_effectiveHost = QStringLiteral("127.0.0.1");
     qint64 m_effectivePort = 8000;

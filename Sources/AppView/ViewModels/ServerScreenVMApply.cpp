@@ -102,6 +102,13 @@ std::optional<ServerScreenVM::ApplyPlan> ServerScreenVM::planApply(const AppServ
         setLastError(message);
         return std::nullopt;
     };
+    // A refusal that names one field marks it too.
+    const auto refuse = [this, &fail]<typename T>(T Settings::*field, const QString& message) {
+        auto none = fail(message);
+        m_refusedField = fieldKey(field);
+        emit changed();
+        return none;
+    };
 
     if (m_hasPendingDefaults) {
         patch.logLevel = s.logLevel;
@@ -115,25 +122,25 @@ std::optional<ServerScreenVM::ApplyPlan> ServerScreenVM::planApply(const AppServ
         }
     }
     if (!readChanged(s.portText, b.portText, patch.port, integerAtLeast(1, 65535)))
-        return fail(portInvalidMessage());
+        return refuse(&Settings::portText, portInvalidMessage());
     if (!readChanged(s.samplingContextText, b.samplingContextText, patch.samplingMaxContextWindow, integerAtLeast(1)))
-        return fail(localized("server.error.context_window_invalid", "Context Window must be a positive integer."));
+        return refuse(&Settings::samplingContextText, localized("server.error.context_window_invalid", "Context Window must be a positive integer."));
     if (!readChanged(s.samplingMaxTokensText, b.samplingMaxTokensText, patch.samplingMaxTokens, integerAtLeast(1)))
-        return fail(localized("server.error.max_tokens_invalid", "Max Tokens must be a positive integer."));
+        return refuse(&Settings::samplingMaxTokensText, localized("server.error.max_tokens_invalid", "Max Tokens must be a positive integer."));
     if (!readChanged(s.samplingTemperatureText, b.samplingTemperatureText, patch.samplingTemperature, numberWithin(0, 2)))
-        return fail(localized("server.error.temperature_invalid", "Temperature must be a number in [0, 2]."));
+        return refuse(&Settings::samplingTemperatureText, localized("server.error.temperature_invalid", "Temperature must be a number in [0, 2]."));
     if (!readChanged(s.samplingTopPText, b.samplingTopPText, patch.samplingTopP, numberWithin(0, 1)))
-        return fail(localized("server.error.top_p_invalid", "Top P must be a number in [0, 1]."));
+        return refuse(&Settings::samplingTopPText, localized("server.error.top_p_invalid", "Top P must be a number in [0, 1]."));
     if (!readChanged(s.samplingTopKText, b.samplingTopKText, patch.samplingTopK, integerAtLeast(0)))
-        return fail(localized("server.error.top_k_invalid", "Top K must be ≥ 0."));
+        return refuse(&Settings::samplingTopKText, localized("server.error.top_k_invalid", "Top K must be ≥ 0."));
     if (!readChanged(s.samplingRepetitionPenaltyText, b.samplingRepetitionPenaltyText, patch.samplingRepetitionPenalty,
                      numberWithin(0)))
-        return fail(localized("server.error.repetition_penalty_invalid",
+        return refuse(&Settings::samplingRepetitionPenaltyText, localized("server.error.repetition_penalty_invalid",
                               "Repetition Penalty must be a non-negative number."));
     const QString audio = trimmedBlanks(s.maxAudioUploadSizeText);
     if (audio != b.maxAudioUploadSizeText) {
         if (!ServerSettingsText::isValidAudioUploadSize(audio))
-            return fail(localized("server.error.audio_upload_size_invalid",
+            return refuse(&Settings::maxAudioUploadSizeText, localized("server.error.audio_upload_size_invalid",
                                   "Maximum Audio Upload Size must be a positive value such as 100MB or 1GB."));
         patch.maxAudioUploadSize = audio;
     }
@@ -145,7 +152,7 @@ std::optional<ServerScreenVM::ApplyPlan> ServerScreenVM::planApply(const AppServ
 
     plan.diff = storageDiff(services);
     if (plan.diff.baseEmpty)
-        return fail(localized("server.error.base_path_empty", "Base path cannot be empty.",
+        return refuse(&Settings::basePathText, localized("server.error.base_path_empty", "Base path cannot be empty.",
                               "Apply refused: the Base Path field is blank"));
     if (plan.diff.modelDirsChanged && plan.diff.normalizedModelDirs.isEmpty())
         return fail(localized("server.error.models_dir_empty", "At least one model directory is required."));

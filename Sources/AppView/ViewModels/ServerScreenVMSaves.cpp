@@ -126,6 +126,8 @@ void ServerScreenVM::restart(AppServices& services)
     const bool hostChanged = m_settings.host != m_appliedBindAddress;
     if (!port || (portChanged && (*port < 1 || *port > 65535))) {
         setLastError(portInvalidMessage());
+        m_refusedField = fieldKey(&Settings::portText);
+        emit changed();
         return;
     }
     if (hostChanged && refuseExposure(m_settings.host, services))

@@ -21,7 +21,7 @@ QString StatusUpdatesVM::primaryLine() const
     const UpdateCheckState state = m_updates.state();
     switch (state.kind) {
     case Kind::idle:
-        if (m_updates.lastError())
+        if (m_updates.lastError() || state.checkFailed)
             return localized("status.updates.error_primary", "Update check failed",
                              "Primary update status line when checking for updates failed");
         return localized("status.updates.up_to_date_primary", "Vorn is up to date",
@@ -48,6 +48,11 @@ QString StatusUpdatesVM::secondaryLine() const
     const std::optional<QString> error = m_updates.lastError();
     switch (state.kind) {
     case Kind::idle:
+        if (state.checkFailed) {
+            // The reason (when the user asked) above the time of the last check that worked.
+            const QString since = lastSuccessfulCheckText(state.lastCheck);
+            return error ? *error + QLatin1Char('\n') + since : since;
+        }
         return error ? *error : lastCheckedText(state.lastCheck);
     case Kind::downloading:
         return localized("status.updates.downloading_secondary", "Downloading · %1%",
@@ -151,15 +156,36 @@ QString StatusUpdatesVM::lastCheckedText(const std::optional<QDateTime>& lastChe
         return localized("status.updates.last_checked_today", "Last checked today at %1",
                          "Last-checked text when the last check was today; placeholder is the local time")
             .arg(locale.toString(local.time(), QLocale::ShortFormat));
+    return localized("status.updates.last_checked_date", "Last checked %1",
+                     "Last-checked text when the last check was before today; placeholder is the formatted date "
+                     "and time")
+        .arg(dateAndTime(local));
+}
+
+QString StatusUpdatesVM::lastSuccessfulCheckText(const std::optional<QDateTime>& lastSuccess, const QDateTime& now)
+{
+    if (!lastSuccess)
+        return localized("status.updates.never_succeeded", "No check has succeeded yet",
+                         "Secondary update line after a failed check when no check ever succeeded");
+    const QDateTime local = lastSuccess->toLocalTime();
+    if (local.date() == now.toLocalTime().date())
+        return localized("status.updates.last_success_today", "Last successful check today at %1",
+                         "After a failed check: the last check that worked was today; placeholder is the local time")
+            .arg(QLocale().toString(local.time(), QLocale::ShortFormat));
+    return localized("status.updates.last_success_date", "Last successful check %1",
+                     "After a failed check: the last check that worked; placeholder is the date and time")
+        .arg(dateAndTime(local));
+}
+
+QString StatusUpdatesVM::dateAndTime(const QDateTime& local)
+{
     // The medium date style ("Dec 19, 2026"): the locale's long date without
     // the weekday and with the month's short name.
+    const QLocale locale;
     QString dateFormat = locale.dateFormat(QLocale::LongFormat);
     dateFormat.remove(QRegularExpression(QStringLiteral("d{4}[,.\\s]*")));
     dateFormat.replace(QLatin1String("MMMM"), QLatin1String("MMM"));
     dateFormat = dateFormat.trimmed();
-    return localized("status.updates.last_checked_date", "Last checked %1",
-                     "Last-checked text when the last check was before today; placeholder is the formatted date "
-                     "and time")
-        .arg(locale.toString(local.date(), dateFormat) + QLatin1Char(' ')
-             + locale.toString(local.time(), QLocale::ShortFormat));
+    return locale.toString(local.date(), dateFormat) + QLatin1Char(' ')
+        + locale.toString(local.time(), QLocale::ShortFormat);
 }

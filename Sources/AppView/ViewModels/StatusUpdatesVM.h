@@ -53,10 +53,17 @@ public:
     // decides what today is).
     static QString lastCheckedText(const std::optional<QDateTime>& lastChecked,
                                    const QDateTime& now = QDateTime::currentDateTime());
+    // After a failed check: "No check has succeeded yet", "Last successful
+    // check today at …" or "Last successful check …".
+    static QString lastSuccessfulCheckText(const std::optional<QDateTime>& lastSuccess,
+                                           const QDateTime& now = QDateTime::currentDateTime());
 
 signals:
     void changed();
 
 private:
+    // The medium date and short time of the locale ("Dec 19, 2026 14:36").
+    static QString dateAndTime(const QDateTime& local);
+
     UpdateControlling& m_updates;
 };

@@ -1,6 +1,7 @@
 #include "AskAI/Views/AskAIToolActivityRow.h"
 
 #include "Theme/Components/Spinner.h"
+#include "Theme/PlainToolTip.h"
 #include "Theme/SymbolView.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
@@ -55,7 +56,7 @@ void AskAIToolActivityRow::display(const AskAIToolActivity& activity)
     mark->setSymbol(symbolFor(activity));
     mark->setColor(themeColor(activity.failed ? &VORNTheme::redDot : &VORNTheme::textTertiary));
     status->setText(activity.text());
-    setToolTip(activity.detail);
+    setToolTip(plainToolTip(activity.detail));
 }
 
 bool AskAIToolActivityRow::isSpinning() const

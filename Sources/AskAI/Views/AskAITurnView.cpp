@@ -10,6 +10,7 @@
 #include "Theme/Components/CopyIconButton.h"
 #include "Theme/Components/Spinner.h"
 #include "Theme/Components/VORNButton.h"
+#include "Theme/PlainToolTip.h"
 #include "Theme/SymbolView.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
@@ -181,7 +182,7 @@ void AskAITurnView::display(const AskAIConversation::Turn& turn, bool autoCopied
 
     toolLimit->setVisible(turn.reachedToolLimit);
     error->setFullText(turn.error.value_or(QString()));
-    errorRow->setToolTip(turn.error.value_or(QString()));
+    errorRow->setToolTip(plainToolTip(turn.error.value_or(QString())));
     errorRow->setVisible(turn.error.has_value());
 
     const QString reply = turn.finalReply();

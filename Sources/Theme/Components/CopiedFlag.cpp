@@ -1,11 +1,9 @@
 #include "Theme/Components/CopiedFlag.h"
 
+#include "Shared/ClipboardText.h"
 #include "Theme/SymbolIcon.h"
 #include "Theme/VORNThemeBinder.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QMimeData>
 #include <QPainter>
 #include <QTimer>
 #include <QWidget>
@@ -41,15 +39,7 @@ CopiedFlag::CopiedFlag(QWidget* owner, int holdMs, std::function<void(bool)> cha
 
 void CopiedFlag::pasteAndConfirm(const QString& text, bool secret)
 {
-    // Replaces whatever the clipboard held with the plain text.
-    if (secret) {
-        auto* data = new QMimeData;
-        data->setText(text);
-        data->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
-        QGuiApplication::clipboard()->setMimeData(data);
-    } else {
-        QGuiApplication::clipboard()->setText(text);
-    }
+    copyToClipboard(text, secret ? ClipboardText::secret : ClipboardText::plain);
     setCopied(true);
     QTimer::singleShot(holdMs, owner, [this] { setCopied(false); });
 }

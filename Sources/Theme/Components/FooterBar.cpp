@@ -1,7 +1,10 @@
 #include "Theme/Components/FooterBar.h"
 
+#include "Net/ErrorReason.h"
 #include "Theme/Components/HintLine.h"
+#include "Theme/Components/PinnedBannerLink.h"
 #include "Theme/OptionalText.h"
+#include "Theme/PlainToolTip.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
 
@@ -10,7 +13,7 @@
 
 FooterBar::FooterBar(const std::optional<QString>& hintText, const std::optional<QString>& errorText,
                      const QList<QWidget*>& actions, QWidget* parent)
-    : QWidget(parent)
+    : QWidget(parent), given(errorText)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     auto* column = new QVBoxLayout(this);
@@ -36,9 +39,23 @@ FooterBar::FooterBar(const std::optional<QString>& hintText, const std::optional
         column->addWidget(actionLine);
     }
     if (hasError) {
-        error = new ThemeText(*errorText, themeFont(11), themeColor(&VORNTheme::redDot));
+        const QString reason = errorReason(*errorText);
+        error = new ThemeText(reason, themeFont(11), themeColor(&VORNTheme::redDot));
+        error->setObjectName(QStringLiteral("footerError"));
+        if (reason != *errorText)
+            setToolTip(plainToolTip(*errorText));
         column->addWidget(error);
+        link = new PinnedBannerLink(this, [this](bool pinned) { showErrorHere(!pinned); });
+        link->setMessages({errorText, std::nullopt});
     }
+}
+
+void FooterBar::showErrorHere(bool here)
+{
+    error->setVisible(here);
+    // A footer that only carried the error keeps no padding of its own.
+    if (!actionLine)
+        layout()->setContentsMargins(14, here ? 8 : 0, 14, 0);
 }
 
 FooterBar::FooterBar(const std::optional<QString>& hint, const std::optional<QString>& error)

@@ -5,11 +5,15 @@
 #include <optional>
 
 class HintLine;
+class PinnedBannerLink;
 class ThemeText;
 
 // The last element of a settings screen: a hint at the leading end and the
 // screen's actions at the trailing end on one line, the error text under them.
-// With no hint, no error and no actions it shows nothing at all.
+// With no hint, no error and no actions it shows nothing at all. The error
+// leads with the reason the server gave (the full description is its tooltip);
+// inside a screen whose frame keeps a PinnedBanner in view, the error is shown
+// there, where the user is looking, instead of under the actions.
 class FooterBar : public QWidget {
     Q_OBJECT
 public:
@@ -21,8 +25,14 @@ public:
     HintLine* hintLine() const { return hint; }
     ThemeText* errorText() const { return error; }
     bool hasActionLine() const { return actionLine != nullptr; }
+    // The error as given (the full description), whether shown here or pinned.
+    const std::optional<QString>& fullError() const { return given; }
 
 private:
+    void showErrorHere(bool here);
+
+    std::optional<QString> given;
+    PinnedBannerLink* link = nullptr;
     HintLine* hint = nullptr;
     ThemeText* error = nullptr;
     QWidget* actionLine = nullptr;

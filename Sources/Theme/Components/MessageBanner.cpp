@@ -1,9 +1,14 @@
 #include "Theme/Components/MessageBanner.h"
 
+#include "Net/ErrorReason.h"
+#include "Shared/Localized.h"
+#include "Theme/Components/PinnedBannerLink.h"
+#include "Theme/Components/VORNButton.h"
 #include "Theme/ContinuousShape.h"
 #include "Theme/FirstBaseline.h"
 #include "Theme/SymbolView.h"
 #include "Theme/OptionalText.h"
+#include "Theme/PlainToolTip.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
 #include "Theme/VORNThemeBinder.h"
@@ -25,12 +30,24 @@ public:
         auto* line = new QHBoxLayout(this);
         line->setContentsMargins(10, 10, 10, 10);
         line->setSpacing(8);
-        auto* message = new ThemeText(text, themeFont(11.5), themeColor(&VORNTheme::text));
+        const QString shown = errorReason(text);
+        auto* message = new ThemeText(shown, themeFont(11.5), themeColor(&VORNTheme::text));
+        message->setObjectName(QStringLiteral("messageText"));
         // The symbol stays level with the first line of a text of several lines.
         const int symbolTop = symbolTopOnFirstLine(message->font(), symbolSize);
         addLowered(line, new SymbolView(icon, symbolSize, color), symbolTop, 0, Qt::AlignLeft);
         addLowered(line, message, -symbolTop, 1, Qt::AlignLeft);
+        if (shown != text)
+            setToolTip(plainToolTip(text));
         setObjectName(QStringLiteral("messageBox"));
+    }
+
+    void addDismiss(std::function<void()> dismiss)
+    {
+        auto* button = new VORNButton(localized("common.dismiss", "Dismiss", "Hides an error message"),
+                                      {VORNButtonStyle::Kind::plain, VORNButtonStyle::Size::small}, std::move(dismiss));
+        button->setObjectName(QStringLiteral("messageDismiss"));
+        static_cast<QHBoxLayout*>(layout())->addWidget(button, 0, Qt::AlignTop);
     }
 
 protected:
@@ -48,21 +65,44 @@ private:
 }
 
 MessageBanner::MessageBanner(const std::optional<QString>& error, const std::optional<QString>& success, QWidget* parent)
-    : QWidget(parent), column(new QVBoxLayout(this))
+    : QWidget(parent), column(new QVBoxLayout(this)), link(new PinnedBannerLink(this, [this](bool) { rebuild(); }))
 {
     column->setSpacing(6);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     setMessages(error, success);
 }
 
-void MessageBanner::setMessages(const std::optional<QString>& error, const std::optional<QString>& success)
+void MessageBanner::setMessages(const std::optional<QString>& newError, const std::optional<QString>& newSuccess)
+{
+    error = newError;
+    success = newSuccess;
+    link->setMessages({error, success});
+    rebuild();
+}
+
+void MessageBanner::setDismiss(std::function<void()> action)
+{
+    dismiss = std::move(action);
+    rebuild();
+}
+
+void MessageBanner::rebuild()
 {
     for (QWidget* box : boxes())
         delete box;
-    column->setContentsMargins(14, hasText(error) || hasText(success) ? 6 : 0, 14, 0);
-    if (hasText(error))
-        column->addWidget(new MessageBox(QStringLiteral("exclamationmark.triangle.fill"), *error,
-                                         themeColor(&VORNTheme::redDot), this));
+    const bool shown = !link->isPinned() && (hasText(error) || hasText(success));
+    column->setContentsMargins(14, shown ? 6 : 0, 14, 0);
+    if (!shown) {
+        updateGeometry();
+        return;
+    }
+    if (hasText(error)) {
+        auto* box = new MessageBox(QStringLiteral("exclamationmark.triangle.fill"), *error,
+                                   themeColor(&VORNTheme::redDot), this);
+        if (dismiss)
+            box->addDismiss(dismiss);
+        column->addWidget(box);
+    }
     if (hasText(success))
         column->addWidget(new MessageBox(QStringLiteral("checkmark.circle.fill"), *success,
                                          themeColor(&VORNTheme::greenDot), this));

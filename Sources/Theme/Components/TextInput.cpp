@@ -254,6 +254,14 @@ bool TextInput::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void TextInput::setInvalid(bool on)
+{
+    if (on == invalid)
+        return;
+    invalid = on;
+    update();
+}
+
 void TextInput::paintEvent(QPaintEvent*)
 {
     const VORNTheme& theme = vornTheme();
@@ -262,7 +270,7 @@ void TextInput::paintEvent(QPaintEvent*)
     painter.setOpacity(isEnabled() ? 1.0 : disabledOpacity);
     const QPainterPath shape = fieldShape(QRectF(rect()));
     painter.fillPath(shape, theme.inputBg);
-    painter.setPen(QPen(theme.inputBorder, 1.0));
+    painter.setPen(invalid ? QPen(theme.redDot, 1.5) : QPen(theme.inputBorder, 1.0));
     painter.drawPath(shape);
     if (edit->hasFocus())
         paintFocusRing(painter, QRectF(rect()), fieldRadius);

@@ -40,6 +40,9 @@ public:
               QWidget* parent = nullptr);
 
     void setText(const QString& text);
+    // Marks the field as the one a refusal names: its border turns the error colour.
+    void setInvalid(bool on);
+    bool isInvalid() const { return invalid; }
     QString text() const;
     QLineEdit* field() const { return edit; }
     // One step of the stepper: +1 up, -1 down. Writes the text, then calls onStep.
@@ -59,6 +62,7 @@ private:
 
     Options options;
     std::function<void(const QString&)> onTextChanged;
+    bool invalid = false;
     QLineEdit* edit;
     ThemeText* suffixText = nullptr;
     QWidget* stepper = nullptr;

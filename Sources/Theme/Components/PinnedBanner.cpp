@@ -1,0 +1,128 @@
+#include "Theme/Components/PinnedBanner.h"
+
+#include "Theme/Components/MessageBanner.h"
+#include "Theme/OptionalText.h"
+
+#include <QTimer>
+#include <QVBoxLayout>
+
+PinnedBanner::PinnedBanner(QWidget* parent) : QWidget(parent), column(new QVBoxLayout(this))
+{
+    setObjectName(QStringLiteral("pinned-banner"));
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    hide();
+}
+
+PinnedBanner* PinnedBanner::serving(const QWidget* widget)
+{
+    for (const QWidget* ancestor = widget ? widget->parentWidget() : nullptr; ancestor;
+         ancestor = ancestor->isWindow() ? nullptr : ancestor->parentWidget()) {
+        auto* banner = ancestor->findChild<PinnedBanner*>(QString(), Qt::FindDirectChildrenOnly);
+        // The banner's own boxes are shown by it, not posted to it.
+        if (banner && !banner->isAncestorOf(widget))
+            return banner;
+    }
+    return nullptr;
+}
+
+void PinnedBanner::post(const QObject* poster, const Messages& messages)
+{
+    if (!hasText(messages.error) && !hasText(messages.success)) {
+        withdraw(poster);
+        return;
+    }
+    if (!posted.contains(poster)) {
+        order.append(poster);
+        connect(poster, &QObject::destroyed, this, [this, poster] { withdraw(poster); });
+    } else if (posted.value(poster) == messages) {
+        return;
+    }
+    posted.insert(poster, messages);
+    scheduleRebuild();
+}
+
+void PinnedBanner::withdraw(const QObject* poster)
+{
+    if (!posted.remove(poster))
+        return;
+    order.removeOne(poster);
+    disconnect(poster, &QObject::destroyed, this, nullptr);
+    // A poster that is replaced posts its successor's text before it goes: the
+    // dismissal of a text that is still posted a moment later is kept.
+    QTimer::singleShot(0, this, &PinnedBanner::forgetGoneDismissals);
+    scheduleRebuild();
+}
+
+void PinnedBanner::dismiss(const QString& error)
+{
+    dismissed.insert(error);
+    scheduleRebuild();
+}
+
+void PinnedBanner::scheduleRebuild()
+{
+    // Once per turn: footers come and go in bursts, and a window that closes
+    // withdraws them all while its children are being taken down.
+    if (rebuildPending)
+        return;
+    rebuildPending = true;
+    QTimer::singleShot(0, this, [this] {
+        rebuildPending = false;
+        rebuild();
+    });
+}
+
+void PinnedBanner::forgetGoneDismissals()
+{
+    for (auto it = dismissed.begin(); it != dismissed.end();) {
+        const bool stillPosted = std::any_of(posted.cbegin(), posted.cend(),
+                                             [&](const Messages& m) { return m.error == *it; });
+        it = stillPosted ? std::next(it) : dismissed.erase(it);
+    }
+}
+
+QStringList PinnedBanner::shownErrors() const
+{
+    QStringList errors;
+    for (const QObject* poster : order) {
+        const std::optional<QString>& error = posted.value(poster).error;
+        if (hasText(error) && !dismissed.contains(*error) && !errors.contains(*error))
+            errors << *error;
+    }
+    return errors;
+}
+
+QStringList PinnedBanner::shownSuccesses() const
+{
+    QStringList successes;
+    for (const QObject* poster : order) {
+        const std::optional<QString>& success = posted.value(poster).success;
+        if (hasText(success) && !successes.contains(*success))
+            successes << *success;
+    }
+    return successes;
+}
+
+void PinnedBanner::rebuild()
+{
+    // Later: a Dismiss click is still being handled by the box it removes.
+    while (QLayoutItem* item = column->takeAt(0)) {
+        item->widget()->hide();
+        item->widget()->deleteLater();
+        delete item;
+    }
+    const QStringList errors = shownErrors();
+    for (const QString& error : errors) {
+        auto* banner = new MessageBanner(error, std::nullopt, this);
+        banner->setDismiss([this, error] { dismiss(error); });
+        column->addWidget(banner);
+    }
+    for (const QString& success : shownSuccesses())
+        column->addWidget(new MessageBanner(std::nullopt, success, this));
+    const bool any = column->count() > 0;
+    column->setContentsMargins(0, 0, 0, any ? 8 : 0);
+    setVisible(any);
+    updateGeometry();
+}

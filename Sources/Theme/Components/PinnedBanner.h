@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QHash>
+#include <QSet>
+#include <QWidget>
+
+#include <optional>
+
+class QVBoxLayout;
+
+// The messages of a screen kept in view above its scrolling content: each part
+// of the screen that has an error or a success to show (a footer, a message
+// banner) posts it here instead of showing it where it sits, which may be far
+// below the fold. An error stays until its poster withdraws it or changes it,
+// or until the user dismisses it; a dismissed text comes back only when it is
+// posted anew after it had gone. A container makes itself the place for its
+// descendants' messages by holding a PinnedBanner as a direct child.
+class PinnedBanner : public QWidget {
+    Q_OBJECT
+public:
+    struct Messages {
+        std::optional<QString> error;
+        std::optional<QString> success;
+        bool operator==(const Messages&) const = default;
+    };
+
+    explicit PinnedBanner(QWidget* parent = nullptr);
+
+    // The banner that shows the messages of `widget`: a direct child of its
+    // nearest ancestor that holds one, within its own window; none otherwise.
+    static PinnedBanner* serving(const QWidget* widget);
+
+    void post(const QObject* poster, const Messages& messages);
+    void withdraw(const QObject* poster);
+    void dismiss(const QString& error);
+
+    // The errors and successes shown now, top to bottom (errors first).
+    QStringList shownErrors() const;
+    QStringList shownSuccesses() const;
+
+private:
+    void scheduleRebuild();
+    void rebuild();
+    void forgetGoneDismissals();
+
+    QVBoxLayout* column;
+    QList<const QObject*> order;
+    QHash<const QObject*, Messages> posted;
+    QSet<QString> dismissed;
+    bool rebuildPending = false;
+};
