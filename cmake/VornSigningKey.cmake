@@ -2,17 +2,20 @@
 # to <output> as a binary OpenPGP public key, the one form gpgv reads with
 # --keyring. An ASCII-armoured export ("-----BEGIN PGP PUBLIC KEY BLOCK-----")
 # is converted; a file that holds no public key, or a secret key, stops the
-# configuration with a message saying why.
+# configuration with a message saying why. Also runs as a script:
+#   cmake -DKEY=<key file> -DOUTPUT=<output> -P cmake/VornSigningKey.cmake
 function(vorn_pinned_signing_key key output)
   if(NOT EXISTS "${key}")
     message(FATAL_ERROR "VORN_UPDATE_SIGNING_KEY: ${key} does not exist")
   endif()
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${key}")
+  if(NOT CMAKE_SCRIPT_MODE_FILE)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${key}")
+  endif()
   find_program(VORN_GPG gpg)
   if(NOT VORN_GPG)
     message(FATAL_ERROR "VORN_UPDATE_SIGNING_KEY needs gpg (Debian package gnupg) to check the key")
   endif()
-  set(home "${CMAKE_CURRENT_BINARY_DIR}/signing-key-gnupg")
+  set(home "${output}.gnupg")
   file(MAKE_DIRECTORY "${home}")
   file(CHMOD "${home}" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 
@@ -32,11 +35,15 @@ function(vorn_pinned_signing_key key output)
 
   execute_process(COMMAND "${VORN_GPG}" --homedir "${home}" --batch --with-colons --show-keys "${output}"
     RESULT_VARIABLE status OUTPUT_VARIABLE listing ERROR_VARIABLE error)
-  if(NOT status EQUAL 0 OR NOT listing MATCHES "(^|\n)pub:")
-    message(FATAL_ERROR "VORN_UPDATE_SIGNING_KEY: ${key} holds no OpenPGP public key: ${error}")
-  endif()
   if(listing MATCHES "(^|\n)sec:")
     message(FATAL_ERROR "VORN_UPDATE_SIGNING_KEY: ${key} holds a secret key; give the exported public key "
                         "(gpg --export KEY-ID)")
   endif()
+  if(NOT status EQUAL 0 OR NOT listing MATCHES "(^|\n)pub:")
+    message(FATAL_ERROR "VORN_UPDATE_SIGNING_KEY: ${key} holds no OpenPGP public key: ${error}")
+  endif()
 endfunction()
+
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+  vorn_pinned_signing_key("${KEY}" "${OUTPUT}")
+endif()

@@ -137,6 +137,15 @@ void ReleaseSigner::sign(const QString& file) const
     gpg({QStringLiteral("--output"), file + QStringLiteral(".sig"), QStringLiteral("--detach-sign"), file});
 }
 
+void ReleaseSigner::exportKey(const QString& path, bool armoured, bool secret) const
+{
+    QStringList arguments {QStringLiteral("--output"), path};
+    if (armoured)
+        arguments << QStringLiteral("--armor");
+    arguments << (secret ? QStringLiteral("--export-secret-keys") : QStringLiteral("--export")) << keyID();
+    gpg(arguments);
+}
+
 UpdateSite temporarySite(const QString& root, const ReleaseSigner& signer)
 {
     const QDir folder(root);

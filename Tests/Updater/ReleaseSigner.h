@@ -46,6 +46,8 @@ public:
     // `folder` as it stands, packed like a release with the top folder "Vorn", and signed.
     void repack(const QString& folder, const QString& archivePath) const;
     void sign(const QString& file) const;
+    // Exports the key to `path`: its public half, binary or ASCII-armoured, or its secret half.
+    void exportKey(const QString& path, bool armoured, bool secret = false) const;
 
 private:
     void gpg(const QStringList& arguments) const;
