@@ -52,6 +52,11 @@ protected:
     QStringList started() const
     {
         waitUntil([&] { return TestFiles::readText(marker).endsWith('\n'); });
+        return startedSoFar();
+    }
+
+    QStringList startedSoFar() const
+    {
         return QString::fromUtf8(TestFiles::readText(marker)).split(u'\n', Qt::SkipEmptyParts);
     }
 
@@ -177,7 +182,8 @@ TEST_P(NewVersionThatDoesNotComeUp, isSwappedBackOutAndThePreviousVersionStarted
 
     EXPECT_EQ(versionAt(site.liveApp), QStringLiteral("Vorn 1.0.0"));
     EXPECT_EQ(versionAt(site.stagedApp()), QStringLiteral("Vorn 2.0.0"));
-    EXPECT_TRUE(waitUntil([&] { return started() == GetParam().started; }, 10s)) << started().join(u'|').toStdString();
+    EXPECT_TRUE(waitUntil([&] { return startedSoFar() == GetParam().started; }, 10s))
+        << startedSoFar().join(u'|').toStdString();
     EXPECT_TRUE(UpdateInstaller::waitForInstanceLock(InstanceLock::defaultPath(), 10s));
 }
 
