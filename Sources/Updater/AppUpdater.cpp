@@ -22,6 +22,8 @@
 #include <QStorageInfo>
 #include <QUuid>
 
+#include <cerrno>
+#include <csignal>
 #include <unistd.h>
 
 namespace {
@@ -29,9 +31,21 @@ namespace {
 // The installation whose swap this process handed to a worker: one per process.
 QString swapScheduledFor;
 
+// A run folder is "vorn-update-<pid>-<uuid>": the process it belongs to.
 const QString kRunFolderPrefix = QStringLiteral("vorn-update-");
 // The run folders of this process's runs that have not ended.
 QSet<QString> activeRunFolders;
+
+// A folder some other running process may still be writing: its name names a live process.
+bool belongsToAnotherLiveProcess(const QString& name)
+{
+    bool ok = false;
+    const qint64 pid = name.mid(kRunFolderPrefix.size()).section(u'-', 0, 0).toLongLong(&ok);
+    if (!ok || pid < 2 || pid == QCoreApplication::applicationPid())
+        return false;
+    errno = 0;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
 
 // A detached signature is a few hundred bytes.
 constexpr qint64 kSignatureLimit = 64 * 1024;
@@ -181,7 +195,8 @@ QCoro::Task<> AppUpdater::removeLeftoverRuns()
         for (const QString& name : leftovers) {
             const QString folder = temp.filePath(name);
             // Another user's runs in a shared temporary folder are theirs to tidy.
-            if (!active.contains(folder) && QFileInfo(folder).ownerId() == ::geteuid())
+            if (!active.contains(folder) && !belongsToAnotherLiveProcess(name) &&
+                QFileInfo(folder).ownerId() == ::geteuid())
                 removeFolder(folder);
         }
     });
@@ -214,7 +229,8 @@ QCoro::Task<> AppUpdater::run()
 {
     progress(Progress::Kind::starting);
     const QString runFolder =
-        QDir::temp().filePath(kRunFolderPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces));
+        QDir::temp().filePath(kRunFolderPrefix + QString::number(QCoreApplication::applicationPid()) + u'-' +
+                              QUuid::createUuid().toString(QUuid::WithoutBraces));
     if (!QDir().mkpath(runFolder)) {
         report(UpdateError::downloadFailed(QStringLiteral("Could not create temp dir: ") + runFolder));
     } else {

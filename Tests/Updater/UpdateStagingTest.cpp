@@ -340,14 +340,28 @@ TEST_F(UpdateStaging, aDownloadLargerThanAnnouncedIsRefusedAndRemoved)
     }
 }
 
+// A run folder names its process: the next check removes those of ended
+// processes (and unnamed ones) and leaves a live process's run alone.
 TEST_F(UpdateStaging, theNextCheckRemovesWhatAKilledRunLeftBehind)
 {
-    const QString leftover = QDir::temp().filePath(QStringLiteral("vorn-update-killed-run"));
-    TestFiles::writeText(QDir(leftover).filePath(QStringLiteral("Vorn-2.0.0.tar.gz")), "partial");
+    QProcess live;
+    live.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    ASSERT_TRUE(live.waitForStarted());
+    const QDir temp = QDir::temp();
+    const QString killed = temp.filePath(QStringLiteral("vorn-update-%1-a").arg(qint32(::getpid()) + 100000));
+    const QString unnamed = temp.filePath(QStringLiteral("vorn-update-killed-run"));
+    const QString running = temp.filePath(QStringLiteral("vorn-update-%1-b").arg(live.processId()));
+    for (const QString& folder : {killed, unnamed, running})
+        TestFiles::writeText(QDir(folder).filePath(QStringLiteral("Vorn-2.0.0.tar.gz")), "partial");
 
     runTask(AppUpdater::removeLeftoverRuns());
 
-    EXPECT_FALSE(QFileInfo::exists(leftover));
+    EXPECT_FALSE(QFileInfo::exists(killed));
+    EXPECT_FALSE(QFileInfo::exists(unnamed));
+    EXPECT_TRUE(QFileInfo::exists(running));
+    live.kill();
+    live.waitForFinished();
+    QDir(running).removeRecursively();
 }
 
 TEST_F(UpdateStaging, aStagedFolderMatchesOnlyItsExactVersionAndUnchangedFiles)
