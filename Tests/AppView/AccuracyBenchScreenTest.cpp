@@ -292,6 +292,10 @@ TEST_F(AccuracyBenchScreenTest, ClearAllAsksFirstThenEmptiesTheListAndAFailureSh
         return server.requestsTo(QStringLiteral("POST"), QStringLiteral("/admin/api/bench/accuracy/results/reset")).size();
     };
     button(*screen->results(), QStringLiteral("Clear all"))->click();
+    ASSERT_NE(screen->clearConfirmation(), nullptr);
+    screen->clearConfirmation()->adjustSize();
+    renderScreen(*screen->clearConfirmation(), screen->clearConfirmation()->size(),
+                 QStringLiteral("accuracy-bench-clear-confirm"));
     answerClear(*screen, false);
     QTest::qWait(300);
     EXPECT_EQ(resets(), 0);

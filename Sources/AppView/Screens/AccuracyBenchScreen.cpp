@@ -116,7 +116,7 @@ void AccuracyBenchScreen::confirmClear()
                                     "Question before the Accuracy Bench results are erased");
     asking = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, this);
     asking->setInformativeText(localized("bench.accuracy.results.clear_confirm_detail",
-                                         "Every accuracy result on the server is erased. This cannot be undone.",
+                                         "This cannot be undone.",
                                          "Detail of the question before the Accuracy Bench results are erased"));
     asking->setWindowModality(Qt::WindowModal);
     asking->setAttribute(Qt::WA_DeleteOnClose);
