@@ -36,9 +36,10 @@ TEST(UpdateFlow, anInstalledVersionInstallsANewerSignedReleaseAndRestartsIntoIt)
     const QString liveExecutable = QDir(site.liveApp).filePath(QStringLiteral("Contents/MacOS/vorn"));
     QDir().mkpath(QFileInfo(liveExecutable).absolutePath());
     ASSERT_TRUE(QFile::copy(QStringLiteral(VORN_BUNDLE_DIR "/Contents/MacOS/vorn"), liveExecutable));
-    QDir().mkpath(QDir(site.liveApp).filePath(QStringLiteral("Contents/Resources")));
-    ASSERT_TRUE(QFile::copy(signer.keyring(),
-                            QDir(site.liveApp).filePath(QStringLiteral("Contents/Resources/update-signing-key.gpg"))));
+    // Pinned in the installed folder as a keyed build pins it; that copy is the one trusted.
+    const QString pinnedKey = QDir(site.liveApp).filePath(QStringLiteral("Contents/Resources/update-signing-key.gpg"));
+    QDir().mkpath(QFileInfo(pinnedKey).absolutePath());
+    ASSERT_TRUE(QFile::copy(signer.keyring(), pinnedKey));
     signer.release(site.liveApp, QStringLiteral("1.0.0"), scratch.filePath(QStringLiteral("installed")));
 
     // The release on the feed: a new version whose executable says which version started.
@@ -52,7 +53,7 @@ TEST(UpdateFlow, anInstalledVersionInstallsANewerSignedReleaseAndRestartsIntoIt)
     app.setProcessChannelMode(QProcess::ForwardedOutputChannel);
     app.start(QStringLiteral(VORN_UPDATER_FLOW_APP),
               {server.url(QStringLiteral("/repos/vorn-app/published/releases?per_page=20")).toString(),
-               scratch.filePath(QStringLiteral("update-prefs.json")), site.liveApp, site.jobsFolder, site.keyring,
+               scratch.filePath(QStringLiteral("update-prefs.json")), site.liveApp, site.jobsFolder, pinnedKey,
                QStringLiteral("1.0.0")});
     ASSERT_TRUE(app.waitForFinished(60000));
     ASSERT_EQ(app.exitCode(), 0) << app.readAllStandardError().toStdString();
