@@ -327,8 +327,12 @@ INSTANTIATE_TEST_SUITE_P(
 // length header, and leaves nothing in the temporary folder.
 TEST_F(UpdateStaging, aDownloadLargerThanAnnouncedIsRefusedAndRemoved)
 {
+    // A temporary folder of its own, so other tests' runs do not show in it.
+    QTemporaryDir temp;
+    const std::optional<QByteArray> savedTemp =
+        qEnvironmentVariableIsSet("TMPDIR") ? std::optional(qgetenv("TMPDIR")) : std::nullopt;
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
     for (const char* query : {"", "?length=none"}) {
-        const QString before = QDir::temp().entryList({QStringLiteral("vorn-update-*")}, QDir::Dirs).join(u',');
         const QUrl url = server.url(QStringLiteral("/releases/download/v1.3.2/Vorn-1.3.2-linux-x86_64.tar.gz") +
                                     QLatin1String(query));
         const RunRecord record = runUpdate(site, url, 100000, QStringLiteral("1.3.2"));
@@ -336,8 +340,12 @@ TEST_F(UpdateStaging, aDownloadLargerThanAnnouncedIsRefusedAndRemoved)
         EXPECT_EQ(record.error, UpdateError::Kind::downloadFailed) << query;
         EXPECT_TRUE(record.errorText.contains(QStringLiteral("larger than the 100000 bytes the release announced")))
             << record.errorText.toStdString();
-        EXPECT_EQ(QDir::temp().entryList({QStringLiteral("vorn-update-*")}, QDir::Dirs).join(u','), before);
+        EXPECT_TRUE(QDir(temp.path()).isEmpty()) << QDir(temp.path()).entryList().join(u',').toStdString();
     }
+    if (savedTemp)
+        qputenv("TMPDIR", *savedTemp);
+    else
+        qunsetenv("TMPDIR");
 }
 
 // A run folder names its process: the next check removes those of ended
