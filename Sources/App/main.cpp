@@ -32,6 +32,11 @@ int main(int argc, char* argv[])
 {
     installLogFormat();
     const QStringList arguments = argumentList(argc, argv);
+    // The updater runs a staged version with this before it swaps it in.
+    if (arguments.size() == 2 && arguments.at(1) == QLatin1String("--version")) {
+        std::printf("%s\n", VORN_VERSION);
+        return 0;
+    }
     // The updater's worker runs before, and instead of, anything of the application.
     try {
         if (const auto request = UpdaterWorkerEntry::workerRequest(arguments))

@@ -14,6 +14,8 @@ struct AvailableUpdate {
     QString notes;
     QUrl htmlURL;
     std::optional<QUrl> dmgURL;
+    // The archive's size in bytes as the feed announced it; a larger download is refused.
+    qint64 dmgBytes = 0;
 
     bool operator==(const AvailableUpdate&) const = default;
 };

@@ -1,5 +1,6 @@
 #include "AppView/ReleaseNotesImageView.h"
 
+#include "Shared/FeedAddress.h"
 #include "Theme/SymbolIcon.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/VORNThemeBinder.h"
@@ -41,6 +42,11 @@ ReleaseNotesImageView::ReleaseNotesImageView(const ReleaseNotesImage& image, QNe
         if (received > maximumBytes || total > maximumBytes)
             reply->abort();
     });
+    // A redirect is held to the same rule as the address the notes gave.
+    connect(reply, &QNetworkReply::redirected, this, [this](const QUrl& target) {
+        if (!FeedAddress::isAllowed(target))
+            reply->abort();
+    });
     connect(reply, &QNetworkReply::finished, this, &ReleaseNotesImageView::finish);
     spinner->start();
 }
@@ -56,9 +62,7 @@ ReleaseNotesImageView::~ReleaseNotesImageView()
 
 bool ReleaseNotesImageView::isFetchable(const QUrl& url)
 {
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.isRelative() && !url.host().isEmpty()
-        && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+    return FeedAddress::isAllowed(url);
 }
 
 void ReleaseNotesImageView::finish()

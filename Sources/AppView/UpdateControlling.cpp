@@ -1,5 +1,7 @@
 #include "AppView/UpdateControlling.h"
 
+#include "Shared/Localized.h"
+
 void UpdateControlling::deferPrompt(const AvailableUpdate& update)
 {
     setDeferredPromptVersion(update.version);
@@ -14,4 +16,10 @@ bool UpdateControlling::confirmInstall(const AvailableUpdate& update)
     if (!lastError())
         setConfirmationUpdate(std::nullopt);
     return !confirmationUpdate();
+}
+
+QString UpdateControlling::cannotVerifyText()
+{
+    return localized("update.error.no_signing_key", "This build cannot verify updates",
+                     "Shown for a build without the release signing key, which downloads no update");
 }

@@ -39,6 +39,12 @@ public:
     virtual bool autoNotify() const = 0;
     virtual void setAutoNotify(bool on) = 0;
 
+    // False for a build without the release signing key: it never downloads a
+    // release, since it could not tell a genuine one from a forged one.
+    virtual bool canVerifyUpdates() const { return true; }
+    // What the update rows say when it cannot.
+    static QString cannotVerifyText();
+
     virtual void persist() = 0;
     virtual void checkForUpdates() = 0;
     // For a ready update, or an available one with a disk image, offers it for

@@ -1,7 +1,9 @@
 #include "Updater/AppUpdater.h"
 
+#include "Shared/FeedAddress.h"
 #include "Shared/Log.h"
 #include "Shared/VornError.h"
+#include "Updater/FolderInUse.h"
 #include "Updater/OffMainThread.h"
 #include "Updater/ReleasesChecker.h"
 #include "Updater/ResumableDownload.h"
@@ -13,16 +15,53 @@
 #include <QFile>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QNetworkInformation>
 #include <QScopedPointer>
+#include <QSet>
+#include <QStorageInfo>
 #include <QUuid>
 
+#include <cerrno>
+#include <csignal>
 #include <unistd.h>
 
 namespace {
 
 // The installation whose swap this process handed to a worker: one per process.
 QString swapScheduledFor;
+
+// A run folder is "vorn-update-<pid>-<uuid>": the process it belongs to.
+const QString kRunFolderPrefix = QStringLiteral("vorn-update-");
+// The run folders of this process's runs that have not ended.
+QSet<QString> activeRunFolders;
+
+// A folder some other running process may still be writing: its name names a live process.
+bool belongsToAnotherLiveProcess(const QString& name)
+{
+    bool ok = false;
+    const qint64 pid = name.mid(kRunFolderPrefix.size()).section(u'-', 0, 0).toLongLong(&ok);
+    if (!ok || pid < 2 || pid == QCoreApplication::applicationPid())
+        return false;
+    errno = 0;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
+
+// A detached signature is a few hundred bytes.
+constexpr qint64 kSignatureLimit = 64 * 1024;
+// Room beyond the archive itself, so a download never fills a disk to the brim.
+constexpr qint64 kFreeSpaceMargin = 64 * 1024 * 1024;
+
+QString bytesText(qint64 bytes)
+{
+    return QLocale::c().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
+}
+
+bool hasRoomFor(const QString& folder, qint64 bytes)
+{
+    const QStorageInfo storage(folder);
+    return !storage.isValid() || storage.bytesAvailable() < 0 || storage.bytesAvailable() >= bytes + kFreeSpaceMargin;
+}
 
 bool networkIsMetered()
 {
@@ -38,28 +77,46 @@ void removeFolder(const QString& path)
         QDir(path).removeRecursively();
 }
 
+// The staged path may hold the previous version the user started again after
+// an update: a folder a running program comes from is never removed.
+bool removeStagedUnlessInUse(const UpdateSite& site)
+{
+    const QString staged = site.stagedApp();
+    if (FolderInUse::byRunningProgram(staged)) {
+        qCInfo(lcUpdater, "Vorn: %s is in use by a running Vorn and is kept", qUtf8Printable(staged));
+        return false;
+    }
+    removeFolder(staged);
+    return true;
+}
+
 // Unpacks the checked archive beside the live folder, checks it against its
 // signed manifest and the release's version, and only then puts it in the
 // staged folder's place. Whatever fails leaves no staged folder behind.
-void stage(const UpdateSite& site, const QString& archive, const QString& version)
+void stage(const UpdateSite& site, const QString& archive, qint64 unpackedSize, const QString& version)
 {
     const QString partial = site.partialApp();
     const QString staged = site.stagedApp();
+    if (FolderInUse::byRunningProgram(staged))
+        throw UpdateError::stageFailed(QStringLiteral("%1 is in use by a running Vorn").arg(staged));
     try {
         removeFolder(partial);
         if (!QDir().mkpath(partial))
             throw UpdateError::stageFailed(QStringLiteral("Could not create %1").arg(partial));
+        if (!hasRoomFor(site.installFolder(), unpackedSize))
+            throw UpdateError::stageFailed(QStringLiteral("not enough free space in %1 (%2 needed)")
+                                               .arg(site.installFolder(), bytesText(unpackedSize)));
         UpdateVerifier::unpack(archive, partial);
         const UpdateManifest manifest = UpdateVerifier(site.keyring).verifyFolder(partial);
         if (manifest.version != version)
             throw UpdateError::signatureInvalid(
                 QStringLiteral("the archive holds version %1, not %2").arg(manifest.version, version));
-        removeFolder(staged);
-        if (QFileInfo::exists(staged) || !QDir().rename(partial, staged))
+        UpdateVerifier::checkExecutable(partial, version);
+        if (!removeStagedUnlessInUse(site) || QFileInfo::exists(staged) || !QDir().rename(partial, staged))
             throw UpdateError::stageFailed(QStringLiteral("Could not move the update to %1").arg(staged));
     } catch (...) {
         removeFolder(partial);
-        removeFolder(staged);
+        removeStagedUnlessInUse(site);
         throw;
     }
 }
@@ -79,11 +136,12 @@ UpdateError asUpdateError(std::exception_ptr error, UpdateError (*wrap)(const QS
 
 }
 
-AppUpdater::AppUpdater(UpdateSite site, QUrl archiveURL, QString version, bool allowsMeteredNetwork,
-                       Callbacks callbacks, QObject* parent)
+AppUpdater::AppUpdater(UpdateSite site, QUrl archiveURL, qint64 announcedSize, QString version,
+                       bool allowsMeteredNetwork, Callbacks callbacks, QObject* parent)
     : QObject(parent)
     , m_site(std::move(site))
     , m_archiveURL(std::move(archiveURL))
+    , m_announcedSize(announcedSize)
     , m_version(std::move(version))
     , m_allowsMeteredNetwork(allowsMeteredNetwork)
     , m_callbacks(std::move(callbacks))
@@ -99,15 +157,50 @@ QUrl AppUpdater::signatureURL(const QUrl& archiveURL)
     return url;
 }
 
-void AppUpdater::start()
+std::optional<UpdateError> AppUpdater::refusal() const
 {
     const QString folder = m_site.installFolder();
-    if (::access(QFile::encodeName(folder).constData(), W_OK) != 0) {
-        report(UpdateError::notWritable(folder));
+    if (::access(QFile::encodeName(folder).constData(), W_OK) != 0)
+        return UpdateError::notWritable(folder);
+    if (!FeedAddress::isAllowed(m_archiveURL))
+        return UpdateError::downloadFailed(QStringLiteral("the release names its archive at %1, which is not an https address")
+                                               .arg(m_archiveURL.toDisplayString()));
+    if (m_announcedSize <= 0 || m_announcedSize > ResumableDownload::ceiling)
+        return UpdateError::downloadFailed(QStringLiteral("the release archive's size (%1 bytes) is not between 1 byte and %2")
+                                               .arg(m_announcedSize)
+                                               .arg(QLocale::c().formattedDataSize(ResumableDownload::ceiling, 0,
+                                                                                   QLocale::DataSizeIecFormat)));
+    if (!hasRoomFor(QDir::tempPath(), m_announcedSize))
+        return UpdateError::downloadFailed(QStringLiteral("not enough free space in %1 (%2 needed)")
+                                               .arg(QDir::tempPath(), bytesText(m_announcedSize)));
+    return std::nullopt;
+}
+
+void AppUpdater::start()
+{
+    if (const std::optional<UpdateError> refused = refusal()) {
+        report(*refused);
         deleteLater();
         return;
     }
     run();
+}
+
+QCoro::Task<> AppUpdater::removeLeftoverRuns()
+{
+    auto removing = offMainThread([active = activeRunFolders] {
+        const QDir temp = QDir::temp();
+        const QStringList leftovers =
+            temp.entryList({kRunFolderPrefix + u'*'}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+        for (const QString& name : leftovers) {
+            const QString folder = temp.filePath(name);
+            // Another user's runs in a shared temporary folder are theirs to tidy.
+            if (!active.contains(folder) && !belongsToAnotherLiveProcess(name) &&
+                QFileInfo(folder).ownerId() == ::geteuid())
+                removeFolder(folder);
+        }
+    });
+    co_await removing;
 }
 
 void AppUpdater::cancel()
@@ -136,18 +229,21 @@ QCoro::Task<> AppUpdater::run()
 {
     progress(Progress::Kind::starting);
     const QString runFolder =
-        QDir::temp().filePath(QStringLiteral("vorn-update-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+        QDir::temp().filePath(kRunFolderPrefix + QString::number(QCoreApplication::applicationPid()) + u'-' +
+                              QUuid::createUuid().toString(QUuid::WithoutBraces));
     if (!QDir().mkpath(runFolder)) {
         report(UpdateError::downloadFailed(QStringLiteral("Could not create temp dir: ") + runFolder));
     } else {
+        activeRunFolders.insert(runFolder);
         auto stepping = steps(runFolder);
         co_await stepping;
         removeFolder(runFolder);
+        activeRunFolders.remove(runFolder);
     }
     deleteLater();
 }
 
-QCoro::Task<> AppUpdater::download(const QUrl& url, const QString& file, bool reportProgress)
+QCoro::Task<> AppUpdater::download(const QUrl& url, const QString& file, qint64 limit, bool reportProgress)
 {
     ResumableDownload::Progress onProgress;
     if (reportProgress) {
@@ -159,7 +255,7 @@ QCoro::Task<> AppUpdater::download(const QUrl& url, const QString& file, bool re
     // cancel() may resume this coroutine from inside the transfer's own cancel(),
     // so the transfer is deleted later, never while that call runs.
     const QScopedPointer<ResumableDownload, QScopedPointerDeleteLater> transfer(
-        new ResumableDownload(m_session, url, file, onProgress));
+        new ResumableDownload(m_session, url, file, onProgress, {}, limit));
     m_download = transfer.get();
     if (m_cancelled)
         transfer->cancel();
@@ -175,9 +271,9 @@ QCoro::Task<> AppUpdater::steps(const QString& runFolder)
     try {
         if (!m_allowsMeteredNetwork && networkIsMetered())
             throw UpdateError::downloadFailed(QStringLiteral("the network connection is metered"));
-        auto fetching = download(m_archiveURL, archive, true);
+        auto fetching = download(m_archiveURL, archive, m_announcedSize, true);
         co_await fetching;
-        auto fetchingSignature = download(signatureURL(m_archiveURL), signature, false);
+        auto fetchingSignature = download(signatureURL(m_archiveURL), signature, kSignatureLimit, false);
         co_await fetchingSignature;
     } catch (...) {
         const UpdateError error = asUpdateError(std::current_exception(), UpdateError::downloadFailed);
@@ -189,13 +285,14 @@ QCoro::Task<> AppUpdater::steps(const QString& runFolder)
         co_return;
 
     progress(Progress::Kind::verifying);
+    qint64 unpackedSize = 0;
     try {
         const UpdateVerifier verifier(m_site.keyring);
         auto verifying = offMainThread([verifier, signature, archive] {
             verifier.verifySignature(signature, archive);
-            UpdateVerifier::checkArchive(archive);
+            return UpdateVerifier::checkArchive(archive);
         });
-        co_await verifying;
+        unpackedSize = co_await verifying;
     } catch (...) {
         report(asUpdateError(std::current_exception(), UpdateError::stageFailed));
         co_return;
@@ -205,7 +302,9 @@ QCoro::Task<> AppUpdater::steps(const QString& runFolder)
 
     progress(Progress::Kind::staging);
     try {
-        auto staging = offMainThread([site = m_site, archive, version = m_version] { stage(site, archive, version); });
+        auto staging = offMainThread([site = m_site, archive, unpackedSize, version = m_version] {
+            stage(site, archive, unpackedSize, version);
+        });
         co_await staging;
     } catch (...) {
         report(asUpdateError(std::current_exception(), UpdateError::stageFailed));
@@ -247,7 +346,7 @@ QCoro::Task<bool> AppUpdater::stagedBundleMatches(UpdateSite site, QString versi
 
 QCoro::Task<> AppUpdater::discardStaged(UpdateSite site)
 {
-    auto removing = offMainThread([staged = site.stagedApp()] { removeFolder(staged); });
+    auto removing = offMainThread([site] { removeStagedUnlessInUse(site); });
     co_await removing;
 }
 

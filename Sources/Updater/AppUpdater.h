@@ -43,15 +43,18 @@ public:
         std::function<void()> onReady;                    // right after the ready progress
     };
 
-    AppUpdater(UpdateSite site, QUrl archiveURL, QString version, bool allowsMeteredNetwork, Callbacks callbacks,
-               QObject* parent = nullptr);
+    // `announcedSize`: the archive's size as the feed gave it; a larger
+    // download is refused, as is one over ResumableDownload::ceiling.
+    AppUpdater(UpdateSite site, QUrl archiveURL, qint64 announcedSize, QString version, bool allowsMeteredNetwork,
+               Callbacks callbacks, QObject* parent = nullptr);
     ~AppUpdater() override;
 
     // The asset of the archive's detached signature, beside the archive.
     static QUrl signatureURL(const QUrl& archiveURL);
 
     // Begins the run and returns at once. An install folder this user cannot
-    // write reports notWritable at once, and nothing else happens.
+    // write, an address the feed may not name or an archive too large for the
+    // ceiling or the free space report their error at once, and nothing else happens.
     void start();
     // Stops reporting progress and cuts the transfer short; a step already
     // running off the thread finishes first.
@@ -66,6 +69,9 @@ public:
     // At launch: removes leftover workers, and the staged folder unless it is
     // newer than `currentVersion` and `keepPending` is set.
     static void cleanupStaged(const UpdateSite& site, const QString& currentVersion, bool keepPending);
+    // Removes what killed runs left in the temporary folder, off the calling
+    // thread; the folders of this process's runs that have not ended stay.
+    static QCoro::Task<> removeLeftoverRuns();
     // Hands the swap to the worker; true once it was handed over in this
     // process (the caller must now quit), false when nothing was.
     static bool performSwapAndRelaunch(const UpdateSite& site);
@@ -73,12 +79,14 @@ public:
 private:
     QCoro::Task<> run();
     QCoro::Task<> steps(const QString& runFolder);
-    QCoro::Task<> download(const QUrl& url, const QString& file, bool reportProgress);
+    QCoro::Task<> download(const QUrl& url, const QString& file, qint64 limit, bool reportProgress);
+    std::optional<UpdateError> refusal() const;
     void report(const UpdateError& error);
     void progress(Progress::Kind kind);
 
     UpdateSite m_site;
     QUrl m_archiveURL;
+    qint64 m_announcedSize;
     QString m_version;
     bool m_allowsMeteredNetwork;
     Callbacks m_callbacks;

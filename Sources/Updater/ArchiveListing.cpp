@@ -44,19 +44,30 @@ QString topOf(const QString& name)
     return name.section(u'/', 0, 0, QString::SectionSkipEmpty);
 }
 
+// Unpacking drops the top folder, so a link is judged from where it will
+// stand inside the unpacked folder: "Vorn/Contents/x -> ../../Vorn" would
+// lead out of it into the live installation beside it.
+bool leavesUnpackedFolder(const QString& name, const QString& target)
+{
+    const QString unpacked = QDir::cleanPath(name).section(u'/', 1, -1, QString::SectionSkipEmpty);
+    const QString from = unpacked.section(u'/', 0, -2);
+    const QString resolved = QDir::cleanPath(from.isEmpty() ? target : from + u'/' + target);
+    return resolved == QLatin1String("..") || resolved.startsWith(QLatin1String("../"));
+}
+
 }
 
 ArchiveListing ArchiveListing::parse(const QString& tarOutput)
 {
     static const QRegularExpression line(QStringLiteral(
-        R"re(^(\S)\S*\s+\S+\s+\d+\s+\S+\s+\S+\s+"((?:[^"\\]|\\.)*)"(?:\s+(?:->|link to)\s+"((?:[^"\\]|\\.)*)")?$)re"));
+        R"re(^(\S)\S*\s+\S+\s+(\d+)\s+\S+\s+\S+\s+"((?:[^"\\]|\\.)*)"(?:\s+(?:->|link to)\s+"((?:[^"\\]|\\.)*)")?$)re"));
     ArchiveListing listing;
     for (const QString& text : tarOutput.split(u'\n', Qt::SkipEmptyParts)) {
         const QRegularExpressionMatch match = line.match(text);
         if (!match.hasMatch())
             throw VornError(QStringLiteral("unreadable archive entry: %1").arg(text));
-        listing.members.append({match.captured(1).at(0).toLatin1(), unquoted(match.captured(2)),
-                                unquoted(match.captured(3))});
+        listing.members.append({match.captured(1).at(0).toLatin1(), unquoted(match.captured(3)),
+                                unquoted(match.captured(4)), match.captured(2).toLongLong()});
     }
     return listing;
 }
@@ -80,17 +91,22 @@ QString ArchiveListing::checkedTopFolder() const
             if (isUnsafeName(member.linkTarget) || topOf(member.linkTarget) != top)
                 throw unsafe("links outside the application folder");
             break;
-        case 'l': {
-            const QString from = QDir::cleanPath(member.name).section(u'/', 0, -2);
-            const QString resolved = QDir::cleanPath(from + u'/' + member.linkTarget);
+        case 'l':
             if (member.linkTarget.isEmpty() || QDir::isAbsolutePath(member.linkTarget) ||
-                !resolved.startsWith(top + u'/'))
+                leavesUnpackedFolder(member.name, member.linkTarget))
                 throw unsafe("links outside the application folder");
             break;
-        }
         default:
             throw unsafe("is not a file, folder or link");
         }
     }
     return top;
+}
+
+qint64 ArchiveListing::unpackedSize() const
+{
+    qint64 total = 0;
+    for (const Member& member : members)
+        total += member.size;
+    return total;
 }

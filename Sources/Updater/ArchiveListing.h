@@ -12,6 +12,7 @@ struct ArchiveListing {
         char type = '-';      // '-' file, 'd' folder, 'l' symbolic link, 'h' hard link
         QString name;
         QString linkTarget;   // for links
+        qint64 size = 0;      // bytes it unpacks to
 
         bool operator==(const Member&) const = default;
     };
@@ -23,4 +24,6 @@ struct ArchiveListing {
 
     // The one top folder every member lies in. Throws VornError naming the first unsafe member.
     QString checkedTopFolder() const;
+    // The bytes the members unpack to.
+    qint64 unpackedSize() const;
 };

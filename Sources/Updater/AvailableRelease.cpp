@@ -7,5 +7,5 @@ AvailableUpdate AvailableRelease::offer() const
     std::optional<QString> sizeText;
     if (archiveSize)
         sizeText = QLocale().formattedDataSize(*archiveSize, 1, QLocale::DataSizeSIFormat);
-    return {version, sizeText, notes, htmlURL, archiveURL};
+    return {version, sizeText, notes, htmlURL, archiveURL, archiveSize.value_or(0)};
 }

@@ -1,6 +1,7 @@
 #include "Updater/ReleasesChecker.h"
 
 #include "Net/VORNTransportError.h"
+#include "Shared/FeedAddress.h"
 #include "Shared/Log.h"
 #include "Updater/ReleasesError.h"
 
@@ -289,9 +290,13 @@ QCoro::Task<std::optional<AvailableRelease>> check(QString currentVersion, Updat
         co_return std::nullopt;
 
     AvailableRelease release {version, latest->body.value_or(QString()), latest->htmlURL, {}, {}};
-    if (const auto archive = findMatchingArchive(latest->assets, QSysInfo::currentCpuArchitecture())) {
+    const auto archive = findMatchingArchive(latest->assets, QSysInfo::currentCpuArchitecture());
+    if (archive && FeedAddress::isAllowed(archive->browserDownloadURL)) {
         release.archiveURL = archive->browserDownloadURL;
         release.archiveSize = archive->size;
+    } else if (archive) {
+        qCWarning(lcUpdater, "Vorn: release %s names its archive at %s, which is not an https address; it is ignored",
+                  qUtf8Printable(version), qUtf8Printable(archive->browserDownloadURL.toDisplayString()));
     } else {
         qCInfo(lcUpdater, "Vorn: release %s has no archive for this computer", qUtf8Printable(version));
     }

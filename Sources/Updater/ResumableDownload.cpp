@@ -46,13 +46,19 @@ std::exception_ptr transportFailure(const QNetworkReply& reply)
 }
 
 ResumableDownload::ResumableDownload(QNetworkAccessManager& session, QUrl url, QString destination,
-                                     Progress onProgress, Wait wait)
+                                     Progress onProgress, Wait wait, qint64 limit)
     : m_session(session)
     , m_url(std::move(url))
     , m_file(std::move(destination))
     , m_onProgress(std::move(onProgress))
     , m_wait(wait ? std::move(wait) : [this](std::chrono::seconds delay) { return timerWait(delay); })
+    , m_limit(std::min(limit, ceiling))
 {
+}
+
+QString ResumableDownload::tooLarge() const
+{
+    return QStringLiteral("the file is larger than the %1 bytes the release announced").arg(m_limit);
 }
 
 void ResumableDownload::cancel()
@@ -77,6 +83,18 @@ QCoro::Task<> ResumableDownload::run()
 {
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         throw VornError(m_file.errorString());
+    try {
+        auto transferring = transfer();
+        co_await transferring;
+    } catch (...) {
+        // Nothing of a refused or failed download stays on the disk.
+        m_file.remove();
+        throw;
+    }
+}
+
+QCoro::Task<> ResumableDownload::transfer()
+{
     int failuresWithoutProgress = 0;
     for (;;) {
         const qint64 start = m_received;
@@ -132,7 +150,11 @@ QCoro::Task<ResumableDownload::Outcome> ResumableDownload::attempt(qint64 start)
         checkOnce();
         if (verdict)
             return;
-        if (!append(reply->readAll())) {
+        const QByteArray chunk = reply->readAll();
+        if (m_received + chunk.size() > m_limit) {
+            verdict = Outcome {std::make_exception_ptr(UpdateError::downloadFailed(tooLarge()))};
+            reply->abort();
+        } else if (!append(chunk)) {
             verdict = Outcome {std::make_exception_ptr(UpdateError::downloadFailed(m_file.errorString()))};
             reply->abort();
         }
@@ -165,8 +187,10 @@ std::optional<QString> ResumableDownload::rejection(const QNetworkReply& reply, 
     const QVariant statusAttribute = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int status = statusAttribute.isValid() ? statusAttribute.toInt() : -1;
     const std::optional<QByteArray> etag = entityTag(reply);
+    const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && start + length.toLongLong() > m_limit)
+        return tooLarge();
     if (start == 0 && status == 200) {
-        const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
         m_total = length.isValid() ? length.toLongLong() : -1;
         m_etag = etag;
         return std::nullopt;

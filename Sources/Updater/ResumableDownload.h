@@ -27,13 +27,17 @@ public:
     using Progress = std::function<void(int percent, qint64 received, qint64 total)>;
     using Wait = std::function<QCoro::Task<>(std::chrono::seconds)>;
 
+    // The most any download may bring, whatever the feed announced.
+    static constexpr qint64 ceiling = qint64(1) << 30;
+
     // `wait` stands in for the back-off's timer in tests; by default a timer
-    // that cancel() cuts short.
+    // that cancel() cuts short. A reply that announces or brings more than
+    // `limit` bytes is refused, and what it wrote is removed.
     ResumableDownload(QNetworkAccessManager& session, QUrl url, QString destination, Progress onProgress,
-                      Wait wait = {});
+                      Wait wait = {}, qint64 limit = ceiling);
 
     // Creates or empties the file and downloads the whole archive into it.
-    // Throws UpdateError (a rejected reply, a failed write, or cancelled when
+    // Throws UpdateError (a rejected reply, one over the limit, a failed write, or cancelled when
     // the archive arrived after cancel()), VORNTransportError (the last
     // network failure, or the cancellation of a request or a wait), or
     // VornError when the file cannot be opened.
@@ -53,10 +57,12 @@ private:
         bool retryable = false;    // a network failure
     };
 
+    QCoro::Task<> transfer();
     QCoro::Task<Outcome> attempt(qint64 start);
     QCoro::Task<> timerWait(std::chrono::seconds delay);
     std::optional<QString> rejection(const QNetworkReply& reply, qint64 start);
     bool append(const QByteArray& chunk);
+    QString tooLarge() const;
     void report();
 
     QNetworkAccessManager& m_session;
@@ -64,6 +70,7 @@ private:
     QFile m_file;
     Progress m_onProgress;
     Wait m_wait;
+    qint64 m_limit;
     QPointer<QNetworkReply> m_reply;
     qint64 m_received = 0;
     qint64 m_total = 0;  // from the first accepted reply; -1 when it gave no length

@@ -152,9 +152,15 @@ void UpdateController::setBackgroundDownload(bool on)
         const AvailableUpdate info = *m_backgroundDownloadInfo;
         cancelDownload();
         setState(UpdateCheckState::available(info));
-    } else if (on && m_state.kind == UpdateCheckState::Kind::available && m_state.update->dmgURL && !downloadRuns()) {
+    } else if (on && m_state.kind == UpdateCheckState::Kind::available && m_state.update->dmgURL && !downloadRuns() &&
+               canVerifyUpdates()) {
         startDownload(*m_state.update, false, m_autoNotify, false);
     }
+}
+
+bool UpdateController::canVerifyUpdates() const
+{
+    return QFileInfo(m_site.keyring).isFile();
 }
 
 void UpdateController::persist()
@@ -201,6 +207,13 @@ QCoro::Task<> UpdateController::runCheck(bool userInitiated, quint64 generation)
     // A newer check, the controller's end or a download that began meanwhile ends this one without a trace.
     const auto superseded = [&] { return !self || m_checkGeneration != generation; };
     const auto dropped = [&] { return superseded() || downloadRuns(); };
+
+    if (!downloadRuns()) {
+        auto tidying = AppUpdater::removeLeftoverRuns();
+        co_await tidying;
+        if (dropped())
+            co_return;
+    }
 
     std::optional<AvailableRelease> release;
     try {
@@ -252,7 +265,7 @@ QCoro::Task<> UpdateController::runCheck(bool userInitiated, quint64 generation)
             offer(update);
         co_return;
     }
-    if (m_backgroundDownload && !m_confirmationUpdate && update.dmgURL)
+    if (m_backgroundDownload && !m_confirmationUpdate && update.dmgURL && canVerifyUpdates())
         startDownload(update, false, m_autoNotify, false);
     else if (m_autoNotify && update.dmgURL)
         presentConfirmation(update, true);
@@ -305,7 +318,9 @@ void UpdateController::installAndRestart(const std::optional<QString>& matchingV
                 self->performSwap(version);
         });
     } else if (m_state.kind == UpdateCheckState::Kind::available) {
-        if (!update.dmgURL)
+        if (!canVerifyUpdates())
+            setLastError(UpdateControlling::cannotVerifyText());
+        else if (!update.dmgURL)
             setLastError(noArchiveText());
         else
             startDownload(update, true, false, true);
@@ -377,7 +392,8 @@ void UpdateController::startDownload(const AvailableUpdate& info, bool autoInsta
         else if (notifyWhenDone)
             self->presentConfirmation(info, true);
     };
-    m_updater = new AppUpdater(m_site, *info.dmgURL, info.version, allowsMetered, std::move(callbacks));
+    m_updater =
+        new AppUpdater(m_site, *info.dmgURL, info.dmgBytes, info.version, allowsMetered, std::move(callbacks));
     m_updater->start();
 }
 

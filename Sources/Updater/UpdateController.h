@@ -53,6 +53,7 @@ public:
     bool autoNotify() const override { return m_autoNotify; }
     void setAutoNotify(bool on) override;
 
+    bool canVerifyUpdates() const override;
     void persist() override;
     void checkForUpdates() override;
     void requestUpdateConfirmation() override;

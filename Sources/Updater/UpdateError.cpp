@@ -1,8 +1,12 @@
 #include "Updater/UpdateError.h"
 
-UpdateError::UpdateError(Kind kind, const QString& description)
+#include "Shared/Localized.h"
+#include "Shared/Log.h"
+
+UpdateError::UpdateError(Kind kind, const QString& description, const QString& detail)
     : VornError(description)
     , m_kind(kind)
+    , m_detail(detail)
 {
 }
 
@@ -16,24 +20,27 @@ UpdateError UpdateError::notWritable(const QString& folder)
 
 UpdateError UpdateError::downloadFailed(const QString& detail)
 {
-    return UpdateError(Kind::downloadFailed, QStringLiteral("Download failed: ") + detail);
+    return UpdateError(Kind::downloadFailed, QStringLiteral("Download failed: ") + detail, detail);
 }
 
 UpdateError UpdateError::stageFailed(const QString& detail)
 {
-    return UpdateError(Kind::stageFailed, QStringLiteral("Could not stage the update: ") + detail);
+    return UpdateError(Kind::stageFailed, QStringLiteral("Could not stage the update: ") + detail, detail);
 }
 
 UpdateError UpdateError::signatureInvalid(const QString& detail)
 {
+    qCWarning(lcUpdater).noquote() << "Vorn updater: signature verification failed:" << detail;
     return UpdateError(Kind::signatureInvalid,
-                       QStringLiteral("The downloaded update failed signature verification and was discarded: ") +
-                           detail);
+                       localized("update.error.not_signed",
+                                 "The update is not signed by the Vorn release key and was discarded",
+                                 "Shown when a downloaded update fails its signature or manifest check"),
+                       detail);
 }
 
 UpdateError UpdateError::cleanupFailed(const QString& detail)
 {
-    return UpdateError(Kind::cleanupFailed, QStringLiteral("Could not clean up update files: ") + detail);
+    return UpdateError(Kind::cleanupFailed, QStringLiteral("Could not clean up update files: ") + detail, detail);
 }
 
 UpdateError UpdateError::cancelled()

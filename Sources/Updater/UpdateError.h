@@ -10,13 +10,18 @@ public:
     static UpdateError notWritable(const QString& folder);
     static UpdateError downloadFailed(const QString& detail);
     static UpdateError stageFailed(const QString& detail);
+    // The user reads only that the update is not signed by the release key;
+    // what the check found (gpgv's words, the file that differs) goes to the log.
     static UpdateError signatureInvalid(const QString& detail);
     static UpdateError cleanupFailed(const QString& detail);
     static UpdateError cancelled();
 
     Kind kind() const { return m_kind; }
+    // What went wrong in the words of the step that failed.
+    QString detail() const { return m_detail; }
 
 private:
-    UpdateError(Kind kind, const QString& description);
+    UpdateError(Kind kind, const QString& description, const QString& detail = {});
     Kind m_kind;
+    QString m_detail;
 };

@@ -6,6 +6,7 @@
 #include "Shared/Utf8Text.h"
 #include "Shared/VornError.h"
 #include "Updater/InstallerError.h"
+#include "Updater/InstanceLock.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,8 +32,10 @@ const QString kSystemctl = QStringLiteral("/usr/bin/systemctl");
 const QString kSetsid = QStringLiteral("/usr/bin/setsid");
 
 // What a detached program needs of the graphical session when the service
-// manager, not this process, becomes its parent.
-const char* const kSessionVariables[] = {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS"};
+// manager, not this process, becomes its parent; the data folder too, so a
+// relaunched version finds the same files and single-instance lock.
+const char* const kSessionVariables[] = {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS",
+                                         "XDG_DATA_HOME"};
 
 QString cleaned(const QString& path) { return QDir::cleanPath(path); }
 
@@ -107,7 +110,8 @@ void stopRecordedUnit(const QString& descriptorPath)
 
 }
 
-ProcessResult runProcess(const QString& tool, const QStringList& arguments)
+ProcessResult runProcess(const QString& tool, const QStringList& arguments,
+                         std::optional<std::chrono::milliseconds> limit)
 {
     QProcess process;
     process.setProgram(tool);
@@ -117,7 +121,11 @@ ProcessResult runProcess(const QString& tool, const QStringList& arguments)
     if (!process.waitForStarted(-1))
         throw VornError(QStringLiteral("%1: %2").arg(tool, process.errorString()));
     // QProcess drains both pipes while it waits, so a talkative tool never blocks.
-    process.waitForFinished(-1);
+    if (!process.waitForFinished(limit ? int(limit->count()) : -1)) {
+        process.kill();
+        process.waitForFinished(-1);
+        return {-1, text(process.readAllStandardOutput()), QStringLiteral("did not finish in time")};
+    }
     const int status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     return {status, text(process.readAllStandardOutput()), text(process.readAllStandardError())};
 }
@@ -168,15 +176,33 @@ bool waitForProcessExit(qint32 pid, std::chrono::milliseconds timeout)
     }
 }
 
+namespace {
+
+void exchange(const QString& first, const QString& second)
+{
+    errno = 0;
+    if (::renameat2(AT_FDCWD, QFile::encodeName(first).constData(), AT_FDCWD, QFile::encodeName(second).constData(),
+                    RENAME_EXCHANGE) != 0)
+        throw InstallerError::atomicSwapFailed(errno);
+}
+
+// Undoes the worker's swap: the live path holds a new version that may lack
+// its program, so only the previous version at the staged path must be an app.
+void swapBack(const QString& liveApp, const QString& stagedApp)
+{
+    if (!QFileInfo(executableIn(stagedApp)).isExecutable())
+        throw InstallerError::invalidBundlePaths(QStringLiteral("the previous version is gone"));
+    exchange(cleaned(liveApp), cleaned(stagedApp));
+}
+
+}
+
 void atomicSwap(const QString& liveApp, const QString& stagedApp)
 {
     const QString live = cleaned(liveApp);
     const QString staged = cleaned(stagedApp);
     validateBundlePaths(live, staged);
-    errno = 0;
-    if (::renameat2(AT_FDCWD, QFile::encodeName(live).constData(), AT_FDCWD, QFile::encodeName(staged).constData(),
-                    RENAME_EXCHANGE) != 0)
-        throw InstallerError::atomicSwapFailed(errno);
+    exchange(live, staged);
 }
 
 void relaunch(const QString& app)
@@ -189,26 +215,78 @@ void relaunch(const QString& app)
     }
 }
 
+bool waitForInstanceLock(const QString& lockPath, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (InstanceLock::isHeld(lockPath))
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+namespace {
+
+void logFailure(const QString& what)
+{
+    qCWarning(lcUpdater).noquote() << "Vorn updater:" << what;
+}
+
+void relaunchIgnoringFailure(const QString& app)
+{
+    try {
+        relaunch(app);
+    } catch (const VornError& error) {
+        logFailure(error.description());
+    }
+}
+
+// Starts the new version at the live path and waits for it to hold the lock.
+bool newVersionCameUp(const WorkerRequest& request, const WorkerOptions& options)
+{
+    try {
+        relaunch(request.liveApp);
+    } catch (const VornError& error) {
+        logFailure(error.description());
+        return false;
+    }
+    const QString lock = options.instanceLock.isEmpty() ? InstanceLock::defaultPath() : options.instanceLock;
+    if (waitForInstanceLock(lock, options.newInstanceWait))
+        return true;
+    logFailure(QStringLiteral("the new version did not start within %1 s").arg(options.newInstanceWait.count() / 1000.0));
+    return false;
+}
+
+}
+
 int runWorker(const WorkerRequest& request, WorkerOptions options)
 {
     if (!waitForProcessExit(request.parentPID, options.parentWait)) {
         // The old instance still runs: starting another would only hand over
         // to it, or leave two supervisors of one server.
-        qCWarning(lcUpdater).noquote()
-            << "Vorn updater:" << InstallerError::parentExitTimedOut(request.parentPID).description();
+        logFailure(InstallerError::parentExitTimedOut(request.parentPID).description());
         return 1;
     }
     try {
         atomicSwap(request.liveApp, request.stagedApp);
-        relaunch(request.liveApp);
-        return 0;
     } catch (const VornError& error) {
-        qCWarning(lcUpdater).noquote() << "Vorn updater:" << error.description();
+        logFailure(error.description());
+        relaunchIgnoringFailure(request.liveApp);
+        return 1;
     }
+    if (newVersionCameUp(request, options))
+        return 0;
+    // The previous version lies at the staged path: put it back and start it,
+    // so the user is never left without a Vorn that runs.
     try {
-        relaunch(request.liveApp);
-    } catch (const VornError&) {
+        swapBack(request.liveApp, request.stagedApp);
+        logFailure(QStringLiteral("restored the previous version"));
+    } catch (const VornError& error) {
+        logFailure(error.description());
     }
+    relaunchIgnoringFailure(request.liveApp);
     return 1;
 }
 

@@ -29,8 +29,10 @@ struct ProcessResult {
 };
 
 // Runs `tool` to its end and returns its status and both outputs ("" when not
-// UTF-8). Throws VornError only when the tool cannot be started.
-ProcessResult runProcess(const QString& tool, const QStringList& arguments);
+// UTF-8). Throws VornError only when the tool cannot be started. A tool still
+// running after `limit` (when given) is killed and reported with status -1.
+ProcessResult runProcess(const QString& tool, const QStringList& arguments,
+                         std::optional<std::chrono::milliseconds> limit = std::nullopt);
 
 struct WorkerRequest {
     qint32 parentPID = 0;
@@ -52,13 +54,21 @@ void validateBundlePaths(const QString& liveApp, const QString& stagedApp);
 
 struct WorkerOptions {
     std::chrono::milliseconds parentWait = std::chrono::seconds(60);
+    // How long the started new version has to take the single-instance lock.
+    std::chrono::milliseconds newInstanceWait = std::chrono::seconds(30);
+    QString instanceLock;  // the lock's file; empty: InstanceLock::defaultPath()
 };
 
-// Waits for the parent to end, swaps, starts the new application. 0 after a
-// completed update, 1 after any failure. While the parent still runs at the
-// end of the wait nothing is swapped or started; after a failed swap or
-// relaunch the application at the live path is started once more.
+// Waits for the parent to end, swaps, starts the new application and waits
+// for it to take the single-instance lock. 0 after a completed update, 1
+// after any failure. While the parent still runs at the end of the wait
+// nothing is swapped or started; after a failed swap the application at the
+// live path is started once more; a new version that cannot be started or
+// does not come up in time is swapped back out and the previous one started.
 int runWorker(const WorkerRequest& request, WorkerOptions options = {});
+
+// True once the single-instance lock at `lockPath` is held, polling every 100 ms.
+bool waitForInstanceLock(const QString& lockPath, std::chrono::milliseconds timeout);
 
 // True once `pid` names no process (or only a zombie), polling every 100 ms.
 bool waitForProcessExit(qint32 pid, std::chrono::milliseconds timeout);

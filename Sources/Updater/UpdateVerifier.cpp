@@ -7,8 +7,11 @@
 #include "Updater/UpdateInstaller.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <chrono>
 
 namespace {
 
@@ -27,6 +30,31 @@ UpdateInstaller::ProcessResult runTar(const QStringList& arguments)
 QString firstLine(const QString& text)
 {
     return text.section(u'\n', 0, 0);
+}
+
+constexpr std::chrono::seconds kVersionAnswerLimit(10);
+
+bool liesInside(const QString& path, const QString& folder)
+{
+    return path == folder || path.startsWith(folder + u'/');
+}
+
+// Every link, resolved through the links before it, must end inside the
+// folder: a chain of links that are each harmless on paper can still lead out.
+void checkLinksStayInside(const QString& folder)
+{
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    QDirIterator entries(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        const QString path = entries.next();
+        if (!entries.fileInfo().isSymLink())
+            continue;
+        const QString resolved = entries.fileInfo().canonicalFilePath();
+        if (resolved.isEmpty() || !liesInside(resolved, root))
+            throw UpdateError::stageFailed(QStringLiteral("the archive member %1 links outside the application folder")
+                                               .arg(QDir(folder).relativeFilePath(path)));
+    }
 }
 
 }
@@ -53,7 +81,6 @@ void UpdateVerifier::verifySignature(const QString& signature, const QString& da
     if (result.status == 0)
         return;
     const QString output = result.message().trimmed();
-    qCWarning(lcUpdater).noquote() << "Vorn updater: signature verification failed:" << output;
     throw UpdateError::signatureInvalid(output.isEmpty() ? QStringLiteral("gpgv exited %1").arg(result.status)
                                                          : output);
 }
@@ -74,14 +101,12 @@ UpdateManifest UpdateVerifier::verifyFolder(const QString& folder) const
     } catch (const VornError& error) {
         mismatch = error.description();
     }
-    if (mismatch) {
-        qCWarning(lcUpdater).noquote() << "Vorn updater: signature verification failed:" << *mismatch;
+    if (mismatch)
         throw UpdateError::signatureInvalid(*mismatch);
-    }
     return *manifest;
 }
 
-QString UpdateVerifier::checkArchive(const QString& archive)
+qint64 UpdateVerifier::checkArchive(const QString& archive)
 {
     const UpdateInstaller::ProcessResult listed =
         runTar({QStringLiteral("--list"), QStringLiteral("--verbose"), QStringLiteral("--gzip"),
@@ -90,7 +115,9 @@ QString UpdateVerifier::checkArchive(const QString& archive)
     if (listed.status != 0)
         throw UpdateError::stageFailed(firstLine(listed.message()));
     try {
-        return ArchiveListing::parse(listed.stdoutText).checkedTopFolder();
+        const ArchiveListing listing = ArchiveListing::parse(listed.stdoutText);
+        listing.checkedTopFolder();
+        return listing.unpackedSize();
     } catch (const VornError& error) {
         throw UpdateError::stageFailed(error.description());
     }
@@ -104,4 +131,28 @@ void UpdateVerifier::unpack(const QString& archive, const QString& destination)
                 QStringLiteral("--directory"), destination, QStringLiteral("--file"), archive});
     if (unpacked.status != 0)
         throw UpdateError::stageFailed(firstLine(unpacked.message()));
+    checkLinksStayInside(destination);
+}
+
+void UpdateVerifier::checkExecutable(const QString& app, const QString& version)
+{
+    const QString program = UpdateInstaller::executableIn(app);
+    const QFileInfo info(program);
+    if (info.isSymLink() || !info.isFile())
+        throw UpdateError::stageFailed(QStringLiteral("the release holds no program Contents/MacOS/vorn"));
+    if (!info.isExecutable())
+        throw UpdateError::stageFailed(QStringLiteral("the release's program Contents/MacOS/vorn is not executable"));
+    UpdateInstaller::ProcessResult answer;
+    try {
+        answer = UpdateInstaller::runProcess(program, {QStringLiteral("--version")}, kVersionAnswerLimit);
+    } catch (const VornError& error) {
+        throw UpdateError::stageFailed(QStringLiteral("the release's program cannot be started: ") + error.description());
+    }
+    const QString answered = answer.stdoutText.trimmed();
+    if (answer.status != 0 || answered != version) {
+        qCWarning(lcUpdater).noquote() << "Vorn updater: the release's program answered --version with status"
+                                       << answer.status << "and" << answered << answer.stderrText.trimmed();
+        throw UpdateError::stageFailed(
+            QStringLiteral("the release's program does not run as version %1 on this computer").arg(version));
+    }
 }

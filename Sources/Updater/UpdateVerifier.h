@@ -20,13 +20,19 @@ public:
     // application. Returns the manifest. Throws UpdateError::signatureInvalid.
     UpdateManifest verifyFolder(const QString& folder) const;
 
-    // The archive's one top folder, once every member passed the listing
+    // The bytes the archive unpacks to, once every member passed the listing
     // rules (ArchiveListing). Throws UpdateError::stageFailed.
-    static QString checkArchive(const QString& archive);
+    static qint64 checkArchive(const QString& archive);
 
     // Unpacks the archive's top folder's contents into `destination` (an
-    // existing folder), owned by this user. Throws UpdateError::stageFailed.
+    // existing folder), owned by this user, and checks that every symbolic
+    // link in it resolves to something inside it. Throws UpdateError::stageFailed.
     static void unpack(const QString& archive, const QString& destination);
+
+    // The application folder's Contents/MacOS/vorn is a regular executable
+    // file that runs and answers `--version` with `version` within a few
+    // seconds. Throws UpdateError::stageFailed.
+    static void checkExecutable(const QString& app, const QString& version);
 
 private:
     QString m_keyring;

@@ -20,10 +20,15 @@
 #include "Theme/Appearance.h"
 #include "Theme/Components/MessageBanner.h"
 #include "Theme/Components/Popup.h"
+#include "Theme/Components/StatusPill.h"
 #include "Theme/Components/VORNButton.h"
 #include "Theme/ThemeText.h"
 
+#include <QAbstractButton>
 #include <QClipboard>
+#include <QEnterEvent>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -32,6 +37,8 @@
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 using namespace std::chrono_literals;
 
@@ -43,6 +50,15 @@ VORNButton* button(const QWidget& widget, const QString& text)
         if (candidate->text() == text || candidate->toolTip() == text)
             return candidate;
     return nullptr;
+}
+
+// The labels of the status pills a widget shows.
+QStringList pillLabels(const QWidget& widget)
+{
+    QStringList labels;
+    for (const StatusPill* pill : widget.findChildren<StatusPill*>())
+        labels << pill->status().label;
+    return labels;
 }
 
 const Look benchLooks[] = {{"light", Appearance::Scheme::light, false}, {"dark", Appearance::Scheme::dark, false}};
@@ -247,22 +263,97 @@ TEST_F(AccuracyBenchScreenTest, QueueButtonsCancelAndRemoveThroughTheServer)
     }));
 }
 
-TEST_F(AccuracyBenchScreenTest, ClearAllEmptiesTheListAndAFailureShowsInTheBanner)
+// "Clear all" erases every result on the server: it asks first, and Cancel is
+// both the default answer and the one Escape gives.
+void answerClear(AccuracyBenchScreen& screen, bool erase)
+{
+    QMessageBox* asked = screen.clearConfirmation();
+    ASSERT_NE(asked, nullptr);
+    EXPECT_EQ(asked->text(), QStringLiteral("Clear all results?"));
+    QAbstractButton* clear = nullptr;
+    for (QAbstractButton* b : asked->buttons())
+        if (asked->buttonRole(b) == QMessageBox::DestructiveRole)
+            clear = b;
+    ASSERT_NE(clear, nullptr);
+    EXPECT_EQ(clear->text(), QStringLiteral("Clear all"));
+    ASSERT_NE(asked->defaultButton(), nullptr);
+    EXPECT_EQ(asked->defaultButton()->text(), QStringLiteral("Cancel"));
+    EXPECT_EQ(asked->escapeButton(), static_cast<QAbstractButton*>(asked->defaultButton()));
+    (erase ? clear : asked->escapeButton())->click();
+    EXPECT_TRUE(waitUntil([&] { return screen.clearConfirmation() == nullptr; }));
+}
+
+TEST_F(AccuracyBenchScreenTest, ClearAllAsksFirstThenEmptiesTheListAndAFailureShowsInTheBanner)
 {
     serve(QJsonObject{{"running", false}, {"queue", QJsonArray{}}}, someResults);
     auto screen = shownScreen();
     ASSERT_TRUE(waitUntil([&] { return vm().results().size() == 4; }));
+    const auto resets = [&] {
+        return server.requestsTo(QStringLiteral("POST"), QStringLiteral("/admin/api/bench/accuracy/results/reset")).size();
+    };
+    button(*screen->results(), QStringLiteral("Clear all"))->click();
+    ASSERT_NE(screen->clearConfirmation(), nullptr);
+    screen->clearConfirmation()->adjustSize();
+    renderScreen(*screen->clearConfirmation(), screen->clearConfirmation()->size(),
+                 QStringLiteral("accuracy-bench-clear-confirm"));
+    answerClear(*screen, false);
+    QTest::qWait(300);
+    EXPECT_EQ(resets(), 0);
+    EXPECT_EQ(vm().results().size(), 4);
+
     server.setFaults({{"POST /admin/api/bench/accuracy/results/reset", QJsonObject{{"status", 500}}}});
     button(*screen->results(), QStringLiteral("Clear all"))->click();
+    answerClear(*screen, true);
     ASSERT_TRUE(waitUntil([&] { return !screen->banner()->boxes().isEmpty(); }));
     EXPECT_TRUE(vm().lastError()->startsWith(QStringLiteral("Failed to clear results: ")));
     EXPECT_EQ(vm().results().size(), 4);
 
     server.setFaults({});
     button(*screen->results(), QStringLiteral("Clear all"))->click();
+    answerClear(*screen, true);
     ASSERT_TRUE(waitUntil([&] { return vm().results().isEmpty(); }));
     EXPECT_TRUE(screen->results()->isHidden());
     EXPECT_EQ(screen->textExport(), nullptr);
+}
+
+// While the pointer is over the queue, its rows neither vanish nor move, so
+// "Clear all" below them never slides under a click aimed at a row's button;
+// the news shows once the pointer leaves.
+TEST_F(AccuracyBenchScreenTest, TheQueueHoldsStillWhileThePointerIsOverIt)
+{
+    serve(busyQueue, someResults);
+    auto screen = shownScreen();
+    ASSERT_TRUE(waitUntil([&] { return vm().status()->queue.size() == 2 && vm().results().size() == 4; }));
+    VORNButton* clear = button(*screen->results(), QStringLiteral("Clear all"));
+    const QPoint clearAt = clear->mapTo(screen.get(), QPoint());
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(screen->queue(), &enter);
+
+    serve(QJsonObject{{"running", false}, {"queue", QJsonArray{}}}, someResults);
+    ASSERT_TRUE(waitUntil([&] { return vm().status()->queue.isEmpty(); }));
+    QCoreApplication::processEvents();
+    screen->layout()->activate();
+    EXPECT_TRUE(screen->queue()->holdsStatus());
+    EXPECT_FALSE(screen->queue()->isHidden());
+    EXPECT_EQ(button(*screen->results(), QStringLiteral("Clear all"))->mapTo(screen.get(), QPoint()), clearAt);
+
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(screen->queue(), &leave);
+    EXPECT_FALSE(screen->queue()->holdsStatus());
+    EXPECT_TRUE(screen->queue()->isHidden());
+}
+
+// A run that was under way when the server stopped does not read "Running"
+// for ever: the row says that the server is not running.
+TEST_F(AccuracyBenchScreenTest, ARunShowsThatTheServerIsNotRunningOnceItStops)
+{
+    serve(busyQueue, {});
+    auto screen = shownScreen();
+    ASSERT_TRUE(waitUntil([&] { return pillLabels(*screen->queue()) == QStringList {QStringLiteral("Running")}; }));
+    ::kill(qint32(server.pid()), SIGKILL);
+    ASSERT_TRUE(waitUntil([&] { return vm().serverUnreachable(); }, 15s));
+    EXPECT_EQ(pillLabels(*screen->queue()), QStringList {QStringLiteral("Server not running")});
+    renderScreen(*screen, QSize(720, 700), QStringLiteral("accuracy-bench-server-stopped"));
 }
 
 TEST_F(AccuracyBenchScreenTest, CopyPutsTheWholeDumpOnTheClipboard)

@@ -46,6 +46,9 @@ public:
     bool autoNotify() const override { return notify; }
     void setAutoNotify(bool on) override { assignPreference(notify, on); }
 
+    bool canVerifyUpdates() const override { return verifies; }
+    bool verifies = true;
+
     void persist() override { persistedDeferredVersion = deferred; ++persistCount; }
     void checkForUpdates() override { ++checkCount; }
     void requestUpdateConfirmation() override

@@ -171,6 +171,21 @@ TEST_F(StatusUpdatesSectionTest, LastCheckedTextSaysTodayOrTheDate)
               QStringLiteral("Last checked Dec 18, 2026 9:40 PM"));
 }
 
+// A build without the release key says so where the offer would read "Ready to download".
+TEST_F(StatusUpdatesSectionTest, ABuildWithoutTheReleaseKeySaysItCannotVerifyUpdates)
+{
+    updates.verifies = false;
+    updates.setState(UpdateCheckState::available(AppViewFixture::offer("2.1.0")));
+    StatusUpdatesVM vm(updates);
+    EXPECT_EQ(vm.primaryLine(), QStringLiteral("Vorn 2.1.0 is available"));
+    EXPECT_EQ(vm.secondaryLine(), QStringLiteral("This build cannot verify updates"));
+    EXPECT_FALSE(vm.secondaryIsError());
+    SectionHost host;
+    host.place(new StatusUpdatesSection(*app.services));
+    host.render(720, QStringLiteral("status-updates-no-signing-key"));
+    updates.verifies = true;
+}
+
 TEST_F(StatusUpdatesSectionTest, RendersInLightAndDark)
 {
     for (const Look& look : {Look{"light", Appearance::Scheme::light, false}, Look{"dark", Appearance::Scheme::dark, false}}) {

@@ -23,6 +23,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLayout>
+#include <QScrollBar>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -96,4 +98,76 @@ TEST_F(ThroughputBenchScreenTest, RunsFromTheFormToItsTables)
         renderTall(screen, QStringLiteral("throughput-bench-results-") + QString::fromLatin1(look.name));
         vm().setExportOpen(false);
     }
+}
+
+TEST(ThroughputBenchText, AlignsTheExportOnTheWidestCellOfEachColumn)
+{
+    using ThroughputBenchText::alignedColumns;
+    EXPECT_EQ(alignedColumns(QStringLiteral("a\tbb\tc\nxxx\ty\tz")), QStringLiteral("a    bb  c\nxxx  y   z"));
+    // A line of one cell (a heading) widens nothing; a short line pads only up to its own last cell.
+    EXPECT_EQ(alignedColumns(QStringLiteral("# A long heading line\na\tb\tc\nxx\ty")),
+              QStringLiteral("# A long heading line\na   b  c\nxx  y"));
+    // Each block aligns on its own.
+    EXPECT_EQ(alignedColumns(QStringLiteral("PP 200000 / TG 1024\t1.0\n\nB\t2.0")),
+              QStringLiteral("PP 200000 / TG 1024  1.0\n\nB  2.0"));
+    EXPECT_EQ(alignedColumns(QStringLiteral("no tabs here")), QStringLiteral("no tabs here"));
+}
+
+// A long test label ("PP 200000 / TG 1024") is shown whole in its column, and
+// the shown export keeps every value of a column in one place.
+TEST_F(ThroughputBenchScreenTest, LongTestLabelsFitTheirColumnAndTheExportLinesUp)
+{
+    Appearance appearance(looks[0].scheme, false);
+    ThroughputBenchForm form;
+    form.selectedModelId = QStringLiteral("Qwen3-8B-4bit");
+    form.promptLengths = {1024, 200000};
+    form.genLength = QStringLiteral("1024");
+    form.batchSizes = {2, 16};
+    vm().setForm(form);
+    ThroughputBenchScreen screen(*services, vm());
+    screen.resize(920, 900);
+    screen.show();
+    ASSERT_TRUE(waitUntil([&] { return !vm().models().isEmpty(); }));
+    screen.configuration()->actionButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !vm().running() && vm().batchResults().size() == 2; }, 30s));
+    vm().setExportOpen(true);
+    for (BenchDisclosure* disclosure : screen.exportSection()->findChildren<BenchDisclosure*>())
+        if (!disclosure->isOpen())
+            disclosure->click();
+    screen.resize(920, screen.sizeHint().height());
+    screen.layout()->activate();
+    QCoreApplication::processEvents();
+
+    const QString label = QStringLiteral("PP 200000 / TG 1024");
+    ThemeText* longest = nullptr;
+    for (ThemeText* text : screen.findChildren<ThemeText*>())
+        if (text->text() == label)
+            longest = text;
+    ASSERT_NE(longest, nullptr);
+    // The next column begins after it.
+    const QList<ThemeText*> row = longest->parentWidget()->findChildren<ThemeText*>(Qt::FindDirectChildrenOnly);
+    ASSERT_GE(row.size(), 2);
+    EXPECT_GT(row[1]->x(), longest->geometry().right());
+    EXPECT_GE(longest->width(), longest->sizeHint().width());
+    EXPECT_EQ(longest->toolTip(), label);
+
+    const QString shown = screen.exportView()->toPlainText();
+    EXPECT_FALSE(shown.contains(u'\t'));
+    EXPECT_TRUE(vm().exportText().contains(u'\t'));
+    // The single-request table (after its heading): the second column starts at one place on every line.
+    const QStringList lines = shown.section(QStringLiteral("\n\n"), 1, 1).split(u'\n').mid(1);
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_TRUE(lines.first().startsWith(QStringLiteral("Test ")));
+    const auto secondColumn = [](const QString& line) {
+        qsizetype at = line.indexOf(QStringLiteral("  "));
+        while (at < line.size() && line[at] == u' ')
+            ++at;
+        return at;
+    };
+    for (const QString& line : lines.mid(1))
+        EXPECT_EQ(secondColumn(line), secondColumn(lines.first())) << line.toStdString();
+    EXPECT_EQ(screen.exportView()->verticalScrollBar()->maximum(), 0);  // the whole text shows
+
+    renderScreen(screen, QSize(920, screen.sizeHint().height()), QStringLiteral("throughput-bench-long-labels"));
+    vm().setExportOpen(false);
 }

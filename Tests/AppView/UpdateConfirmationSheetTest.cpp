@@ -117,9 +117,10 @@ TEST(UpdateConfirmationSheet, EmptyNotesShowTheEmptyStateAndNoScrollView)
 
 TEST(ReleaseNotesImageView, FetchesOnlyAbsoluteWebAddresses)
 {
-    for (const char* url : {"https://img.test/a.png", "http://img.test/a.png"})
+    for (const char* url : {"https://img.test/a.png", "http://127.0.0.1:8080/a.png", "http://localhost/a.png",
+                            "http://[::1]/a.png"})
         EXPECT_TRUE(ReleaseNotesImageView::isFetchable(QUrl(url))) << url;
-    for (const char* url : {"file:///etc/passwd", "shots/a.png", "/abs/a.png", "data:image/png;base64,AAAA", "ftp://img.test/a.png",
+    for (const char* url : {"http://img.test/a.png", "http://10.0.0.1/a.png", "file:///etc/passwd", "shots/a.png", "/abs/a.png", "data:image/png;base64,AAAA", "ftp://img.test/a.png",
                             "javascript:alert(1)", "https:///nohost.png"})
         EXPECT_FALSE(ReleaseNotesImageView::isFetchable(QUrl(url))) << url;
 

@@ -13,6 +13,7 @@
 #include <QNetworkAccessManager>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -389,4 +390,37 @@ TEST(DevServer, BadFaultVariableFailsStartWithServersMessage)
         EXPECT_NE(message.find("exited during startup (status 2)"), std::string::npos) << message;
         EXPECT_NE(message.find("VORN_DEV_PATH_FAULTS is not valid JSON"), std::string::npos) << message;
     }
+}
+
+// The accuracy screen promises results that outlast a launch: the development
+// server keeps them in its base path, as the real server does, until a reset.
+TEST(DevServer, KeepsAccuracyResultsInTheBasePathAcrossARestart)
+{
+    QTemporaryDir base;
+    TestFiles::writeText(base.filePath(QStringLiteral("models/Qwen3-8B-4bit/config.json")), R"({"model_type": "llama"})");
+    QNetworkAccessManager nam;
+    const QString results = QStringLiteral("/admin/api/bench/accuracy/results");
+    const auto listed = [&](DevServer& server) {
+        return QJsonDocument::fromJson(get(nam, server.url(results)).body).object()[QStringLiteral("results")].toArray();
+    };
+    QJsonArray before;
+    {
+        DevServer server({.basePath = base.path(), .env = {{QStringLiteral("VORN_DEV_WORK_SPEED"), QStringLiteral("50")}}});
+        const SyncReply added = postJson(nam, server.url(QStringLiteral("/admin/api/bench/accuracy/queue/add")),
+                                         R"({"model_id": "Qwen3-8B-4bit", "benchmarks": {"truthfulqa": 10},
+                                             "batch_size": 1, "enable_thinking": false})");
+        ASSERT_EQ(added.status, 200) << added.body.toStdString();
+        QElapsedTimer waited;
+        waited.start();
+        while ((before = listed(server)).isEmpty() && waited.elapsed() < 20000)
+            QThread::msleep(100);
+        ASSERT_EQ(before.size(), 1);
+    }
+    {
+        DevServer restarted({.basePath = base.path()});
+        EXPECT_EQ(listed(restarted), before);
+        EXPECT_EQ(postJson(nam, restarted.url(results + QStringLiteral("/reset")), "{}").status, 200);
+    }
+    DevServer afterReset({.basePath = base.path()});
+    EXPECT_TRUE(listed(afterReset).isEmpty());
 }

@@ -5,12 +5,14 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSysInfo>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-void run(const QString& program, const QStringList& arguments)
+QString run(const QString& program, const QStringList& arguments)
 {
     QProcess process;
     process.start(program, arguments);
@@ -18,6 +20,7 @@ void run(const QString& program, const QStringList& arguments)
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         ADD_FAILURE() << program.toStdString() << " " << arguments.join(u' ').toStdString() << ": "
                       << process.readAllStandardError().toStdString();
+    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 void write(const QString& path, const QByteArray& bytes, QFileDevice::Permissions permissions = {})
@@ -31,6 +34,21 @@ void write(const QString& path, const QByteArray& bytes, QFileDevice::Permission
         file.setPermissions(permissions);
 }
 
+QByteArray programText(ReleaseSigner::Program program, const QString& version, const QString& marker)
+{
+    if (program == ReleaseSigner::Program::silent)
+        return "#!/bin/sh\nexit 0\n";
+    QByteArray text = "#!/bin/sh\nif [ \"$1\" = --version ]; then echo '" + version.toUtf8() + "'; exit 0; fi\n";
+    if (!marker.isEmpty())
+        text += "echo \"" + version.toUtf8() + " $*\" >> '" + marker.toUtf8() + "'\n";
+    if (program == ReleaseSigner::Program::quits)
+        return text;
+    // As Vorn does: the single-instance lock in the application-data folder.
+    return text + "lock=\"${XDG_DATA_HOME:-$HOME/.local/share}/Vorn/instance.lock\"\n"
+                  "mkdir -p \"${lock%/*}\"\n"
+                  "exec flock --no-fork \"$lock\" sleep 10\n";
+}
+
 }
 
 ReleaseSigner::ReleaseSigner()
@@ -39,7 +57,7 @@ ReleaseSigner::ReleaseSigner()
 {
     QDir().mkpath(m_home);
     QFile::setPermissions(m_home, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    gpg({QStringLiteral("--quick-gen-key"), QStringLiteral("Vorn Test Releases <releases@vorn.invalid>"),
+    gpg({QStringLiteral("--quick-gen-key"), QStringLiteral("Vorn Test Releases <%1>").arg(keyID()),
          QStringLiteral("ed25519"), QStringLiteral("sign"), QStringLiteral("never")});
     gpg({QStringLiteral("--output"), m_keyring, QStringLiteral("--export")});
 }
@@ -50,6 +68,11 @@ ReleaseSigner::~ReleaseSigner()
                       {QStringLiteral("--homedir"), m_home, QStringLiteral("--kill"), QStringLiteral("gpg-agent")});
 }
 
+QString ReleaseSigner::keyID()
+{
+    return QStringLiteral("releases@vorn.invalid");
+}
+
 void ReleaseSigner::gpg(const QStringList& arguments) const
 {
     run(QStringLiteral("gpg"), QStringList {QStringLiteral("--homedir"), m_home, QStringLiteral("--batch"),
@@ -58,34 +81,69 @@ void ReleaseSigner::gpg(const QStringList& arguments) const
                                    arguments);
 }
 
-void ReleaseSigner::makeApp(const QString& folder, const QString& version, const QString& marker) const
+void ReleaseSigner::writeApp(const QString& folder, const QString& version, const QString& marker,
+                             Program program) const
 {
     const QDir app(folder);
-    const QByteArray script = "#!/bin/sh\necho \"" + version.toUtf8() + " $*\" >> '" + marker.toUtf8() + "'\n";
-    write(app.filePath(QStringLiteral("Contents/MacOS/vorn")), marker.isEmpty() ? "#!/bin/sh\n" : script,
-          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString executable = app.filePath(QStringLiteral("Contents/MacOS/vorn"));
+    const auto mode = program == Program::notExecutable
+        ? QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther
+        : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    if (program != Program::missing)
+        write(executable, programText(program, version, marker), mode);
     write(app.filePath(QStringLiteral("Contents/Resources/about.txt")), "Vorn " + version.toUtf8() + "\n");
+    QDir().mkpath(app.filePath(QStringLiteral("Contents/MacOS")));
     QFile::link(QStringLiteral("../Resources/about.txt"), app.filePath(QStringLiteral("Contents/MacOS/about.txt")));
-    signManifest(folder, version);
+    QFile::remove(app.filePath(QStringLiteral("Contents/Resources/update-signing-key.gpg")));
+    QFile::copy(m_keyring, app.filePath(QStringLiteral("Contents/Resources/update-signing-key.gpg")));
+}
+
+void ReleaseSigner::makeApp(const QString& folder, const QString& version, const QString& marker) const
+{
+    writeApp(folder, version, marker);
+    release(folder, version, m_dir.filePath(QUuid::createUuid().toString(QUuid::WithoutBraces)));
+}
+
+QString ReleaseSigner::release(const QString& folder, const QString& version, const QString& output) const
+{
+    const QStringList written =
+        run(QStringLiteral(VORN_SOURCE_DIR "/scripts/release"),
+            {QStringLiteral("--key"), keyID(), QStringLiteral("--gnupg-home"), m_home, QStringLiteral("--app"), folder,
+             QStringLiteral("--version"), version, QStringLiteral("--arch"), QSysInfo::currentCpuArchitecture(), output})
+            .split(u'\n', Qt::SkipEmptyParts);
+    return written.value(0);
 }
 
 void ReleaseSigner::signManifest(const QString& folder, const QString& version) const
 {
     const QString manifest = QDir(folder).filePath(QLatin1String(UpdateManifest::fileName));
+    QFile::remove(manifest);
+    QFile::remove(manifest + QStringLiteral(".sig"));
     write(manifest, UpdateManifest::of(folder, QLatin1String(UpdateManifest::appIdentifier), version).encoded());
     sign(manifest);
 }
 
-void ReleaseSigner::archive(const QString& folder, const QString& archivePath) const
+void ReleaseSigner::repack(const QString& folder, const QString& archivePath) const
 {
+    QDir().mkpath(QFileInfo(archivePath).absolutePath());
     run(QStringLiteral("tar"), {QStringLiteral("--create"), QStringLiteral("--gzip"), QStringLiteral("--file"),
                                 archivePath, QStringLiteral("--directory"), folder,
                                 QStringLiteral("--transform=s,^\\.,Vorn,S"), QStringLiteral(".")});
+    sign(archivePath);
 }
 
 void ReleaseSigner::sign(const QString& file) const
 {
     gpg({QStringLiteral("--output"), file + QStringLiteral(".sig"), QStringLiteral("--detach-sign"), file});
+}
+
+void ReleaseSigner::exportKey(const QString& path, bool armoured, bool secret) const
+{
+    QStringList arguments {QStringLiteral("--output"), path};
+    if (armoured)
+        arguments << QStringLiteral("--armor");
+    arguments << (secret ? QStringLiteral("--export-secret-keys") : QStringLiteral("--export")) << keyID();
+    gpg(arguments);
 }
 
 UpdateSite temporarySite(const QString& root, const ReleaseSigner& signer)

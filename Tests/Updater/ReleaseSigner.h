@@ -5,11 +5,23 @@
 #include <QString>
 #include <QTemporaryDir>
 
-// A throw-away release signing key and the releases it signs, for tests:
-// application folders with a signed manifest, archives of them and detached
-// signatures. The key lives in a private temporary GnuPG home.
+// A throw-away release signing key and the releases it signs, for tests. A
+// genuine release is made by the project's own scripts/release; an attacker's
+// crafted one (a folder spoiled after its manifest was signed, a program that
+// does not run) by packing and signing it here. The key lives in a private
+// temporary GnuPG home.
 class ReleaseSigner {
 public:
+    // The program an application folder carries at Contents/MacOS/vorn. Each
+    // kind answers `--version` with the folder's version except `silent`.
+    enum class Program {
+        runs,           // when started: appends "<version> <arguments>" to the marker, holds the instance lock for 10 s
+        quits,          // when started: appends to the marker and ends at once, never taking the lock
+        silent,         // ends at once with nothing said, whatever it is asked
+        notExecutable,  // the program of `runs`, mode 0644
+        missing,        // no program at all
+    };
+
     ReleaseSigner();
     ~ReleaseSigner();
     ReleaseSigner(const ReleaseSigner&) = delete;
@@ -17,17 +29,25 @@ public:
 
     // The exported public key, as the application folder pins it.
     QString keyring() const { return m_keyring; }
+    QString home() const { return m_home; }
+    static QString keyID();
 
-    // An application folder at `folder` (created) of `version`: an executable
-    // Contents/MacOS/vorn that writes "<version> <arguments>" to `marker` when
-    // started, a resource file and a link, and the signed manifest.
+    // The files of an application folder at `folder` (created) of `version`:
+    // the program, a resource file, a link to it and the pinned key; unsigned.
+    void writeApp(const QString& folder, const QString& version, const QString& marker = {},
+                  Program program = Program::runs) const;
+    // writeApp, then its manifest signed by scripts/release.
     void makeApp(const QString& folder, const QString& version, const QString& marker = {}) const;
-    // Signs the manifest of `folder` again after a test changed its files on purpose.
-    void signManifest(const QString& folder, const QString& version) const;
+    // Releases `folder` with scripts/release into `output` (created); returns the archive's path.
+    QString release(const QString& folder, const QString& version, const QString& output) const;
 
-    // `folder` as a release archive with the top folder "Vorn", and its signature.
-    void archive(const QString& folder, const QString& archivePath) const;
+    // Signs a manifest of `folder` as it stands (for crafted releases).
+    void signManifest(const QString& folder, const QString& version) const;
+    // `folder` as it stands, packed like a release with the top folder "Vorn", and signed.
+    void repack(const QString& folder, const QString& archivePath) const;
     void sign(const QString& file) const;
+    // Exports the key to `path`: its public half, binary or ASCII-armoured, or its secret half.
+    void exportKey(const QString& path, bool armoured, bool secret = false) const;
 
 private:
     void gpg(const QStringList& arguments) const;
@@ -40,3 +60,4 @@ private:
 // An installation in a temporary folder: `root`/Vorn is the live application
 // folder, `root`/jobs the job descriptors, with the signer's key pinned.
 UpdateSite temporarySite(const QString& root, const ReleaseSigner& signer);
+

@@ -209,6 +209,23 @@ TEST_F(ReleasesFeed, ReturnsAReleaseWithoutAFittingArchiveWithoutOne)
     EXPECT_EQ(foreign->archiveURL.has_value(), QSysInfo::currentCpuArchitecture() == u"riscv64");
 }
 
+// Only an https address (or plain http to this computer, as the development
+// server's) is taken from the feed for the archive; a file: address would have
+// the updater read a local file as the release.
+TEST_F(ReleasesFeed, TakesNoArchiveWhoseAddressIsNotHttps)
+{
+    for (const char* repo : {"file-scheme", "plain-http"}) {
+        const auto release = check("1.0", UpdateChannel::stable, QString::fromLatin1(repo));
+        ASSERT_TRUE(release) << repo;
+        EXPECT_EQ(release->version, QStringLiteral("2.0.0"));
+        EXPECT_FALSE(release->archiveURL) << repo;
+        EXPECT_FALSE(release->archiveSize) << repo;
+    }
+    const auto loopback = check("1.3.0", UpdateChannel::stable, QStringLiteral("vorn"));
+    ASSERT_TRUE(loopback && loopback->archiveURL);
+    EXPECT_EQ(loopback->archiveURL->scheme(), QStringLiteral("http"));
+}
+
 TEST_F(ReleasesFeed, ReportsAStatusOtherThan200AndAPayloadThatIsNoFeed)
 {
     const QString path = QStringLiteral("/repos/vorn-app/vorn/releases");
@@ -273,7 +290,7 @@ TEST(AvailableReleaseOffer, CarriesTheReleaseWithADecimalFileSize)
     const AvailableUpdate offer = release.offer();
     QLocale::setDefault(saved);
     EXPECT_EQ(offer, (AvailableUpdate {QStringLiteral("1.4.0"), QStringLiteral("48.3 MB"), QStringLiteral("notes"),
-                                       release.htmlURL, release.archiveURL}));
+                                       release.htmlURL, release.archiveURL, 48'300'000}));
 
     const AvailableRelease bare {QStringLiteral("1.4.0"), {}, release.htmlURL, {}, {}};
     EXPECT_EQ(bare.offer().sizeText, std::nullopt);

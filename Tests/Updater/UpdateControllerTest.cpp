@@ -3,12 +3,14 @@
 #include "Support/DevServer.h"
 #include "Support/RunTask.h"
 #include "Support/TestFiles.h"
+#include "AppView/ViewModels/StatusUpdatesVM.h"
 #include "Updater/AppUpdater.h"
 #include "Updater/UpdateController.h"
 #include "Updater/UpdatePrefs.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QSysInfo>
 #include <QTemporaryDir>
 
@@ -35,13 +37,9 @@ protected:
     void publish(const QString& version, const std::function<void(const QString& archive)>& spoil = {})
     {
         const QString app = scratch.filePath(version);
-        signer.makeApp(app, version, marker);
-        const QString folder = QDir(server.basePath()).filePath(QStringLiteral("releases/v") + version);
-        QDir().mkpath(folder);
-        const QString archive = QDir(folder).filePath(
-            QStringLiteral("Vorn-%1-linux-%2.tar.gz").arg(version, QSysInfo::currentCpuArchitecture()));
-        signer.archive(app, archive);
-        signer.sign(archive);
+        signer.writeApp(app, version, marker);
+        const QString archive =
+            signer.release(app, version, QDir(server.basePath()).filePath(QStringLiteral("releases/v") + version));
         if (spoil)
             spoil(archive);
     }
@@ -139,13 +137,47 @@ TEST_F(UpdateControllerTest, aTamperedReleaseTheUserInstallsKeepsTheOfferOpenWit
     EXPECT_FALSE(updates->confirmationUpdate());
     ASSERT_TRUE(waitUntil([&] { return updates->lastError().has_value(); }, std::chrono::seconds(60)));
 
-    EXPECT_TRUE(updates->lastError()->startsWith(
-        QStringLiteral("The downloaded update failed signature verification and was discarded: ")));
+    EXPECT_EQ(*updates->lastError(), QStringLiteral("The update is not signed by the Vorn release key and was discarded"));
     EXPECT_EQ(updates->state().kind, Kind::available);
     EXPECT_TRUE(updates->confirmationUpdate());
     EXPECT_EQ(presented, 2);
     EXPECT_EQ(terminated, 0);
     EXPECT_FALSE(QFileInfo::exists(site.stagedApp()));
+}
+
+// A build without the release key could not tell a genuine release from a
+// forged one: it still learns of a new version, but downloads nothing, in the
+// background or when asked, and says why.
+TEST_F(UpdateControllerTest, aBuildWithoutTheSigningKeyDownloadsNothingAndSaysSo)
+{
+    publish(QStringLiteral("2.0.0"));
+    site.keyring = install.filePath(QStringLiteral("no-key.gpg"));
+    const auto updates = controller();
+    EXPECT_FALSE(updates->canVerifyUpdates());
+
+    updates->backgroundCheck();
+    ASSERT_TRUE(waitUntil([&] { return updates->state().kind == Kind::available; }));
+    StatusUpdatesVM rows(*updates);
+    EXPECT_EQ(rows.secondaryLine(), QStringLiteral("This build cannot verify updates"));
+
+    updates->installAndRestart(QStringLiteral("2.0.0"));
+    EXPECT_EQ(updates->lastError(), QStringLiteral("This build cannot verify updates"));
+    updates->setBackgroundDownload(false);
+    updates->setBackgroundDownload(true);
+    EXPECT_FALSE(waitUntil([&] { return updates->state().kind != Kind::available; }, std::chrono::seconds(1)));
+    for (const QJsonValue& request : server.requests())
+        EXPECT_FALSE(request[QStringLiteral("path")].toString().startsWith(QStringLiteral("/releases/download/")));
+    EXPECT_EQ(terminated, 0);
+}
+
+TEST_F(UpdateControllerTest, aBuildWithTheKeySaysNothingOfVerifying)
+{
+    publish(QStringLiteral("2.0.0"));
+    const auto updates = controller("published", UpdatePrefs {UpdateChannel::stable, true, false, false, std::nullopt});
+    EXPECT_TRUE(updates->canVerifyUpdates());
+    updates->backgroundCheck();
+    ASSERT_TRUE(waitUntil([&] { return updates->state().kind == Kind::available; }));
+    EXPECT_TRUE(StatusUpdatesVM(*updates).secondaryLine().startsWith(QStringLiteral("Ready to download")));
 }
 
 struct BackgroundCase {

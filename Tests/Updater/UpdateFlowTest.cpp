@@ -2,7 +2,10 @@
 
 #include "Support/DevServer.h"
 #include "Support/RunTask.h"
+#include "Support/TempHome.h"
 #include "Support/TestFiles.h"
+#include "Updater/InstanceLock.h"
+#include "Updater/UpdateInstaller.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,11 +18,13 @@
 namespace {
 
 // The whole road: an installed 1.0.0 whose executable is the real application
-// binary finds 2.0.0 on the feed, downloads, verifies and stages it, hands the
-// swap to its own executable in worker mode and quits; the worker waits for it,
-// swaps the folders and starts the new version, which reports its version.
+// binary finds 2.0.0, made by scripts/release, on the feed, downloads,
+// verifies and stages it, hands the swap to its own executable in worker mode
+// and quits; the worker waits for it, swaps the folders, starts the new
+// version, which reports its version, and sees it take the instance lock.
 TEST(UpdateFlow, anInstalledVersionInstallsANewerSignedReleaseAndRestartsIntoIt)
 {
+    TempHome home;
     ReleaseSigner signer;
     QTemporaryDir install;
     QTemporaryDir scratch;
@@ -31,23 +36,24 @@ TEST(UpdateFlow, anInstalledVersionInstallsANewerSignedReleaseAndRestartsIntoIt)
     const QString liveExecutable = QDir(site.liveApp).filePath(QStringLiteral("Contents/MacOS/vorn"));
     QDir().mkpath(QFileInfo(liveExecutable).absolutePath());
     ASSERT_TRUE(QFile::copy(QStringLiteral(VORN_BUNDLE_DIR "/Contents/MacOS/vorn"), liveExecutable));
-    signer.signManifest(site.liveApp, QStringLiteral("1.0.0"));
+    // Pinned in the installed folder as a keyed build pins it; that copy is the one trusted.
+    const QString pinnedKey = QDir(site.liveApp).filePath(QStringLiteral("Contents/Resources/update-signing-key.gpg"));
+    QDir().mkpath(QFileInfo(pinnedKey).absolutePath());
+    ASSERT_TRUE(QFile::copy(signer.keyring(), pinnedKey));
+    signer.release(site.liveApp, QStringLiteral("1.0.0"), scratch.filePath(QStringLiteral("installed")));
 
     // The release on the feed: a new version whose executable says which version started.
     const QString release = scratch.filePath(QStringLiteral("2.0.0"));
-    signer.makeApp(release, QStringLiteral("2.0.0"), marker);
-    const QString assets = QDir(server.basePath()).filePath(QStringLiteral("releases/v2.0.0"));
-    QDir().mkpath(assets);
+    signer.writeApp(release, QStringLiteral("2.0.0"), marker);
     const QString archive =
-        QDir(assets).filePath(QStringLiteral("Vorn-2.0.0-linux-%1.tar.gz").arg(QSysInfo::currentCpuArchitecture()));
-    signer.archive(release, archive);
-    signer.sign(archive);
+        signer.release(release, QStringLiteral("2.0.0"), QDir(server.basePath()).filePath(QStringLiteral("releases/v2.0.0")));
+    ASSERT_TRUE(QFileInfo(archive).fileName().endsWith(QStringLiteral("-linux-%1.tar.gz").arg(QSysInfo::currentCpuArchitecture())));
 
     QProcess app;
     app.setProcessChannelMode(QProcess::ForwardedOutputChannel);
     app.start(QStringLiteral(VORN_UPDATER_FLOW_APP),
               {server.url(QStringLiteral("/repos/vorn-app/published/releases?per_page=20")).toString(),
-               scratch.filePath(QStringLiteral("update-prefs.json")), site.liveApp, site.jobsFolder, site.keyring,
+               scratch.filePath(QStringLiteral("update-prefs.json")), site.liveApp, site.jobsFolder, pinnedKey,
                QStringLiteral("1.0.0")});
     ASSERT_TRUE(app.waitForFinished(60000));
     ASSERT_EQ(app.exitCode(), 0) << app.readAllStandardError().toStdString();
@@ -56,6 +62,7 @@ TEST(UpdateFlow, anInstalledVersionInstallsANewerSignedReleaseAndRestartsIntoIt)
     EXPECT_EQ(TestFiles::readText(marker), "2.0.0 \n");
     EXPECT_EQ(TestFiles::readText(QDir(site.liveApp).filePath(QStringLiteral("Contents/Resources/about.txt"))),
               "Vorn 2.0.0\n");
+    EXPECT_TRUE(UpdateInstaller::waitForInstanceLock(InstanceLock::defaultPath(), std::chrono::seconds(5)));
     // The previous version waits beside it for the next start's clean-up.
     EXPECT_TRUE(QFileInfo(QDir(site.stagedApp()).filePath(QStringLiteral("Contents/MacOS/vorn"))).isExecutable());
     EXPECT_FALSE(QFileInfo::exists(site.partialApp()));

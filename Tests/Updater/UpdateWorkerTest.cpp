@@ -1,8 +1,10 @@
 #include "ReleaseSigner.h"
 
 #include "Support/RunTask.h"
+#include "Support/TempHome.h"
 #include "Support/TestFiles.h"
 #include "Updater/InstallerError.h"
+#include "Updater/InstanceLock.h"
 #include "Updater/UpdateInstaller.h"
 
 #include <QDir>
@@ -20,8 +22,9 @@ using namespace std::chrono_literals;
 
 const QString kFlag = QLatin1String(UpdateInstaller::workerFlag);
 
-// A temporary installation: the live folder of 1.0.0 and a staged 2.0.0 beside
-// it, each of whose executables appends "<version> <arguments>" to a marker file.
+// A temporary installation in a home of its own: the live folder of 1.0.0 and
+// a staged 2.0.0 beside it, each of whose executables appends "<version>
+// <arguments>" to a marker file and then holds the single-instance lock.
 class TemporaryInstall : public testing::Test {
 protected:
     TemporaryInstall()
@@ -30,6 +33,13 @@ protected:
     {
         signer.makeApp(site.liveApp, QStringLiteral("1.0.0"), marker);
         signer.makeApp(site.stagedApp(), QStringLiteral("2.0.0"), marker);
+    }
+
+    // A staged 2.0.0 whose program is of `program`'s kind.
+    void stageProgram(ReleaseSigner::Program program)
+    {
+        QDir(site.stagedApp()).removeRecursively();
+        signer.writeApp(site.stagedApp(), QStringLiteral("2.0.0"), marker, program);
     }
 
     QString versionAt(const QString& app) const
@@ -42,6 +52,11 @@ protected:
     QStringList started() const
     {
         waitUntil([&] { return TestFiles::readText(marker).endsWith('\n'); });
+        return startedSoFar();
+    }
+
+    QStringList startedSoFar() const
+    {
         return QString::fromUtf8(TestFiles::readText(marker)).split(u'\n', Qt::SkipEmptyParts);
     }
 
@@ -53,6 +68,7 @@ protected:
         return qint32(process.processId());
     }
 
+    TempHome home;  // the instance lock the started versions take is this home's
     ReleaseSigner signer;
     QTemporaryDir root;
     UpdateSite site;
@@ -142,12 +158,64 @@ TEST_F(TemporaryInstall, theWorkerWaitsForItsParentSwapsAndStartsTheNewVersion)
     EXPECT_EQ(started(), QStringList {QStringLiteral("2.0.0 ")});
 }
 
+struct FailedStartCase {
+    const char* name;
+    ReleaseSigner::Program program;
+    QStringList started;  // the marker's lines: what was started, in order
+};
+
+void PrintTo(const FailedStartCase& c, std::ostream* os) { *os << c.name; }
+
+class NewVersionThatDoesNotComeUp : public TemporaryInstall, public testing::WithParamInterface<FailedStartCase> {};
+
+// A staged version that passed every check may still not start here: the
+// worker gives it a bounded time to take the single-instance lock, then puts
+// the previous version back and starts that one.
+TEST_P(NewVersionThatDoesNotComeUp, isSwappedBackOutAndThePreviousVersionStarted)
+{
+    stageProgram(GetParam().program);
+    const UpdateInstaller::WorkerRequest request {qint32(::getpid()) + 100000, site.liveApp, site.stagedApp()};
+
+    UpdateInstaller::WorkerOptions options;
+    options.newInstanceWait = 1500ms;
+    EXPECT_EQ(UpdateInstaller::runWorker(request, options), 1);
+
+    EXPECT_EQ(versionAt(site.liveApp), QStringLiteral("Vorn 1.0.0"));
+    EXPECT_EQ(versionAt(site.stagedApp()), QStringLiteral("Vorn 2.0.0"));
+    EXPECT_TRUE(waitUntil([&] { return startedSoFar() == GetParam().started; }, 10s))
+        << startedSoFar().join(u'|').toStdString();
+    EXPECT_TRUE(UpdateInstaller::waitForInstanceLock(InstanceLock::defaultPath(), 10s));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, NewVersionThatDoesNotComeUp,
+    testing::Values(FailedStartCase {"exits_at_once", ReleaseSigner::Program::quits, {"2.0.0 ", "1.0.0 "}},
+                    FailedStartCase {"missing", ReleaseSigner::Program::missing, {"1.0.0 "}},
+                    FailedStartCase {"not_executable", ReleaseSigner::Program::notExecutable, {"1.0.0 "}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TemporaryInstall, theInstanceLockIsHeldOnlyWhileAProcessHoldsIt)
+{
+    const QString lock = InstanceLock::defaultPath();
+    EXPECT_FALSE(InstanceLock::isHeld(lock));  // no file yet
+    QDir().mkpath(QFileInfo(lock).absolutePath());
+    QProcess holder;
+    holder.start(QStringLiteral("flock"), {QStringLiteral("--no-fork"), lock, QStringLiteral("sleep"), QStringLiteral("30")});
+    ASSERT_TRUE(holder.waitForStarted());
+    EXPECT_TRUE(UpdateInstaller::waitForInstanceLock(lock, 5s));
+    holder.kill();
+    holder.waitForFinished();
+    EXPECT_FALSE(InstanceLock::isHeld(lock));
+}
+
 TEST_F(TemporaryInstall, aParentThatOutlivesTheWaitLeavesEverythingAsItWas)
 {
     QProcess parent;
     const UpdateInstaller::WorkerRequest request {parentFor(parent, "30"), site.liveApp, site.stagedApp()};
 
-    EXPECT_EQ(UpdateInstaller::runWorker(request, {300ms}), 1);
+    UpdateInstaller::WorkerOptions options;
+    options.parentWait = 300ms;
+    EXPECT_EQ(UpdateInstaller::runWorker(request, options), 1);
 
     EXPECT_EQ(versionAt(site.liveApp), QStringLiteral("Vorn 1.0.0"));
     EXPECT_EQ(versionAt(site.stagedApp()), QStringLiteral("Vorn 2.0.0"));

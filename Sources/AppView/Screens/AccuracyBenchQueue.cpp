@@ -27,8 +27,46 @@ AccuracyBenchQueue::AccuracyBenchQueue(std::function<void()> onCancel, std::func
     hide();
 }
 
-void AccuracyBenchQueue::setStatus(const std::optional<AccuracyQueueStatus>& status)
+void AccuracyBenchQueue::setStatus(const std::optional<AccuracyQueueStatus>& status, bool serverDown)
 {
+    if (pointerInside && isVisible()) {
+        held = Shown {status, serverDown};
+        return;
+    }
+    draw({status, serverDown});
+}
+
+void AccuracyBenchQueue::enterEvent(QEnterEvent* event)
+{
+    QWidget::enterEvent(event);
+    pointerInside = true;
+}
+
+void AccuracyBenchQueue::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    release();
+}
+
+void AccuracyBenchQueue::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    release();
+}
+
+void AccuracyBenchQueue::release()
+{
+    pointerInside = false;
+    if (held) {
+        const Shown latest = *held;
+        held.reset();
+        draw(latest);
+    }
+}
+
+void AccuracyBenchQueue::draw(const Shown& shown)
+{
+    const std::optional<AccuracyQueueStatus>& status = shown.status;
     LayoutSlot::clear(column);
     const bool running = status && status->isActivelyEvaluating();
     const QList<AccuracyQueueItem> queue = status ? status->queue : QList<AccuracyQueueItem>();
@@ -40,13 +78,13 @@ void AccuracyBenchQueue::setStatus(const std::optional<AccuracyQueueStatus>& sta
         AccuracyBenchText::queueSubtitle(running, queue.size())));
     auto* group = new ListGroup;
     if (running)
-        group->addRow(new FreeRow(queue.isEmpty(), 10, runningRow(*status)));
+        group->addRow(new FreeRow(queue.isEmpty(), 10, runningRow(*status, shown.serverDown)));
     for (qint64 i = 0; i < queue.size(); ++i)
         group->addRow(new FreeRow(i == queue.size() - 1, 10, queuedRow(i, queue[i])));
     column->addWidget(group);
 }
 
-QWidget* AccuracyBenchQueue::runningRow(const AccuracyQueueStatus& status) const
+QWidget* AccuracyBenchQueue::runningRow(const AccuracyQueueStatus& status, bool serverDown) const
 {
     auto* row = new QWidget;
     auto* stack = new QVBoxLayout(row);
@@ -54,16 +92,27 @@ QWidget* AccuracyBenchQueue::runningRow(const AccuracyQueueStatus& status) const
     stack->setSpacing(4);
     auto* line = new QHBoxLayout;
     line->setSpacing(8);
-    line->addWidget(new Spinner(12));
+    if (serverDown)
+        line->addWidget(new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), 12,
+                                       themeColor(&VORNTheme::amberDot)));
+    else
+        line->addWidget(new Spinner(12));
     auto* title = new ThemeText(AccuracyBenchText::runningTitle(status.currentModel.value_or(QString())),
                                 themeFont(12, QFont::Normal, true), themeColor(&VORNTheme::text));
     title->setLines(ThemeText::Lines::single);
     title->setElideMode(Qt::ElideMiddle);
     line->addWidget(title, 0);
-    line->addWidget(new StatusPill(StatusPill::Status::custom(
-        vornTheme().blueDot,
-        localized("bench.accuracy.status.running", "Running", "Status pill label on the Accuracy Bench running row"),
-        true)));
+    line->addWidget(new StatusPill(
+        serverDown ? StatusPill::Status::custom(vornTheme().redDot,
+                                                localized("bench.accuracy.status.server_not_running",
+                                                          "Server not running",
+                                                          "Status pill on the Accuracy Bench running row while the "
+                                                          "server does not answer"),
+                                                true)
+                   : StatusPill::Status::custom(vornTheme().blueDot,
+                                                localized("bench.accuracy.status.running", "Running",
+                                                          "Status pill label on the Accuracy Bench running row"),
+                                                true)));
     line->addStretch(1);
     line->addSpacing(6);
     auto* cancel = new VORNButton(localized("common.cancel", "Cancel", "Generic Cancel button label"),

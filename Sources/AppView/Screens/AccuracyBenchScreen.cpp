@@ -11,6 +11,8 @@
 #include "Theme/Components/ScreenHeader.h"
 #include "Theme/VORNThemeBinder.h"
 
+#include <QMessageBox>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 AccuracyBenchScreen::AccuracyBenchScreen(AppServices& services, AccuracyBenchScreenVM& vm, QWidget* parent)
@@ -39,7 +41,7 @@ AccuracyBenchScreen::AccuracyBenchScreen(AppServices& services, AccuracyBenchScr
     queueSection = new AccuracyBenchQueue([this] { this->vm.cancelRunning(this->services.client()); },
                                           [this](qint64 index) { this->vm.removeFromQueue(this->services.client(), index); });
     messages = new MessageBanner(std::nullopt, std::nullopt);
-    resultsSection = new AccuracyBenchResults([this] { this->vm.resetResults(this->services.client()); });
+    resultsSection = new AccuracyBenchResults([this] { confirmClear(); });
     column->addWidget(config);
     column->addWidget(queueSection);
     column->addWidget(messages);
@@ -81,7 +83,7 @@ void AccuracyBenchScreen::showChoices()
 
 void AccuracyBenchScreen::showStatus()
 {
-    queueSection->setStatus(vm.status());
+    queueSection->setStatus(vm.status(), vm.serverUnreachable());
 }
 
 void AccuracyBenchScreen::showResults()
@@ -102,6 +104,37 @@ void AccuracyBenchScreen::showResults()
 void AccuracyBenchScreen::showError()
 {
     messages->setMessages(vm.lastError(), std::nullopt);
+}
+
+// Erasing every result cannot be undone: it is asked first, with Cancel the
+// answer of Return and Escape.
+void AccuracyBenchScreen::confirmClear()
+{
+    if (asking)
+        return;
+    const QString title = localized("bench.accuracy.results.clear_confirm", "Clear all results?",
+                                    "Question before the Accuracy Bench results are erased");
+    asking = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, this);
+    asking->setInformativeText(localized("bench.accuracy.results.clear_confirm_detail",
+                                         "This cannot be undone.",
+                                         "Detail of the question before the Accuracy Bench results are erased"));
+    asking->setWindowModality(Qt::WindowModal);
+    asking->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton* clear = asking->addButton(localized("bench.accuracy.results.clear_all", "Clear all",
+                                                     "Button in the Accuracy Bench results header that resets the "
+                                                     "result list"),
+                                           QMessageBox::DestructiveRole);
+    QPushButton* cancel = asking->addButton(localized("common.cancel", "Cancel", "Generic Cancel button label"),
+                                            QMessageBox::RejectRole);
+    asking->setDefaultButton(cancel);
+    asking->setEscapeButton(cancel);
+    QMessageBox* box = asking;
+    connect(box, &QMessageBox::finished, this, [this, box, clear] {
+        asking = nullptr;
+        if (box->clickedButton() == clear)
+            vm.resetResults(services.client());
+    });
+    box->open();
 }
 
 void AccuracyBenchScreen::showEvent(QShowEvent* event)

@@ -9,6 +9,7 @@ class AccuracyBenchScreenVM;
 class AccuracyBenchTextExport;
 class AppServices;
 class MessageBanner;
+class QMessageBox;
 class QVBoxLayout;
 
 // The Accuracy benchmark section: the header, the configuration, the queue,
@@ -26,6 +27,8 @@ public:
     MessageBanner* banner() const { return messages; }
     AccuracyBenchResults* results() const { return resultsSection; }
     AccuracyBenchTextExport* textExport() const { return exportSection; }
+    // The question "Clear all" asks before anything is erased, while it is open.
+    QMessageBox* clearConfirmation() const { return asking; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -35,6 +38,7 @@ private:
     void showStatus();
     void showResults();
     void showError();
+    void confirmClear();
 
     AppServices& services;
     AccuracyBenchScreenVM& vm;
@@ -44,4 +48,5 @@ private:
     MessageBanner* messages;
     AccuracyBenchResults* resultsSection;
     AccuracyBenchTextExport* exportSection = nullptr;
+    QMessageBox* asking = nullptr;
 };

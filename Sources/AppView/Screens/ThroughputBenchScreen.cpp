@@ -23,6 +23,10 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QScrollBar>
+#include <QTextDocument>
+
+#include <cmath>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -105,8 +109,8 @@ QWidget* ThroughputBenchScreen::makeExport()
     exportText->setFont(themeFont(11, QFont::Normal, true));
     exportText->setLineWrapMode(QTextEdit::NoWrap);
     exportText->setFrameShape(QFrame::NoFrame);
-    exportText->setFixedHeight(180);
-    exportText->setTabStopDistance(QFontMetricsF(exportText->font()).horizontalAdvance(u'0') * 18);
+    // The whole text shows at once; only a line wider than the row scrolls sideways.
+    exportText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     useThinScrollBars(exportText);
     stack->addWidget(exportText);
     auto* box = new QWidget;
@@ -146,8 +150,18 @@ void ThroughputBenchScreen::showResults()
         const VORNTheme& theme = vornTheme();
         exportText->setStyleSheet(QStringLiteral("QTextEdit { background: %1; color: %2; border-radius: 6px; }")
                                       .arg(theme.codeBg.name(QColor::HexArgb), theme.text.name(QColor::HexArgb)));
-        exportText->setPlainText(vm.exportText());
+        exportText->setPlainText(ThroughputBenchText::alignedColumns(vm.exportText()));
+        fitExportHeight();
     }
+}
+
+void ThroughputBenchScreen::fitExportHeight()
+{
+    QTextDocument* document = exportText->document();
+    const QSizeF text = document->size();
+    const bool scrollsSideways = text.width() > exportText->viewport()->width();
+    const int scrollBar = scrollsSideways ? exportText->horizontalScrollBar()->sizeHint().height() : 0;
+    exportText->setFixedHeight(int(std::ceil(text.height())) + 2 * exportText->frameWidth() + scrollBar);
 }
 
 void ThroughputBenchScreen::showUpload()

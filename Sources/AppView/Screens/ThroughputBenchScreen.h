@@ -24,6 +24,7 @@ public:
     ThroughputBenchConfiguration* configuration() const { return config; }
     QWidget* exportSection() const { return exportBox; }
     VORNButton* copyButton() const { return copy; }
+    QTextEdit* exportView() const { return exportText; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -33,6 +34,7 @@ private:
     void showRun();
     void showResults();
     void showUpload();
+    void fitExportHeight();
     QWidget* makeExport();
 
     AppServices& services;

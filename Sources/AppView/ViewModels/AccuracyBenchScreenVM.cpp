@@ -162,9 +162,16 @@ QCoro::Task<> AccuracyBenchScreenVM::pollOnce()
     auto resultsRead = m_client->listAccuracyResults();
     try {
         AccuracyQueueStatus status = co_await statusRead;
-        if (self)
+        if (self) {
+            m_serverUnreachable = false;
             setStatus(std::move(status));
-    } catch (const std::exception&) {
+        }
+    } catch (const std::exception& error) {
+        const bool unreachable = vornErrorCategory(error) == VORNErrorCategory::connection;
+        if (self && unreachable != m_serverUnreachable) {
+            m_serverUnreachable = unreachable;
+            emit statusChanged();
+        }
     }
     try {
         AccuracyResultsResponse results = co_await resultsRead;

@@ -64,6 +64,9 @@ public:
     // What the server said, as received.
     const QList<ModelDTO>& models() const { return m_models; }
     const std::optional<AccuracyQueueStatus>& status() const { return m_status; }
+    // The last status read could not reach the server (it is stopped): the
+    // status held is what it said before, not what is happening now.
+    bool serverUnreachable() const { return m_serverUnreachable; }
     const QList<AccuracyResultDTO>& results() const { return m_results; }
     bool isAdding() const { return m_isAdding; }
     const std::optional<QString>& lastError() const { return m_lastError; }
@@ -123,6 +126,7 @@ private:
     bool m_enableThinking = false;
     QList<ModelDTO> m_models;
     std::optional<AccuracyQueueStatus> m_status;
+    bool m_serverUnreachable = false;
     QList<AccuracyResultDTO> m_results;
     bool m_isAdding = false;
     std::optional<QString> m_lastError;

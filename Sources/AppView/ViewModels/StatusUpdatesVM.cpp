@@ -61,6 +61,8 @@ QString StatusUpdatesVM::secondaryLine() const
     case Kind::available:
         if (error)
             return *error;
+        if (!m_updates.canVerifyUpdates())
+            return UpdateControlling::cannotVerifyText();
         return localized("status.updates.available_secondary", "Ready to download · %1",
                          "Secondary update status line when a new version is available; placeholder is the "
                          "download size or em dash")

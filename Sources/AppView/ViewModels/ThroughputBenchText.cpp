@@ -49,4 +49,39 @@ QString speedup(const std::optional<double>& batchTps, const std::optional<Bench
     return cLocaleFixed(*batchTps / *baseline->genTps, 2) + QStringLiteral("×");
 }
 
+namespace {
+
+QString alignedBlock(const QString& block)
+{
+    QList<QStringList> lines;
+    for (const QString& line : block.split(u'\n'))
+        lines << line.split(u'\t');
+    QList<qsizetype> widths;
+    for (const QStringList& cells : lines) {
+        if (cells.size() < 2)
+            continue;
+        widths.resize(std::max(widths.size(), cells.size()));
+        for (qsizetype j = 0; j < cells.size(); ++j)
+            widths[j] = std::max(widths[j], cells[j].size());
+    }
+    QStringList rebuilt;
+    for (const QStringList& cells : lines) {
+        QString line;
+        for (qsizetype j = 0; j + 1 < cells.size(); ++j)
+            line += cells[j].leftJustified(widths[j] + 2, u' ');
+        rebuilt << line + cells.last();
+    }
+    return rebuilt.join(u'\n');
+}
+
+}
+
+QString alignedColumns(const QString& text)
+{
+    QStringList blocks;
+    for (const QString& block : text.split(QStringLiteral("\n\n")))
+        blocks << alignedBlock(block);
+    return blocks.join(QStringLiteral("\n\n"));
+}
+
 }

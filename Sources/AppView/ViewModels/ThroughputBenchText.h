@@ -19,5 +19,10 @@ QString deviceLabel(const DeviceInfoDTO& device);
 QString measure(const std::optional<double>& value);
 // A batch row's generation speed against the baseline's, "3.00×", or "—".
 QString speedup(const std::optional<double>& batchTps, const std::optional<BenchResultDTO>& baseline);
+// The export as it is shown: within each block (blocks are separated by an
+// empty line), every tab-separated cell but a line's last is padded with
+// spaces to its column's widest cell plus two; lines of one cell count for no
+// column. The copied text keeps its tabs.
+QString alignedColumns(const QString& text);
 
 }

@@ -2,6 +2,8 @@
 results accumulated until a reset. Scores come from the model and benchmark
 names, so a job always gives the same figures."""
 
+import json
+import os
 import zlib
 
 from ..core.http import HttpError, json_reply
@@ -37,11 +39,33 @@ def result_of(job, key, seconds):
     return result
 
 
+# Where the accumulated results live, under the base path, so they outlast a
+# restart of the server as the real server's do.
+RESULTS_FILE = os.path.join("benchmarks", "accuracy-results.json")
+
+
+def _load_results(base_path):
+    try:
+        with open(os.path.join(base_path, RESULTS_FILE), encoding="utf-8") as file:
+            results = json.load(file)
+    except (OSError, ValueError):
+        return []
+    return results if isinstance(results, list) else []
+
+
+def _save_results(base_path, results):
+    path = os.path.join(base_path, RESULTS_FILE)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path + ".tmp", "w", encoding="utf-8") as file:
+        json.dump(results, file)
+    os.replace(path + ".tmp", path)
+
+
 class Accuracy:
     def __init__(self, app):
         self.app = app
         self.queue = []
-        self.results = []
+        self.results = _load_results(app.base_path)
         self.job = None
         self.phase = None
         self.last_progress = None
@@ -59,6 +83,7 @@ class Accuracy:
     def _keep(self, result):
         self.results = [r for r in self.results
                         if (r["benchmark"], r["model_id"]) != (result["benchmark"], result["model_id"])] + [result]
+        _save_results(self.app.base_path, self.results)
 
     def _advance(self, now):
         job = self.job
@@ -150,6 +175,7 @@ class Accuracy:
     def reset(self, request):
         with self.board.lock:
             self.results = []
+            _save_results(self.app.base_path, self.results)
             return json_reply({"status": "reset", "success": True})
 
 

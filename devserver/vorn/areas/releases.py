@@ -62,6 +62,14 @@ FEEDS = {
     ("vorn-app", "empty"): [],
     # A release built for one other processor only.
     ("vorn-app", "foreign"): [_release("v2.0.0", assets=_archive_assets("2.0.0", arches=("riscv64",)))],
+    # Releases whose archive address is not this server's: an asset given as
+    # (name, size, address) is listed with that address as it stands.
+    ("vorn-app", "file-scheme"): [_release("v2.0.0", assets=[
+        ("Vorn-2.0.0-linux-x86_64.tar.gz", 300, "file:///etc/passwd"),
+        ("Vorn-2.0.0-linux-arm64.tar.gz", 300, "file:///etc/passwd")])],
+    ("vorn-app", "plain-http"): [_release("v2.0.0", assets=[
+        ("Vorn-2.0.0-linux-x86_64.tar.gz", 300, "http://releases.vorn.invalid/Vorn-2.0.0.tar.gz"),
+        ("Vorn-2.0.0-linux-arm64.tar.gz", 300, "http://releases.vorn.invalid/Vorn-2.0.0.tar.gz")])],
 }
 
 _refusals = {}
@@ -110,9 +118,9 @@ def _asset_size(tag, name):
         return len(published)
     for release in (r for feed in FEEDS.values() for r in feed):
         if release["tag_name"] == tag:
-            for asset_name, size in release["assets"]:
-                if asset_name == name:
-                    return size
+            for asset in release["assets"]:
+                if asset[0] == name:
+                    return asset[1]
     return None
 
 
@@ -125,9 +133,10 @@ def _feed(request, owner, repo):
     for release in releases:
         entry = {key: value for key, value in release.items() if key != "assets"}
         entry["html_url"] = f"http://{host}/{owner}/{repo}/releases/tag/{release['tag_name']}"
-        entry["assets"] = [{"name": name, "size": size,
-                            "browser_download_url": f"http://{host}/releases/download/{release['tag_name']}/{name}"}
-                           for name, size in release["assets"]]
+        entry["assets"] = [{"name": asset[0], "size": asset[1],
+                            "browser_download_url": asset[2] if len(asset) > 2
+                            else f"http://{host}/releases/download/{release['tag_name']}/{asset[0]}"}
+                           for asset in release["assets"]]
         listed.append(entry)
     return json_reply(listed)
 

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// Whether a running program was started from inside an application folder:
+// this process (compared by canonical paths) or any other process of this
+// user whose executable lies there. The launch housekeeping and the staging
+// never remove such a folder: it may be the kept previous version the user
+// started again.
+namespace FolderInUse {
+
+bool byRunningProgram(const QString& folder);
+
+}
