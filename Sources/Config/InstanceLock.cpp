@@ -76,12 +76,18 @@ InstanceLock InstanceLock::tryAcquire(const QString& lockPath)
 
 bool InstanceLock::isHeld(const QString& lockPath)
 {
-    const int fd = openLockFile(lockPath);
+    const int fd = ::open(QFile::encodeName(lockPath).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return false;
-    const bool free = lockNow(fd);
-    ::close(fd);  // lets go of the lock if this probe took it
-    return !free;
+        return false;  // no file: nobody has ever held it here
+    // A shared probe, let go at once, keeps an instance that is starting right
+    // now from its exclusive lock for as short a time as can be.
+    int result;
+    do
+        result = ::flock(fd, LOCK_SH | LOCK_NB);
+    while (result != 0 && errno == EINTR);
+    const bool held = result != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
 }
 
 void InstanceLock::release()

@@ -20,7 +20,7 @@ public:
     static QString path();
     // Takes the lock without waiting; an empty lock when another process holds it.
     static InstanceLock tryAcquire(const QString& lockPath = path());
-    // True while some process holds the lock (it is taken and let go at once).
+    // True while some process holds the lock; false when nobody does or there is no file.
     static bool isHeld(const QString& lockPath = path());
 
     bool isLocked() const { return m_fd >= 0; }

@@ -6,7 +6,7 @@
 #include "Shared/Utf8Text.h"
 #include "Shared/VornError.h"
 #include "Updater/InstallerError.h"
-#include "Updater/InstanceLock.h"
+#include "Config/InstanceLock.h"
 
 #include <QDir>
 #include <QFile>
@@ -252,7 +252,7 @@ bool newVersionCameUp(const WorkerRequest& request, const WorkerOptions& options
         logFailure(error.description());
         return false;
     }
-    const QString lock = options.instanceLock.isEmpty() ? InstanceLock::defaultPath() : options.instanceLock;
+    const QString lock = options.instanceLock.isEmpty() ? InstanceLock::path() : options.instanceLock;
     if (waitForInstanceLock(lock, options.newInstanceWait))
         return true;
     logFailure(QStringLiteral("the new version did not start within %1 s").arg(options.newInstanceWait.count() / 1000.0));

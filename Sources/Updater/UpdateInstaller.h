@@ -56,7 +56,7 @@ struct WorkerOptions {
     std::chrono::milliseconds parentWait = std::chrono::seconds(60);
     // How long the started new version has to take the single-instance lock.
     std::chrono::milliseconds newInstanceWait = std::chrono::seconds(30);
-    QString instanceLock;  // the lock's file; empty: InstanceLock::defaultPath()
+    QString instanceLock;  // the lock's file; empty: InstanceLock::path()
 };
 
 // Waits for the parent to end, swaps, starts the new application and waits

@@ -4,7 +4,7 @@
 #include "Support/RunTask.h"
 #include "Support/TempHome.h"
 #include "Support/TestFiles.h"
-#include "Updater/InstanceLock.h"
+#include "Config/InstanceLock.h"
 #include "Updater/UpdateInstaller.h"
 
 #include <QDir>
@@ -62,7 +62,7 @@ TEST(UpdateFlow, anInstalledVersionInstallsANewerSignedReleaseAndRestartsIntoIt)
     EXPECT_EQ(TestFiles::readText(marker), "2.0.0 \n");
     EXPECT_EQ(TestFiles::readText(QDir(site.liveApp).filePath(QStringLiteral("Contents/Resources/about.txt"))),
               "Vorn 2.0.0\n");
-    EXPECT_TRUE(UpdateInstaller::waitForInstanceLock(InstanceLock::defaultPath(), std::chrono::seconds(5)));
+    EXPECT_TRUE(UpdateInstaller::waitForInstanceLock(InstanceLock::path(), std::chrono::seconds(5)));
     // The previous version waits beside it for the next start's clean-up.
     EXPECT_TRUE(QFileInfo(QDir(site.stagedApp()).filePath(QStringLiteral("Contents/MacOS/vorn"))).isExecutable());
     EXPECT_FALSE(QFileInfo::exists(site.partialApp()));

@@ -4,7 +4,7 @@
 #include "Support/TempHome.h"
 #include "Support/TestFiles.h"
 #include "Updater/InstallerError.h"
-#include "Updater/InstanceLock.h"
+#include "Config/InstanceLock.h"
 #include "Updater/UpdateInstaller.h"
 
 #include <QDir>
@@ -184,7 +184,7 @@ TEST_P(NewVersionThatDoesNotComeUp, isSwappedBackOutAndThePreviousVersionStarted
     EXPECT_EQ(versionAt(site.stagedApp()), QStringLiteral("Vorn 2.0.0"));
     EXPECT_TRUE(waitUntil([&] { return startedSoFar() == GetParam().started; }, 10s))
         << startedSoFar().join(u'|').toStdString();
-    EXPECT_TRUE(UpdateInstaller::waitForInstanceLock(InstanceLock::defaultPath(), 10s));
+    EXPECT_TRUE(UpdateInstaller::waitForInstanceLock(InstanceLock::path(), 10s));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TemporaryInstall, theInstanceLockIsHeldOnlyWhileAProcessHoldsIt)
 {
-    const QString lock = InstanceLock::defaultPath();
+    const QString lock = InstanceLock::path();
     EXPECT_FALSE(InstanceLock::isHeld(lock));  // no file yet
     QDir().mkpath(QFileInfo(lock).absolutePath());
     QProcess holder;
