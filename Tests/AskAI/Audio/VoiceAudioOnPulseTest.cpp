@@ -1,6 +1,8 @@
 // The voice session's audio over a real sound server: a private PulseAudio
 // with null devices, so what is played can be heard back on a monitor.
+#include "AskAI/AskAIControllerFixture.h"
 #include "AskAI/Audio/PulseServer.h"
+#include "AppView/ViewModels/AskAIScreenVM.h"
 #include "AskAI/QtVoiceAudioBackend.h"
 #include "AskAI/VoiceAudioEngine.h"
 #include "Support/RunTask.h"
@@ -32,6 +34,8 @@ struct Frame {
     int bytes;
     double level;
 };
+
+QCoro::Task<std::optional<QString>> noKey() { co_return std::nullopt; }
 
 // 16-bit mono samples of a sine tone at 24 kHz.
 QByteArray tone(double seconds, double frequency, double amplitude)
@@ -237,6 +241,44 @@ TEST_F(VoiceAudioOnPulse, AMicrophoneThatGoesAwayRestartsTheAudioAndFramesGoOn)
     ASSERT_TRUE(waitUntil([&] { return restarts > 0; }, 5s));
     const std::size_t before = frames.size();
     EXPECT_TRUE(waitUntil([&] { return frames.size() >= before + 25; }, 5s)) << "frames resume after the restart";
+}
+
+// The settings' microphone state follows the sound server while the
+// application stays where it is: no return to it is needed to see a
+// microphone plugged in (Qt's own device signal stays silent here).
+TEST_F(VoiceAudioOnPulse, TheSettingsFollowAMicrophoneThatComesAndGoes)
+{
+    const std::optional<QString> listed =
+        server->query({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("modules")});
+    ASSERT_TRUE(listed);
+    QStringList microphones;
+    for (const QString& line : listed->split(QLatin1Char('\n')))
+        if (line.contains(QLatin1String("module-remap-source")))
+            microphones << line.section(QLatin1Char('\t'), 0, 0);
+    ASSERT_EQ(microphones.size(), 2) << listed->toStdString();
+
+    AskAIControllerFixture fixture{1};
+    AskAIScreenVM::Seams seams;
+    seams.readRemoteKey = noKey;
+    AskAIScreenVM screen(*fixture.services, *fixture.controller, nullptr, std::move(seams));
+    ASSERT_EQ(screen.microphone(), AskAIMicrophoneState::authorized);
+
+    for (const QString& module : microphones)
+        ASSERT_TRUE(server->control({QStringLiteral("unload-module"), module}));
+    EXPECT_TRUE(waitUntil([&] { return screen.microphone() == AskAIMicrophoneState::denied; }, 5s))
+        << "the last microphone went away";
+
+    // Plugged in again, as the fixture's server had them.
+    for (const char* master : {"vornmicfeed.monitor", "vornout.monitor"}) {
+        const QString name = QLatin1String(master) == QLatin1String("vornout.monitor") ? QStringLiteral("vornloop")
+                                                                                         : QStringLiteral("vornmic");
+        ASSERT_TRUE(server->control({QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
+                                     QStringLiteral("source_name=") + name,
+                                     QStringLiteral("master=") + QLatin1String(master), QStringLiteral("channels=1")}));
+    }
+    EXPECT_TRUE(waitUntil([&] { return screen.microphone() == AskAIMicrophoneState::authorized; }, 5s))
+        << "a microphone was plugged in";
+    ASSERT_TRUE(server->control({QStringLiteral("set-default-source"), QStringLiteral("vornmic")}));
 }
 
 }
