@@ -14,9 +14,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
-constexpr auto kModelsTimeout = 15s;
 const QString kModelsPath = QStringLiteral("/v1/models/status");
 
 QString withoutOuterBrackets(QString host)
@@ -114,21 +111,25 @@ std::optional<QUrl> AskAIEndpoint::webSocketURL(const QString& path, const QList
     return validURL(*url);
 }
 
-QCoro::Task<QList<ModelDTO>> AskAIEndpoint::remoteModels() const
+QCoro::Task<QList<ModelDTO>> AskAIEndpoint::remoteModels(std::chrono::milliseconds deadline) const
 {
     const std::optional<QUrl> url = httpURL(kModelsPath);
     if (!url)
         throw VORNClientError::invalidURL();
-    QNetworkRequest request = ModelAPISession::request(*url, apiKey);
-    request.setTransferTimeout(int(std::chrono::milliseconds(kModelsTimeout).count()));
-    const ModelAPISession::Reply reply(ModelAPISession::shared().get(request));
-    QNetworkReply* pending = reply.get();
-    co_await pending;
+    const ModelAPISession::Reply reply(ModelAPISession::shared().get(ModelAPISession::request(*url, apiKey)));
+    // An overall deadline: a transfer time-out counts only time without data,
+    // so a server that trickles its answer would hold the caller for minutes.
+    // Letting go of the reply aborts it.
+    auto finished = qCoro(reply.get()).waitForFinished(deadline);
+    if (!co_await finished)
+        throw VORNTransportError(QNetworkReply::TimeoutError, QString());
 
     if (ModelAPISession::isTransportFailure(reply->error()))
         throw VORNTransportError(reply->error(), reply->errorString());
+    const bool protocolFailed = reply->error() == QNetworkReply::ProtocolFailure
+                                || reply->error() == QNetworkReply::ProtocolUnknownError;
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!statusAttribute.isValid())
+    if (protocolFailed || !statusAttribute.isValid())
         throw VORNClientError::invalidResponse();
     const int status = statusAttribute.toInt();
     const QByteArray body = reply->readAll();

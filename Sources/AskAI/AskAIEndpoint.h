@@ -8,6 +8,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <chrono>
 #include <optional>
 
 // The server Ask AI and Talk AI talk to: the one on this machine, or a
@@ -30,8 +31,11 @@ struct AskAIEndpoint {
     std::optional<QUrl> httpURL(const QString& path) const;
     std::optional<QUrl> webSocketURL(const QString& path, const QList<QPair<QString, QString>>& query) const;
 
-    // GET /v1/models/status within 15 s. Throws VORNClientError (invalidURL,
-    // invalidResponse, unauthenticated: a 401 without a key, http), a
-    // VORNTransportError or a DecodingError.
-    QCoro::Task<QList<ModelDTO>> remoteModels() const;
+    static constexpr std::chrono::milliseconds modelsDeadline{15000};
+
+    // GET /v1/models/status, whole within `deadline`. Throws VORNClientError
+    // (invalidURL, invalidResponse: an answer that is not HTTP,
+    // unauthenticated: a 401 without a key, http), a VORNTransportError (a
+    // time-out past the deadline) or a DecodingError.
+    QCoro::Task<QList<ModelDTO>> remoteModels(std::chrono::milliseconds deadline = modelsDeadline) const;
 };

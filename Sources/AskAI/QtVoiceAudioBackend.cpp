@@ -18,6 +18,9 @@ namespace {
 constexpr int kCaptureRate = 48000;
 constexpr int kSinkBufferMs = 100;
 constexpr int kSourceBufferMs = 20;
+// From a sample leaving the sink to its echo reaching the tap: the microphone's
+// buffer and the sound server's own, about as long again.
+constexpr int kCaptureDelayMs = 2 * kSourceBufferMs;
 
 // The microphone as mono float at 48 kHz where the device offers it, else in its own format.
 QAudioFormat captureFormat(const QAudioDevice& device)
@@ -87,9 +90,17 @@ public:
         reply->deviceBufferedSamples = [sink = sink] {
             return qint64(sink->bufferSize() - sink->bytesFree()) / qint64(sizeof(float));
         };
-        reply->onRender = [processor = processor](const float* samples, int count) {
-            if (processor)
-                processor->analyzeRender(samples, count);
+        // The far end waits here until the sink has played it (see deliver),
+        // in room kept from the start: a second of it at most, the oldest going first.
+        farEnd.reserve(ReplyStream::kSampleRate);
+        reply->onRender = [this](const float* samples, int count) {
+            if (!processor)
+                return;
+            const std::size_t room = farEnd.capacity() - farEnd.size();
+            if (std::size_t(count) > room)
+                farEnd.erase(farEnd.begin(),
+                             farEnd.begin() + std::ptrdiff_t(std::min(farEnd.size(), std::size_t(count) - room)));
+            farEnd.insert(farEnd.end(), samples, samples + std::min(std::size_t(count), farEnd.capacity()));
         };
         reply->open(QIODevice::ReadOnly);
         sink->start(reply.get());
@@ -114,6 +125,7 @@ public:
         source = nullptr;
         sourceIO = nullptr;
         sink = nullptr;
+        farEnd.clear();
         if (reply) {
             reply->close();
             reply->deviceBufferedSamples = nullptr;
@@ -163,8 +175,17 @@ private:
         const float* clean = mono.data();
         int count = frames;
         if (processor) {
+            // The far end goes to the canceller as the sink plays it, not as
+            // it is handed over: a sink pulls in bursts a buffer ahead, and
+            // the canceller lost the echo behind that moving lead. What is
+            // left to bridge is the microphone's side.
             const qint64 heldBySink = sink ? qint64(sink->bufferSize() - sink->bytesFree()) / qint64(sizeof(float)) : 0;
-            processor->setDelayMs(int(heldBySink * 1000 / ReplyStream::kSampleRate) + kSourceBufferMs);
+            const qint64 played = std::max<qint64>(0, qint64(farEnd.size()) - heldBySink);
+            if (played > 0) {
+                processor->analyzeRender(farEnd.data(), int(played));
+                farEnd.erase(farEnd.begin(), farEnd.begin() + std::ptrdiff_t(played));
+            }
+            processor->setDelayMs(kCaptureDelayMs);
             processed.clear();
             processor->processCapture(mono.data(), frames, processed);
             clean = processed.data();
@@ -181,6 +202,7 @@ private:
     QByteArray raw = QByteArray(kCaptureRate / 10 * 8 * 4, Qt::Uninitialized);
     std::vector<float> mono = std::vector<float>(kCaptureRate / 10);
     std::vector<float> processed = std::vector<float>(kCaptureRate / 10);
+    std::vector<float> farEnd;  // handed to the sink, not yet played
 };
 
 QtVoiceAudioBackend::QtVoiceAudioBackend()

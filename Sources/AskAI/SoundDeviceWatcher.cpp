@@ -28,7 +28,7 @@ bool isDefaultsChange(pa_subscription_event_type_t event)
 
 }
 
-SoundDeviceWatcher::SoundDeviceWatcher(QObject* parent)
+SoundDeviceWatcher::SoundDeviceWatcher(QObject* parent, bool awaitDefaults)
     : QObject(parent)
 {
     m_burst.setSingleShot(true);
@@ -54,7 +54,7 @@ SoundDeviceWatcher::SoundDeviceWatcher(QObject* parent)
         this);
     // Without a server the connection fails at once rather than being retried.
     if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0
-        || pa_threaded_mainloop_start(m_loop) < 0)
+        || pa_threaded_mainloop_start(m_loop) < 0 || !awaitDefaults)
         return;
     // The first devices are chosen right after this: wait briefly for the
     // defaults, or until the server has turned out to be unreachable.

@@ -20,7 +20,9 @@ struct pa_threaded_mainloop;
 class SoundDeviceWatcher : public QObject {
     Q_OBJECT
 public:
-    explicit SoundDeviceWatcher(QObject* parent = nullptr);
+    // `awaitDefaults`: the constructor waits briefly (at most half a second)
+    // until the defaults are known, for a caller that opens them right away.
+    explicit SoundDeviceWatcher(QObject* parent = nullptr, bool awaitDefaults = true);
     ~SoundDeviceWatcher() override;
 
     // The server's default microphone and output by device name; empty when unknown.

@@ -53,8 +53,9 @@ struct TalkAICardState {
     bool shareEnabled() const;
     bool showsTypeInstead() const { return textEnabled; }
     bool copyEnabled() const { return canCopyReplies || !transcript.isEmpty(); }
-    // Closer with the text button in the row, which is wider than a round one: all five fit the card.
-    int buttonSpacing() const { return showsOpenSettings() && acceptsImages ? 6 : acceptsImages ? 12 : 16; }
+    // Closer with the text button in the row, which is wider than a round one: all five fit the
+    // card with some room at its edges.
+    int buttonSpacing() const { return showsOpenSettings() && acceptsImages ? 4 : acceptsImages ? 12 : 16; }
     // Scale of the orb's disc in its frame: 0.8 in silence, 1.1 at full level, plus the pulse.
     static double orbScale(double level, double pulse) { return 0.3 * level + 0.8 + pulse; }
 

@@ -55,6 +55,25 @@ QString disconnectedText()
                      "The voice conversation ended because the server connection was lost");
 }
 
+// Access counts as refused while the sound server lists no input device.
+QString noMicrophoneText()
+{
+    return localized("talkai.error.microphone",
+                     "No microphone was found. Connect one, or check the input device in the sound settings.",
+                     "The voice conversation cannot use the microphone");
+}
+
+// The server's own words, else its code; a card with neither would explain nothing.
+QString serverErrorText(const RealtimeVoiceEvent::Error& error)
+{
+    if (!error.message.isEmpty())
+        return error.message;
+    if (!error.code.isEmpty())
+        return error.code;
+    return localized("talkai.error.server_ended", "The voice server ended the conversation without giving a reason.",
+                     "A voice server error that carried neither a code nor a message");
+}
+
 bool isLineBreak(QStringView character)
 {
     const char32_t c = UnicodeText::firstCodePoint(character);
@@ -266,9 +285,7 @@ void TalkAIController::beginConversation()
         askMicrophone(prefs);
         break;
     case MicrophoneAccess::State::denied:
-        fail(localized("talkai.error.microphone", "Vorn can't use the microphone. Turn it on in the sound settings.",
-                       "The voice conversation cannot use the microphone"),
-             FailureAction::microphoneSettings);
+        fail(noMicrophoneText(), FailureAction::microphoneSettings);
         break;
     }
 }
@@ -283,10 +300,7 @@ QCoro::Task<> TalkAIController::askMicrophone(TalkPrefs prefs)
     if (granted)
         self->connect(prefs);
     else
-        self->fail(localized("talkai.error.microphone",
-                             "Vorn can't use the microphone. Turn it on in the sound settings.",
-                             "The voice conversation cannot use the microphone"),
-                   FailureAction::microphoneSettings);
+        self->fail(noMicrophoneText(), FailureAction::microphoneSettings);
 }
 
 QCoro::Task<std::optional<AskAIEndpoint>> TalkAIController::endpoint()
@@ -863,7 +877,7 @@ void TalkAIController::handleError(const RealtimeVoiceEvent::Error& error)
         replyFinished();
         return;
     }
-    fail(error.message.isEmpty() ? error.code : error.message, FailureAction::none);
+    fail(serverErrorText(error), FailureAction::none);
 }
 
 void TalkAIController::endOfReply()

@@ -26,8 +26,12 @@ std::unique_ptr<VoiceProcessor> VoiceProcessor::create(int captureRate, int rend
     if (blockSize(captureRate) <= 0 || blockSize(renderRate) <= 0)
         return nullptr;
     webrtc::Config config;
-    // The delay of a desktop sound server varies and is only estimated: let the canceller find it.
-    config.Set<webrtc::DelayAgnostic>(new webrtc::DelayAgnostic(true));
+    // The canceller takes the delay it is told (the far end arrives as it is
+    // played) rather than searching for one: over a speaker-to-microphone
+    // loop at full loudness its own search lost the echo for a fifth of a
+    // second at a time, long enough to pass for the user barging in. The
+    // extended filter covers what the estimate misses.
+    config.Set<webrtc::DelayAgnostic>(new webrtc::DelayAgnostic(false));
     config.Set<webrtc::ExtendedFilter>(new webrtc::ExtendedFilter(true));
     std::unique_ptr<webrtc::AudioProcessing> processing(webrtc::AudioProcessing::Create(config));
     if (!processing)

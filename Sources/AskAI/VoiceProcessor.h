@@ -23,9 +23,9 @@ public:
 
     // Cleans microphone samples and appends whole processed blocks to `out`.
     void processCapture(const float* samples, int count, std::vector<float>& out);
-    // The far end: what the speakers are given, after the speed change.
+    // The far end: what the speakers play, after the speed change.
     void analyzeRender(const float* samples, int count);
-    // Milliseconds between a reply sample being handed on and its echo reaching processCapture.
+    // Milliseconds between a reply sample reaching analyzeRender and its echo reaching processCapture.
     void setDelayMs(int milliseconds) { m_delayMs = milliseconds; }
     // A muted microphone sends silence; the echo canceller keeps learning.
     void setMuted(bool muted) { m_muted.store(muted, std::memory_order_relaxed); }

@@ -76,6 +76,9 @@ TEST_F(AskAIVoiceSectionTest, WarningsShowForAMissingMicrophoneAndAKnownEmptyLis
     view->vm().setMicrophone(MicrophoneAccess::State::denied);
     view->vm().setModels(QStringList{});
     EXPECT_TRUE(shown(view->microphoneWarning()));
+    // What "denied" means here: the sound server lists no microphone (no permission exists).
+    EXPECT_EQ(view->microphoneWarning()->findChild<ThemeText*>()->text(),
+              QStringLiteral("No microphone was found, so Ask AI can't hear you."));
     EXPECT_TRUE(shown(view->noModelWarning()));
     buttonTitled(*view, QStringLiteral("Allow…"))->click();
     EXPECT_EQ(guides, 1);

@@ -2,14 +2,17 @@
 
 #include "AppView/AppServices.h"
 #include "AppView/AppServicesFactories.h"
+#include "AppView/Screens/AskAIPresetEditor.h"
 #include "AppView/Screens/AskAIPresetsPage.h"
 #include "AppView/Screens/AskAIPromptField.h"
 #include "AppView/Screens/AskAIScreen.h"
 #include "AppView/Screens/AskAIScreenParts.h"
 #include "AppView/Screens/AskAITextAdvancedPage.h"
 #include "AppView/Screens/AskAITextSection.h"
+#include "AppView/Screens/AskAIToolRows.h"
 #include "AppView/Screens/AskAIVoiceAdvancedPage.h"
 #include "AppView/Screens/AskAIVoiceSection.h"
+#include "AppView/Screens/IntegrationsCommandBlock.h"
 #include "AppView/Screens/MicrophoneGuideSheet.h"
 #include "AppView/Screens/ScreenRegistry.h"
 #include "AppView/ViewModels/AskAIVoiceSectionVM.h"
@@ -27,9 +30,11 @@
 #include "Theme/Components/FreeRow.h"
 #include "Theme/Components/ListGroup.h"
 #include "Theme/Components/NavRow.h"
+#include "Theme/Components/RowSwitch.h"
 #include "Theme/Components/VORNButton.h"
 #include "Theme/ThemeText.h"
 
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -137,6 +142,42 @@ TEST_F(AskAIScreenFromRegistry, TheVoiceSectionShowsWhileVoiceIsOn)
     EXPECT_EQ(voice->vm().microphone(), screen->viewModel().microphone());
     store.update([](AskAIPrefs& prefs) { prefs.talk.enabled = false; });
     EXPECT_FALSE(voice->isVisible());
+}
+
+// Wayland lets no application take a system-wide shortcut: both sections show
+// the command to bind in the desktop's keyboard settings instead.
+TEST_F(AskAIScreenFromRegistry, UnderWaylandTheSectionsShowTheCommandToBind)
+{
+    store.update([](AskAIPrefs& prefs) {
+        prefs.enabled = true;
+        prefs.talk.enabled = true;
+    });
+    const auto commandsShown = [this] {
+        auto screen = makeScreen();
+        QStringList commands;
+        for (QWidget* section : {static_cast<QWidget*>(screen->textSection()), screen->voiceSection()}) {
+            for (auto* block : section->findChildren<IntegrationsCommandBlock*>())
+                if (block->isVisibleTo(screen.get()))
+                    commands << block->command();
+        }
+        return commands;
+    };
+    // This test's own session is no Wayland one (no WAYLAND_DISPLAY); the session type decides.
+    ASSERT_TRUE(qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
+    qputenv("XDG_SESSION_TYPE", "wayland");
+    const QStringList underWayland = commandsShown();
+    qputenv("XDG_SESSION_TYPE", "x11");
+    const QStringList underX11 = commandsShown();
+
+    const QString executable = QCoreApplication::applicationFilePath();
+    ASSERT_FALSE(executable.contains(QLatin1Char('\'')));
+    EXPECT_EQ(underWayland, (QStringList{QLatin1Char('\'') + executable + QStringLiteral("' --ask"),
+                                         QLatin1Char('\'') + executable + QStringLiteral("' --talk")}));
+    EXPECT_EQ(underX11, QStringList()) << "the shortcut recorder works there";
+    qputenv("XDG_SESSION_TYPE", "wayland");
+    auto screen = makeScreen();
+    qunsetenv("XDG_SESSION_TYPE");
+    render(*screen, QStringLiteral("askai-parts-wayland-light"));
 }
 
 TEST_F(AskAIScreenFromRegistry, WithoutAVoiceControllerTheVoiceRowsStillWork)
@@ -258,12 +299,11 @@ TEST_F(AskAIScreenFromRegistry, APageLeftJustBeforeTheScreenGoesGoesWithIt)
 
 // Against the development server as the running local server, with a text,
 // a vision and a voice model that can call tools, so every list is filled.
-class AskAIScreenRenders : public AskAIScreenFromRegistry,
-                           public testing::WithParamInterface<Appearance::Scheme> {
+class AskAIScreenWithModels : public AskAIScreenFromRegistry {
 protected:
     DevServer server{DevServer::Options{.apiKey = QStringLiteral("ask-key")}};
 
-    AskAIScreenRenders()
+    AskAIScreenWithModels()
     {
         port = server.port();
         apiKey = QStringLiteral("ask-key");
@@ -272,6 +312,61 @@ protected:
         TestFiles::writeText(models + QStringLiteral("vision-model/config.json"), R"({"model_type": "gemma3"})");
         TestFiles::writeText(models + QStringLiteral("silent-voice/config.json"), R"({"model_type": "whisper"})");
     }
+};
+
+// The rows under "Tool Calling" come and go with the switch at once, on every
+// page that shows it, without the page being opened again.
+TEST_F(AskAIScreenWithModels, ToolRowsFollowTheirSwitchOnTheVoicePageAndInANewPreset)
+{
+    store.update([](AskAIPrefs& prefs) {
+        prefs.enabled = true;
+        prefs.talk.enabled = true;
+        prefs.talk.model = QStringLiteral("silent-voice");
+    });
+    services->setServerState(ServerProcess::State::running(server.pid()));
+    auto screen = makeScreen();
+    ASSERT_TRUE(screen);
+    struct Page {
+        const char* name;
+        std::function<QWidget*()> open;
+    };
+    const Page pages[] = {
+        {"voice advanced",
+         [&]() -> QWidget* {
+             auto* voice = openPage<AskAIVoiceAdvancedPage>(*screen, AskAIPage::voiceAdvanced);
+             if (!voice || !waitUntil([&] { return voice->toolsGroup() != nullptr; }))
+                 return nullptr;
+             return voice;
+         }},
+        {"new preset",
+         [&]() -> QWidget* {
+             auto* presets = openPage<AskAIPresetsPage>(*screen, AskAIPage::presets);
+             if (!presets)
+                 return nullptr;
+             presets->newButton()->click();
+             return presets->editor();
+         }},
+    };
+    for (const Page& page : pages) {
+        SCOPED_TRACE(page.name);
+        QWidget* shown = page.open();
+        ASSERT_TRUE(shown);
+        QCoreApplication::processEvents();
+        auto* rows = shown->findChild<AskAIToolRows*>();
+        ASSERT_TRUE(rows);
+        ASSERT_FALSE(rows->toolsSwitch()->isOn());
+        EXPECT_FALSE(rows->choicesRow()->isVisibleTo(shown));
+        rows->toolsSwitch()->click();
+        EXPECT_TRUE(rows->toolsSwitch()->isOn());
+        EXPECT_TRUE(rows->choicesRow()->isVisibleTo(shown));
+        EXPECT_TRUE(rows->webSearchBox()->isVisibleTo(shown));
+        rows->toolsSwitch()->click();
+        EXPECT_FALSE(rows->choicesRow()->isVisibleTo(shown));
+    }
+}
+
+class AskAIScreenRenders : public AskAIScreenWithModels, public testing::WithParamInterface<Appearance::Scheme> {
+protected:
 
     QString name(const char* page) const
     {

@@ -6,12 +6,15 @@
 #include "AppView/Screens/AskAITextSection.h"
 #include "AppView/Screens/AskAIToolRows.h"
 #include "AppView/Screens/ClipboardGuideSheet.h"
+#include "AppView/Screens/AskAIVoiceSection.h"
+#include "AppView/Screens/GPUPowerGuideButton.h"
 #include "AppView/Screens/GPUPowerLimitRow.h"
 #include "AppView/Screens/MicrophoneGuideSheet.h"
 #include "AppView/Screens/ScreenCaptureGuideSheet.h"
 #include "AppView/ViewModels/AskAIServerSectionVM.h"
 #include "AskAI/Views/HotKeyRecorder.h"
 
+#include "AppView/AskAISettingsStandIns.h"
 #include "AppView/ScreenRender.h"
 #include "Support/DevServer.h"
 #include "Support/FakeTalkAI.h"
@@ -101,16 +104,28 @@ protected:
         }
     }
 
+    // A guide opened as the application opens it, over a settings window, and
+    // rendered at the size it took: every wrapped line of it shows whole.
     template<class Sheet>
-    void renderSheet(const char* name, const std::function<Sheet*()>& make)
+    void renderSheet(const char* name, const std::function<Sheet*(QWidget*)>& make)
     {
         for (const auto scheme : {Appearance::Scheme::light, Appearance::Scheme::dark}) {
             Appearance look(scheme, false);
-            std::unique_ptr<Sheet> sheet(make());
-            sheet->adjustSize();
+            QWidget window;
+            window.resize(720, 600);
+            window.show();
+            std::unique_ptr<Sheet> sheet(make(&window));
+            sheet->open();
+            for (int pass = 0; pass < 3; ++pass)
+                QCoreApplication::processEvents();
             EXPECT_EQ(sheet->width(), 420);
-            const int height = sheet->hasHeightForWidth() ? sheet->heightForWidth(420) : sheet->height();
-            renderScreen(*sheet, QSize(420, height),
+            EXPECT_EQ(sheet->height(), sheet->fittedHeight());
+            for (const ThemeText* text : sheet->template findChildren<ThemeText*>()) {
+                if (text->isVisibleTo(sheet.get())) {
+                    EXPECT_GE(text->height(), text->heightForWidth(text->width())) << text->text().toStdString();
+                }
+            }
+            renderScreen(*sheet, sheet->size(),
                          QStringLiteral("askai-guide-%1-%2").arg(QString::fromUtf8(name), QString::fromUtf8(schemeName(scheme))));
         }
     }
@@ -356,6 +371,34 @@ TEST(AskAIGPURow, WattsAreStoredAsTypedAndTheFieldFillsOnShow)
     EXPECT_EQ(watts, 1000);
 }
 
+// Once the watts field shows, the text column is narrower: the voice
+// sublabel needs a third line there, and gets it instead of an ellipsis.
+TEST(AskAIGPURow, TheSublabelWrapsBesideTheWattsField)
+{
+    bool on = true;
+    qint64 watts = 10;
+    auto* row = new GPUPowerLimitRow({[&] { return on; }, [&](bool v) { on = v; }, [&] { return watts; },
+                                      [&](qint64 v) { watts = v; }},
+                                     true, AskAIVoiceSection::gpuPowerLimitSublabel(), new GPUPowerGuideButton);
+    RenderHost host(new ListGroup({row}));
+    host.setFixedWidth(720);
+    host.show();
+    QCoreApplication::processEvents();
+    host.resize(720, host.heightForWidth(720));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(row->wattsField()->isVisible());
+    const ThemeText* sublabel = row->sublabelText();
+    ThemeText whole(sublabel->text(), sublabel->font(), themeColor(&VORNTheme::textSecondary));
+    const int needed = whole.heightForWidth(sublabel->width());
+    EXPECT_GT(needed, 2 * QFontMetrics(sublabel->font()).lineSpacing()) << "more than two lines at this width";
+    EXPECT_GE(sublabel->height(), needed);
+    for (const auto scheme : {Appearance::Scheme::light, Appearance::Scheme::dark}) {
+        Appearance look(scheme, false);
+        QCoreApplication::processEvents();
+        renderScreen(host, host.size(), QStringLiteral("askai-gpu-row-watts-%1").arg(QString::fromUtf8(schemeName(scheme))));
+    }
+}
+
 TEST(AskAIGuides, MicrophoneContinueClosesOnceAMicrophoneIsThere)
 {
     AskAIMicrophoneState state = AskAIMicrophoneState::denied;
@@ -390,16 +433,27 @@ TEST(AskAIGuides, MicrophoneContinueClosesOnceAMicrophoneIsThere)
 
 TEST_F(AskAISettingsScreen, GuideSheetsRender)
 {
-    renderSheet<MicrophoneGuideSheet>("microphone", [] {
-        MicrophoneGuideSheet::Access access;
-        access.read = [] { return AskAIMicrophoneState::notDetermined; };
-        access.write = [](AskAIMicrophoneState) {};
-        access.status = [] { return AskAIMicrophoneState::notDetermined; };
-        return new MicrophoneGuideSheet(access);
-    });
-    renderSheet<ScreenCaptureGuideSheet>("screen", [] { return new ScreenCaptureGuideSheet; });
+    const auto microphone = [](bool settingsFound) {
+        return [settingsFound](QWidget* window) {
+            MicrophoneGuideSheet::Access access;
+            access.read = [] { return AskAIMicrophoneState::notDetermined; };
+            access.write = [](AskAIMicrophoneState) {};
+            access.status = [] { return AskAIMicrophoneState::notDetermined; };
+            access.openSettings = [settingsFound] { return settingsFound; };
+            auto* sheet = new MicrophoneGuideSheet(access, window);
+            if (!settingsFound)
+                QMetaObject::invokeMethod(sheet->settingsButton(), &QAbstractButton::click, Qt::QueuedConnection);
+            return sheet;
+        };
+    };
+    renderSheet<MicrophoneGuideSheet>("microphone", microphone(true));
+    // The line that no settings tool was found makes the open sheet taller.
+    renderSheet<MicrophoneGuideSheet>("microphone-no-settings", microphone(false));
+    renderSheet<ScreenCaptureGuideSheet>("screen", [](QWidget* window) { return new ScreenCaptureGuideSheet(window); });
     int reads = 0;
-    renderSheet<ClipboardGuideSheet>("clipboard", [&] { return new ClipboardGuideSheet([&] { ++reads; }); });
+    renderSheet<ClipboardGuideSheet>("clipboard", [&](QWidget* window) {
+        return new ClipboardGuideSheet([&] { ++reads; }, window);
+    });
     ClipboardGuideSheet clipboard([&] { ++reads; });
     clipboard.show();
     clipboard.testButton()->click();

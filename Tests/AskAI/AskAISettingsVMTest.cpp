@@ -46,6 +46,7 @@ struct FakeKeyring {
             return answer(!refuses);
         };
         s.saveDelay = std::chrono::milliseconds(50);
+        s.testDeadline = std::chrono::seconds(3);
         return s;
     }
 };
@@ -170,7 +171,14 @@ INSTANTIATE_TEST_SUITE_P(
                  [](int) { return QStringLiteral("The server did not accept this API key."); }},
         TestCase{"failing", "remote-secret",
                  {{"GET /v1/models/status", QJsonObject{{"status", 500}, {"text", "model switch in progress"}}}},
-                 [](int) { return QStringLiteral("HTTP 500: model switch in progress"); }}),
+                 [](int) { return QStringLiteral("HTTP 500: model switch in progress"); }},
+        // A server that trickles its answer runs into the overall deadline: the time-out row.
+        TestCase{"trickling", "remote-secret", {{"GET /v1/models/status", QJsonObject{{"trickle", 0.05}}}},
+                 [](int port) { return QStringLiteral("Couldn't reach 127.0.0.1:%1.").arg(port); }},
+        // Something took the connection and answered, but not in HTTP: that is not "couldn't reach".
+        TestCase{"nothttp", "remote-secret",
+                 {{"GET /v1/models/status", QJsonObject{{"garbage", "SSH-2.0-OpenSSH_9.2p1 Debian-2\r\n"}}}},
+                 [](int) { return QStringLiteral("The server closed the connection unexpectedly."); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AskAISettingsRemote, AClosedPortCannotBeReached)
@@ -188,6 +196,24 @@ TEST_F(AskAISettingsRemote, AClosedPortCannotBeReached)
     EXPECT_EQ(section->check(), Check{});
     test();
     EXPECT_EQ(section->connectionWarning(), "Enter a valid address, such as my-server.local:8000.");
+}
+
+TEST_F(AskAISettingsRemote, AnOlderTestLeavesANewerOneAlone)
+{
+    server.setFaults({{"GET /v1/models/status", QJsonObject{{"delay", 0.8}}}});
+    section->start();
+    ASSERT_TRUE(waitUntil([&] { return section->keyLoaded(); }));
+    auto older = section->testConnection();
+    ASSERT_TRUE(waitUntil([&] { return section->check().kind == Check::Kind::checking; }));
+    // The same server written another way: the edit resets the row, and a second test starts.
+    setAddress(QStringLiteral("http://") + address());
+    ASSERT_EQ(section->check(), Check{});
+    auto newer = section->testConnection();
+    ASSERT_TRUE(waitUntil([&] { return section->check().kind == Check::Kind::checking; }));
+    runTask(std::move(older));
+    EXPECT_EQ(section->check().kind, Check::Kind::checking) << "the newer test is still running";
+    runTask(std::move(newer));
+    EXPECT_EQ(section->connectionSublabel(), QStringLiteral("Connected. Chat models available: 3"));
 }
 
 TEST_F(AskAISettingsRemote, ALateResultAboutAnEditedAddressIsDropped)

@@ -104,7 +104,7 @@ TEST(TalkAICardState, TheButtonRowFollowsThePhaseTheFailureActionAndTheModel)
     const QList<ButtonRow> rows{
         {"listening with images", {Case::listening, {}}, Action::none, true, true, false, true, true, true, 12},
         {"listening without images", {Case::listening, {}}, Action::none, false, true, false, true, false, false, 16},
-        {"failed with an action", failed, Action::appSettings, true, true, true, false, true, false, 6},
+        {"failed with an action", failed, Action::appSettings, true, true, true, false, true, false, 4},
         {"failed without an action", failed, Action::none, true, false, false, false, true, false, 12},
         {"failed for the microphone", failed, Action::microphoneSettings, false, false, true, false, false, false, 16},
     };

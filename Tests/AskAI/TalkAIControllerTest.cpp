@@ -41,7 +41,8 @@ TEST_F(TalkAIControllerTest, StartChecksFailWithTheirTextAndButton)
         {"noMicrophone", [](TalkAIControllerTest& t) { t.hasMicrophone = false; },
          QStringLiteral("No microphone found. Connect a microphone or headset and try again."), Action::none},
         {"denied", [](TalkAIControllerTest& t) { t.microphone = MicrophoneAccess::State::denied; },
-         QStringLiteral("Vorn can't use the microphone. Turn it on in the sound settings."), Action::microphoneSettings},
+         QStringLiteral("No microphone was found. Connect one, or check the input device in the sound settings."),
+         Action::microphoneSettings},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -249,6 +250,31 @@ TEST_F(TalkAIControllerTest, TurnErrorsEndTheTurnOtherErrorsTheSession)
     speakTurn();
     ASSERT_TRUE(waitUntil([&] { return is(Case::failed); }));
     EXPECT_EQ(controller->phase().message, QStringLiteral("Scripted turn error"));
+}
+
+// The server's message, else its code, else a plain sentence: the card always says something.
+TEST_F(TalkAIControllerTest, ASessionErrorAlwaysExplainsItself)
+{
+    struct Row {
+        QJsonObject error;
+        QString shown;
+    };
+    const Row rows[] = {
+        {{{"code", "server_error"}, {"message", "The model crashed."}}, QStringLiteral("The model crashed.")},
+        {{{"code", "server_error"}, {"message", ""}}, QStringLiteral("server_error")},
+        {{{"code", ""}, {"message", ""}},
+         QStringLiteral("The voice server ended the conversation without giving a reason.")},
+        {{}, QStringLiteral("The voice server ended the conversation without giving a reason.")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(QJsonDocument(row.error).toJson(QJsonDocument::Compact).toStdString());
+        ASSERT_TRUE(openListening());
+        script({{QStringLiteral("turn_errors"), QJsonArray {row.error}}});
+        speakTurn();
+        ASSERT_TRUE(waitUntil([&] { return is(Case::failed); }));
+        EXPECT_EQ(controller->phase().message, row.shown);
+        controller->endSession(false);
+    }
 }
 
 TEST_F(TalkAIControllerTest, ASessionLimitAfterTheAnnouncementFailsAtOnce)

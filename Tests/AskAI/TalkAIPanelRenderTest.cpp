@@ -171,14 +171,16 @@ TEST_F(TalkAIPanelRender, AFailureOffersItsSettingsAndTheCopyMarkLastsItsMoment)
     EXPECT_EQ(view.copyButton()->symbol(), QStringLiteral("doc.on.doc"));
 }
 
-TEST_F(TalkAIPanelRender, TheFailureRowKeepsItsButtonWholeInsideTheCardsMargins)
+TEST_F(TalkAIPanelRender, OpenSettingsSitsInTheButtonRowAndTheFailureHasTheWholeWidth)
 {
     const QString messages[] = {
         QStringLiteral("Choose a voice model in Ask AI settings."),
-        QStringLiteral("The voice model could not be loaded: the server ran out of memory while reading it. Free some "
-                       "memory, choose a smaller voice model in Ask AI settings, or restart the server and try again."),
+        // Three lines across the card; beside a button it would be cut.
+        QStringLiteral("The voice model could not be loaded: the server ran out of memory while reading it. Choose "
+                       "a smaller voice model."),
     };
     for (const QString& text : messages) {
+        SCOPED_TRACE(text.toStdString());
         TalkAIPanelView view(*fixture.controller, fixture.store);
         view.show();
         TalkAICardState failed = state(Phase::failed(text));
@@ -186,11 +188,6 @@ TEST_F(TalkAIPanelRender, TheFailureRowKeepsItsButtonWholeInsideTheCardsMargins)
         view.display(failed);
         QCoreApplication::processEvents();
 
-        VORNButton* button = view.openSettingsButton();
-        const QRect buttonFrame(button->mapTo(&view, QPoint()), button->size());
-        EXPECT_EQ(buttonFrame.width(), button->sizeHint().width()) << text.toStdString();
-        EXPECT_EQ(view.width() - 1 - buttonFrame.right(), 20) << "the caption area's margin";
-        // The text starts at the same margin, stops short of the button and takes at most three lines.
         ThemeText* message = nullptr;
         for (ThemeText* candidate : view.findChildren<ThemeText*>())
             if (candidate->text() == text)
@@ -198,14 +195,28 @@ TEST_F(TalkAIPanelRender, TheFailureRowKeepsItsButtonWholeInsideTheCardsMargins)
         ASSERT_TRUE(message);
         const QRect textFrame(message->mapTo(&view, QPoint()), message->size());
         EXPECT_EQ(textFrame.left(), 20);
-        EXPECT_LT(textFrame.right(), buttonFrame.left());
-        EXPECT_LE(textFrame.height(), 3 * QFontMetrics(message->font()).lineSpacing() + 1);
-        EXPECT_LE(textFrame.bottom(), view.endButton()->mapTo(&view, QPoint()).y());
-        // The round buttons still fit the card.
+        EXPECT_EQ(view.width() - 1 - textFrame.right(), 20) << "the caption area's margins";
+        // Nothing is cut: the whole text wraps into the lines it was given.
+        ThemeText whole(text, message->font(), themeColor(&VORNTheme::redDot));
+        EXPECT_LE(whole.heightForWidth(textFrame.width()), textFrame.height());
+
+        // The button is the first of the row, level with the round ones, and all fit the card.
+        VORNButton* button = view.openSettingsButton();
+        ASSERT_TRUE(button->isVisibleTo(&view));
+        const QRect buttonFrame(button->mapTo(&view, QPoint()), button->size());
+        const QRect share(view.shareButton()->mapTo(&view, QPoint()), view.shareButton()->size());
         const QRect end(view.endButton()->mapTo(&view, QPoint()), view.endButton()->size());
-        EXPECT_TRUE(view.rect().contains(end));
-        EXPECT_FALSE(view.muteButton()->isVisibleTo(&view)) << "the failure row holds the failure's action";
+        EXPECT_EQ(buttonFrame.width(), button->sizeHint().width());
+        EXPECT_LT(buttonFrame.right(), share.left());
+        EXPECT_EQ(buttonFrame.center().y(), end.center().y());
+        EXPECT_GT(buttonFrame.top(), textFrame.bottom());
+        EXPECT_GE(buttonFrame.left(), 6) << "room at the card's edge";
+        EXPECT_GE(view.width() - 1 - end.right(), 6) << "room at the card's edge";
+        EXPECT_FALSE(view.muteButton()->isVisibleTo(&view)) << "the failure's action takes the mute button's place";
     }
+    TalkAICardState failed = state(Phase::failed(messages[1]));
+    failed.failureAction = TalkAIController::FailureAction::appSettings;
+    render("failed-long", failed);
 }
 
 }

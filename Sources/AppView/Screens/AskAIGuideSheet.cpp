@@ -5,9 +5,13 @@
 #include "Theme/ThemeText.h"
 #include "Theme/VORNThemeBinder.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -77,3 +81,21 @@ VORNButton* AskAIGuideSheet::addButton(const QString& text, VORNButtonStyle::Kin
 void AskAIGuideSheet::addSpace() { buttons->addStretch(1); }
 
 void AskAIGuideSheet::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), vornTheme().windowBg); }
+
+int AskAIGuideSheet::fittedHeight() const
+{
+    const int content = stack->totalHeightForWidth(sheetWidth);
+    const QScreen* shownOn = parentWidget() ? parentWidget()->screen() : screen();
+    return shownOn ? std::min(content, shownOn->availableGeometry().height()) : content;
+}
+
+QSize AskAIGuideSheet::sizeHint() const { return {sheetWidth, fittedHeight()}; }
+
+bool AskAIGuideSheet::event(QEvent* event)
+{
+    const bool handled = QDialog::event(event);
+    // Shown, or a line appeared or went: the sheet takes its content's height.
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show)
+        setFixedHeight(fittedHeight());
+    return handled;
+}

@@ -11,11 +11,17 @@ class QVBoxLayout;
 class VORNButton;
 
 // The frame every permission guide shares: a 420-point window-modal sheet
-// with a title, numbered steps and a row of small buttons.
+// with a title, numbered steps and a row of small buttons. Its height follows
+// its content: wrapped steps are measured at the fixed width (a window's size
+// hint would measure them one line each), whatever fonts the desktop has.
 class AskAIGuideSheet : public QDialog {
     Q_OBJECT
 public:
     static constexpr int sheetWidth = 420;
+
+    // The content's height at the sheet's width, capped by the available area of its screen.
+    int fittedHeight() const;
+    QSize sizeHint() const override;
 
 protected:
     AskAIGuideSheet(const QString& title, const QStringList& steps, QWidget* parent);
@@ -26,6 +32,7 @@ protected:
     QVBoxLayout* column() const { return stack; }
 
     void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     static QWidget* step(int number, const QString& text);

@@ -18,7 +18,6 @@
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QMediaDevices>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -56,13 +55,12 @@ AskAIScreen::AskAIScreen(AppServices& services, AskAIController& controller, Tal
         refreshMainPage();
         presentMicrophoneGuide();
     });
-    // A microphone plugged in while the user was elsewhere shows on return;
-    // one plugged in while the screen is in front shows at once.
+    // The view model follows the sound server's devices; a return to the
+    // application reads them again too.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
             vm->refreshMicrophone();
     });
-    connect(new QMediaDevices(this), &QMediaDevices::audioInputsChanged, vm, &AskAIScreenVM::refreshMicrophone);
     showPage();
 }
 

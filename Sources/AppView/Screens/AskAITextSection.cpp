@@ -1,6 +1,7 @@
 #include "AppView/Screens/AskAITextSection.h"
 
 #include "AppView/AppServices.h"
+#include "AppView/Screens/AskAIDesktopShortcutRow.h"
 #include "AppView/Screens/GPUPowerGuideButton.h"
 #include "AppView/Screens/GPUPowerLimitRow.h"
 #include "AppView/Screens/SettingsSection.h"
@@ -79,8 +80,17 @@ AskAITextSection::AskAITextSection(AskAIScreenVM& vm, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    QList<QWidget*> rows{hotKeyRow, hotKeyErrorRow};
+    if (FreeRow* shortcut = AskAIDesktopShortcutRow::make(
+            QStringLiteral("--ask"),
+            localized("askai.hotkey.desktop_shortcut",
+                      "To open Ask AI with a key, add a custom shortcut in the desktop's keyboard settings that runs "
+                      "this command:",
+                      "Under Wayland, above the command that opens the Ask AI bar")))
+        rows.append(shortcut);
+    rows << modelRow << gpu;
     column->addWidget(SettingsSection::make(new SectionHeader(localized("askai.section.text", "Ask via Text")),
-                                            new ListGroup({hotKeyRow, hotKeyErrorRow, modelRow, gpu})));
+                                            new ListGroup(rows)));
     column->addSpacing(14);
     column->addWidget(new ListGroup({presets, advanced}));
 

@@ -37,7 +37,7 @@ AskAIToolRows::AskAIToolRows(AppServices& services, Binding binding, bool modelR
     enabledSwitch = new RowSwitch(this->binding.tools().enabled, [this](bool on) {
         AskAIToolPrefs tools = this->binding.tools();
         tools.enabled = on;
-        this->binding.setTools(tools);
+        write(tools);
     });
     switchRow = new Row(localized("askai.tools.row", "Tool Calling"),
                         localized("askai.tools.row.sub",
@@ -85,7 +85,7 @@ QWidget* AskAIToolRows::toolToggle(QCheckBox*& box, const QString& title, ThemeT
     connect(box, &QCheckBox::clicked, this, [this, member](bool on) {
         AskAIToolPrefs tools = binding.tools();
         tools.*member = on;
-        binding.setTools(tools);
+        write(tools);
     });
     line->addWidget(box, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
@@ -125,6 +125,13 @@ QWidget* AskAIToolRows::makeNotice()
 }
 
 ScreenCaptureGuideSheet* AskAIToolRows::guide() const { return sheet; }
+
+void AskAIToolRows::write(const AskAIToolPrefs& tools)
+{
+    binding.setTools(tools);
+    // Not every page that holds the rows refreshes them on a change: the rows under the switch follow it here.
+    refresh();
+}
 
 void AskAIToolRows::showGuide()
 {

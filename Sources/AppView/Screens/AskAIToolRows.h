@@ -49,6 +49,7 @@ private:
     QWidget* toolToggle(QCheckBox*& box, const QString& title, ThemeText*& detail, const QString& detailText,
                         bool AskAIToolPrefs::*member);
     QWidget* makeNotice();
+    void write(const AskAIToolPrefs& tools);
     void showGuide();
 
     AppServices& services;

@@ -1,5 +1,6 @@
 #include "AppView/Screens/AskAIVoiceSection.h"
 
+#include "AppView/Screens/AskAIDesktopShortcutRow.h"
 #include "AppView/Screens/AskAIModelOptions.h"
 #include "AppView/Screens/AskAISettingsNotice.h"
 #include "AppView/ViewModels/AskAIVoiceSectionVM.h"
@@ -28,7 +29,7 @@ AskAIVoiceSection::AskAIVoiceSection(AppServices& services, AskAIStore& store, T
     const TalkPrefs& talkPrefs = store.prefs().talk;
     microphoneRow = new FreeRow(
         false, 10,
-        new AskAISettingsNotice(localized("talkai.microphone.warning", "Microphone access is off, so Ask AI can't hear you."),
+        new AskAISettingsNotice(localized("talkai.microphone.warning", "No microphone was found, so Ask AI can't hear you."),
                                 &VORNTheme::amberDot, localized("talkai.microphone.allow", "Allow…"),
                                 [this] { model->allowMicrophone(); }));
     noModelRow = new FreeRow(
@@ -63,6 +64,13 @@ AskAIVoiceSection::AskAIVoiceSection(AppServices& services, AskAIStore& store, T
                                     "Press it again or Esc to end the conversation. Press Space to finish your turn."),
                           std::nullopt, false, hotKey));
     group->addRow(errorRow);
+    if (FreeRow* shortcut = AskAIDesktopShortcutRow::make(
+            QStringLiteral("--talk"),
+            localized("talkai.hotkey.desktop_shortcut",
+                      "To start a voice conversation with a key, add a custom shortcut in the desktop's keyboard "
+                      "settings that runs this command:",
+                      "Under Wayland, above the command that starts a voice conversation")))
+        group->addRow(shortcut);
     group->addRow(new Row(localized("askai.row.model", "Model"),
                           localized("talkai.row.model.sub", "Speech-to-speech models only (LFM3, Qwen3-Omni)."),
                           std::nullopt, false, modelPopup));

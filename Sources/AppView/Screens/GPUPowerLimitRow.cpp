@@ -4,6 +4,7 @@
 #include "Shared/Localized.h"
 #include "Theme/Components/RowSwitch.h"
 #include "Theme/Components/TextInput.h"
+#include "Theme/ThemeText.h"
 
 #include <QHBoxLayout>
 
@@ -52,6 +53,8 @@ GPUPowerLimitRow::GPUPowerLimitRow(Binding binding, std::optional<bool> supporte
     , toggle(findChild<RowSwitch*>())
 {
     setObjectName(QStringLiteral("gpu-power-limit-row"));
+    // The watts field narrows the text column: the long sublabel wraps on rather than being cut.
+    sublabelText()->setLines(ThemeText::Lines::wrap);
     refresh(supported);
 }
 

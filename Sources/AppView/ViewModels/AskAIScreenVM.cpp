@@ -4,6 +4,7 @@
 #include "AppView/ViewModels/AskAIModelLists.h"
 #include "AskAI/AskAIController.h"
 #include "AskAI/AskAIStore.h"
+#include "AskAI/SoundDeviceWatcher.h"
 #include "AskAI/TalkAIControlling.h"
 #include "Config/Keychain.h"
 #include "Shared/Assign.h"
@@ -33,8 +34,13 @@ AskAIScreenVM::AskAIScreenVM(AppServices& services, AskAIController& controller,
         m_seams.readRemoteKey = [] { return Keychain::read(Keychain::askAIRemoteKey()); };
     if (!m_seams.listModels)
         m_seams.listModels = [&controller](AskAIEndpoint endpoint) { return controller.listModels(std::move(endpoint)); };
-    if (!m_seams.readMicrophone)
+    if (!m_seams.readMicrophone) {
         m_seams.readMicrophone = MicrophoneAccess::state;
+        // Qt's input list follows the sound server without telling when it
+        // changes; the server's own device events do.
+        connect(new SoundDeviceWatcher(this, false), &SoundDeviceWatcher::changed, this,
+                &AskAIScreenVM::refreshMicrophone);
+    }
     m_committedAddress = prefs().remoteAddress;
     m_microphone = m_seams.readMicrophone();
     connect(&store(), &AskAIStore::prefsChanged, this, [this] {

@@ -52,7 +52,8 @@ public:
     struct Seams {
         std::function<QCoro::Task<std::optional<QString>>()> readRemoteKey;          // the keychain
         std::function<QCoro::Task<QList<ModelDTO>>(AskAIEndpoint)> listModels;      // the controller's
-        std::function<MicrophoneState()> readMicrophone;                             // the audio devices
+        // The audio devices; by default MicrophoneAccess, read again on every device event of the sound server.
+        std::function<MicrophoneState()> readMicrophone;
     };
 
     // `talk` is the voice controller, or null while there is none.

@@ -234,15 +234,17 @@ QCoro::Task<> AskAIServerSectionVM::testConnection()
         co_return;
     }
     setCheck({ConnectionCheck::Kind::checking, 0, {}});
+    const quint64 run = ++m_testRun;
     ConnectionCheck result;
     try {
-        auto list = endpoint->remoteModels();
+        auto list = endpoint->remoteModels(m_seams.testDeadline);
         const QList<ModelDTO> models = co_await list;
         result = ConnectionCheck::connected(int(std::count_if(models.begin(), models.end(), AskAIModelLists::isChatModel)));
     } catch (const std::exception& error) {
         result = ConnectionCheck::failed(message(error, *endpoint));
     }
-    if (!self)
+    // A newer test owns the state now; this answer is about what it replaced.
+    if (!self || run != m_testRun)
         co_return;
     // A result about an address or key the user has changed since would mislead.
     if (prefs().remoteAddress != address || m_apiKey != key) {
@@ -261,7 +263,10 @@ QString AskAIServerSectionVM::message(const std::exception& error, const AskAIEn
         if (client->errorCase() == VORNClientError::Case::http && (client->status() == 401 || client->status() == 403))
             return localized("askai.server.test.key_rejected", "The server did not accept this API key.");
     }
-    if (dynamic_cast<const VORNTransportError*>(&error))
+    // A server that took the connection and then closed it was reached: Qt
+    // reports an answer that is not HTTP that way too.
+    const auto* transport = dynamic_cast<const VORNTransportError*>(&error);
+    if (transport && transport->code() != QNetworkReply::RemoteHostClosedError)
         return localized("askai.server.test.unreachable", "Couldn't reach %1:%2.").arg(endpoint.host).arg(endpoint.port);
     return vornDescription(error);
 }

@@ -44,6 +44,7 @@ public:
         std::function<QCoro::Task<bool>(QString)> writeKey;  // true when stored
         std::function<QCoro::Task<bool>()> deleteKey;        // true when gone
         std::chrono::milliseconds saveDelay{500};
+        std::chrono::milliseconds testDeadline = AskAIEndpoint::modelsDeadline;
     };
 
     explicit AskAIServerSectionVM(AskAIScreenVM& screen, QObject* parent = nullptr);
@@ -102,4 +103,5 @@ private:
     std::optional<QString> m_keyStoreWarning;
     ConnectionCheck m_check;
     QString m_shownAddress;  // to tell an address change from other changes
+    quint64 m_testRun = 0;   // the newest connection test
 };

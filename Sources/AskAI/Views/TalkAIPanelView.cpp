@@ -163,25 +163,11 @@ QWidget* TalkAIPanelView::buildCaptionArea()
     layout->setContentsMargins(captionSide, 0, captionSide, 0);
     layout->setSpacing(2);
 
-    // The failure or notice, with the failure's "Open Settings" beside it when
-    // there is one: the button keeps its width inside the area's margins and
-    // the text wraps beside it, three lines at most.
-    messageRow = new QWidget(area);
-    auto* messageLayout = new QHBoxLayout(messageRow);
-    messageLayout->setContentsMargins(0, 0, 0, 0);
-    messageLayout->setSpacing(12);
-    message = new ThemeText({}, themeFont(12), themeColor(&VORNTheme::redDot), messageRow);
+    // The failure or notice, over the caption area's whole width.
+    message = new ThemeText({}, themeFont(12), themeColor(&VORNTheme::redDot), area);
     message->setLines(ThemeText::Lines::wrap, 3);
     message->setAlignment(Qt::AlignHCenter);
-    messageLayout->addWidget(message, 1, Qt::AlignVCenter);
-    openSettings = new VORNButton(localized("talkai.button.open_settings", "Open Settings",
-                                            "Voice card: opens the settings a failure points to"),
-                                  {VORNButtonStyle::Kind::normal, VORNButtonStyle::Size::small},
-                                  [this] { if (controller) controller->performFailureAction(); }, messageRow);
-    openSettings->setFocusPolicy(Qt::NoFocus);
-    openSettings->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    messageLayout->addWidget(openSettings, 0, Qt::AlignVCenter);
-    layout->addWidget(messageRow);
+    layout->addWidget(message);
 
     toolText = new ThemeText({}, themeFont(12), themeColor(&VORNTheme::textSecondary), area);
     toolText->setLines(ThemeText::Lines::wrap, 2);
@@ -237,6 +223,13 @@ QWidget* TalkAIPanelView::buildButtonRow()
     buttonLayout->setContentsMargins(0, 0, 0, 0);
     buttonLayout->addStretch(1);
 
+    // A failure's way out takes the mute button's place.
+    openSettings = new VORNButton(localized("talkai.button.open_settings", "Open Settings",
+                                            "Voice card: opens the settings a failure points to"),
+                                  {VORNButtonStyle::Kind::normal, VORNButtonStyle::Size::small},
+                                  [this] { if (controller) controller->performFailureAction(); }, row);
+    openSettings->setFocusPolicy(Qt::NoFocus);
+    openSettings->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     mute = new TalkAIRoundButton([this] { if (controller) controller->toggleMute(); }, row);
     share = new TalkAIRoundButton([this] { if (controller) controller->toggleScreenShare(); }, row);
     share->setSymbol(QStringLiteral("camera.viewfinder"));
@@ -249,9 +242,9 @@ QWidget* TalkAIPanelView::buildButtonRow()
     end->setSymbol(QStringLiteral("xmark"));
     end->setTint(themeColor(&VORNTheme::redDot));
     end->setHelp(localized("talkai.button.end", "End", "Voice card: ends the conversation"));
-    for (QWidget* button : {static_cast<QWidget*>(mute), static_cast<QWidget*>(share),
-                            static_cast<QWidget*>(typeInstead), static_cast<QWidget*>(copy),
-                            static_cast<QWidget*>(end)})
+    for (QWidget* button : {static_cast<QWidget*>(openSettings), static_cast<QWidget*>(mute),
+                            static_cast<QWidget*>(share), static_cast<QWidget*>(typeInstead),
+                            static_cast<QWidget*>(copy), static_cast<QWidget*>(end)})
         buttonLayout->addWidget(button, 0, Qt::AlignVCenter);
     buttonLayout->addStretch(1);
     return row;
@@ -274,9 +267,8 @@ void TalkAIPanelView::display(const TalkAICardState& next)
 
     const Caption caption = state.caption();
     const bool settingsInstead = state.showsOpenSettings();
-    messageRow->setVisible(caption == Caption::failure || caption == Caption::notice);
+    message->setVisible(caption == Caption::failure || caption == Caption::notice);
     message->setColor(themeColor(caption == Caption::failure ? &VORNTheme::redDot : &VORNTheme::amberDot));
-    message->setAlignment(settingsInstead ? Qt::AlignLeft : Qt::AlignHCenter);
     message->setText(state.captionText());
     question->setVisible(caption == Caption::screenshotQuestion);
     toolText->setVisible(caption == Caption::toolActivity);

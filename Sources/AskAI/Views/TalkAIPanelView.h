@@ -18,9 +18,9 @@ class ThemeText;
 class VORNButton;
 
 // The voice card's content, 300 × 344: the orb with the Space hint while the
-// user speaks, the status line, the caption area (the failure with the button
-// to the settings it points to, the screenshot question, a notice, the running
-// tool or the captions) and the round buttons.
+// user speaks, the status line, the caption area (the failure, the screenshot
+// question, a notice, the running tool or the captions) and the round buttons,
+// the first of which is the failure's "Open Settings" when it has one.
 // It draws the controller's state and hands every press to the controller;
 // its only state of its own is the copy confirmation.
 class TalkAIPanelView final : public GlassBackground {
@@ -73,7 +73,6 @@ private:
     QGraphicsOpacityEffect* hintOpacity = nullptr;
     QPropertyAnimation* hintFade = nullptr;
     ThemeText* status = nullptr;
-    QWidget* messageRow = nullptr;   // the failure or notice, with "Open Settings" beside a failure
     ThemeText* message = nullptr;    // failure or notice, up to three lines
     ThemeText* toolText = nullptr;   // two lines, cut in the middle
     QWidget* question = nullptr;     // the screenshot question with its answers

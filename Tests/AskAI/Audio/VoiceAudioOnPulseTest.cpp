@@ -1,7 +1,10 @@
 // The voice session's audio over a real sound server: a private PulseAudio
 // with null devices, so what is played can be heard back on a monitor.
+#include "AskAI/AskAIControllerFixture.h"
 #include "AskAI/Audio/PulseServer.h"
+#include "AppView/ViewModels/AskAIScreenVM.h"
 #include "AskAI/QtVoiceAudioBackend.h"
+#include "AskAI/VoiceActivityDetector.h"
 #include "AskAI/VoiceAudioEngine.h"
 #include "Support/RunTask.h"
 
@@ -16,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iostream>
 #include <memory>
 
 namespace {
@@ -32,6 +36,8 @@ struct Frame {
     int bytes;
     double level;
 };
+
+QCoro::Task<std::optional<QString>> noKey() { co_return std::nullopt; }
 
 // 16-bit mono samples of a sine tone at 24 kHz.
 QByteArray tone(double seconds, double frequency, double amplitude)
@@ -237,6 +243,102 @@ TEST_F(VoiceAudioOnPulse, AMicrophoneThatGoesAwayRestartsTheAudioAndFramesGoOn)
     ASSERT_TRUE(waitUntil([&] { return restarts > 0; }, 5s));
     const std::size_t before = frames.size();
     EXPECT_TRUE(waitUntil([&] { return frames.size() >= before + 25; }, 5s)) << "frames resume after the restart";
+}
+
+// The settings' microphone state follows the sound server while the
+// application stays where it is: no return to it is needed to see a
+// microphone plugged in (Qt's own device signal stays silent here).
+TEST_F(VoiceAudioOnPulse, TheSettingsFollowAMicrophoneThatComesAndGoes)
+{
+    const std::optional<QString> listed =
+        server->query({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("modules")});
+    ASSERT_TRUE(listed);
+    QStringList microphones;
+    for (const QString& line : listed->split(QLatin1Char('\n')))
+        if (line.contains(QLatin1String("module-remap-source")))
+            microphones << line.section(QLatin1Char('\t'), 0, 0);
+    ASSERT_EQ(microphones.size(), 2) << listed->toStdString();
+
+    AskAIControllerFixture fixture{1};
+    AskAIScreenVM::Seams seams;
+    seams.readRemoteKey = noKey;
+    AskAIScreenVM screen(*fixture.services, *fixture.controller, nullptr, std::move(seams));
+    ASSERT_EQ(screen.microphone(), AskAIMicrophoneState::authorized);
+
+    for (const QString& module : microphones)
+        ASSERT_TRUE(server->control({QStringLiteral("unload-module"), module}));
+    EXPECT_TRUE(waitUntil([&] { return screen.microphone() == AskAIMicrophoneState::denied; }, 5s))
+        << "the last microphone went away";
+
+    // Plugged in again, as the fixture's server had them.
+    for (const char* master : {"vornmicfeed.monitor", "vornout.monitor"}) {
+        const QString name = QLatin1String(master) == QLatin1String("vornout.monitor") ? QStringLiteral("vornloop")
+                                                                                         : QStringLiteral("vornmic");
+        ASSERT_TRUE(server->control({QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
+                                     QStringLiteral("source_name=") + name,
+                                     QStringLiteral("master=") + QLatin1String(master), QStringLiteral("channels=1")}));
+    }
+    EXPECT_TRUE(waitUntil([&] { return screen.microphone() == AskAIMicrophoneState::authorized; }, 5s))
+        << "a microphone was plugged in";
+    ASSERT_TRUE(server->control({QStringLiteral("set-default-source"), QStringLiteral("vornmic")}));
+}
+
+// Speakers looped into the microphone at full loudness (0 dB): ten spoken
+// replies in a row at about -15 dBFS, streamed as a server sends them, each
+// frame judged as the conversation judges it (the assistant speaks while the
+// reply plays). The reply's own echo, after the echo canceller, must never
+// pass for the user barging in. Its outcome varies from run to run with the
+// machine's load, so it runs from bench/echo-loop, several times, and not
+// with the suite.
+TEST_F(VoiceAudioOnPulse, DISABLED_TenRepliesOverAFullLoudnessLoopNeverInterruptThemselves)
+{
+    ASSERT_TRUE(server->control({QStringLiteral("set-default-source"), QStringLiteral("vornloop")}));
+    const QString path = dir.filePath(QStringLiteral("reply.wav"));
+    QProcess speak;
+    speak.start(QStringLiteral("espeak-ng"),
+                {QStringLiteral("-w"), path, QStringLiteral("Tomorrow looks dry in the morning, with clouds building "
+                                                            "after noon. Take a light jacket for the evening.")});
+    ASSERT_TRUE(speak.waitForFinished(15000));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray reply = file.readAll().mid(44);
+    for (qsizetype at = 0; at + 1 < reply.size(); at += 2) {
+        const int doubled = 2 * qFromLittleEndian<qint16>(reply.constData() + at);
+        qToLittleEndian<qint16>(qint16(std::clamp(doubled, -32767, 32767)), reply.data() + at);
+    }
+    const double replyLevel = MicrophoneTap::level(reinterpret_cast<const qint16*>(reply.constData()),
+                                                   int(reply.size() / 2));
+    ASSERT_GT(replyLevel, -17);
+
+    VoiceActivityDetector detector;
+    int bargeIns = 0;
+    int run = 0;
+    int longestRun = 0;  // frames in a row over the barge-in threshold while a reply plays
+    engine = std::make_unique<VoiceAudioEngine>(std::make_unique<QtVoiceAudioBackend>());
+    engine->onFrame = [&](const QByteArray&, double level) {
+        const bool speaking = engine->isPlayingReply();
+        const double threshold = std::max(detector.noiseFloor + VoiceActivityDetector::kBargeInMargin,
+                                          VoiceActivityDetector::kSpeechThreshold);
+        run = speaking && level > threshold ? run + 1 : 0;
+        longestRun = std::max(longestRun, run);
+        if (detector.process(level, speaking) == VoiceActivityDetector::Event::bargeIn)
+            ++bargeIns;
+    };
+    engine->start();
+    pump(1s);
+    for (int round = 0; round < 10; ++round) {
+        for (qsizetype at = 0; at < reply.size(); at += 4800) {  // 100 ms pieces, a little faster than real time
+            engine->enqueue(reply.mid(at, 4800));
+            pump(80ms);
+        }
+        engine->finishReply();
+        ASSERT_TRUE(waitUntil([&] { return !engine->isPlayingReply(); }, 20s));
+        pump(600ms);  // the user's silence before the next reply
+    }
+    std::cout << "replies at " << replyLevel << " dBFS over the loop: longest echo over the barge-in threshold "
+              << longestRun * VoiceActivityDetector::kFrameMs << " ms (a barge-in takes "
+              << VoiceActivityDetector::kBargeInStartMs << ")\n";
+    EXPECT_EQ(bargeIns, 0);
 }
 
 }

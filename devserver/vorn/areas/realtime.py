@@ -21,7 +21,9 @@ Test-only control (with VORN_DEV_CONTROL=1):
      "tool_calls": [{"name", "arguments", "speak"}],  the next replies are these function calls, one
                                              each; with "speak": true the sentence is spoken first
                                              and response.done lists the call before the message
-     "turn_errors": ["code", ...],           the next client messages are answered with these errors
+     "turn_errors": ["code", ...],           the next client messages are answered with these errors;
+                                             an object instead of a code is sent as the error itself
+                                             ({} gives an error with no code and no message)
      "drop_mid_reply": true,                 the next reply's connection is cut after its first audio
      "reply_delay": S,                       the next reply starts only after S seconds; cancelled
                                              meanwhile it ends at once without output,
@@ -185,6 +187,9 @@ class Session:
             return
         self.record.note(message)
         scripted = self.record.take("turn_errors")
+        if isinstance(scripted, dict):
+            self.send({"type": "error", "error": scripted})
+            return
         if scripted:
             self.send(error_message(scripted, "Scripted turn error"))
             return

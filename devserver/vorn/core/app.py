@@ -53,6 +53,7 @@ class App:
     # Dispatch
 
     def handle(self, request):
+        fault = None
         control = request.path.startswith(CONTROL_PREFIX)
         if control and not self.control_enabled:
             return error_reply(404, "Not Found")
@@ -63,6 +64,12 @@ class App:
                 injected = self._apply(fault)
                 if injected:
                     return injected
+        reply = self._route(request)
+        if fault and fault.get("trickle"):
+            reply.trickle = float(fault["trickle"])
+        return reply
+
+    def _route(self, request):
         route, found = self.router.resolve(request.method, request.segments)
         public = route is not None and route.public
         if request.path.startswith(ADMIN_PREFIX) and not public and not self.admin_allowed(request):
@@ -77,6 +84,8 @@ class App:
             return error_reply(error.status, error.detail)
 
     def _apply(self, fault):
+        if "garbage" in fault:
+            return Reply(garbage=fault["garbage"].encode("utf-8"))
         if fault.get("stall"):
             self.stopping.wait()
             return error_reply(503, "Server is stopping")

@@ -4,14 +4,17 @@ Path faults are a JSON object keyed by "METHOD /path" or "/path" (any method);
 a key ending in "*" matches every path with that prefix. Each value may hold
 "status" (answer with it), "body" (JSON to send with that status), "text"
 (a body sent as it is, not as JSON, for replies that are not JSON), "delay"
-(seconds to wait first), "stall" (true: never answer while the server runs)
-and "times" (how many requests the fault hits; unlimited when absent).
+(seconds to wait first), "stall" (true: never answer while the server runs),
+"trickle" (seconds between the bytes of the answer, which is otherwise the
+normal one), "garbage" (text sent instead of an HTTP answer, then the
+connection closes) and "times" (how many requests the fault hits; unlimited
+when absent).
 """
 
 import json
 import threading
 
-FAULT_KEYS = {"status", "body", "text", "delay", "stall", "times"}
+FAULT_KEYS = {"status", "body", "text", "delay", "stall", "trickle", "garbage", "times"}
 
 
 class FaultError(ValueError):
@@ -38,6 +41,10 @@ def _validated(faults):
             raise FaultError(f"fault {key!r}: status must be an integer")
         if "text" in fault and not isinstance(fault["text"], str):
             raise FaultError(f"fault {key!r}: text must be a string")
+        if "garbage" in fault and not isinstance(fault["garbage"], str):
+            raise FaultError(f"fault {key!r}: garbage must be a string")
+        if "trickle" in fault and (isinstance(fault["trickle"], bool) or not isinstance(fault["trickle"], (int, float))):
+            raise FaultError(f"fault {key!r}: trickle must be a number of seconds")
     return {key: dict(fault) for key, fault in faults.items()}
 
 

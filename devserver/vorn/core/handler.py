@@ -1,5 +1,6 @@
 """The HTTP side: one handler thread per connection, replies with a length."""
 
+import io
 import logging
 import socket
 import time
@@ -43,6 +44,12 @@ class Handler(BaseHTTPRequestHandler):
             log_request(request.method, request.path, reply.status, time.monotonic() - started)
 
     def _send(self, reply: Reply):
+        if reply.garbage is not None:
+            self._send_garbage(reply.garbage)
+            return
+        if reply.trickle:
+            self._send_trickling(reply)
+            return
         if reply.upgrade is not None:
             self._switch_protocols(reply)
             return
@@ -60,6 +67,35 @@ class Handler(BaseHTTPRequestHandler):
                 self.wfile.write(reply.body)
         except (BrokenPipeError, ConnectionResetError):
             pass  # the client gave up (a stalled request, a test's time-out)
+
+    def _send_garbage(self, data):
+        self.close_connection = True
+        try:
+            self.wfile.write(data)
+            self.wfile.flush()
+        except (BrokenPipeError, ConnectionResetError):
+            pass
+
+    def _send_trickling(self, reply: Reply):
+        """The whole answer, status line and headers included, one byte at a time."""
+        self.close_connection = True
+        pause, reply.trickle = reply.trickle, 0
+        connection = self.wfile
+        self.wfile = io.BytesIO()
+        try:
+            self._send(reply)
+            self.flush_headers()
+            data = self.wfile.getvalue()
+        finally:
+            self.wfile = connection
+        try:
+            for at in range(len(data)):
+                if self.app.stopping.wait(pause):
+                    return
+                connection.write(data[at:at + 1])
+                connection.flush()
+        except (BrokenPipeError, ConnectionResetError):
+            pass
 
     def _send_stream(self, reply: Reply):
         try:

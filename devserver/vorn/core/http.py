@@ -28,6 +28,10 @@ class Reply:
     # reader, writer and socket once the answer's headers are sent; it owns the
     # connection until it returns.
     upgrade: object = None
+    # Test faults: seconds between the bytes of the whole answer, and bytes
+    # sent instead of an HTTP answer before the connection closes.
+    trickle: float = 0
+    garbage: object = None
 
 
 def json_reply(value, status=200, headers=None):
