@@ -51,12 +51,11 @@ TEST_P(MainWindowPlacementX11, TheMainWindowOpensInsideTheAvailableAreaFrameIncl
     const auto id = static_cast<uint32_t>(window->winId());
     QRect framed;
     ASSERT_TRUE(waitUntil([&] { return !(framed = X11Properties::framedGeometry(id)).isEmpty(); }, 10s));
-    // Settled: the window manager has placed it and any correction has been made.
-    waitUntil([] { return false; }, 1500ms);
-    framed = X11Properties::framedGeometry(id);
-    EXPECT_TRUE(available.contains(framed)) << "frame " << framed.x() << "," << framed.y() << " " << framed.width()
-                                            << "x" << framed.height() << " outside " << available.width() << "x"
-                                            << available.height();
+    // The window manager places it, then the correction moves it: on a loaded
+    // machine either may take a while, so wait for the outcome, not a fixed time.
+    const bool inside = waitUntil([&] { return available.contains(framed = X11Properties::framedGeometry(id)); }, 10s);
+    EXPECT_TRUE(inside) << "frame " << framed.x() << "," << framed.y() << " " << framed.width() << "x"
+                        << framed.height() << " outside " << available.width() << "x" << available.height();
 }
 
 INSTANTIATE_TEST_SUITE_P(Heights, MainWindowPlacementX11,
