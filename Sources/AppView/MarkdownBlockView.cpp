@@ -32,8 +32,12 @@ MarkdownBlockView::MarkdownBlockView(QWidget* parent) : QTextBrowser(parent)
     setSizePolicy(policy);
     connect(this, &QTextBrowser::anchorClicked, this, &MarkdownBlockView::linkClicked);
     connect(document(), &QTextDocument::contentsChanged, this, &MarkdownBlockView::forgetMeasure);
-    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
-            [this] { updateGeometry(); });
+    // A width only asked about is no change of size: announcing it would lay
+    // the parents out again, which asks again, for ever.
+    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] {
+        if (!probing)
+            updateGeometry();
+    });
 }
 
 int MarkdownBlockView::heightForWidth(int width) const
@@ -48,9 +52,13 @@ int MarkdownBlockView::heightForWidth(int width) const
     if (saved == width) {
         height = int(std::ceil(doc->size().height()));
     } else {
+        probing = true;
         doc->setTextWidth(width);
         height = int(std::ceil(doc->size().height()));
         doc->setTextWidth(saved);
+        // The layout at the width shown is complete again before announcements resume.
+        doc->size();
+        probing = false;
     }
     measuredWidth = width;
     measuredHeight = height;

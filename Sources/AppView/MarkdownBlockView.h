@@ -35,6 +35,8 @@ private:
 
     mutable int measuredWidth = -1;
     mutable int measuredHeight = 0;
+    // Set while heightForWidth() lays the text out at a width it only asks about.
+    mutable bool probing = false;
     bool codeTile = false;
     bool quoteBar = false;
     bool wraps = true;

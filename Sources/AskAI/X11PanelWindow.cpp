@@ -24,14 +24,6 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name)
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
-xcb_window_t selectionOwner(xcb_connection_t* connection, const char* selection)
-{
-    const xcb_atom_t name = atom(connection, selection);
-    std::unique_ptr<xcb_get_selection_owner_reply_t, FreeReply> reply(
-        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, name), nullptr));
-    return reply ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
-}
-
 bool windowManagerRunning(xcb_connection_t* connection)
 {
     const xcb_window_t root = X11Keyboard::rootWindow();
@@ -52,6 +44,18 @@ void joinAllWorkspaces(quint32 window)
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atom(connection, "_NET_WM_DESKTOP"),
                         XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
     xcb_flush(connection);
+}
+
+bool isOnAllWorkspaces(quint32 window)
+{
+    xcb_connection_t* connection = X11Keyboard::connection();
+    if (!connection || !window)
+        return false;
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(connection, 0, window, atom(connection, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 0, 1);
+    std::unique_ptr<xcb_get_property_reply_t, FreeReply> reply(xcb_get_property_reply(connection, cookie, nullptr));
+    return reply && xcb_get_property_value_length(reply.get()) >= 4 &&
+           *static_cast<const quint32*>(xcb_get_property_value(reply.get())) == 0xFFFFFFFF;
 }
 
 void takeFocus(quint32 window, quint32 time)
@@ -79,10 +83,39 @@ void takeFocus(quint32 window, quint32 time)
     xcb_flush(connection);
 }
 
-bool compositorRunning()
+QList<quint32> stackingOrder()
 {
     xcb_connection_t* connection = X11Keyboard::connection();
-    return connection && selectionOwner(connection, "_NET_WM_CM_S0") != XCB_WINDOW_NONE;
+    if (!connection)
+        return {};
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(connection, 0, X11Keyboard::rootWindow(), atom(connection, "_NET_CLIENT_LIST_STACKING"),
+                         XCB_ATOM_WINDOW, 0, 4096);
+    std::unique_ptr<xcb_get_property_reply_t, FreeReply> reply(xcb_get_property_reply(connection, cookie, nullptr));
+    if (!reply || reply->format != 32)
+        return {};
+    const auto* windows = static_cast<const quint32*>(xcb_get_property_value(reply.get()));
+    const int count = xcb_get_property_value_length(reply.get()) / 4;
+    return QList<quint32>(windows, windows + count);
+}
+
+void restack(quint32 window, quint32 sibling, bool above)
+{
+    xcb_connection_t* connection = X11Keyboard::connection();
+    if (!connection || !window || !sibling)
+        return;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = atom(connection, "_NET_RESTACK_WINDOW");
+    message.data.data32[0] = 2;  // on the user's behalf
+    message.data.data32[1] = sibling;
+    message.data.data32[2] = above ? XCB_STACK_MODE_ABOVE : XCB_STACK_MODE_BELOW;
+    xcb_send_event(connection, 0, X11Keyboard::rootWindow(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
 }
 
 }

@@ -347,6 +347,13 @@ void TalkAIPanelView::showSpaceHint(bool shown)
     hintFade->start();
 }
 
+void TalkAIPanelView::setOpaque(bool opaque)
+{
+    GlassBackground::setOpaque(opaque);
+    for (TalkAIRoundButton* button : {mute, share, typeInstead, copy, end})
+        button->setOpaque(opaque);
+}
+
 void TalkAIPanelView::settle()
 {
     orbView->settle();
@@ -397,5 +404,5 @@ void TalkAIPanelView::paintEvent(QPaintEvent* event)
 {
     GlassBackground::paintEvent(event);
     QPainter painter(this);
-    FloatingPanel::paintEdge(painter, QRectF(rect()), cornerRadius);
+    FloatingPanel::paintEdge(painter, QRectF(rect()), shownRadius());
 }
