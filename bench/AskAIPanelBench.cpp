@@ -15,12 +15,16 @@
 #include <QApplication>
 #include <QCoroTimer>
 #include <QElapsedTimer>
+#include <QInputDevice>
 #include <QKeyEvent>
+#include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <ctime>
 #include <deque>
@@ -111,6 +115,8 @@ public:
     {
         prompt.installEventFilter(this);
         prompt.viewport()->installEventFilter(this);
+        // Made on this thread: a key event asks for it, and it is a child of the application.
+        QInputDevice::primaryKeyboard();
         typist = std::thread([this] {
             while (!stopping) {
                 std::this_thread::sleep_for(100ms);
@@ -159,18 +165,18 @@ private:
     std::vector<Clock::time_point> handled;
 };
 
+// Runs the event loop for a while, sleeping while nothing happens.
 void runFor(std::chrono::milliseconds time)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < time.count())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    QEventLoop loop;
+    QTimer::singleShot(time, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 void waitForAnswer(AskAIController& controller)
 {
     while (controller.conversation().isStreaming())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        runFor(10ms);
 }
 
 void ask(AskAIController& controller, const QString& answer, std::shared_ptr<Stream> stream = {})
@@ -210,7 +216,9 @@ int main(int argc, char** argv)
     std::printf("idle open panel with a finished answer: %.3f %% of a core over 10 s (target under 1 %%)\n", idleShare);
 
     // 2. and 3. A 5 MB answer while the user types.
-    const QString big = answerOf(5 * 1024 * 1024);
+    // The size in megabytes may be given as the first argument (5 by default).
+    const double megabytes = argc > 1 ? std::atof(argv[1]) : 5.0;
+    const QString big = answerOf(qsizetype(megabytes * 1024 * 1024));
     auto stream = std::make_shared<Stream>(big);
     Activity activity(panel);
     Keystrokes keys(*panel.content()->promptField());
@@ -220,12 +228,12 @@ int main(int argc, char** argv)
     keys.stop();
     const auto streamed = Clock::now();
     while (Clock::now() - activity.last < 500ms)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        runFor(20ms);
     const double toIdle = std::chrono::duration<double, std::milli>(activity.last - stream->lastChunk).count();
     std::vector<double> delays = keys.delays;
     std::sort(delays.begin(), delays.end());
-    std::printf("5 MB answer (%lld characters): streamed in %.2f s; last chunk to idle panel %.1f ms\n",
-                static_cast<long long>(big.size()),
+    std::printf("%.1f MB answer (%lld characters): streamed in %.2f s; last chunk to idle panel %.1f ms\n",
+                megabytes, static_cast<long long>(big.size()),
                 std::chrono::duration<double>(streamed - started).count(), toIdle);
     if (!delays.empty())
         std::printf("keystroke to paint while it streams: %zu keys, median %.1f ms, worst %.1f ms (target under 50 ms)\n",

@@ -51,6 +51,14 @@ int MarkdownBlockView::heightForWidth(int width) const
     int height = 0;
     if (saved == width) {
         height = int(std::ceil(doc->size().height()));
+    } else if (!testAttribute(Qt::WA_Resized)) {
+        // Not placed yet: the width asked for is the one it is about to get,
+        // so the text stays laid out at it (laying it out again at a width
+        // it never had would cost a long text twice).
+        probing = true;
+        doc->setTextWidth(width);
+        height = int(std::ceil(doc->size().height()));
+        probing = false;
     } else {
         probing = true;
         doc->setTextWidth(width);
