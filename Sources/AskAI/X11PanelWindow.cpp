@@ -24,6 +24,24 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name)
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
+// A request about `window` to the window manager, sent as the user's (source 2, not the application's own wish).
+void askWindowManager(xcb_connection_t* connection, xcb_window_t window, const char* request, quint32 first,
+                      quint32 second)
+{
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = atom(connection, request);
+    message.data.data32[0] = 2;
+    message.data.data32[1] = first;
+    message.data.data32[2] = second;
+    xcb_send_event(connection, 0, X11Keyboard::rootWindow(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+}
+
 bool windowManagerRunning(xcb_connection_t* connection)
 {
     const xcb_window_t root = X11Keyboard::rootWindow();
@@ -69,18 +87,7 @@ void takeFocus(quint32 window, quint32 time)
         return;
     }
     // Asked as the shortcut's own request: its time is newer than the focused window's last input.
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window;
-    message.type = atom(connection, "_NET_ACTIVE_WINDOW");
-    message.data.data32[0] = 2;  // a request on the user's behalf, not the application's own wish
-    message.data.data32[1] = time ? time : XCB_CURRENT_TIME;
-    message.data.data32[2] = XCB_WINDOW_NONE;
-    xcb_send_event(connection, 0, X11Keyboard::rootWindow(),
-                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char*>(&message));
-    xcb_flush(connection);
+    askWindowManager(connection, window, "_NET_ACTIVE_WINDOW", time ? time : XCB_CURRENT_TIME, XCB_WINDOW_NONE);
 }
 
 QList<quint32> stackingOrder()
@@ -104,18 +111,8 @@ void restack(quint32 window, quint32 sibling, bool above)
     xcb_connection_t* connection = X11Keyboard::connection();
     if (!connection || !window || !sibling)
         return;
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window;
-    message.type = atom(connection, "_NET_RESTACK_WINDOW");
-    message.data.data32[0] = 2;  // on the user's behalf
-    message.data.data32[1] = sibling;
-    message.data.data32[2] = above ? XCB_STACK_MODE_ABOVE : XCB_STACK_MODE_BELOW;
-    xcb_send_event(connection, 0, X11Keyboard::rootWindow(),
-                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char*>(&message));
-    xcb_flush(connection);
+    askWindowManager(connection, window, "_NET_RESTACK_WINDOW", sibling,
+                     above ? XCB_STACK_MODE_ABOVE : XCB_STACK_MODE_BELOW);
 }
 
 }

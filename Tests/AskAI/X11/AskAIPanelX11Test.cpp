@@ -17,6 +17,7 @@
 #include "Support/TestFiles.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -300,8 +301,12 @@ TEST_F(AskAIPanelX11, ClicksInTheTranscriptLeaveTheKeyboardInThePrompt)
     ASSERT_TRUE(turn);
     ASSERT_TRUE(waitUntil([&] { return turn->copyButton()->isVisible(); }, 5s));
     CopyIconButton* copy = turn->copyButton();
+    // Once the panel has taken its height for the answer.
+    pause(300ms);
+    QGuiApplication::clipboard()->clear();
     clickAt(copy->mapToGlobal(copy->rect().center()));
-    ASSERT_TRUE(waitUntil([&] { return copy->isCopied(); }, 5s)) << "the click reached the button";
+    ASSERT_TRUE(waitUntil([&] { return QGuiApplication::clipboard()->text() == QStringLiteral("Something to copy."); }, 5s))
+        << "the click reached the button";
     EXPECT_TRUE(typingReachesThePrompt(QStringLiteral("after copy")));
 
     // The empty room of the transcript, right of the copied answer.
