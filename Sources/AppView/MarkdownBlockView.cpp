@@ -42,10 +42,12 @@ MarkdownBlockView::MarkdownBlockView(QWidget* parent) : QTextBrowser(parent)
 
 int MarkdownBlockView::heightForWidth(int width) const
 {
-    // Layouts ask every block on each pass; only a block whose text or width
-    // changed lays its document out again, so a growing answer costs its tail.
-    if (width == measuredWidth)
-        return measuredHeight;
+    // Layouts ask every block on each pass, at more than one width; only a
+    // block whose text changed lays its document out again, so a growing
+    // answer costs its tail.
+    for (const auto& [asked, height] : measured)
+        if (asked == width)
+            return height;
     QTextDocument* doc = document();
     const qreal saved = doc->textWidth();
     int height = 0;
@@ -68,14 +70,16 @@ int MarkdownBlockView::heightForWidth(int width) const
         doc->size();
         probing = false;
     }
-    measuredWidth = width;
-    measuredHeight = height;
+    constexpr qsizetype kept = 4;
+    if (measured.size() == kept)
+        measured.removeFirst();
+    measured.append({width, height});
     return height;
 }
 
 void MarkdownBlockView::forgetMeasure()
 {
-    measuredWidth = -1;
+    measured.clear();
 }
 
 QSize MarkdownBlockView::sizeHint() const
