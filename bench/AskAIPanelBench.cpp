@@ -2,9 +2,11 @@
 // offscreen platform and reports three figures:
 //   - the processor time of an open, idle panel over 10 s with a finished answer;
 //   - for a 5 MB answer streamed as fast as a local server sends it, the time
-//     from its last chunk to the panel being idle (no layout or paint for 500 ms);
+//     from its last chunk to the panel being idle (no layout or paint of the
+//     transcript for 500 ms);
 //   - the worst delay from a key press (posted from another thread, as the
-//     window system delivers it) to the prompt's paint while that answer streams.
+//     window system delivers it) to the prompt's paint while that answer
+//     streams and until the panel shows all of it.
 #include "AskAI/AskAIController.h"
 #include "AskAI/AskAIStore.h"
 #include "AskAI/ChatStreaming.h"
@@ -17,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QInputDevice>
 #include <QKeyEvent>
+#include <QScrollArea>
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -87,10 +90,11 @@ private:
     QString answer;
 };
 
-// The last time anything of the panel was laid out or painted.
+// The last time anything of the transcript was laid out or painted (the
+// prompt, which the keys keep busy, does not count).
 class Activity : public QObject {
 public:
-    explicit Activity(QWidget& panel) : window(panel) { qApp->installEventFilter(this); }
+    explicit Activity(QWidget& transcript) : area(transcript) { qApp->installEventFilter(this); }
     Clock::time_point last = Clock::now();
 
 protected:
@@ -98,13 +102,13 @@ protected:
     {
         const auto type = event->type();
         if ((type == QEvent::LayoutRequest || type == QEvent::Paint || type == QEvent::UpdateRequest) &&
-            watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == &window)
+            watched->isWidgetType() && (watched == &area || area.isAncestorOf(static_cast<QWidget*>(watched))))
             last = Clock::now();
         return false;
     }
 
 private:
-    QWidget& window;
+    QWidget& area;
 };
 
 // Key presses posted from another thread every 100 ms; each one's delay to
@@ -220,15 +224,16 @@ int main(int argc, char** argv)
     const double megabytes = argc > 1 ? std::atof(argv[1]) : 5.0;
     const QString big = answerOf(qsizetype(megabytes * 1024 * 1024));
     auto stream = std::make_shared<Stream>(big);
-    Activity activity(panel);
+    Activity activity(*panel.content()->transcriptArea());
     Keystrokes keys(*panel.content()->promptField());
     const auto started = Clock::now();
     ask(controller, big, stream);
     waitForAnswer(controller);
-    keys.stop();
     const auto streamed = Clock::now();
+    // The keys go on until the whole answer is shown.
     while (Clock::now() - activity.last < 500ms)
         runFor(20ms);
+    keys.stop();
     const double toIdle = std::chrono::duration<double, std::milli>(activity.last - stream->lastChunk).count();
     std::vector<double> delays = keys.delays;
     std::sort(delays.begin(), delays.end());
@@ -236,7 +241,7 @@ int main(int argc, char** argv)
                 megabytes, static_cast<long long>(big.size()),
                 std::chrono::duration<double>(streamed - started).count(), toIdle);
     if (!delays.empty())
-        std::printf("keystroke to paint while it streams: %zu keys, median %.1f ms, worst %.1f ms (target under 50 ms)\n",
+        std::printf("keystroke to paint until it is all shown: %zu keys, median %.1f ms, worst %.1f ms (target under 50 ms)\n",
                     delays.size(), delays[delays.size() / 2], delays.back());
     std::printf("answer shown: %s\n",
                 controller.conversation().turns().last().answer.size() == big.size() ? "whole" : "INCOMPLETE");
