@@ -32,34 +32,54 @@ MarkdownBlockView::MarkdownBlockView(QWidget* parent) : QTextBrowser(parent)
     setSizePolicy(policy);
     connect(this, &QTextBrowser::anchorClicked, this, &MarkdownBlockView::linkClicked);
     connect(document(), &QTextDocument::contentsChanged, this, &MarkdownBlockView::forgetMeasure);
-    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
-            [this] { updateGeometry(); });
+    // A width only asked about is no change of size: announcing it would lay
+    // the parents out again, which asks again, for ever.
+    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] {
+        if (!probing)
+            updateGeometry();
+    });
 }
 
 int MarkdownBlockView::heightForWidth(int width) const
 {
-    // Layouts ask every block on each pass; only a block whose text or width
-    // changed lays its document out again, so a growing answer costs its tail.
-    if (width == measuredWidth)
-        return measuredHeight;
+    // Layouts ask every block on each pass, at more than one width; only a
+    // block whose text changed lays its document out again, so a growing
+    // answer costs its tail.
+    for (const auto& [asked, height] : measured)
+        if (asked == width)
+            return height;
     QTextDocument* doc = document();
     const qreal saved = doc->textWidth();
     int height = 0;
     if (saved == width) {
         height = int(std::ceil(doc->size().height()));
+    } else if (!testAttribute(Qt::WA_Resized)) {
+        // Not placed yet: the width asked for is the one it is about to get,
+        // so the text stays laid out at it (laying it out again at a width
+        // it never had would cost a long text twice).
+        probing = true;
+        doc->setTextWidth(width);
+        height = int(std::ceil(doc->size().height()));
+        probing = false;
     } else {
+        probing = true;
         doc->setTextWidth(width);
         height = int(std::ceil(doc->size().height()));
         doc->setTextWidth(saved);
+        // The layout at the width shown is complete again before announcements resume.
+        doc->size();
+        probing = false;
     }
-    measuredWidth = width;
-    measuredHeight = height;
+    constexpr qsizetype kept = 4;
+    if (measured.size() == kept)
+        measured.removeFirst();
+    measured.append({width, height});
     return height;
 }
 
 void MarkdownBlockView::forgetMeasure()
 {
-    measuredWidth = -1;
+    measured.clear();
 }
 
 QSize MarkdownBlockView::sizeHint() const

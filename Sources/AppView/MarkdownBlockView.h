@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QTextBrowser>
 #include <QUrl>
 
@@ -33,8 +35,11 @@ protected:
 private:
     void forgetMeasure();
 
-    mutable int measuredWidth = -1;
-    mutable int measuredHeight = 0;
+    // The heights measured for the widths layouts asked about since the text
+    // last changed: a block's own width and its layouts' others.
+    mutable QList<QPair<int, int>> measured;
+    // Set while heightForWidth() lays the text out at a width it only asks about.
+    mutable bool probing = false;
     bool codeTile = false;
     bool quoteBar = false;
     bool wraps = true;

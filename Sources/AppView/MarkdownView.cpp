@@ -592,7 +592,10 @@ void MarkdownView::render(const QString& markdown, bool keepUnchanged)
     }
     for (qsizetype i = rewritesTail || refillsTail ? keep + 1 : keep; i < nodes.size(); ++i) {
         cmark_node* node = nodes[i];
-        auto* view = new MarkdownBlockView(this);
+        // Built outside the window and placed into it by addBlock(): a widget
+        // that a style's code or quote box takes out of the window walks the
+        // window's whole focus chain, which grows with every block.
+        auto* view = new MarkdownBlockView;
         QWidget* shown = view;
         Segments block;
         if (cmark_node_get_type(node) == CMARK_NODE_CODE_BLOCK) {
@@ -605,7 +608,7 @@ void MarkdownView::render(const QString& markdown, bool keepUnchanged)
                 view->setCodeTile(true);
             }
         } else if (cutsCode(node)) {
-            block.holder = new QWidget(this);
+            block.holder = new QWidget;
             auto* stack = new QVBoxLayout(block.holder);
             stack->setContentsMargins(0, 0, 0, 0);
             stack->setSpacing(0);
@@ -683,7 +686,8 @@ void MarkdownView::fillSegments(Segments& block, cmark_node* node)
             && oldCodes[index].content == code.content) {
             block.codes << std::exchange(oldCodes[index], {});
         } else {
-            auto* label = new MarkdownBlockView(block.holder);
+            // Outside the window until its code box holds it (see render()).
+            auto* label = new MarkdownBlockView;
             DocumentWriter(*label->document(), style).codeBlock(code.content, 0, false);
             label->setWraps(false);
             block.codes << NestedCodeWidget{code.info, code.content, code.left,

@@ -280,14 +280,6 @@ void AskAIConversation::finish(const QUuid& id, qint64 generation, std::exceptio
     emit changed();
 }
 
-void AskAIConversation::markToolLimit(const QUuid& id, qint64 generation)
-{
-    if (Turn* target = isCurrent(generation) ? turn(id) : nullptr) {
-        target->reachedToolLimit = true;
-        emit changed();
-    }
-}
-
 qsizetype AskAIConversation::startActivity(const AskAIToolActivity& activity, const QUuid& id, qint64 generation)
 {
     Turn* target = isCurrent(generation) ? turn(id) : nullptr;

@@ -40,7 +40,6 @@ public:
         std::optional<QString> error;
         bool isStreaming = true;
         bool wasStopped = false;
-        bool reachedToolLimit = false;  // the last response still asked for tools and was taken as the reply
         QList<AskAIToolActivity> activities;
         QList<ChatMessage> exchanges;  // tool messages of the finished rounds
         qsizetype replyStart = 0;      // graphemes of `answer` before the final reply
@@ -99,7 +98,6 @@ private:
     void append(const QString& content, const QString& reasoning, const QUuid& id, qint64 generation);
     void finishRound(const QList<ChatMessage>& exchanges, const QUuid& id, qint64 generation);
     void finish(const QUuid& id, qint64 generation, std::exception_ptr error);
-    void markToolLimit(const QUuid& id, qint64 generation);
     // Adds a running activity; its position, or -1.
     qsizetype startActivity(const AskAIToolActivity& activity, const QUuid& id, qint64 generation);
     void endActivity(qsizetype index, bool failed, const QUuid& id, qint64 generation);

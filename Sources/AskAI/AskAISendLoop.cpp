@@ -91,19 +91,16 @@ QCoro::Task<> AskAISendLoop::answer(QPointer<AskAIConversation> conversation, Ru
             conversation->finish(run.turn, run.generation, nullptr);
             co_return;
         }
-        if (round == AskAIConversation::maxRequests - 1) {
-            // No further request could read these calls' results: the last
-            // response's text is the reply, and the turn says it hit the limit.
-            conversation->markToolLimit(run.turn, run.generation);
-            conversation->finish(run.turn, run.generation, nullptr);
-            co_return;
-        }
         auto running = runTools(conversation, run, std::move(streamed), guard);
         Tools ran = co_await running;
         if (ran.stale || isStale(conversation, run))
             co_return;
         exchanges += ran.messages;
         conversation->finishRound(exchanges, run.turn, run.generation);
+        // The last response's calls are run and kept with the turn (a follow-up
+        // question carries them), but no further request reads them: its reply is empty.
+        if (round == AskAIConversation::maxRequests - 1)
+            conversation->finish(run.turn, run.generation, nullptr);
     }
 }
 

@@ -16,12 +16,16 @@ class QKeyEvent;
 // (Command is the Super key, Option is Alt).
 struct HotKeyCombo {
     quint32 keyCode = 49;
-    quint32 modifiers = 2048;
+    quint32 modifiers = 6144;
     QString keyLabel = QStringLiteral("Space");
 
     bool operator==(const HotKeyCombo&) const = default;
 
-    static HotKeyCombo askDefault() { return {49, 2048, QStringLiteral("Space")}; }
+    // Alt+Space opens the window menu on GNOME, KDE, Xfce and openbox (which
+    // holds its grab), so Ask AI starts on Ctrl+Alt+Space: key code 49,
+    // modifiers 6144 (Control 4096 + Option 2048), label "Space". Talk AI's
+    // Shift+Alt+Space is free on those desktops and stays.
+    static HotKeyCombo askDefault() { return {49, 6144, QStringLiteral("Space")}; }
     static HotKeyCombo talkDefault() { return {49, 2560, QStringLiteral("Space")}; }
 
     // All three members with their kinds, or nothing.

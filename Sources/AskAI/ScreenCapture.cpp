@@ -1,5 +1,6 @@
 #include "AskAI/ScreenCapture.h"
 
+#include "AskAI/OwnWindowsHidden.h"
 #include "AskAI/ScreenCaptureError.h"
 #include "AskAI/X11Keyboard.h"
 #include "Shared/Log.h"
@@ -11,7 +12,6 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QScreen>
-#include <QWindow>
 
 #include <algorithm>
 #include <chrono>
@@ -22,6 +22,8 @@ using namespace std::chrono_literals;
 
 // Long enough for the compositor or X server to repaint what our windows covered.
 constexpr auto kHiddenFrame = 80ms;
+// How long the window that had the keyboard may take to have it again.
+constexpr auto kKeyboardBack = 1000ms;
 
 QScreen* screenUnderPointer()
 {
@@ -30,29 +32,6 @@ QScreen* screenUnderPointer()
     const QList<QScreen*> screens = QGuiApplication::screens();
     return screens.isEmpty() ? nullptr : screens.first();
 }
-
-// Our visible top-level windows, hidden for the grab and shown again after it.
-class OwnWindowsHidden {
-public:
-    OwnWindowsHidden()
-    {
-        for (QWindow* window : QGuiApplication::topLevelWindows())
-            if (window->isVisible() && window->type() != Qt::Desktop) {
-                m_windows.append(window);
-                window->hide();
-            }
-    }
-    ~OwnWindowsHidden()
-    {
-        for (const QPointer<QWindow>& window : m_windows)
-            if (window)
-                window->show();
-    }
-    bool hidAny() const { return !m_windows.isEmpty(); }
-
-private:
-    QList<QPointer<QWindow>> m_windows;
-};
 
 QByteArray png(const QPixmap& pixmap)
 {
@@ -98,6 +77,11 @@ QCoro::Task<AskAIImage> ScreenCapture::capture(int maxPixelSize)
         if (!screen)
             throw ScreenCaptureError(ScreenCaptureError::Case::noDisplay);
         shot = screen->grabWindow(0);
+        hidden.restore();
+        if (hidden.hidAny()) {
+            auto back = hidden.keyboardBack(kKeyboardBack);
+            co_await back;
+        }
     }
     if (shot.isNull())
         throw ScreenCaptureError(ScreenCaptureError::Case::noDisplay);

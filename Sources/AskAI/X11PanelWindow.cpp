@@ -24,12 +24,22 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name)
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
-xcb_window_t selectionOwner(xcb_connection_t* connection, const char* selection)
+// A request about `window` to the window manager, sent as the user's (source 2, not the application's own wish).
+void askWindowManager(xcb_connection_t* connection, xcb_window_t window, const char* request, quint32 first,
+                      quint32 second)
 {
-    const xcb_atom_t name = atom(connection, selection);
-    std::unique_ptr<xcb_get_selection_owner_reply_t, FreeReply> reply(
-        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, name), nullptr));
-    return reply ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = atom(connection, request);
+    message.data.data32[0] = 2;
+    message.data.data32[1] = first;
+    message.data.data32[2] = second;
+    xcb_send_event(connection, 0, X11Keyboard::rootWindow(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
 }
 
 bool windowManagerRunning(xcb_connection_t* connection)
@@ -54,6 +64,18 @@ void joinAllWorkspaces(quint32 window)
     xcb_flush(connection);
 }
 
+bool isOnAllWorkspaces(quint32 window)
+{
+    xcb_connection_t* connection = X11Keyboard::connection();
+    if (!connection || !window)
+        return false;
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(connection, 0, window, atom(connection, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 0, 1);
+    std::unique_ptr<xcb_get_property_reply_t, FreeReply> reply(xcb_get_property_reply(connection, cookie, nullptr));
+    return reply && xcb_get_property_value_length(reply.get()) >= 4 &&
+           *static_cast<const quint32*>(xcb_get_property_value(reply.get())) == 0xFFFFFFFF;
+}
+
 void takeFocus(quint32 window, quint32 time)
 {
     xcb_connection_t* connection = X11Keyboard::connection();
@@ -65,24 +87,32 @@ void takeFocus(quint32 window, quint32 time)
         return;
     }
     // Asked as the shortcut's own request: its time is newer than the focused window's last input.
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window;
-    message.type = atom(connection, "_NET_ACTIVE_WINDOW");
-    message.data.data32[0] = 2;  // a request on the user's behalf, not the application's own wish
-    message.data.data32[1] = time ? time : XCB_CURRENT_TIME;
-    message.data.data32[2] = XCB_WINDOW_NONE;
-    xcb_send_event(connection, 0, X11Keyboard::rootWindow(),
-                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char*>(&message));
-    xcb_flush(connection);
+    askWindowManager(connection, window, "_NET_ACTIVE_WINDOW", time ? time : XCB_CURRENT_TIME, XCB_WINDOW_NONE);
 }
 
-bool compositorRunning()
+QList<quint32> stackingOrder()
 {
     xcb_connection_t* connection = X11Keyboard::connection();
-    return connection && selectionOwner(connection, "_NET_WM_CM_S0") != XCB_WINDOW_NONE;
+    if (!connection)
+        return {};
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(connection, 0, X11Keyboard::rootWindow(), atom(connection, "_NET_CLIENT_LIST_STACKING"),
+                         XCB_ATOM_WINDOW, 0, 4096);
+    std::unique_ptr<xcb_get_property_reply_t, FreeReply> reply(xcb_get_property_reply(connection, cookie, nullptr));
+    if (!reply || reply->format != 32)
+        return {};
+    const auto* windows = static_cast<const quint32*>(xcb_get_property_value(reply.get()));
+    const int count = xcb_get_property_value_length(reply.get()) / 4;
+    return QList<quint32>(windows, windows + count);
+}
+
+void restack(quint32 window, quint32 sibling, bool above)
+{
+    xcb_connection_t* connection = X11Keyboard::connection();
+    if (!connection || !window || !sibling)
+        return;
+    askWindowManager(connection, window, "_NET_RESTACK_WINDOW", sibling,
+                     above ? XCB_STACK_MODE_ABOVE : XCB_STACK_MODE_BELOW);
 }
 
 }

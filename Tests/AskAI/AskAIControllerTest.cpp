@@ -60,7 +60,7 @@ TEST_F(AskAIControllerTest, ATakenShortcutReportsItsNameUntilARegistrationSuccee
     startController();
     ASSERT_TRUE(controller->hotKeyError());
     EXPECT_EQ(*controller->hotKeyError(),
-              QStringLiteral("Alt+Space is already used by the system or another app. Choose a different shortcut."));
+              QStringLiteral("Ctrl+Alt+Space is already used by the system or another app. Choose a different shortcut."));
 
     controller->setHotKeysSuspended(true);
     EXPECT_FALSE(hotKey->held);

@@ -93,11 +93,12 @@ TEST_F(AskAIConversationServerTest, AModelThatAlwaysCallsToolsGetsFiveRequests)
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(bodyOf(chats[i]).contains(QStringLiteral("tools"))) << i;
     EXPECT_FALSE(bodyOf(chats[4]).contains(QStringLiteral("tools")));
-    EXPECT_EQ(requestsTo(QStringLiteral("/v1/web/search")).size(), 4);
+    EXPECT_EQ(requestsTo(QStringLiteral("/v1/web/search")).size(), 5) << "the fifth response's search runs too";
     const AskAIConversation::Turn turn = conversation.turns().last();
-    EXPECT_TRUE(turn.reachedToolLimit);
     EXPECT_FALSE(turn.error);
-    EXPECT_EQ(turn.activities.size(), 4);
+    EXPECT_EQ(turn.activities.size(), 5);
+    EXPECT_EQ(turn.exchanges.size(), 10);
+    EXPECT_TRUE(turn.finalReply().isEmpty());
 }
 
 TEST_F(AskAIConversationServerTest, StopDuringASlowToolSendsNoFurtherRequest)

@@ -126,11 +126,15 @@ TEST_F(AskAIConversationTest, AModelThatAlwaysCallsToolsStopsAtTheFifthRequest)
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(streamer->bodies()[i].tools, kTools) << i;
     EXPECT_TRUE(streamer->bodies()[4].tools.isEmpty());
-    EXPECT_EQ(runner->calls().size(), 4) << "the fifth response's calls could reach no model";
-    EXPECT_TRUE(turn.reachedToolLimit);
+    EXPECT_EQ(runner->calls().size(), 5) << "the fifth response's calls run too";
     EXPECT_FALSE(turn.error);
-    EXPECT_EQ(turn.finalReply(), QStringLiteral("step"));
-    EXPECT_EQ(turn.exchanges.size(), 8);
+    EXPECT_FALSE(turn.isStreaming);
+    EXPECT_TRUE(turn.finalReply().isEmpty()) << "no request follows the fifth round";
+    ASSERT_EQ(turn.exchanges.size(), 10) << "and they are recorded with the turn";
+    EXPECT_EQ(turn.exchanges[8].role, Role::assistant);
+    EXPECT_EQ(turn.exchanges[8].toolCalls.size(), 1);
+    EXPECT_EQ(turn.exchanges[9].role, Role::tool);
+    EXPECT_EQ(turn.exchanges[9].toolCallID.value_or(QString()), turn.exchanges[8].toolCalls[0].id);
 }
 
 TEST_F(AskAIConversationTest, WithoutARunnerNoToolIsOfferedAndCallsAreIgnored)

@@ -2,6 +2,7 @@
 
 #include "AskAI/AskAIPanelGeometry.h"
 #include "AskAI/Views/AskAIKeyHints.h"
+#include "AskAI/Views/AskAIPanelIconButton.h"
 #include "AskAI/Views/AskAIPanelView.h"
 #include "AskAI/Views/AskAIPanelWindow.h"
 
@@ -186,6 +187,70 @@ TEST_F(AskAIPanelRender, AnErrorShowsUnderItsQuestion)
     ask("error-midstream", "Tell me a story");
     ASSERT_TRUE(controller.conversation().turns().last().error);
     render("error");
+}
+
+// The footer keeps the hints and the gear at its right end in every state:
+// with a target, without one (a first run with no model, an unknown command),
+// with the voice button, and with the copy confirmation.
+TEST_F(AskAIPanelRender, TheFooterKeepsTheHintsAndTheGearAtTheRightInEveryState)
+{
+    const auto atTheRight = [](AskAIPanelView& view) {
+        const AskAIKeyHints& hints = *view.keyHints();
+        const QWidget& footer = *hints.parentWidget();
+        const AskAIPanelIconButton* gear = nullptr;
+        for (const AskAIPanelIconButton* button : footer.findChildren<AskAIPanelIconButton*>())
+            if (button->toolTip() == QStringLiteral("Open Settings"))
+                gear = button;
+        ASSERT_TRUE(gear);
+        EXPECT_EQ(gear->geometry().right() + 1, footer.width() - 16) << "the gear ends at the footer's inset";
+        EXPECT_EQ(hints.geometry().right() + 1 + 12, gear->geometry().left()) << "the hints stand right beside it";
+        EXPECT_EQ(hints.shownText(), hints.text()) << "the whole hint fits a 680-point panel";
+    };
+    const auto noModel = [this] { fixture.setPrefs([](AskAIPrefs& prefs) { prefs.defaultModel.clear(); }); };
+
+    render("footer-target", 680, atTheRight);
+    noModel();
+    ASSERT_FALSE(controller.pendingTarget());
+    render("footer-no-model", 680, atTheRight);
+    fixture.setPrefs([](AskAIPrefs& prefs) { prefs.defaultModel = QStringLiteral("echo"); });
+    controller.setDraft(QStringLiteral("/zz"));
+    ASSERT_FALSE(controller.pendingTarget());
+    render("footer-unknown-command", 680, atTheRight);
+    controller.setDraft(QString());
+    fixture.setPrefs([](AskAIPrefs& prefs) { prefs.talk.enabled = true; });
+    ask("echo", "Copy this line.");
+    controller.copyLastAnswer();
+    noModel();
+    ASSERT_TRUE(controller.showsCopied());
+    render("footer-copied-no-model", 680, [&](AskAIPanelView& view) {
+        atTheRight(view);
+        EXPECT_TRUE(view.voiceButtonView()->isVisibleTo(&view)) << "Talk AI is on: the voice button shows";
+    });
+}
+
+TEST_F(AskAIPanelRender, TheVoiceButtonShowsWithTalkAIWhileNoAnswerStreams)
+{
+    AskAIPanelView off(controller, {});
+    EXPECT_FALSE(off.voiceButtonView()->isVisibleTo(&off));
+    fixture.setPrefs([](AskAIPrefs& prefs) { prefs.talk.enabled = true; });
+    AskAIPanelView on(controller, {});
+    ASSERT_TRUE(on.voiceButtonView()->isVisibleTo(&on));
+    EXPECT_EQ(on.voiceButtonView()->toolTip(), QStringLiteral("Talk Instead"));
+    EXPECT_FALSE(on.stopButtonView()->isVisibleTo(&on));
+
+    fixture.setPrefs([](AskAIPrefs& prefs) { prefs.defaultModel = QStringLiteral("slow"); });
+    controller.setDraft(QStringLiteral("a slow answer"));
+    controller.submit();
+    ASSERT_TRUE(waitUntil([&] { return controller.conversation().isStreaming(); }, 10s));
+    EXPECT_FALSE(on.voiceButtonView()->isVisibleTo(&on)) << "never beside the stop button";
+    EXPECT_TRUE(on.stopButtonView()->isVisibleTo(&on));
+    controller.conversation().stop();
+    EXPECT_TRUE(on.voiceButtonView()->isVisibleTo(&on));
+
+    // A press opens the voice card.
+    on.voiceButtonView()->click();
+    EXPECT_FALSE(controller.talk().phase().is(TalkAIController::PhaseCase::idle));
+    controller.talk().endSession(false);
 }
 
 TEST_F(AskAIPanelRender, ThePromptFollowsTheDraftBothWays)

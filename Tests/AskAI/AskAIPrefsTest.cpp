@@ -112,9 +112,37 @@ TEST(PrefsFile, DefaultsAreTheDocumentedOnes)
     EXPECT_EQ(AskAIPrefs::defaultAskPrompt().size(), 613);
     EXPECT_EQ(AskAIPrefs::defaultAskPrompt().count(QLatin1Char('\n')), 7);
     EXPECT_EQ(TalkPrefs::defaultSystemPrompt().size(), 58);
-    EXPECT_EQ(prefs.hotKey, (HotKeyCombo{49, 2048, QStringLiteral("Space")}));
+    EXPECT_EQ(prefs.hotKey, (HotKeyCombo{49, 6144, QStringLiteral("Space")})) << "Ctrl+Alt+Space";
     EXPECT_EQ(prefs.talk.hotKey, (HotKeyCombo{49, 2560, QStringLiteral("Space")}));
     EXPECT_EQ(AskAIPrefs::fromJson("{}"), prefs);
+}
+
+TEST(PrefsFile, TheAskShortcutDefaultsToCtrlAltSpaceAndAStoredOneIsKept)
+{
+    const HotKeyCombo ctrlAltSpace{49, 6144, QStringLiteral("Space")};
+    const HotKeyCombo altSpace{49, 2048, QStringLiteral("Space")};
+    const struct {
+        const char* document;
+        HotKeyCombo expected;
+    } cases[] = {
+        {"{}", ctrlAltSpace},
+        {R"({"hotKey": null})", ctrlAltSpace},
+        {R"({"hotKey": {"keyCode": 49, "modifiers": 2048}})", ctrlAltSpace},
+        {R"({"hotKey": {"keyCode": -1, "modifiers": 2048, "keyLabel": "Space"}})", ctrlAltSpace},
+        {R"({"hotKey": "Alt+Space"})", ctrlAltSpace},
+        {R"({"hotKey": {"keyCode": 49, "modifiers": 2048, "keyLabel": "Space"}})", altSpace},
+        {R"({"hotKey": {"keyCode": 0, "modifiers": 4608, "keyLabel": "A"}})", {0, 4608, QStringLiteral("A")}},
+    };
+    for (const auto& c : cases) {
+        const std::optional<AskAIPrefs> prefs = AskAIPrefs::fromJson(QByteArray(c.document));
+        ASSERT_TRUE(prefs) << c.document;
+        EXPECT_EQ(prefs->hotKey, c.expected) << c.document;
+    }
+    // Written out, the default is spelled with its stored values.
+    const QJsonObject written = QJsonDocument::fromJson(AskAIPrefs().toJson()).object();
+    EXPECT_EQ(written[QStringLiteral("hotKey")].toObject(),
+              (QJsonObject{{"keyCode", 49}, {"modifiers", 6144}, {"keyLabel", "Space"}}));
+    EXPECT_EQ(ctrlAltSpace.displayString(), QStringLiteral("Ctrl+Alt+Space"));
 }
 
 TEST(PrefsEquality, OrderAndIdentityOfPresetsCount)

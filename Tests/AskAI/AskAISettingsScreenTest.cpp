@@ -269,7 +269,7 @@ TEST_F(AskAISettingsScreen, TextsNameThisComputerAndWriteShortcutsInWords)
     QStringList texts = textsOf(*screen);
     EXPECT_TRUE(texts.contains("The server on this computer, or another Vorn server on your network."));
     EXPECT_TRUE(texts.contains("Saved in the system keyring, not in the Ask AI settings."));
-    EXPECT_TRUE(texts.contains("Alt+Space")) << "the recorder";
+    EXPECT_TRUE(texts.contains("Ctrl+Alt+Space")) << "the recorder";
     fixture.services->setAskAIPage(AskAIPage::textAdvanced);
     ASSERT_TRUE(qobject_cast<AskAITextAdvancedPage*>(screen->page()));
     texts += textsOf(*screen);

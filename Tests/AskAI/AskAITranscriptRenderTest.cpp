@@ -196,12 +196,11 @@ TEST(AskAITranscriptRender, ReasoningToolsErrorAndStates)
         waiting->display(nothing);
         sheet.add(waiting);
 
-        // A failure with a long message after part of an answer, and the tool limit.
+        // A failure with a long message after part of an answer.
         auto* failed = new AskAITurnView;
         AskAIConversation::Turn broken = finished(
             QStringLiteral("Line one of a long question\nline two\nline three\nline four\nline five\nline six"),
             QStringLiteral("Searching gave this much before the failure."));
-        broken.reachedToolLimit = true;
         broken.error = QStringLiteral(
             "The server closed the connection while the answer was streaming. It may have run out of memory loading the "
             "model, or the model crashed. Check the server log for details, free some memory, and then try again. "

@@ -192,12 +192,11 @@ TEST(AskAITurnView, ToolRowsShowStateSymbolAndTheWholeDetail)
     EXPECT_FALSE(view.showsSpinner());
 }
 
-TEST(AskAITurnView, AutoCopiedNoteAndToolLimitLine)
+TEST(AskAITurnView, AutoCopiedNote)
 {
     Turn turn = streaming();
     turn.answer = QStringLiteral("Final");
     turn.isStreaming = false;
-    turn.reachedToolLimit = true;
     AskAITurnView view;
     const auto visibleText = [&view](const QString& text) {
         for (const ThemeText* label : view.findChildren<ThemeText*>())
@@ -207,7 +206,6 @@ TEST(AskAITurnView, AutoCopiedNoteAndToolLimitLine)
     };
     view.display(turn, true);
     EXPECT_TRUE(visibleText(QStringLiteral("Copied to clipboard")));
-    EXPECT_TRUE(visibleText(QStringLiteral("Reached the most tool calls")));
     view.display(turn, false);
     EXPECT_FALSE(visibleText(QStringLiteral("Copied to clipboard")));
 }

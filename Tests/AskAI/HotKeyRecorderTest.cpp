@@ -27,7 +27,7 @@ TEST(HotKeyRecorder, RecordsTheNextShortcutAndShowsIt)
         [&](bool on) { recording.append(on); }, &window);
     (new QHBoxLayout(&window))->addWidget(recorder);
     window.show();
-    EXPECT_EQ(recorder->text(), QStringLiteral("Alt+Space"));
+    EXPECT_EQ(recorder->text(), QStringLiteral("Ctrl+Alt+Space"));
     EXPECT_EQ(recorder->toolTip(), QStringLiteral("Click, then press the new shortcut. Esc cancels."));
 
     recorder->click();

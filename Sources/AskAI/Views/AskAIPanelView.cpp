@@ -159,6 +159,12 @@ QWidget* AskAIPanelView::buildInputRow()
     promptColumn->addWidget(prompt);
     layout->addLayout(promptColumn, 1);
 
+    voiceButton = new AskAIPanelIconButton(QStringLiteral("mic"), 16, themeColor(&VORNTheme::textSecondary),
+                                           localized("askai.voice.help", "Talk Instead", "Tooltip of the voice button"),
+                                           [this] { controller.talk().open(); }, inputRow);
+    voiceButton->setObjectName(QStringLiteral("askai.voice"));
+    layout->addWidget(voiceButton, 0, Qt::AlignTop);
+
     stopButton = new AskAIPanelIconButton(QStringLiteral("stop.circle.fill"), 16, themeColor(&VORNTheme::textSecondary),
                                           localized("askai.stop.help", "Stop (Ctrl+.)", "Tooltip of the stop button"),
                                           [this] { controller.conversation().stop(); }, inputRow);
@@ -211,6 +217,9 @@ QWidget* AskAIPanelView::buildTranscript()
     turns->installEventFilter(this);
     transcript->setWidgetResizable(true);
     transcript->setFrameShape(QFrame::NoFrame);
+    // A click on a button in a turn (they take the keyboard only by Tab) would
+    // otherwise give the keyboard to the scroll area: the prompt keeps it.
+    transcript->setFocusPolicy(Qt::NoFocus);
     transcript->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     transcript->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // The glass shows through the whole transcript.
@@ -246,7 +255,8 @@ QWidget* AskAIPanelView::buildFooter()
     targetModel->setElideMode(Qt::ElideMiddle);
     chip->addWidget(targetCommand, 0, Qt::AlignVCenter);
     chip->addWidget(targetModel, 0, Qt::AlignVCenter);
-    // The chip keeps to the left; the rest of its room is the footer's flexible space.
+    // The chip keeps to the left; the rest of its room is the footer's
+    // flexible space, so it stays in the footer with or without a target.
     chip->addStretch(1);
     layout->addWidget(targetChip, 1);
     layout->addSpacing(8);
@@ -306,7 +316,7 @@ void AskAIPanelView::paintEvent(QPaintEvent* event)
 {
     GlassBackground::paintEvent(event);
     QPainter painter(this);
-    FloatingPanel::paintEdge(painter, QRectF(rect()), cornerRadius);
+    FloatingPanel::paintEdge(painter, QRectF(rect()), shownRadius());
 }
 
 void AskAIPanelView::paintPrompt()
@@ -327,6 +337,7 @@ void AskAIPanelView::showSections()
 {
     const bool streaming = controller.conversation().isStreaming();
     stopButton->setVisible(streaming);
+    voiceButton->setVisible(!streaming && controller.store().prefs().talk.enabled);
 
     strip->setImages(controller.attachments());
     attachmentRow->setVisible(!controller.attachments().isEmpty());
@@ -382,7 +393,9 @@ void AskAIPanelView::showTurns()
 void AskAIPanelView::showFooter()
 {
     const std::optional<AskAIPendingTarget> target = controller.pendingTarget();
-    targetChip->setVisible(target.has_value());
+    // Without a target the chip shows nothing but still holds the flexible
+    // space that keeps the hints and the gear at the right end.
+    targetModel->setVisible(target.has_value());
     targetCommand->setVisible(target && target->command);
     targetCommand->setText(target && target->command ? QLatin1Char('/') + *target->command : QString());
     targetModel->setText(target ? target->model : QString());
@@ -412,7 +425,7 @@ void AskAIPanelView::fitFooter()
 {
     // Without a target the hints have the footer's room to themselves.
     int width = QWIDGETSIZE_MAX;
-    if (targetChip->isVisibleTo(this)) {
+    if (targetModel->isVisibleTo(this)) {
         // The two share what the rest of the footer leaves, however it is split.
         const int room = targetChip->width() + hint->width();
         const int target = targetChip->sizeHint().width();
@@ -464,9 +477,14 @@ void AskAIPanelView::measure()
     const bool shown = transcriptRow->isVisibleTo(this);
     double contentHeight = 0;
     if (shown) {
+        // Whatever changed in a turn has invalidated the column on its way up
+        // (that is what posts its layout request); invalidating it here would
+        // post another request and measure again, for ever.
         QLayout* turns = transcript->widget()->layout();
-        turns->invalidate();
-        const int innerWidth = std::max(0, int(controller.panelWidth()) - 12);
+        // At the width the column is laid out with: a text measured at any
+        // other width is laid out twice on every pass.
+        const int laidOut = transcript->viewport()->width();
+        const int innerWidth = laidOut > 0 ? laidOut : std::max(0, int(controller.panelWidth()) - 12);
         contentHeight = turns->hasHeightForWidth() ? turns->totalHeightForWidth(innerWidth)
                                                    : turns->totalSizeHint().height();
     }

@@ -40,6 +40,8 @@ public:
     AskAIInputView* promptField() const { return prompt; }
     QScrollArea* transcriptArea() const { return transcript; }
     AskAIKeyHints* keyHints() const { return hint; }
+    AskAIPanelIconButton* voiceButtonView() const { return voiceButton; }
+    AskAIPanelIconButton* stopButtonView() const { return stopButton; }
 
     // The column's ideal height at the current width, measured afresh.
     int preferredHeight() const;
@@ -73,6 +75,7 @@ private:
     AskAIController& controller;
     AskAIPanelChrome chrome;
     AskAIInputView* prompt = nullptr;
+    AskAIPanelIconButton* voiceButton = nullptr;
     AskAIPanelIconButton* stopButton = nullptr;
     QWidget* attachmentRow = nullptr;
     QVBoxLayout* attachmentLayout = nullptr;

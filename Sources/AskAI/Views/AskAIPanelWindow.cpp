@@ -3,6 +3,7 @@
 #include "AskAI/AskAIController.h"
 #include "AskAI/AskAIImage.h"
 #include "AskAI/AskAIStore.h"
+#include "AskAI/OwnWindowsHidden.h"
 #include "AskAI/Views/AskAIInputView.h"
 #include "AskAI/Views/AskAIPanelView.h"
 
@@ -22,12 +23,22 @@ AskAIPanelWindow::AskAIPanelWindow(AskAIController& owner)
     : QWidget(nullptr, FloatingPanel::windowFlags)
     , controller(&owner)
     , view(nullptr)
-    , floating(*this, AskAIPanelView::cornerRadius, fadeMilliseconds)
+    , floating(*this, fadeMilliseconds, [this](bool opaque) {
+        if (view)
+            view->setOpaque(opaque);
+    })
 {
     setObjectName(QStringLiteral("askai.panel"));
     setWindowTitle(QStringLiteral("Ask AI"));
     setAcceptDrops(true);
     view = new AskAIPanelView(owner, makeChrome(), this);
+    view->setOpaque(!floating.compositing());
+    // A window manager's move holds the keyboard for a while; only the
+    // keyboard going to another window takes the panel away.
+    connect(&focusWatch, &X11FocusWatch::keyboardLeft, this, [this] {
+        if (QWidget::isVisible() && !OwnWindowsHidden::isActive())
+            hide(false);
+    });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     // The window sets every frame itself; the content's size never holds it back.
@@ -115,6 +126,7 @@ void AskAIPanelWindow::show(bool animated)
         contentHeight = std::min(placed.visibleFrame.height, double(fitting));
     applyFrame();
     floating.present();
+    focusWatch.watch(quint32(winId()));
     if (fades)
         floating.fade(1.0, {});
 }
@@ -235,12 +247,6 @@ void AskAIPanelWindow::moveEvent(QMoveEvent* event)
         controller->savePanelPosition(AskAIPanelPosition{frame.x, frame.maxY()});
 }
 
-void AskAIPanelWindow::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    floating.shape();
-}
-
 void AskAIPanelWindow::keyPressEvent(QKeyEvent* event)
 {
     // Escape with the keyboard elsewhere in the panel than the prompt.
@@ -280,8 +286,10 @@ void AskAIPanelWindow::dropEvent(QDropEvent* event)
 
 void AskAIPanelWindow::changeEvent(QEvent* event)
 {
-    // Another window took the keyboard: the panel goes at once.
-    if (event->type() == QEvent::ActivationChange && QWidget::isVisible() && !isActiveWindow())
+    // Another window took the keyboard: the panel goes at once. On X the
+    // focus watch decides, since a window manager's grab deactivates it too.
+    if (event->type() == QEvent::ActivationChange && QWidget::isVisible() && !isActiveWindow() &&
+        QGuiApplication::platformName() != QLatin1String("xcb") && !OwnWindowsHidden::isActive())
         hide(false);
     QWidget::changeEvent(event);
 }

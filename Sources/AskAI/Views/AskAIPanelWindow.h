@@ -3,6 +3,7 @@
 #include "AskAI/AskAIPanelChrome.h"
 #include "AskAI/AskAIPanelControlling.h"
 #include "AskAI/AskAIPanelGeometry.h"
+#include "AskAI/X11FocusWatch.h"
 #include "AskAI/Views/FloatingPanel.h"
 
 #include <QPointer>
@@ -18,8 +19,8 @@ class AskAIPanelView;
 // every workspace, placed from the saved position and width (or centred on
 // the screen under the pointer), whose top stays put while its height follows
 // the content. It fades in and out, hides as soon as another window takes the
-// keyboard, remembers where the user drags it and how wide they make it, and
-// takes dropped images.
+// keyboard (a window manager's move does not count), remembers where the user
+// drags it and how wide they make it, and takes dropped images.
 class AskAIPanelWindow final : public QWidget, public AskAIPanelControlling {
     Q_OBJECT
 public:
@@ -52,7 +53,6 @@ public:
 protected:
     void changeEvent(QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -79,4 +79,5 @@ private:
     qint64 fadeID = 0;
     bool fading = false;
     FloatingPanel floating;
+    X11FocusWatch focusWatch;
 };

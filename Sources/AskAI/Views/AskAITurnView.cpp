@@ -56,10 +56,6 @@ AskAITurnView::AskAITurnView(QWidget* parent)
     , thinking(new AskAIThinkingView(this))
     , answer(new MarkdownView(AskAIMarkdown::answerTheme(), this))
     , spinner(new Spinner(smallSpinner, themeColor(&VORNTheme::textSecondary), this))
-    , toolLimit(new ThemeText(localized("askai.turn.tool_limit",
-                                        "Reached the most tool calls one question may make; this is the last reply.",
-                                        "Line under an answer whose tool rounds ran out"),
-                              themeFont(12), themeColor(&VORNTheme::textTertiary), this))
     , errorRow(new QWidget(this))
     , error(new AskAIClampedText(themeFont(12), themeColor(&VORNTheme::redDot), errorLines, errorRow))
     , footer(new QWidget(this))
@@ -88,8 +84,6 @@ AskAITurnView::AskAITurnView(QWidget* parent)
                                   [this] { emit screenshotAnswered(true); }, screenshotRow),
                    0, Qt::AlignVCenter);
 
-    toolLimit->setLines(ThemeText::Lines::wrap);
-
     auto* errorLayout = bareRow(errorRow, 5);
     auto* errorMark = new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), 12, themeColor(&VORNTheme::redDot), errorRow);
     errorLayout->addWidget(errorMark, 0, Qt::AlignTop);
@@ -116,7 +110,6 @@ AskAITurnView::AskAITurnView(QWidget* parent)
     column->addWidget(thinking);
     column->addWidget(answer);
     column->addWidget(spinner, 0, Qt::AlignLeft);
-    column->addWidget(toolLimit);
     column->addWidget(errorRow);
     column->addWidget(footer);
     column->addStretch(1);
@@ -125,7 +118,7 @@ AskAITurnView::AskAITurnView(QWidget* parent)
         row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     for (QWidget* part : {imageRow, static_cast<QWidget*>(question), activityColumn, screenshotRow,
                           static_cast<QWidget*>(thinking), static_cast<QWidget*>(answer), static_cast<QWidget*>(spinner),
-                          static_cast<QWidget*>(toolLimit), errorRow, footer})
+                          errorRow, footer})
         part->hide();
 }
 
@@ -180,7 +173,6 @@ void AskAITurnView::display(const AskAIConversation::Turn& turn, bool autoCopied
     answer->setVisible(!turn.answer.isEmpty());
     spinner->setVisible(turn.answer.isEmpty() && turn.reasoning.isEmpty() && turn.isStreaming && !toolRunning);
 
-    toolLimit->setVisible(turn.reachedToolLimit);
     error->setFullText(turn.error.value_or(QString()));
     errorRow->setToolTip(plainToolTip(turn.error.value_or(QString())));
     errorRow->setVisible(turn.error.has_value());

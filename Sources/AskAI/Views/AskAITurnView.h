@@ -61,7 +61,6 @@ private:
     AskAIThinkingView* thinking;
     MarkdownView* answer;
     Spinner* spinner;
-    ThemeText* toolLimit;
     QWidget* errorRow;
     AskAIClampedText* error;
     QWidget* footer;

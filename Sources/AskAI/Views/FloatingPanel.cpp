@@ -1,6 +1,7 @@
 #include "AskAI/Views/FloatingPanel.h"
 
 #include "AskAI/GlobalHotKey.h"
+#include "AskAI/CompositorWatch.h"
 #include "AskAI/X11PanelWindow.h"
 #include "Theme/ContinuousShape.h"
 #include "Theme/VORNThemeBinder.h"
@@ -9,22 +10,37 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPropertyAnimation>
-#include <QRegion>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
-FloatingPanel::FloatingPanel(QWidget& owner, qreal cornerRadius, int fadeMilliseconds)
+#include <algorithm>
+
+FloatingPanel::FloatingPanel(QWidget& owner, int fadeMilliseconds, std::function<void(bool)> drawOpaque)
     : window(owner)
-    , radius(cornerRadius)
+    , opaque(std::move(drawOpaque))
     , duration(fadeMilliseconds)
     // Only X desktops are asked; other platforms draw translucency themselves.
-    , compositor(QGuiApplication::platformName() != QLatin1String("xcb") || X11PanelWindow::compositorRunning())
+    , compositor(QGuiApplication::platformName() != QLatin1String("xcb") || CompositorWatch::instance().isRunning())
     , animates(compositor)
 {
-    // The desktop shows through only where a compositor blends it; elsewhere
-    // the glass lies on the window's own background, cut to its shape.
-    window.setAttribute(Qt::WA_TranslucentBackground, compositor);
+    // Always a window with an alpha channel, so a compositor that starts later
+    // blends it; without one the content covers every pixel itself.
+    window.setAttribute(Qt::WA_TranslucentBackground);
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        QObject::connect(&CompositorWatch::instance(), &CompositorWatch::runningChanged, &window,
+                         [this](bool running) { setCompositing(running); });
+}
+
+void FloatingPanel::setCompositing(bool running)
+{
+    compositor = running;
+    animates = running;
+    if (!running)
+        window.setWindowOpacity(1.0);
+    if (opaque)
+        opaque(!running);
+    window.update();
 }
 
 void FloatingPanel::present()
@@ -64,14 +80,6 @@ void FloatingPanel::stopFade()
 
 bool FloatingPanel::isFading() const { return animation && animation->state() == QAbstractAnimation::Running; }
 
-void FloatingPanel::shape()
-{
-    // Without a compositor a translucent window shows black where it should be
-    // clear: the rounded shape is cut out of the window instead.
-    if (!compositor)
-        window.setMask(QRegion(continuousRoundedRect(QRectF(window.rect()), radius).toFillPolygon().toPolygon()));
-}
-
 double FloatingPanel::primaryHeight()
 {
     const QScreen* primary = QGuiApplication::primaryScreen();
@@ -101,6 +109,6 @@ void FloatingPanel::paintEdge(QPainter& painter, const QRectF& rect, qreal corne
     line.setAlphaF(line.alphaF() * 0.6f);
     painter.setPen(QPen(line, 0.5));
     painter.setBrush(Qt::NoBrush);
-    painter.drawPath(continuousRoundedRect(rect.adjusted(0.25, 0.25, -0.25, -0.25), cornerRadius - 0.25));
+    painter.drawPath(continuousRoundedRect(rect.adjusted(0.25, 0.25, -0.25, -0.25), std::max<qreal>(0, cornerRadius - 0.25)));
     painter.restore();
 }

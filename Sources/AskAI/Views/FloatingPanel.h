@@ -16,9 +16,10 @@ class QWidget;
 
 // What the two floating windows of Ask AI share on this desktop: a frameless
 // tool window above the others on every workspace, given the keyboard without
-// raising the rest of the application, translucent where a compositor blends
-// it and cut to its rounded shape where none does, with opacity fades that are
-// drawn only where a compositor draws them.
+// raising the rest of the application, translucent and rounded where a
+// compositor blends it and opaque with square corners where none does (what
+// an unblended window leaves clear shows black), following the compositor as
+// it starts and stops, with opacity fades only while one draws them.
 class FloatingPanel final {
 public:
     static constexpr Qt::WindowFlags windowFlags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
@@ -35,8 +36,11 @@ public:
     // The hairline inside the rounded edge that both panels draw over their glass.
     static void paintEdge(QPainter& painter, const QRectF& rect, qreal cornerRadius);
 
-    // `window` is the top-level widget made with `windowFlags`; it outlives this helper.
-    FloatingPanel(QWidget& window, qreal cornerRadius, int fadeMilliseconds);
+    // `window` is the top-level widget made with `windowFlags`; it outlives
+    // this helper. `drawOpaque` gets whether the content must now be drawn
+    // opaque and square, whenever a compositor starts or stops; before that
+    // the content follows `compositing()`.
+    FloatingPanel(QWidget& window, int fadeMilliseconds, std::function<void(bool)> drawOpaque);
 
     bool compositing() const { return compositor; }
     bool animatesFades() const { return animates; }
@@ -51,12 +55,12 @@ public:
     // A running fade stops where it is, without its completion.
     void stopFade();
     bool isFading() const;
-    // From the window's resize: the rounded shape where nothing blends the corners.
-    void shape();
 
 private:
+    void setCompositing(bool running);
+
     QWidget& window;
-    qreal radius;
+    std::function<void(bool)> opaque;
     int duration;
     bool compositor;
     bool animates;

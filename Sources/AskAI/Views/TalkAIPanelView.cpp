@@ -339,6 +339,13 @@ void TalkAIPanelView::showSpaceHint(bool shown)
     hintFade->start();
 }
 
+void TalkAIPanelView::setOpaque(bool opaque)
+{
+    GlassBackground::setOpaque(opaque);
+    for (TalkAIRoundButton* button : {mute, share, typeInstead, copy, end})
+        button->setOpaque(opaque);
+}
+
 void TalkAIPanelView::settle()
 {
     orbView->settle();
@@ -389,5 +396,5 @@ void TalkAIPanelView::paintEvent(QPaintEvent* event)
 {
     GlassBackground::paintEvent(event);
     QPainter painter(this);
-    FloatingPanel::paintEdge(painter, QRectF(rect()), cornerRadius);
+    FloatingPanel::paintEdge(painter, QRectF(rect()), shownRadius());
 }

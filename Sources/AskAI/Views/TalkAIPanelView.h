@@ -37,6 +37,8 @@ public:
     bool showsCopied() const { return copied; }
     // Skips the easing of the orb and the hint: for renders of a settled state.
     void settle();
+    // The backdrop and the round buttons, opaque where nothing blends the window.
+    void setOpaque(bool opaque) override;
 
     TalkAIOrb* orb() const { return orbView; }
     QWidget* spaceHintView() const { return spaceHint; }

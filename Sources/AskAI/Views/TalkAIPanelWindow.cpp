@@ -24,8 +24,9 @@ TalkAIPanelWindow::TalkAIPanelWindow(TalkAIController& owner, AskAIStore& prefs)
     , controller(&owner)
     , store(prefs)
     , view(new TalkAIPanelView(owner, prefs, this))
-    , floating(*this, TalkAIPanelView::cornerRadius, fadeMilliseconds)
+    , floating(*this, fadeMilliseconds, [this](bool opaque) { view->setOpaque(opaque); })
 {
+    view->setOpaque(!floating.compositing());
     setObjectName(QStringLiteral("talkai.panel"));
     setWindowTitle(QStringLiteral("Talk AI"));
     setFixedSize(int(TalkAIPanelGeometry::width), int(TalkAIPanelGeometry::height));
@@ -166,10 +167,4 @@ void TalkAIPanelWindow::moveEvent(QMoveEvent* event)
     const Rect frame = fromQt(QRectF(geometry()), FloatingPanel::primaryHeight());
     const AskAIPanelPosition position = TalkAIPanelGeometry::savedPosition(frame, store.prefs().panelWidth);
     store.update([&](AskAIPrefs& prefs) { prefs.panelPosition = position; });
-}
-
-void TalkAIPanelWindow::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    floating.shape();
 }

@@ -37,11 +37,26 @@ void TalkAIRoundButton::setHelp(const QString& help)
     setAccessibleName(help);
 }
 
+void TalkAIRoundButton::setOpaque(bool on)
+{
+    if (opaque == on)
+        return;
+    opaque = on;
+    update();
+}
+
 void TalkAIRoundButton::paintEvent(QPaintEvent*)
 {
     const VORNTheme& theme = vornTheme();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    if (opaque) {
+        QColor base = theme.desktopWashBase;
+        base.setAlpha(255);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(base);
+        painter.drawEllipse(QRectF(rect()));
+    }
     if (!isEnabled())
         painter.setOpacity(0.4);
     else if (isDown())

@@ -21,6 +21,10 @@ public:
     void setTint(ThemeColor tint);
     QColor currentTint() const;
     void setHelp(const QString& help);
+    // The circle drawn opaque, over the panel's base colour: where no
+    // compositor blends the window, a translucent circle loses its edge.
+    void setOpaque(bool opaque);
+    bool isOpaque() const { return opaque; }
 
     QSize sizeHint() const override { return {side, side}; }
 
@@ -30,4 +34,5 @@ protected:
 private:
     QString name;
     ThemeColor tint;
+    bool opaque = false;
 };

@@ -5,6 +5,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 GlassBackground::GlassBackground(GlassStrength strength, qreal cornerRadius, std::optional<QColor> tint, QWidget* parent)
     : QWidget(parent), strength(strength), radius(cornerRadius), tint(tint)
 {
@@ -20,12 +22,26 @@ QColor GlassBackground::materialColor() const
     return withOpacity(theme.desktopWashBase, strength == GlassStrength::strong ? 0.95 : 0.88);
 }
 
+void GlassBackground::setOpaque(bool on)
+{
+    if (opaque == on)
+        return;
+    opaque = on;
+    update();
+}
+
 void GlassBackground::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     // Back to front: the tint, then the material, both in the panel's shape.
-    const QPainterPath shape = continuousRoundedRect(QRectF(rect()), radius);
+    const qreal corner = shownRadius();
+    const QPainterPath shape = continuousRoundedRect(QRectF(rect()), corner);
+    if (opaque) {
+        QColor base = vornTheme().desktopWashBase;
+        base.setAlpha(255);
+        painter.fillRect(rect(), base);
+    }
     if (tint)
         painter.fillPath(shape, *tint);
     painter.fillPath(shape, materialColor());
@@ -33,6 +49,6 @@ void GlassBackground::paintEvent(QPaintEvent*)
     const VORNTheme& theme = vornTheme();
     if (!theme.isDark) {
         painter.setPen(QPen(theme.separator, 1));
-        painter.drawPath(continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5));
+        painter.drawPath(continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), std::max<qreal>(0, corner - 0.5)));
     }
 }

@@ -20,6 +20,12 @@ public:
 
     // The material colour for the current theme.
     QColor materialColor() const;
+    // Opaque, with square corners: for a window that nothing blends with the
+    // desktop. A panel whose parts draw translucent shapes makes them opaque too.
+    virtual void setOpaque(bool opaque);
+    bool isOpaque() const { return opaque; }
+    // The corner radius the backdrop is drawn with now.
+    qreal shownRadius() const { return opaque ? 0 : radius; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -28,4 +34,5 @@ private:
     GlassStrength strength;
     qreal radius;
     std::optional<QColor> tint;
+    bool opaque = false;
 };

@@ -5,6 +5,8 @@
 #include "AskAI/HotKeyKeys.h"
 #include "AskAI/Views/AskAIPanelView.h"
 #include "AskAI/Views/AskAIPanelWindow.h"
+#include "AskAI/Views/AskAITurnView.h"
+#include "Theme/Components/CopyIconButton.h"
 #include "Config/AppConfig.h"
 
 #include "Support/X11/X11Input.h"
@@ -15,13 +17,22 @@
 #include "Support/TestFiles.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QMenu>
 #include <QProcess>
+#include <QElapsedTimer>
+#include <QScrollArea>
+#include <QDir>
+#include <QScreen>
 #include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -75,7 +86,84 @@ protected:
     }
 
     void pressHotKey() { xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+a")}); }
+
+    void askAndWait(const QString& question)
+    {
+        pressHotKey();
+        ASSERT_TRUE(waitUntil([&] { return panelHasKeyboard(); }, 10s));
+        controller->setDraft(question);
+        controller->submit();
+        ASSERT_TRUE(waitUntil([&] {
+            const auto& turns = controller->conversation().turns();
+            return !turns.isEmpty() && !turns.last().isStreaming;
+        }, 30s));
+    }
+
+    void clickAt(QPoint global)
+    {
+        xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())});
+        xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    }
+
+    // Typing reaches the prompt: the draft takes the text.
+    bool typingReachesThePrompt(const QString& text)
+    {
+        const QString before = controller->draft();
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"), text});
+        return waitUntil([&] { return controller->draft() == before + text; }, 5s);
+    }
 };
+
+// Counts the layout requests that reach the panel's widgets.
+class LayoutRequests : public QObject {
+public:
+    explicit LayoutRequests(QWidget& window) : panel(window) { qApp->installEventFilter(this); }
+    ~LayoutRequests() override { qApp->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::LayoutRequest && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == &panel) {
+            ++count;
+        }
+        return false;
+    }
+
+private:
+    QWidget& panel;
+};
+
+// Another X client that owns the screen's compositing-manager selection while it lives.
+class StandInCompositor {
+public:
+    StandInCompositor()
+    {
+        m_connection = xcb_connect(nullptr, nullptr);
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        const xcb_window_t owner = xcb_generate_id(m_connection);
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, owner, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        static const char name[] = "_NET_WM_CM_S0";
+        xcb_intern_atom_reply_t* atom =
+            xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, sizeof name - 1, name), nullptr);
+        xcb_set_selection_owner(m_connection, owner, atom->atom, XCB_CURRENT_TIME);
+        std::free(atom);
+        xcb_flush(m_connection);
+    }
+    ~StandInCompositor() { xcb_disconnect(m_connection); }
+
+private:
+    xcb_connection_t* m_connection;
+};
+
+void pause(std::chrono::milliseconds time)
+{
+    QElapsedTimer clock;
+    clock.start();
+    waitUntil([&] { return clock.elapsed() >= time.count(); }, time + 1s);
+}
 
 TEST_F(AskAIPanelX11, TheHotKeyGivesThePanelTheKeyboardAndAnotherWindowTakesItAway)
 {
@@ -165,4 +253,96 @@ TEST_F(AskAIPanelX11, TheDragHandlesMenuResetsTheWidthWithoutClosingThePanel)
     EXPECT_TRUE(panel()->isVisible());
 }
 
+
+TEST_F(AskAIPanelX11, AnOpenPanelWithAFinishedAnswerDoesNoWork)
+{
+    askAndWait(QStringLiteral("A short question, answered and left open."));
+    pause(500ms);
+    LayoutRequests requests(*panel());
+    pause(1s);
+    EXPECT_EQ(requests.count, 0) << "the panel lays itself out only when something changed";
+    EXPECT_TRUE(panel()->isVisible());
+}
+
+TEST_F(AskAIPanelX11, DraggingTheBubbleMovesThePanelWithoutHidingIt)
+{
+    pressHotKey();
+    ASSERT_TRUE(waitUntil([&] { return panelHasKeyboard(); }, 10s));
+    const QPoint before = panel()->geometry().topLeft();
+    QWidget* handle = panel()->findChild<QWidget*>(QStringLiteral("askai.panel.drag"));
+    ASSERT_TRUE(handle);
+    const QPoint start = handle->mapToGlobal(handle->rect().center());
+    xdotool({QStringLiteral("mousemove"), QString::number(start.x()), QString::number(start.y())});
+    xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+    // The window manager holds the keyboard for as long as the drag lasts.
+    for (int step = 1; step <= 6; ++step) {
+        pause(100ms);
+        xdotool({QStringLiteral("mousemove"), QString::number(start.x() - 20 * step),
+                 QString::number(start.y() + 15 * step)});
+    }
+    pause(300ms);
+    xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    ASSERT_TRUE(waitUntil([&] { return panel()->geometry().topLeft() != before; }, 5s));
+    pause(300ms);
+    EXPECT_TRUE(panel()->isVisible()) << "a window manager's move is no leaving";
+    ASSERT_TRUE(waitUntil([&] { return panelHasKeyboard(); }, 5s)) << "focused " << focusedWindow();
+    EXPECT_NEAR(panel()->x(), before.x() - 120, 4);
+    EXPECT_NEAR(panel()->y(), before.y() + 90, 4);
+    ASSERT_TRUE(store.prefs().panelPosition.has_value()) << "the moved position is saved";
+    EXPECT_DOUBLE_EQ(store.prefs().panelPosition->x, panel()->x());
+    EXPECT_TRUE(typingReachesThePrompt(QStringLiteral("moved")));
+}
+
+TEST_F(AskAIPanelX11, ClicksInTheTranscriptLeaveTheKeyboardInThePrompt)
+{
+    askAndWait(QStringLiteral("Something to copy."));
+    ASSERT_TRUE(waitUntil([&] { return panelHasKeyboard(); }, 5s));
+    auto* turn = panel()->findChild<AskAITurnView*>();
+    ASSERT_TRUE(turn);
+    ASSERT_TRUE(waitUntil([&] { return turn->copyButton()->isVisible(); }, 5s));
+    CopyIconButton* copy = turn->copyButton();
+    // Once the panel has taken its height for the answer.
+    pause(300ms);
+    QGuiApplication::clipboard()->clear();
+    clickAt(copy->mapToGlobal(copy->rect().center()));
+    ASSERT_TRUE(waitUntil([&] { return QGuiApplication::clipboard()->text() == QStringLiteral("Something to copy."); }, 5s))
+        << "the click reached the button";
+    EXPECT_TRUE(typingReachesThePrompt(QStringLiteral("after copy")));
+
+    // The empty room of the transcript, right of the copied answer.
+    QScrollArea* transcript = panel()->content()->transcriptArea();
+    clickAt(transcript->mapToGlobal(QPoint(transcript->width() - 30, 8)));
+    EXPECT_TRUE(typingReachesThePrompt(QStringLiteral(" and a click")));
+    // And the keyboard's commands too: Ctrl+N starts a new conversation.
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+n")});
+    ASSERT_TRUE(waitUntil([&] { return controller->conversation().turns().isEmpty(); }, 5s));
+}
+
+TEST_F(AskAIPanelX11, WithoutACompositorThePanelIsOpaqueAndSquareAndFollowsOneThatStarts)
+{
+    askAndWait(QStringLiteral("Corners"));
+    AskAIPanelView* view = panel()->content();
+    EXPECT_TRUE(view->isOpaque()) << "openbox alone blends nothing";
+    EXPECT_EQ(view->shownRadius(), 0);
+    pause(300ms);
+    // The panel as the X server shows it, for review: every corner pixel is the panel's.
+    const QRect frame = panel()->geometry();
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(), frame.width(),
+                                                                     frame.height()).toImage();
+    const QString renders = QStringLiteral(VORN_APPVIEW_RENDER_DIR);
+    QDir().mkpath(renders);
+    shot.save(renders + QStringLiteral("/askai-panel-x11-opaque.png"));
+    const QColor corner = shot.pixelColor(2, 2);
+    const QColor inside = shot.pixelColor(12, 4);
+    EXPECT_LE(std::abs(corner.lightness() - inside.lightness()), 6)
+        << "the corner " << corner.name().toStdString() << " is the panel's " << inside.name().toStdString();
+
+    {
+        StandInCompositor compositor;
+        ASSERT_TRUE(waitUntil([&] { return !view->isOpaque(); }, 5s)) << "a compositor that starts is followed";
+        EXPECT_EQ(view->shownRadius(), AskAIPanelView::cornerRadius);
+    }
+    ASSERT_TRUE(waitUntil([&] { return view->isOpaque(); }, 5s)) << "and one that stops";
+    EXPECT_TRUE(panel()->isVisible());
+}
 }

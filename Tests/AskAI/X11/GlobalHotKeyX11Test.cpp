@@ -138,3 +138,31 @@ TEST_F(RecorderX11, LeavingTheApplicationEndsRecording)
 }
 
 }
+
+namespace {
+
+// The desktop's window manager keeps Alt+Space for its window menu; the first
+// run's shortcuts are free beside it and each press reaches only its owner.
+TEST(GlobalHotKeyX11, TheDefaultShortcutsRegisterBesideTheWindowManagersOwn)
+{
+    GlobalHotKey windowMenu;
+    EXPECT_NE(windowMenu.registerCombo({49, HotKeyKeys::option, QStringLiteral("Space")}, [] {}), 0)
+        << "openbox holds Alt+Space";
+    windowMenu.invalidate();
+
+    GlobalHotKey ask;
+    GlobalHotKey talk;
+    int asked = 0;
+    int talked = 0;
+    ASSERT_EQ(ask.registerCombo(HotKeyCombo::askDefault(), [&] { ++asked; }), 0);
+    ASSERT_EQ(talk.registerCombo(HotKeyCombo::talkDefault(), [&] { ++talked; }), 0);
+    press("ctrl+alt+space");
+    ASSERT_TRUE(waitUntil([&] { return asked == 1; }));
+    press("shift+alt+space");
+    ASSERT_TRUE(waitUntil([&] { return talked == 1; }));
+    EXPECT_EQ(asked, 1);
+    ask.invalidate();
+    talk.invalidate();
+}
+
+}

@@ -1,11 +1,18 @@
 #include "AskAI/ScreenCapture.h"
+#include "AskAI/X11PanelWindow.h"
+#include "AskAI/Views/FloatingPanel.h"
 
 #include "Support/RunTask.h"
+#include "Support/X11/X11Input.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QProcess>
+#include <QGuiApplication>
 #include <QRasterWindow>
+#include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +24,13 @@ class GreenWindow : public QRasterWindow {
 protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(QRect(QPoint(), size()), Qt::green); }
 };
+
+void pause(std::chrono::milliseconds time)
+{
+    QElapsedTimer clock;
+    clock.start();
+    waitUntil([&] { return clock.elapsed() >= time.count(); }, time + 1s);
+}
 
 QColor centreOf(const AskAIImage& image)
 {
@@ -72,4 +86,69 @@ TEST(ScreenCaptureX11, OutputSizeScalesTheLongestSideAtMostTwice)
         EXPECT_EQ(ScreenCapture::outputSize(c.points, c.max), c.expected) << c.points.width();
 }
 
+
+// The windows of ours among the managed ones, bottom of the stack first.
+QList<quint32> ourStacking(const QList<const QWidget*>& ours)
+{
+    QList<quint32> ids;
+    for (const QWidget* window : ours)
+        ids << quint32(window->winId());
+    QList<quint32> order;
+    for (quint32 window : X11PanelWindow::stackingOrder())
+        if (ids.contains(window))
+            order << window;
+    return order;
+}
+
+TEST(ScreenCaptureX11, OurWindowsComeBackAsTheyWereAndTheKeyboardWithThem)
+{
+    QWidget lower;
+    lower.setWindowTitle(QStringLiteral("lower"));
+    lower.resize(320, 200);
+    lower.show();
+    QWidget upper;
+    upper.setWindowTitle(QStringLiteral("upper"));
+    upper.resize(320, 200);
+    upper.show();
+    QWidget minimised;
+    minimised.setWindowTitle(QStringLiteral("minimised"));
+    minimised.resize(200, 100);
+    minimised.show();
+    ASSERT_TRUE(waitUntil([&] { return lower.windowHandle()->isExposed() && upper.windowHandle()->isExposed() &&
+                                       minimised.windowHandle()->isExposed(); }, 10s));
+    minimised.showMinimized();
+    ASSERT_TRUE(waitUntil([&] { return !minimised.windowHandle()->isExposed(); }, 10s));
+    // Moved and raised by the window manager, as the user's drag and click do.
+    xdotool({QStringLiteral("windowmove"), QStringLiteral("--sync"), QString::number(lower.winId()), QStringLiteral("340"),
+             QStringLiteral("207")});
+    xdotool({QStringLiteral("windowraise"), QString::number(lower.winId())});
+    ASSERT_TRUE(waitUntil([&] { return ourStacking({&lower, &upper}).value(1) == quint32(lower.winId()); }, 5s));
+    // A floating panel of ours holds the keyboard.
+    QWidget panel(nullptr, FloatingPanel::windowFlags);
+    panel.resize(400, 120);
+    panel.move(500, 500);
+    panel.show();
+    ASSERT_TRUE(waitUntil([&] { return panel.windowHandle()->isExposed(); }, 10s));
+    X11PanelWindow::takeFocus(quint32(panel.winId()), 0);
+    ASSERT_TRUE(waitUntil([&] { return focusedWindow() == panel.winId(); }, 10s));
+    pause(300ms);
+
+    const QRect lowerAt = lower.geometry();
+    const QRect upperAt = upper.geometry();
+    const QRect panelAt = panel.geometry();
+    const QList<quint32> stacking = ourStacking({&lower, &upper, &panel});
+    ASSERT_EQ(stacking.size(), 3);
+
+    runTask(ScreenCapture::capture(640));
+    pause(500ms);
+
+    EXPECT_EQ(lower.geometry(), lowerAt) << "the window manager's placement is not asked for again";
+    EXPECT_EQ(upper.geometry(), upperAt);
+    EXPECT_EQ(panel.geometry(), panelAt);
+    EXPECT_EQ(ourStacking({&lower, &upper, &panel}), stacking);
+    EXPECT_TRUE(minimised.isMinimized()) << "a minimised window stays minimised";
+    EXPECT_FALSE(minimised.windowHandle()->isExposed());
+    EXPECT_TRUE(waitUntil([&] { return focusedWindow() == panel.winId(); }, 5s)) << "focused " << focusedWindow();
+    EXPECT_EQ(QGuiApplication::focusWindow(), panel.windowHandle());
+}
 }

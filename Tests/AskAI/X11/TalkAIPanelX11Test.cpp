@@ -1,7 +1,10 @@
 #include "../TalkAIFixture.h"
 #include "Support/X11/X11Input.h"
 
+#include "AskAI/ScreenCapture.h"
 #include "AskAI/TalkAIPanelGeometry.h"
+#include "AskAI/Views/TalkAIRoundButton.h"
+#include "AskAI/Views/TalkAIPanelView.h"
 #include "AskAI/Views/TalkAIPanelWindow.h"
 
 #include <QDir>
@@ -9,6 +12,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
+#include <QWidget>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -109,4 +113,46 @@ TEST_F(TalkAIPanelX11, DraggingTheCardByItsBackgroundWritesTheSharedPosition)
     EXPECT_DOUBLE_EQ(fixture.store.prefs().panelPosition->y, frame.maxY()) << "the top edge in the y-up form";
 }
 
+
+// A shared screen's screenshot takes our windows off the screen for a moment:
+// the card has the keyboard again after it (Space and Escape are the card's),
+// and the other windows of ours are where they were.
+TEST_F(TalkAIPanelX11, TheScreenshotOfATurnGivesTheCardItsKeyboardBack)
+{
+    QWidget main;
+    main.setWindowTitle(QStringLiteral("main"));
+    main.resize(480, 300);
+    main.show();
+    ASSERT_TRUE(waitUntil([&] { return main.windowHandle()->isExposed(); }, 10s));
+    xdotool({QStringLiteral("windowmove"), QStringLiteral("--sync"), QString::number(main.winId()), QStringLiteral("340"),
+             QStringLiteral("207")});
+    ASSERT_TRUE(fixture.openListening());
+    ASSERT_TRUE(waitUntil([&] { return cardHasKeyboard(); }, 10s)) << "focused " << focusedWindow();
+    pause(300);
+    const QRect mainAt = main.geometry();
+    const QRect cardAt = card().geometry();
+
+    for (int turn = 0; turn < 2; ++turn) {
+        // What the controller's screen sharing calls once per turn.
+        runTask(ScreenCapture::capture(TalkAIController::kScreenshotPixels));
+        ASSERT_TRUE(waitUntil([&] { return cardHasKeyboard(); }, 5s)) << "turn " << turn << ", focused " << focusedWindow();
+        EXPECT_EQ(main.geometry(), mainAt) << turn;
+        EXPECT_EQ(card().geometry(), cardAt) << turn;
+    }
+    xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    ASSERT_TRUE(waitUntil([&] { return fixture.is(Case::idle); }, 5s)) << "Escape still reaches the card";
+}
+
+// Without a compositor the card is drawn opaque and square, its round buttons too.
+TEST_F(TalkAIPanelX11, WithoutACompositorTheCardAndItsButtonsAreOpaque)
+{
+    ASSERT_TRUE(fixture.openListening());
+    ASSERT_TRUE(waitUntil([&] { return card().isVisible(); }, 10s));
+    auto* view = card().findChild<TalkAIPanelView*>();
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->isOpaque());
+    EXPECT_EQ(view->shownRadius(), 0);
+    for (const TalkAIRoundButton* button : view->findChildren<TalkAIRoundButton*>())
+        EXPECT_TRUE(button->isOpaque());
+}
 }

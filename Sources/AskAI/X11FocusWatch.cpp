@@ -1,0 +1,136 @@
+#include "AskAI/X11FocusWatch.h"
+
+#include "AskAI/X11Keyboard.h"
+
+#include <QCoreApplication>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+struct FreeReply {
+    void operator()(void* reply) const { std::free(reply); }
+};
+
+xcb_atom_t activeWindowAtom(xcb_connection_t* connection)
+{
+    static const char name[] = "_NET_ACTIVE_WINDOW";
+    std::unique_ptr<xcb_intern_atom_reply_t, FreeReply> reply(
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+// Root property changes reach this connection, keeping what Qt selected there.
+void selectRootProperties(xcb_connection_t* connection)
+{
+    const xcb_window_t root = X11Keyboard::rootWindow();
+    std::unique_ptr<xcb_get_window_attributes_reply_t, FreeReply> attributes(
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, root), nullptr));
+    const quint32 mask = (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(connection);
+}
+
+// Focus moving into a child of the window, or events sent only because the
+// pointer is over it, say nothing about the window's keyboard.
+bool concernsTheWindow(uint8_t detail)
+{
+    return detail != XCB_NOTIFY_DETAIL_POINTER && detail != XCB_NOTIFY_DETAIL_INFERIOR;
+}
+
+}
+
+X11FocusWatch::X11FocusWatch(QObject* parent) : QObject(parent) {}
+
+X11FocusWatch::~X11FocusWatch()
+{
+    if (m_installed && QCoreApplication::instance())
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+}
+
+void X11FocusWatch::watch(quint32 window)
+{
+    m_window = window;
+    m_grabbed = false;
+    m_awaitingActive = false;
+    xcb_connection_t* connection = X11Keyboard::connection();
+    if (!connection || m_installed || !window)
+        return;
+    m_activeAtom = activeWindowAtom(connection);
+    selectRootProperties(connection);
+    QCoreApplication::instance()->installNativeEventFilter(this);
+    m_installed = true;
+}
+
+quint32 X11FocusWatch::activeWindow()
+{
+    xcb_connection_t* connection = X11Keyboard::connection();
+    if (!connection)
+        return 0;
+    const xcb_get_property_cookie_t cookie = xcb_get_property(connection, 0, X11Keyboard::rootWindow(),
+                                                              activeWindowAtom(connection), XCB_ATOM_WINDOW, 0, 1);
+    std::unique_ptr<xcb_get_property_reply_t, FreeReply> reply(xcb_get_property_reply(connection, cookie, nullptr));
+    if (!reply || xcb_get_property_value_length(reply.get()) < 4)
+        return 0;
+    return *static_cast<const quint32*>(xcb_get_property_value(reply.get()));
+}
+
+bool X11FocusWatch::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+{
+    if (!m_window || eventType != "xcb_generic_event_t")
+        return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    switch (event->response_type & 0x7f) {
+    case XCB_FOCUS_IN: {
+        const auto* focus = reinterpret_cast<const xcb_focus_in_event_t*>(event);
+        if (focus->event == m_window && concernsTheWindow(focus->detail)) {
+            m_grabbed = false;
+            m_awaitingActive = false;
+        }
+        break;
+    }
+    case XCB_FOCUS_OUT: {
+        const auto* focus = reinterpret_cast<const xcb_focus_out_event_t*>(event);
+        if (focus->event != m_window || !concernsTheWindow(focus->detail))
+            break;
+        // A grab holds the keyboard for a while (a window manager's move);
+        // the focus comes back with its end.
+        if (focus->mode == XCB_NOTIFY_MODE_GRAB || focus->mode == XCB_NOTIFY_MODE_WHILE_GRABBED) {
+            m_grabbed = true;
+            break;
+        }
+        m_grabbed = false;
+        lostFocus();
+        break;
+    }
+    case XCB_PROPERTY_NOTIFY: {
+        const auto* property = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        if (m_awaitingActive && property->window == X11Keyboard::rootWindow() && property->atom == m_activeAtom)
+            activeWindowChanged();
+        break;
+    }
+    default: break;
+    }
+    return false;
+}
+
+void X11FocusWatch::lostFocus()
+{
+    // The window manager may name the next window a moment after the focus moved.
+    if (activeWindow() == m_window) {
+        m_awaitingActive = true;
+        return;
+    }
+    emit keyboardLeft();
+}
+
+void X11FocusWatch::activeWindowChanged()
+{
+    if (activeWindow() == m_window)
+        return;
+    m_awaitingActive = false;
+    emit keyboardLeft();
+}

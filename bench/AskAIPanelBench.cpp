@@ -1,0 +1,249 @@
+// Drives the real Ask AI panel (its window, content and conversation) on the
+// offscreen platform and reports three figures:
+//   - the processor time of an open, idle panel over 10 s with a finished answer;
+//   - for a 5 MB answer streamed as fast as a local server sends it, the time
+//     from its last chunk to the panel being idle (no layout or paint of the
+//     transcript for 500 ms);
+//   - the worst delay from a key press (posted from another thread, as the
+//     window system delivers it) to the prompt's paint while that answer
+//     streams and until the panel shows all of it.
+#include "AskAI/AskAIController.h"
+#include "AskAI/AskAIStore.h"
+#include "AskAI/ChatStreaming.h"
+#include "AskAI/Views/AskAIInputView.h"
+#include "AskAI/Views/AskAIPanelView.h"
+#include "AskAI/Views/AskAIPanelWindow.h"
+
+#include <QApplication>
+#include <QCoroTimer>
+#include <QElapsedTimer>
+#include <QInputDevice>
+#include <QKeyEvent>
+#include <QScrollArea>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstdio>
+#include <ctime>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+double processSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// What answers hold: headings, paragraphs, lists, tables, quotes and code.
+QString answerOf(qsizetype bytes)
+{
+    QString text;
+    for (int section = 1; text.size() < bytes; ++section)
+        text += QStringLiteral(
+                    "### Section %1\n\n"
+                    "This paragraph explains **part %1** with `inline code` and a [link](https://example.test/%1), "
+                    "in enough words to wrap over two lines of the panel.\n\n"
+                    "- first point of part %1\n- second point\n- third point\n\n"
+                    "| key | value |\n|---|---|\n| a | %1 |\n| b | %1 |\n\n"
+                    "> A quoted remark about part %1.\n\n"
+                    "```python\ndef part_%1():\n    return %1\n```\n\n")
+                    .arg(section);
+    return text.left(bytes);
+}
+
+// A local server's stream: token-sized chunks, a network read's worth per
+// pass of the event loop, and the time its last chunk went out.
+class Stream final : public ChatStreaming {
+public:
+    explicit Stream(QString text) : answer(std::move(text)) {}
+    QCoro::AsyncGenerator<ChatStreamEvent> stream(ChatCompletionBody) const override { return chunks(answer, &lastChunk); }
+    mutable Clock::time_point lastChunk;
+
+private:
+    static QCoro::AsyncGenerator<ChatStreamEvent> chunks(QString text, Clock::time_point* last)
+    {
+        constexpr qsizetype token = 24;
+        constexpr int perRead = 300;  // about 8 KB of events per read
+        int inRead = 0;
+        for (qsizetype at = 0; at < text.size(); at += token) {
+            if (++inRead == perRead) {
+                inRead = 0;
+                auto read = QCoro::sleepFor(0ms);
+                co_await read;
+            }
+            *last = Clock::now();
+            co_yield ChatStreamEvent::content(text.mid(at, token));
+        }
+    }
+    QString answer;
+};
+
+// The last time anything of the transcript was laid out or painted (the
+// prompt, which the keys keep busy, does not count).
+class Activity : public QObject {
+public:
+    explicit Activity(QWidget& transcript) : area(transcript) { qApp->installEventFilter(this); }
+    Clock::time_point last = Clock::now();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const auto type = event->type();
+        if ((type == QEvent::LayoutRequest || type == QEvent::Paint || type == QEvent::UpdateRequest) &&
+            watched->isWidgetType() && (watched == &area || area.isAncestorOf(static_cast<QWidget*>(watched))))
+            last = Clock::now();
+        return false;
+    }
+
+private:
+    QWidget& area;
+};
+
+// Key presses posted from another thread every 100 ms; each one's delay to
+// the prompt's next paint after the press was handled.
+class Keystrokes : public QObject {
+public:
+    explicit Keystrokes(AskAIInputView& field) : prompt(field)
+    {
+        prompt.installEventFilter(this);
+        prompt.viewport()->installEventFilter(this);
+        // Made on this thread: a key event asks for it, and it is a child of the application.
+        QInputDevice::primaryKeyboard();
+        typist = std::thread([this] {
+            while (!stopping) {
+                std::this_thread::sleep_for(100ms);
+                {
+                    std::lock_guard lock(mutex);
+                    posted.push_back(Clock::now());
+                }
+                QCoreApplication::postEvent(&prompt, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier,
+                                                                   QStringLiteral("a")));
+            }
+        });
+    }
+    ~Keystrokes() override { stop(); }
+    void stop()
+    {
+        stopping = true;
+        if (typist.joinable())
+            typist.join();
+    }
+    std::vector<double> delays;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &prompt && event->type() == QEvent::KeyPress) {
+            std::lock_guard lock(mutex);
+            if (!posted.empty()) {
+                handled.push_back(posted.front());
+                posted.pop_front();
+            }
+        } else if (watched == prompt.viewport() && event->type() == QEvent::Paint) {
+            const auto now = Clock::now();
+            for (const auto& at : handled)
+                delays.push_back(std::chrono::duration<double, std::milli>(now - at).count());
+            handled.clear();
+        }
+        return false;
+    }
+
+private:
+    AskAIInputView& prompt;
+    std::thread typist;
+    std::atomic<bool> stopping{false};
+    std::mutex mutex;
+    std::deque<Clock::time_point> posted;
+    std::vector<Clock::time_point> handled;
+};
+
+// Runs the event loop for a while, sleeping while nothing happens.
+void runFor(std::chrono::milliseconds time)
+{
+    QEventLoop loop;
+    QTimer::singleShot(time, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void waitForAnswer(AskAIController& controller)
+{
+    while (controller.conversation().isStreaming())
+        runFor(10ms);
+}
+
+void ask(AskAIController& controller, const QString& answer, std::shared_ptr<Stream> stream = {})
+{
+    if (!stream)
+        stream = std::make_shared<Stream>(answer);
+    controller.conversation().send(QStringLiteral("Question"), {}, std::nullopt, {}, stream, nullptr);
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_LOGGING_RULES", "qt.qpa.*=false");
+    QApplication app(argc, argv);
+    QTemporaryDir home;
+    AskAIStore store(home.filePath(QStringLiteral("ask-ai.json")));
+    store.update([](AskAIPrefs& prefs) {
+        prefs.enabled = true;
+        prefs.defaultModel = QStringLiteral("echo");
+    });
+    AskAIController controller(store);
+    AskAIPanelWindow panel(controller);
+    panel.setAnimatesFades(false);
+    panel.show(false);
+    controller.conversation().begin(AskAIProfile{QStringLiteral("echo"), QString(), false, false, {}}, std::nullopt,
+                                    PromptContext());
+
+    // 1. A short answer, then the panel left open.
+    ask(controller, QStringLiteral("A short answer of **one** line."));
+    waitForAnswer(controller);
+    runFor(1s);
+    const double idleStart = processSeconds();
+    runFor(10s);
+    const double idleShare = (processSeconds() - idleStart) / 10.0 * 100.0;
+    std::printf("idle open panel with a finished answer: %.3f %% of a core over 10 s (target under 1 %%)\n", idleShare);
+
+    // 2. and 3. A 5 MB answer while the user types.
+    // The size in megabytes may be given as the first argument (5 by default).
+    const double megabytes = argc > 1 ? std::atof(argv[1]) : 5.0;
+    const QString big = answerOf(qsizetype(megabytes * 1024 * 1024));
+    auto stream = std::make_shared<Stream>(big);
+    Activity activity(*panel.content()->transcriptArea());
+    Keystrokes keys(*panel.content()->promptField());
+    const auto started = Clock::now();
+    ask(controller, big, stream);
+    waitForAnswer(controller);
+    const auto streamed = Clock::now();
+    // The keys go on until the whole answer is shown.
+    while (Clock::now() - activity.last < 500ms)
+        runFor(20ms);
+    keys.stop();
+    const double toIdle = std::chrono::duration<double, std::milli>(activity.last - stream->lastChunk).count();
+    std::vector<double> delays = keys.delays;
+    std::sort(delays.begin(), delays.end());
+    std::printf("%.1f MB answer (%lld characters): streamed in %.2f s; last chunk to idle panel %.1f ms\n",
+                megabytes, static_cast<long long>(big.size()),
+                std::chrono::duration<double>(streamed - started).count(), toIdle);
+    if (!delays.empty())
+        std::printf("keystroke to paint until it is all shown: %zu keys, median %.1f ms, worst %.1f ms (target under 50 ms)\n",
+                    delays.size(), delays[delays.size() / 2], delays.back());
+    std::printf("answer shown: %s\n",
+                controller.conversation().turns().last().answer.size() == big.size() ? "whole" : "INCOMPLETE");
+    return 0;
+}
