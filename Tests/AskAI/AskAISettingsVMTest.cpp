@@ -200,11 +200,21 @@ TEST_F(AskAISettingsRemote, AClosedPortCannotBeReached)
 
 TEST_F(AskAISettingsRemote, AnOlderTestLeavesANewerOneAlone)
 {
-    server.setFaults({{"GET /v1/models/status", QJsonObject{{"delay", 0.8}}}});
+    server.setFaults({{"GET /v1/models/status", QJsonObject{{"delay", 0.3}}}});
     section->start();
     ASSERT_TRUE(waitUntil([&] { return section->keyLoaded(); }));
     auto older = section->testConnection();
     ASSERT_TRUE(waitUntil([&] { return section->check().kind == Check::Kind::checking; }));
+    // The older request has reached the server with its short delay; the newer
+    // one gets a long delay, so the older answer always comes back first.
+    const auto statusAsked = [&] {
+        const QJsonArray seen = server.requests();
+        return std::any_of(seen.begin(), seen.end(), [](const QJsonValue& request) {
+            return request.toObject().value(QStringLiteral("path")).toString() == QLatin1String("/v1/models/status");
+        });
+    };
+    ASSERT_TRUE(waitUntil(statusAsked));
+    server.setFaults({{"GET /v1/models/status", QJsonObject{{"delay", 1.5}}}});
     // The same server written another way: the edit resets the row, and a second test starts.
     setAddress(QStringLiteral("http://") + address());
     ASSERT_EQ(section->check(), Check{});
