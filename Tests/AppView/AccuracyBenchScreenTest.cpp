@@ -324,6 +324,11 @@ TEST_F(AccuracyBenchScreenTest, TheQueueHoldsStillWhileThePointerIsOverIt)
     serve(busyQueue, someResults);
     auto screen = shownScreen();
     ASSERT_TRUE(waitUntil([&] { return vm().status()->queue.size() == 2 && vm().results().size() == 4; }));
+    // Where the button stands once the screen with its results is laid out.
+    for (int pass = 0; pass < 3; ++pass) {
+        QCoreApplication::processEvents();
+        screen->layout()->activate();
+    }
     VORNButton* clear = button(*screen->results(), QStringLiteral("Clear all"));
     const QPoint clearAt = clear->mapTo(screen.get(), QPoint());
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
