@@ -342,12 +342,13 @@ void LogsScreen::showRawText()
     rawEdgeKey = edgeKey;
     const bool follow = vm->autoScroll();
     std::optional<bool> toEnd;
-    if (rawView->toPlainText() == vm->rawText()) {
+    const QString shown = rawView->toPlainText();
+    if (shown == vm->rawText()) {
         if (!sameEdge)
             toEnd = follow;
     } else if (!follow && sameEdge) {
         const RawPlace place = rawPlace();
-        const QStringList earlier = rawView->toPlainText().split(u'\n');
+        const QStringList earlier = shown.split(u'\n');
         rawView->setPlainText(vm->rawText());
         restoreRawPlace(place, LogTailShift::between(earlier, vm->rawText().split(u'\n')));
     } else {
