@@ -1,6 +1,8 @@
 #include "AskAI/QtVoiceAudioBackend.h"
 
+#include "AskAI/EchoReference.h"
 #include "AskAI/ReplyStream.h"
+#include "AskAI/ResidualEchoGate.h"
 #include "AskAI/SoundDeviceWatcher.h"
 #include "AskAI/VoiceAudioError.h"
 #include "AskAI/VoiceProcessor.h"
@@ -18,8 +20,9 @@ namespace {
 constexpr int kCaptureRate = 48000;
 constexpr int kSinkBufferMs = 100;
 constexpr int kSourceBufferMs = 20;
-// From a sample leaving the sink to its echo reaching the tap: the microphone's
-// buffer and the sound server's own, about as long again.
+// From a reply sample reaching the canceller (a little before the sink's clock
+// plays it) to its echo reaching the tap: the microphone's buffer and the
+// sound server's own, about as long again. Measured over a loop: 30 to 65 ms.
 constexpr int kCaptureDelayMs = 2 * kSourceBufferMs;
 
 // The microphone as mono float at 48 kHz where the device offers it, else in its own format.
@@ -90,17 +93,9 @@ public:
         reply->deviceBufferedSamples = [sink = sink] {
             return qint64(sink->bufferSize() - sink->bytesFree()) / qint64(sizeof(float));
         };
-        // The far end waits here until the sink has played it (see deliver),
-        // in room kept from the start: a second of it at most, the oldest going first.
-        farEnd.reserve(ReplyStream::kSampleRate);
         reply->onRender = [this](const float* samples, int count) {
-            if (!processor)
-                return;
-            const std::size_t room = farEnd.capacity() - farEnd.size();
-            if (std::size_t(count) > room)
-                farEnd.erase(farEnd.begin(),
-                             farEnd.begin() + std::ptrdiff_t(std::min(farEnd.size(), std::size_t(count) - room)));
-            farEnd.insert(farEnd.end(), samples, samples + std::min(std::size_t(count), farEnd.capacity()));
+            if (processor)
+                farEnd.hand(samples, count);
         };
         reply->open(QIODevice::ReadOnly);
         sink->start(reply.get());
@@ -126,6 +121,7 @@ public:
         sourceIO = nullptr;
         sink = nullptr;
         farEnd.clear();
+        echoGate.clear();
         if (reply) {
             reply->close();
             reply->deviceBufferedSamples = nullptr;
@@ -175,19 +171,12 @@ private:
         const float* clean = mono.data();
         int count = frames;
         if (processor) {
-            // The far end goes to the canceller as the sink plays it, not as
-            // it is handed over: a sink pulls in bursts a buffer ahead, and
-            // the canceller lost the echo behind that moving lead. What is
-            // left to bridge is the microphone's side.
-            const qint64 heldBySink = sink ? qint64(sink->bufferSize() - sink->bytesFree()) / qint64(sizeof(float)) : 0;
-            const qint64 played = std::max<qint64>(0, qint64(farEnd.size()) - heldBySink);
-            if (played > 0) {
-                processor->analyzeRender(farEnd.data(), int(played));
-                farEnd.erase(farEnd.begin(), farEnd.begin() + std::ptrdiff_t(played));
-            }
+            const qint64 played = sink ? sink->processedUSecs() * ReplyStream::kSampleRate / 1000000 : 0;
+            farEnd.release(frames, inputFormat.sampleRate(), played);
             processor->setDelayMs(kCaptureDelayMs);
             processed.clear();
             processor->processCapture(mono.data(), frames, processed);
+            echoGate.apply(processed.data(), int(processed.size()), inputFormat.sampleRate());
             clean = processed.data();
             count = int(processed.size());
         }
@@ -202,7 +191,11 @@ private:
     QByteArray raw = QByteArray(kCaptureRate / 10 * 8 * 4, Qt::Uninitialized);
     std::vector<float> mono = std::vector<float>(kCaptureRate / 10);
     std::vector<float> processed = std::vector<float>(kCaptureRate / 10);
-    std::vector<float> farEnd;  // handed to the sink, not yet played
+    ResidualEchoGate echoGate;
+    EchoReference farEnd{ReplyStream::kSampleRate, [this](const float* samples, int count) {
+        processor->analyzeRender(samples, count);
+        echoGate.hearFarEnd(samples, count, ReplyStream::kSampleRate);
+    }};
 };
 
 QtVoiceAudioBackend::QtVoiceAudioBackend()

@@ -41,7 +41,9 @@ std::unique_ptr<VoiceProcessor> VoiceProcessor::create(int captureRate, int rend
                          && processing->high_pass_filter()->Enable(true) == webrtc::AudioProcessing::kNoError;
     if (!enabled)
         return nullptr;
-    processing->echo_cancellation()->set_suppression_level(webrtc::EchoCancellation::kHighSuppression);
+    // The lightest suppression: the stronger ones silence a user who speaks
+    // over a loud reply. What echo it leaves is held down by the residual echo gate.
+    processing->echo_cancellation()->set_suppression_level(webrtc::EchoCancellation::kLowSuppression);
     processing->noise_suppression()->set_level(webrtc::NoiseSuppression::kHigh);
     return std::unique_ptr<VoiceProcessor>(new VoiceProcessor(std::move(processing), captureRate, renderRate));
 }
