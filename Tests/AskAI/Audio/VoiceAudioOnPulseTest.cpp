@@ -283,62 +283,137 @@ TEST_F(VoiceAudioOnPulse, TheSettingsFollowAMicrophoneThatComesAndGoes)
     ASSERT_TRUE(server->control({QStringLiteral("set-default-source"), QStringLiteral("vornmic")}));
 }
 
-// Speakers looped into the microphone at full loudness (0 dB): ten spoken
-// replies in a row at about -15 dBFS, streamed as a server sends them, each
-// frame judged as the conversation judges it (the assistant speaks while the
-// reply plays). The reply's own echo, after the echo canceller, must never
-// pass for the user barging in. Its outcome varies from run to run with the
-// machine's load, so it runs from bench/echo-loop, several times, and not
-// with the suite.
-TEST_F(VoiceAudioOnPulse, DISABLED_TenRepliesOverAFullLoudnessLoopNeverInterruptThemselves)
-{
-    ASSERT_TRUE(server->control({QStringLiteral("set-default-source"), QStringLiteral("vornloop")}));
-    const QString path = dir.filePath(QStringLiteral("reply.wav"));
-    QProcess speak;
-    speak.start(QStringLiteral("espeak-ng"),
-                {QStringLiteral("-w"), path, QStringLiteral("Tomorrow looks dry in the morning, with clouds building "
-                                                            "after noon. Take a light jacket for the evening.")});
-    ASSERT_TRUE(speak.waitForFinished(15000));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QByteArray reply = file.readAll().mid(44);
-    for (qsizetype at = 0; at + 1 < reply.size(); at += 2) {
-        const int doubled = 2 * qFromLittleEndian<qint16>(reply.constData() + at);
-        qToLittleEndian<qint16>(qint16(std::clamp(doubled, -32767, 32767)), reply.data() + at);
+// Speakers looped into the microphone at full loudness (0 dB): spoken replies
+// at about -15 dBFS, streamed as a server sends them, each frame judged as the
+// conversation judges it (the assistant speaks while the reply plays).
+class VoiceAudioOverALoop : public VoiceAudioOnPulse {
+protected:
+    void SetUp() override
+    {
+        VoiceAudioOnPulse::SetUp();
+        ASSERT_TRUE(server->control({QStringLiteral("set-default-source"), QStringLiteral("vornloop")}));
     }
-    const double replyLevel = MicrophoneTap::level(reinterpret_cast<const qint16*>(reply.constData()),
-                                                   int(reply.size() / 2));
-    ASSERT_GT(replyLevel, -17);
 
-    VoiceActivityDetector detector;
-    int bargeIns = 0;
-    int run = 0;
-    int longestRun = 0;  // frames in a row over the barge-in threshold while a reply plays
-    engine = std::make_unique<VoiceAudioEngine>(std::make_unique<QtVoiceAudioBackend>());
-    engine->onFrame = [&](const QByteArray&, double level) {
-        const bool speaking = engine->isPlayingReply();
-        const double threshold = std::max(detector.noiseFloor + VoiceActivityDetector::kBargeInMargin,
-                                          VoiceActivityDetector::kSpeechThreshold);
-        run = speaking && level > threshold ? run + 1 : 0;
-        longestRun = std::max(longestRun, run);
-        if (detector.process(level, speaking) == VoiceActivityDetector::Event::bargeIn)
-            ++bargeIns;
+    // Spoken text as 16-bit samples, twice as loud as the speech synthesizer
+    // makes them (about -15 dBFS), and the same as a sound file.
+    struct Speech {
+        QByteArray pcm;
+        QString file;
+        double level = VoiceAudioEngine::kSilence;
     };
-    engine->start();
-    pump(1s);
-    for (int round = 0; round < 10; ++round) {
-        for (qsizetype at = 0; at < reply.size(); at += 4800) {  // 100 ms pieces, a little faster than real time
+    Speech loudSpeech(const QString& name, const QString& text, const QStringList& voice = {})
+    {
+        const QString path = dir.filePath(name);
+        QProcess speak;
+        speak.start(QStringLiteral("espeak-ng"), voice + QStringList{QStringLiteral("-w"), path, text});
+        speak.waitForFinished(15000);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadWrite))
+            return {};
+        const QByteArray header = file.read(44);
+        QByteArray pcm = file.readAll();
+        for (qsizetype at = 0; at + 1 < pcm.size(); at += 2) {
+            const int doubled = 2 * qFromLittleEndian<qint16>(pcm.constData() + at);
+            qToLittleEndian<qint16>(qint16(std::clamp(doubled, -32767, 32767)), pcm.data() + at);
+        }
+        file.seek(0);
+        file.write(header + pcm);
+        return {pcm, path, MicrophoneTap::level(reinterpret_cast<const qint16*>(pcm.constData()), int(pcm.size() / 2))};
+    }
+
+    Speech loudReply()
+    {
+        return loudSpeech(QStringLiteral("reply.wav"),
+                          QStringLiteral("Tomorrow looks dry in the morning, with clouds building after noon. "
+                                         "Take a light jacket for the evening."));
+    }
+
+    // Starts the engine with every frame going through the detector; a
+    // barge-in cuts the reply off, as the conversation does.
+    void startJudging()
+    {
+        engine = std::make_unique<VoiceAudioEngine>(std::make_unique<QtVoiceAudioBackend>());
+        engine->onFrame = [this](const QByteArray&, double level) {
+            const bool speaking = engine->isPlayingReply();
+            const double threshold = std::max(detector.noiseFloor + VoiceActivityDetector::kBargeInMargin,
+                                              VoiceActivityDetector::kSpeechThreshold);
+            run = speaking && level > threshold ? run + 1 : 0;
+            longestRun = std::max(longestRun, run);
+            if (detector.process(level, speaking) == VoiceActivityDetector::Event::bargeIn) {
+                bargeIns.push_back(clock.elapsed());
+                engine->stopPlayback();
+            }
+        };
+        engine->start();
+        pump(1s);
+    }
+
+    // 100 ms pieces, a little faster than real time, the last one marked.
+    void streamReply(const QByteArray& reply)
+    {
+        for (qsizetype at = 0; at < reply.size(); at += 4800) {
             engine->enqueue(reply.mid(at, 4800));
             pump(80ms);
         }
         engine->finishReply();
+    }
+
+    VoiceActivityDetector detector;
+    std::vector<qint64> bargeIns;  // when each happened on the test's clock
+    int run = 0;
+    int longestRun = 0;  // frames in a row over the barge-in threshold while a reply plays
+};
+
+// The reply's own echo, after the echo canceller, never passes for the user barging in.
+TEST_F(VoiceAudioOverALoop, TenRepliesOverAFullLoudnessLoopNeverInterruptThemselves)
+{
+    const Speech reply = loudReply();
+    const double replyLevel = reply.level;
+    ASSERT_GT(replyLevel, -17);
+    startJudging();
+    for (int round = 0; round < 10; ++round) {
+        streamReply(reply.pcm);
         ASSERT_TRUE(waitUntil([&] { return !engine->isPlayingReply(); }, 20s));
         pump(600ms);  // the user's silence before the next reply
     }
     std::cout << "replies at " << replyLevel << " dBFS over the loop: longest echo over the barge-in threshold "
               << longestRun * VoiceActivityDetector::kFrameMs << " ms (a barge-in takes "
               << VoiceActivityDetector::kBargeInStartMs << ")\n";
-    EXPECT_EQ(bargeIns, 0);
+    EXPECT_TRUE(bargeIns.empty()) << bargeIns.size() << " replies interrupted themselves";
+}
+
+// A user who speaks over the reply, heard by the microphone about as loudly
+// as the reply's echo, still barges in within the detector's time and the
+// frames' own. (The canceller misses some of a user 6 dB under a full-loudness
+// echo: one of three such runs barged in.)
+TEST_F(VoiceAudioOverALoop, AUserSpeakingOverAFullLoudnessReplyStillBargesIn)
+{
+    const Speech reply = loudReply();
+    const Speech user = loudSpeech(QStringLiteral("user.wav"), QStringLiteral("Wait, what about the weekend?"),
+                                   {QStringLiteral("-v"), QStringLiteral("en+f3")});
+    ASSERT_NEAR(user.level, reply.level, 3);
+    // Where the voice begins in its file: the synthesizer starts with a little silence.
+    qsizetype onset = 0;
+    while (onset + 1 < user.pcm.size() && std::abs(qFromLittleEndian<qint16>(user.pcm.constData() + onset)) < 600)
+        onset += 2;
+    const qint64 onsetMs = qint64(onset / 2) * 1000 / 24000;
+
+    startJudging();
+    for (qsizetype at = 0; at < reply.pcm.size(); at += 4800)
+        engine->enqueue(reply.pcm.mid(at, 4800));
+    engine->finishReply();
+    pump(1500ms);  // well into the reply, with the canceller settled
+    ASSERT_TRUE(engine->isPlayingReply());
+    ASSERT_TRUE(bargeIns.empty()) << "the echo alone interrupted the reply";
+    // Into the speakers' own output: the microphone hears the reply and the user together.
+    const qint64 speaksAt = clock.elapsed() + onsetMs;
+    server->playInto(QStringLiteral("vornout"), user.file);
+    ASSERT_TRUE(waitUntil([&] { return !bargeIns.empty(); }, 3s)) << "the user's voice never barged in";
+    const qint64 latencyMs = bargeIns.front() - speaksAt;
+    std::cout << "a user at " << user.level << " dBFS over a reply at " << reply.level << " dBFS barged in after "
+              << latencyMs << " ms (a barge-in takes " << VoiceActivityDetector::kBargeInStartMs << ")\n";
+    EXPECT_LT(latencyMs, 600);
+    EXPECT_GE(latencyMs, VoiceActivityDetector::kBargeInStartMs);
 }
 
 }
