@@ -34,10 +34,13 @@ void EchoReference::release(int frames, int captureRate, qint64 playedSamples)
     // This delivery's own share, then a pull towards where the clock will be once it is fed.
     double step = double(frames) * m_rate / captureRate;
     const double gap = double(target) - double(released()) - m_due - step;
-    if (std::abs(gap) > double(m_rate) * kJumpMs / 1000)
-        step += gap;  // a new stream, or one the clock left behind: jump
+    const double jump = double(m_rate) * kJumpMs / 1000;
+    // Behind the clock (a new stream): jump. Ahead of it, the clock may only
+    // have stalled, as it does on a busy machine: slow down gently, never stop.
+    if (gap > jump)
+        step += gap;
     else
-        step += kCatchUp * gap;
+        step += kCatchUp * std::max(gap, -jump);
     // Never more than the sink has been handed: the rest waits for it.
     const qint64 waiting = qint64(m_waiting.size());
     m_due = std::min(m_due + std::max(0.0, step), double(waiting) + 1);

@@ -19,7 +19,7 @@ public:
 
     // How far ahead of the sink's clock the canceller is fed, so the echo never comes before its reference.
     static constexpr int kLeadMs = 20;
-    // Off by more than this, the stream jumps to the clock instead of catching up.
+    // Behind the clock by more than this, the stream jumps to it instead of catching up.
     static constexpr int kJumpMs = 50;
 
     EchoReference(int rate, Feed feed);

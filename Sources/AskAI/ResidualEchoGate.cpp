@@ -11,6 +11,8 @@ void ResidualEchoGate::hearFarEnd(const float* samples, int count, int rate)
         if (++m_summed < block)
             continue;
         m_farEnergy[std::size_t(m_next)] = m_sum / block;
+        if (m_sum / block > kHeardEnergy)
+            m_heardMs = std::min(m_heardMs + kBlockMs, kLearningMs);
         m_next = (m_next + 1) % kBlocks;
         m_sum = 0;
         m_summed = 0;
@@ -27,7 +29,8 @@ void ResidualEchoGate::apply(float* samples, int count, int rate)
     const double farEnd = loudestFarEnd();
     if (farEnd <= 0)
         return;
-    const double echoBelow = farEnd * std::pow(10.0, -kEchoMarginDb / 10);
+    const double margin = m_heardMs < kLearningMs ? kLearningMarginDb : kEchoMarginDb;
+    const double echoBelow = farEnd * std::pow(10.0, -margin / 10);
     const int block = std::max(1, rate * kBlockMs / 1000);
     for (int start = 0; start < count; start += block) {
         const int length = std::min(block, count - start);
@@ -47,4 +50,5 @@ void ResidualEchoGate::clear()
     m_next = 0;
     m_sum = 0;
     m_summed = 0;
+    m_heardMs = 0;
 }

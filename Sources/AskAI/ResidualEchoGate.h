@@ -8,11 +8,18 @@
 // reply at full loudness never sounds like the user barging in. A user who
 // speaks over it is heard within a few decibels of the reply and passes.
 // The canceller itself runs with its lightest suppression, which keeps such a
-// user audible. Used on the audio thread only.
+// user audible. Until the canceller has heard a couple of seconds of reply
+// it has not learnt the loop and leaves more: the gate asks more of the user
+// then. Used on the audio thread only.
 class ResidualEchoGate {
 public:
     // A block this far or more below the loudest recent far end counts as echo.
     static constexpr double kEchoMarginDb = 25;
+    // While the canceller is still learning: this much reply heard, with this margin.
+    static constexpr int kLearningMs = 2000;
+    static constexpr double kLearningMarginDb = 10;
+    // A far-end block under this level (mean square, about -60 dBFS) is silence and teaches the canceller nothing.
+    static constexpr double kHeardEnergy = 1e-6;
     static constexpr double kAttenuation = 0.03;  // about -30 dB
     // The reply's level is remembered this long: its echo follows it to the microphone 30 to 65 ms later.
     static constexpr int kRememberMs = 100;
@@ -33,4 +40,5 @@ private:
     int m_next = 0;
     double m_sum = 0;
     int m_summed = 0;
+    int m_heardMs = 0;  // reply heard since the devices opened, up to kLearningMs
 };

@@ -20,8 +20,12 @@ std::vector<float> tone(int count, double amplitude)
 
 double amplitudeDb(double amplitude) { return 20 * std::log10(amplitude); }
 
+constexpr int kLearnt = ResidualEchoGate::kLearningMs + 200;
+constexpr double kLearningMargin = ResidualEchoGate::kLearningMarginDb;
+
 struct GateCase {
     const char* name;
+    int heardMs;       // how much reply the canceller had heard
     double farDb;      // the reply sent to the speakers; none when below -200
     int farAgoMs;      // how long before the microphone block it ended
     double micDb;      // the cleaned microphone
@@ -35,7 +39,7 @@ TEST_P(ResidualEchoGateCases, TurnsDownOnlyWhatIsFarBelowTheReplyJustPlayed)
     const GateCase& c = GetParam();
     ResidualEchoGate gate;
     if (c.farDb > -200) {
-        const std::vector<float> far = tone(kFarRate / 5, std::pow(10.0, c.farDb / 20));
+        const std::vector<float> far = tone(kFarRate * c.heardMs / 1000, std::pow(10.0, c.farDb / 20));
         gate.hearFarEnd(far.data(), int(far.size()), kFarRate);
         const std::vector<float> silence(std::size_t(kFarRate * c.farAgoMs / 1000), 0.0f);
         gate.hearFarEnd(silence.data(), int(silence.size()), kFarRate);
@@ -51,14 +55,16 @@ TEST_P(ResidualEchoGateCases, TurnsDownOnlyWhatIsFarBelowTheReplyJustPlayed)
 
 INSTANTIATE_TEST_SUITE_P(
     Levels, ResidualEchoGateCases,
-    ::testing::Values(GateCase{"echoFarBelowTheReply", -15, 0, -45, true},
-                      GateCase{"aUserWithinAFewDecibelsOfTheReply", -15, 0, -21, false},
-                      GateCase{"aUserLouderThanTheReply", -15, 0, -10, false},
-                      GateCase{"justOverTheMargin", -15, 0, -15 - ResidualEchoGate::kEchoMarginDb + 2, false},
-                      GateCase{"justUnderTheMargin", -15, 0, -15 - ResidualEchoGate::kEchoMarginDb - 2, true},
-                      GateCase{"noReplyPlayed", -300, 0, -60, false},
-                      GateCase{"aReplyThatEndedLongerAgoThanTheEchoTakes", -15, ResidualEchoGate::kRememberMs + 20,
-                               -60, false}),
+    ::testing::Values(GateCase{"echoFarBelowTheReply", kLearnt, -15, 0, -45, true},
+                      GateCase{"aUserWithinAFewDecibelsOfTheReply", kLearnt, -15, 0, -21, false},
+                      GateCase{"aUserLouderThanTheReply", kLearnt, -15, 0, -10, false},
+                      GateCase{"justOverTheMargin", kLearnt, -15, 0, -15 - ResidualEchoGate::kEchoMarginDb + 2, false},
+                      GateCase{"justUnderTheMargin", kLearnt, -15, 0, -15 - ResidualEchoGate::kEchoMarginDb - 2, true},
+                      GateCase{"whileLearningJustUnderItsMargin", 500, -15, 0, -15 - kLearningMargin - 2, true},
+                      GateCase{"whileLearningAUserNearTheReply", 500, -15, 0, -15 - kLearningMargin + 3, false},
+                      GateCase{"noReplyPlayed", 0, -300, 0, -60, false},
+                      GateCase{"aReplyThatEndedLongerAgoThanTheEchoTakes", kLearnt, -15,
+                               ResidualEchoGate::kRememberMs + 20, -60, false}),
     [](const ::testing::TestParamInfo<GateCase>& info) { return std::string(info.param.name); });
 
 }

@@ -382,8 +382,8 @@ TEST_F(VoiceAudioOverALoop, TenRepliesOverAFullLoudnessLoopNeverInterruptThemsel
     EXPECT_TRUE(bargeIns.empty()) << bargeIns.size() << " replies interrupted themselves";
 }
 
-// A user who speaks over the reply, heard by the microphone about as loudly
-// as the reply's echo, still barges in within the detector's time and the
+// A user who speaks over a reply, heard by the microphone about as loudly as
+// the reply's echo, still barges in within the detector's time and the
 // frames' own. (The canceller misses some of a user 6 dB under a full-loudness
 // echo: one of three such runs barged in.)
 TEST_F(VoiceAudioOverALoop, AUserSpeakingOverAFullLoudnessReplyStillBargesIn)
@@ -399,10 +399,14 @@ TEST_F(VoiceAudioOverALoop, AUserSpeakingOverAFullLoudnessReplyStillBargesIn)
     const qint64 onsetMs = qint64(onset / 2) * 1000 / 24000;
 
     startJudging();
+    // A first reply heard out, as the canceller learns the loop; the user speaks into the second.
+    streamReply(reply.pcm);
+    ASSERT_TRUE(waitUntil([&] { return !engine->isPlayingReply(); }, 20s));
+    pump(600ms);
     for (qsizetype at = 0; at < reply.pcm.size(); at += 4800)
         engine->enqueue(reply.pcm.mid(at, 4800));
     engine->finishReply();
-    pump(1500ms);  // well into the reply, with the canceller settled
+    pump(1500ms);
     ASSERT_TRUE(engine->isPlayingReply());
     ASSERT_TRUE(bargeIns.empty()) << "the echo alone interrupted the reply";
     // Into the speakers' own output: the microphone hears the reply and the user together.
