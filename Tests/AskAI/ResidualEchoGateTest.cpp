@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -31,6 +32,8 @@ struct GateCase {
     double micDb;      // the cleaned microphone
     bool turnedDown;
 };
+
+void PrintTo(const GateCase& c, std::ostream* out) { *out << c.name; }
 
 class ResidualEchoGateCases : public ::testing::TestWithParam<GateCase> {};
 
