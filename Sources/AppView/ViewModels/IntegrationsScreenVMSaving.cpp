@@ -5,6 +5,7 @@
 #include "AppView/Utils/IntegrationsText.h"
 #include "AppView/Utils/SettingsNumberText.h"
 #include "Net/DTO/UpdateGlobalSettingsResponse.h"
+#include "Net/RecordCoder.h"
 #include "Net/VORNClient.h"
 #include "Net/VORNClientError.h"
 #include "Shared/Localized.h"
@@ -44,6 +45,20 @@ const PlainText plainTexts[] = {
     {Field::brumoActivations, &Values::brumoActivations, &GlobalSettingsPatch::brumoActivations},
 };
 
+// The typed values with the setting each is sent as.
+struct TypedText {
+    QString Values::*value;
+    const char* key;
+};
+constexpr TypedText typedTexts[] = {
+    {&Values::brumoPathDraft, "brumo_path"},
+    {&Values::brumoMaxMemoryGb, "brumo_max_memory_gb"},
+    {&Values::brumoSsdCacheGb, "brumo_ssd_cache_gb"},
+    {&Values::markitdownMaxFileSizeText, "markitdown_max_file_size_mb"},
+    {&Values::markitdownMaxFilesText, "markitdown_max_files_per_request"},
+    {&Values::mcpConfigPath, "mcp_config"},
+};
+
 bool isConverterField(Field field)
 {
     return field >= Field::markitdownEnabled;
@@ -60,6 +75,38 @@ QString markitdownLimitsInvalid()
     return localized("integrations.markitdown.limits.invalid", "Enter a whole number greater than zero.");
 }
 
+}
+
+QString IntegrationsScreenVM::fieldKey(QString Values::*member)
+{
+    for (const TypedText& typed : typedTexts) {
+        if (typed.value == member)
+            return QString::fromLatin1(typed.key);
+    }
+    return {};
+}
+
+void IntegrationsScreenVM::setLastError(const std::optional<QString>& error)
+{
+    const bool unnamed = error != m_lastError && m_refused.clear();
+    if (error != m_lastError)
+        m_lastError = error;
+    else if (!unnamed)
+        return;
+    emit changed();
+}
+
+void IntegrationsScreenVM::refuse(const QString& text, const QString& key)
+{
+    setLastError(text);
+    if (m_refused.set(key))
+        emit changed();
+}
+
+void IntegrationsScreenVM::fieldEdited(const QString& key)
+{
+    if (m_refused.edited(key))
+        emit changed();
 }
 
 QCoro::Task<> IntegrationsScreenVM::save(Field field, VORNClient& client)
@@ -82,7 +129,8 @@ QCoro::Task<> IntegrationsScreenVM::save(Field field, VORNClient& client)
         sent = true;
     } catch (const std::exception& error) {
         if (self) {
-            setLastError(vornDescription(error));
+            const QString description = vornDescription(error);
+            refuse(description, RefusedField::inRequest(RecordCoder::encodeValue(*patch).toObject().keys(), description));
             rollBack(field);
         }
     }
@@ -138,7 +186,7 @@ std::optional<GlobalSettingsPatch> IntegrationsScreenVM::brumoLimitsPatch()
     const std::optional<PatchOptionalInt> ssdCache =
         memory ? IntegrationsText::gigabytesPatch(m_values.brumoSsdCacheGb, 0) : std::nullopt;
     if (!memory || !ssdCache) {
-        setLastError(brumoLimitsInvalid());
+        refuse(brumoLimitsInvalid(), fieldKey(memory ? &Values::brumoSsdCacheGb : &Values::brumoMaxMemoryGb));
         return std::nullopt;
     }
     GlobalSettingsPatch patch;
@@ -153,11 +201,11 @@ std::optional<GlobalSettingsPatch> IntegrationsScreenVM::converterPatch(Field fi
     const MarkitdownSettings& known = m_known.markitdown;
     const bool switchSaving = m_savingMarkitdownFields.contains(Field::markitdownEnabled)
                               || m_savingMarkitdownFields.contains(Field::markitdownExposeModel);
-    const auto limit = [&](const QString& text, qint64 loaded,
+    const auto limit = [&](QString Values::*typed, qint64 loaded,
                            std::optional<qint64> GlobalSettingsPatch::*member) -> std::optional<GlobalSettingsPatch> {
-        const std::optional<qint64> number = wholeNumber(trimmedBlanks(text));
+        const std::optional<qint64> number = wholeNumber(trimmedBlanks(m_values.*typed));
         if (!number || *number <= 0) {
-            setLastError(markitdownLimitsInvalid());
+            refuse(markitdownLimitsInvalid(), fieldKey(typed));
             return std::nullopt;
         }
         if (*number == loaded) {
@@ -179,9 +227,9 @@ std::optional<GlobalSettingsPatch> IntegrationsScreenVM::converterPatch(Field fi
         patch.markitdownExposeModel = m_values.markitdownExposeModel;
         return patch;
     case Field::markitdownMaxFileSize:
-        return limit(m_values.markitdownMaxFileSizeText, known.maxFileSizeMb, &GlobalSettingsPatch::markitdownMaxFileSizeMb);
+        return limit(&Values::markitdownMaxFileSizeText, known.maxFileSizeMb, &GlobalSettingsPatch::markitdownMaxFileSizeMb);
     case Field::markitdownMaxFiles:
-        return limit(m_values.markitdownMaxFilesText, known.maxFilesPerRequest,
+        return limit(&Values::markitdownMaxFilesText, known.maxFilesPerRequest,
                      &GlobalSettingsPatch::markitdownMaxFilesPerRequest);
     case Field::markitdownPdfProcessingEngine:
         if (m_values.markitdownPdfProcessingEngine == known.pdfProcessingEngine)

@@ -46,8 +46,14 @@ FooterBar::FooterBar(const std::optional<QString>& hintText, const std::optional
             setToolTip(plainToolTip(*errorText));
         column->addWidget(error);
         link = new PinnedBannerLink(this, [this](bool pinned) { showErrorHere(!pinned); });
-        link->setMessages({errorText, std::nullopt});
+        link->setMessages({errorText, std::nullopt, QString()});
     }
+}
+
+void FooterBar::setErrorField(const QString& key)
+{
+    if (link)
+        link->setMessages({given, std::nullopt, key});
 }
 
 void FooterBar::showErrorHere(bool here)
