@@ -27,7 +27,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-enum class Commit { applyButton, returnKey };
+enum class Commit { applyButton, returnKey, autosave };
 
 struct Refusal {
     const char* name;
@@ -48,6 +48,10 @@ const Refusal refusals[] = {
      "max_concurrent_requests", "96", Commit::applyButton},
     {"network-https-proxy", AppSection::network, {}, "POST /admin/api/global-settings", "network_https_proxy",
      "http://proxy.invalid:3128", Commit::applyButton},
+    {"model-settings-ttl", AppSection::models, QStringLiteral("m1"), "PUT /admin/api/models/m1/settings",
+     "ttl_seconds", "600", Commit::returnKey},
+    {"model-settings-context-length", AppSection::models, QStringLiteral("m1"), "PUT /admin/api/models/m1/settings",
+     "max_context_window", "65536", Commit::autosave},
 };
 
 QByteArray refusing(const Refusal& refusal)
@@ -65,11 +69,12 @@ TextInput* inputOf(QWidget* screen, const QString& key)
     return nullptr;
 }
 
+// The keys of the marked inputs the screen shows (a setting may have an input on more than one page).
 QStringList markedKeys(QWidget* screen)
 {
     QStringList keys;
     for (TextInput* input : screen->findChildren<TextInput*>()) {
-        if (input->isInvalid())
+        if (input->isInvalid() && input->isVisibleTo(screen) && !keys.contains(input->fieldKey()))
             keys << input->fieldKey();
     }
     return keys;
@@ -131,7 +136,7 @@ TEST_P(RefusedFieldMarks, TheFieldIsMarkedWhileItsErrorShowsAndClearedOnEdit)
     type(input, QString::fromLatin1(refusal.typed));
     if (refusal.commit == Commit::returnKey) {
         QTest::keyClick(input->field(), Qt::Key_Return);
-    } else {
+    } else if (refusal.commit == Commit::applyButton) {
         VORNButton* apply = nullptr;
         ASSERT_TRUE(waitUntil([&] { return (apply = enabledApply(screen)) != nullptr; }));
         apply->click();
