@@ -48,6 +48,8 @@ const Refusal refusals[] = {
      "max_concurrent_requests", "96", Commit::applyButton},
     {"network-https-proxy", AppSection::network, {}, "POST /admin/api/global-settings", "network_https_proxy",
      "http://proxy.invalid:3128", Commit::applyButton},
+    {"security-api-key", AppSection::security, {}, "POST /admin/api/setup-api-key", "api_key",
+     "a-long-enough-test-key-0123456789", Commit::returnKey},
     {"model-settings-ttl", AppSection::models, QStringLiteral("m1"), "PUT /admin/api/models/m1/settings",
      "ttl_seconds", "600", Commit::returnKey},
     {"model-settings-context-length", AppSection::models, QStringLiteral("m1"), "PUT /admin/api/models/m1/settings",
