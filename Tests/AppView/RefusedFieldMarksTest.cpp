@@ -37,6 +37,7 @@ struct Refusal {
     const char* key;        // the field's key, named in the server's reason
     const char* typed;
     Commit commit;
+    const char* opener = nullptr;  // the button that shows the field first, if any
 };
 
 const Refusal refusals[] = {
@@ -48,6 +49,8 @@ const Refusal refusals[] = {
      "max_concurrent_requests", "96", Commit::applyButton},
     {"network-https-proxy", AppSection::network, {}, "POST /admin/api/global-settings", "network_https_proxy",
      "http://proxy.invalid:3128", Commit::applyButton},
+    {"downloads-mirror", AppSection::downloads, {}, "POST /admin/api/global-settings", "hf_endpoint",
+     "https://mirror.invalid", Commit::returnKey, "Configure mirror…"},
     {"security-api-key", AppSection::security, {}, "POST /admin/api/setup-api-key", "api_key",
      "a-long-enough-test-key-0123456789", Commit::returnKey},
     {"model-settings-ttl", AppSection::models, QStringLiteral("m1"), "PUT /admin/api/models/m1/settings",
@@ -82,10 +85,10 @@ QStringList markedKeys(QWidget* screen)
     return keys;
 }
 
-VORNButton* enabledApply(QWidget* screen)
+VORNButton* visibleButton(QWidget* screen, const QString& text)
 {
     for (VORNButton* button : screen->findChildren<VORNButton*>()) {
-        if (button->text() == QLatin1String("Apply") && button->isEnabled() && button->isVisibleTo(screen))
+        if (button->text() == text && button->isEnabled() && button->isVisibleTo(screen))
             return button;
     }
     return nullptr;
@@ -130,6 +133,11 @@ TEST_P(RefusedFieldMarks, TheFieldIsMarkedWhileItsErrorShowsAndClearedOnEdit)
     window.viewModel().select(refusal.section);
     QWidget* screen = window.scaffold()->screen();
     const QString key = QString::fromLatin1(refusal.key);
+    if (refusal.opener) {
+        VORNButton* opener = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (opener = visibleButton(screen, QString::fromUtf8(refusal.opener))); }));
+        opener->click();
+    }
     TextInput* input = nullptr;
     // The screen's first read settles before the user types.
     ASSERT_TRUE(waitUntil([&] { return (input = inputOf(screen, key)) && input->isEnabled(); }, 10s));
@@ -140,7 +148,7 @@ TEST_P(RefusedFieldMarks, TheFieldIsMarkedWhileItsErrorShowsAndClearedOnEdit)
         QTest::keyClick(input->field(), Qt::Key_Return);
     } else if (refusal.commit == Commit::applyButton) {
         VORNButton* apply = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (apply = enabledApply(screen)) != nullptr; }));
+        ASSERT_TRUE(waitUntil([&] { return (apply = visibleButton(screen, QStringLiteral("Apply"))) != nullptr; }));
         apply->click();
     }
 
