@@ -79,11 +79,7 @@ QString markitdownLimitsInvalid()
 
 QString IntegrationsScreenVM::fieldKey(QString Values::*member)
 {
-    for (const TypedText& typed : typedTexts) {
-        if (typed.value == member)
-            return QString::fromLatin1(typed.key);
-    }
-    return {};
+    return RefusedField::keyIn(typedTexts, member);
 }
 
 void IntegrationsScreenVM::setLastError(const std::optional<QString>& error)

@@ -353,10 +353,8 @@ QString ModelSettingsScreenVM::fieldKey(ModelSettingsProperty property)
         {P::embeddingAudioMaxSeconds, "embedding_audio_max_seconds"},
         {P::gpuPowerLimitWatts, "gpu_power_limit_w"},
     };
-    for (const auto& [own, key] : ownKeys) {
-        if (own == property)
-            return QString::fromLatin1(key);
-    }
+    if (QString key = RefusedField::keyIn(ownKeys, property); !key.isEmpty())
+        return key;
     for (const MapRow& row : mapRows()) {
         if (row.source == property && property != P::modelID)
             return QString::fromLatin1(row.key);

@@ -88,11 +88,7 @@ constexpr TextField textFields[] = {
 
 QString PerformanceScreenVM::fieldKey(QString PerformanceWorking::*member)
 {
-    for (const TextField& field : textFields) {
-        if (field.member == member)
-            return QString::fromLatin1(field.key);
-    }
-    return {};
+    return RefusedField::keyIn(textFields, member);
 }
 
 void PerformanceScreenVM::edit(const std::function<void(PerformanceWorking&)>& change)

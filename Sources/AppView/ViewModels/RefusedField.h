@@ -25,6 +25,17 @@ public:
     // location of a list of problems counts too.
     static QString inRequest(const QStringList& sent, const QString& description);
 
+    // The key that a table of {field, key} entries gives `field`; empty for a field it does not list.
+    template<typename Table, typename Field>
+    static QString keyIn(const Table& table, Field field)
+    {
+        for (const auto& [listed, key] : table) {
+            if (listed == field)
+                return QString::fromLatin1(key);
+        }
+        return {};
+    }
+
 private:
     QString current;
 };
