@@ -4,9 +4,8 @@
 // and 2x for review.
 #include "AppViewFixture.h"
 #include "RequestLog.h"
-#include "ServerTestRig.h"
+#include "OpenedAppView.h"
 
-#include "AppView/AppView.h"
 #include "AppView/AppViewVM.h"
 #include "AppView/ContentScaffold.h"
 #include "Theme/Components/CodeChip.h"
@@ -22,7 +21,6 @@
 #include "Theme/Components/VORNButton.h"
 #include "Theme/ThemeText.h"
 
-#include <QDir>
 #include <QJsonObject>
 #include <QScrollArea>
 
@@ -131,10 +129,8 @@ TEST(PerformanceScreenWarning, AGraphicsMemoryLimitBelowTheRequestShowsTheLinuxC
 {
     ServerTestRig rig({{"VORN_DEV_GRAPHICS_LIMIT_SHARE", "0.5"}});
     rig.startAndWait();
-    Appearance appearance(Appearance::Scheme::light, false);
-    AppView window(rig.services);
-    window.resize(920, 600);
-    window.show();
+    OpenedAppView opened(rig);
+    AppView& window = opened.window;
     window.viewModel().select(AppSection::performance);
     auto* screen = qobject_cast<PerformanceScreen*>(window.scaffold()->screen());
     ASSERT_NE(screen, nullptr);
@@ -147,9 +143,5 @@ TEST(PerformanceScreenWarning, AGraphicsMemoryLimitBelowTheRequestShowsTheLinuxC
     const qint64 pages = (request + 1024 * 1024 - 1) / (1024 * 1024) * (1024 * 1024 / sysconf(_SC_PAGESIZE));
     EXPECT_EQ(chip->value(), QStringLiteral("echo %1 | sudo tee /sys/module/ttm/parameters/pages_limit").arg(pages));
     window.scaffold()->scrollArea()->ensureWidgetVisible(chip, 50, 200);
-    for (int pass = 0; pass < 3; ++pass)
-        QCoreApplication::processEvents();
-    const QString dir = QStringLiteral(VORN_APPVIEW_RENDER_DIR);
-    QDir().mkpath(dir);
-    EXPECT_TRUE(window.grab().save(dir + QStringLiteral("/performance-graphics-memory-warning.png")));
+    renderWindow(window, QStringLiteral("performance-graphics-memory-warning"));
 }

@@ -4,17 +4,14 @@
 // that key. The mark stays while the error shows and goes when the user edits
 // the field. The server's refusals come from the development server's path
 // faults; renders at the window's default 920×600 land in the build tree.
-#include "AppView/ServerTestRig.h"
+#include "AppView/OpenedAppView.h"
 
-#include "AppView/AppView.h"
 #include "AppView/AppViewVM.h"
 #include "AppView/ContentScaffold.h"
-#include "Theme/Appearance.h"
 #include "Theme/Components/PinnedBanner.h"
 #include "Theme/Components/TextInput.h"
 #include "Theme/Components/VORNButton.h"
 
-#include <QDir>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QTest>
@@ -102,15 +99,6 @@ void type(TextInput* input, const QString& text)
     QTest::keyClicks(field, text);
 }
 
-void render(QWidget& window, const QString& name)
-{
-    for (int pass = 0; pass < 3; ++pass)
-        QCoreApplication::processEvents();
-    const QString dir = QStringLiteral(VORN_APPVIEW_RENDER_DIR);
-    QDir().mkpath(dir);
-    EXPECT_TRUE(window.grab().save(dir + QStringLiteral("/refused-field-") + name + QStringLiteral(".png")));
-}
-
 void PrintTo(const Refusal& refusal, std::ostream* out)
 {
     *out << refusal.name;
@@ -125,10 +113,8 @@ TEST_P(RefusedFieldMarks, TheFieldIsMarkedWhileItsErrorShowsAndClearedOnEdit)
     const Refusal& refusal = GetParam();
     ServerTestRig rig({{"VORN_DEV_PATH_FAULTS", refusing(refusal)}});
     rig.startAndWait();
-    Appearance appearance(Appearance::Scheme::light, false);
-    AppView window(rig.services);
-    window.resize(920, 600);
-    window.show();
+    OpenedAppView opened(rig);
+    AppView& window = opened.window;
     rig.services.setModelDetailID(refusal.modelDetail);
     window.viewModel().select(refusal.section);
     QWidget* screen = window.scaffold()->screen();
@@ -160,7 +146,7 @@ TEST_P(RefusedFieldMarks, TheFieldIsMarkedWhileItsErrorShowsAndClearedOnEdit)
     input = inputOf(screen, key);
     EXPECT_EQ(markedKeys(screen), QStringList{key});
     window.scaffold()->scrollArea()->ensureWidgetVisible(input, 50, 120);
-    render(window, QString::fromLatin1(refusal.name));
+    renderWindow(window, QStringLiteral("refused-field-") + QString::fromLatin1(refusal.name));
 
     QTest::keyClick(input->field(), Qt::Key_Backspace);
     EXPECT_TRUE(waitUntil([&] { return markedKeys(screen).isEmpty(); })) << markedKeys(screen).join(u',').toStdString();
