@@ -91,6 +91,17 @@ VORNButton* visibleButton(QWidget* screen, const QString& text)
     return nullptr;
 }
 
+// Scrolls the scroll view that holds `input` (the frame's, or a screen's own) so it shows.
+void scrollIntoView(QWidget* input)
+{
+    for (QWidget* up = input->parentWidget(); up; up = up->parentWidget()) {
+        if (auto* scroller = qobject_cast<QScrollArea*>(up)) {
+            scroller->ensureWidgetVisible(input, 50, 120);
+            return;
+        }
+    }
+}
+
 void type(TextInput* input, const QString& text)
 {
     QLineEdit* field = input->field();
@@ -145,7 +156,7 @@ TEST_P(RefusedFieldMarks, TheFieldIsMarkedWhileItsErrorShowsAndClearedOnEdit)
         << QStringList(banner->refusedFields().values()).join(u',').toStdString();
     input = inputOf(screen, key);
     EXPECT_EQ(markedKeys(screen), QStringList{key});
-    window.scaffold()->scrollArea()->ensureWidgetVisible(input, 50, 120);
+    scrollIntoView(input);
     renderWindow(window, QStringLiteral("refused-field-") + QString::fromLatin1(refusal.name));
 
     QTest::keyClick(input->field(), Qt::Key_Backspace);
