@@ -3,6 +3,7 @@
 // error each screen shows is in view (in the frame's pinned banner, above the
 // scrolling content) and leads with the server's reason. Renders land in the
 // build tree for review.
+#include "AppView/OpenedAppView.h"
 #include "AppView/ServerTestRig.h"
 
 #include "AppView/AppView.h"
@@ -44,11 +45,7 @@ struct Shown {
 
 void render(QWidget& window, const QString& name)
 {
-    for (int pass = 0; pass < 3; ++pass)
-        QCoreApplication::processEvents();
-    const QString dir = QStringLiteral(VORN_APPVIEW_RENDER_DIR);
-    QDir().mkpath(dir);
-    EXPECT_TRUE(window.grab().save(dir + QStringLiteral("/error-state-") + name + QStringLiteral(".png")));
+    renderWindow(window, QStringLiteral("error-state-") + name);
 }
 
 // Whether the widget lies fully inside the window.

@@ -4,6 +4,11 @@
 // and 2x for review.
 #include "AppViewFixture.h"
 #include "RequestLog.h"
+#include "OpenedAppView.h"
+
+#include "AppView/AppViewVM.h"
+#include "AppView/ContentScaffold.h"
+#include "Theme/Components/CodeChip.h"
 
 #include "AppView/Screens/PerformanceScreen.h"
 #include "AppView/ViewModels/PerformanceScreenVM.h"
@@ -17,10 +22,13 @@
 #include "Theme/ThemeText.h"
 
 #include <QJsonObject>
+#include <QScrollArea>
 
 #include "ScreenRender.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -115,4 +123,25 @@ TEST_F(PerformanceScreenTest, Renders)
         runTask(screen.viewModel().save(app.services->client()));
         renderScreen(screen, QSize(760, 1240), QStringLiteral("performance-") + look.name);
     }
+}
+
+TEST(PerformanceScreenWarning, AGraphicsMemoryLimitBelowTheRequestShowsTheLinuxCommandToRaiseIt)
+{
+    ServerTestRig rig({{"VORN_DEV_GRAPHICS_LIMIT_SHARE", "0.5"}});
+    rig.startAndWait();
+    OpenedAppView opened(rig);
+    AppView& window = opened.window;
+    window.viewModel().select(AppSection::performance);
+    auto* screen = qobject_cast<PerformanceScreen*>(window.scaffold()->screen());
+    ASSERT_NE(screen, nullptr);
+    PerformanceScreenVM& vm = screen->viewModel();
+    ASSERT_TRUE(waitUntil([&] { return vm.systemInfo().has_value() && !vm.isLoading(); }));
+    vm.edit([](PerformanceWorking& w) { w.prefillMemoryGuard = true; });
+    CodeChip* chip = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (chip = screen->findChild<CodeChip*>()) != nullptr; }));
+    const qint64 request = *vm.systemInfo()->vornWiredLimitRequestBytes;
+    const qint64 pages = (request + 1024 * 1024 - 1) / (1024 * 1024) * (1024 * 1024 / sysconf(_SC_PAGESIZE));
+    EXPECT_EQ(chip->value(), QStringLiteral("echo %1 | sudo tee /sys/module/ttm/parameters/pages_limit").arg(pages));
+    window.scaffold()->scrollArea()->ensureWidgetVisible(chip, 50, 200);
+    renderWindow(window, QStringLiteral("performance-graphics-memory-warning"));
 }

@@ -184,7 +184,6 @@ TEST(PerformanceMemoryGuardTest, BreakdownWarningAndCommandFromTheServersFigures
 
     GlobalSettingsSystemInfo info;
     EXPECT_EQ(PerformanceScreenVM::wiredLimitWarningOf(true, info), std::nullopt);
-    EXPECT_EQ(PerformanceScreenVM::wiredLimitCommandOf(std::nullopt), QStringLiteral("sudo sysctl iogpu.wired_limit_mb=0"));
     info.vornWiredLimitRequestBytes = 40 * GiB;
     info.iogpuWiredLimitBytes = 32 * GiB;
     EXPECT_EQ(PerformanceScreenVM::wiredLimitWarningOf(true, info),
@@ -192,10 +191,34 @@ TEST(PerformanceMemoryGuardTest, BreakdownWarningAndCommandFromTheServersFigures
     EXPECT_EQ(PerformanceScreenVM::wiredLimitWarningOf(false, info), std::nullopt);
     info.iogpuWiredLimitBytes = 40 * GiB;
     EXPECT_EQ(PerformanceScreenVM::wiredLimitWarningOf(true, info), std::nullopt);
-    info.vornWiredLimitRequestBytes = 1;
-    EXPECT_EQ(PerformanceScreenVM::wiredLimitCommandOf(info), QStringLiteral("sudo sysctl iogpu.wired_limit_mb=1"));
-    info.vornWiredLimitRequestBytes = 48 * GiB;
-    EXPECT_EQ(PerformanceScreenVM::wiredLimitCommandOf(info), QStringLiteral("sudo sysctl iogpu.wired_limit_mb=49152"));
+}
+
+TEST(PerformanceScreenVM, TheGraphicsMemoryCommandRaisesTheKernelPageLimitToTheRequestRoundedUpToWholeMegabytes)
+{
+    const qint64 MiB = 1024 * 1024;
+    const struct {
+        const char* name;
+        std::optional<qint64> request;
+        qint64 pageBytes;
+        const char* command;
+    } cases[] = {
+        {"no figures", std::nullopt, 4096, ""},
+        {"no request", 0, 4096, ""},
+        {"one byte is one megabyte", 1, 4096, "echo 256 | sudo tee /sys/module/ttm/parameters/pages_limit"},
+        {"a byte over a megabyte", MiB + 1, 4096, "echo 512 | sudo tee /sys/module/ttm/parameters/pages_limit"},
+        {"48 GiB", 48 * GiB, 4096, "echo 12582912 | sudo tee /sys/module/ttm/parameters/pages_limit"},
+        {"16 KiB pages", 48 * GiB, 16384, "echo 3145728 | sudo tee /sys/module/ttm/parameters/pages_limit"},
+        {"64 KiB pages round up", 1, 65536, "echo 16 | sudo tee /sys/module/ttm/parameters/pages_limit"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<GlobalSettingsSystemInfo> info;
+        if (c.request) {
+            info.emplace();
+            info->vornWiredLimitRequestBytes = c.request;
+        }
+        EXPECT_EQ(PerformanceScreenVM::wiredLimitCommandOf(info, c.pageBytes), QString::fromLatin1(c.command));
+    }
 }
 
 TEST(PerformanceCeilingTextTest, ServerCeilingsShowRoundedToTwoPlaces)

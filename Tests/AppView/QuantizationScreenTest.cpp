@@ -291,6 +291,11 @@ TEST_F(QuantizationScreenTest, TheUploadSheetValidatesAndPublishesAFinishedJob)
     EXPECT_TRUE(sheet->rect().contains(QRect(refusal->mapTo(sheet, QPoint(0, 0)), refusal->size())));
     EXPECT_FALSE(vm.uploadValidatedUsername());
     EXPECT_FALSE(sheet->uploadButton()->isEnabled());
+    EXPECT_TRUE(sheet->tokenField()->isInvalid()) << "the refused token's field is marked";
+    EXPECT_FALSE(sheet->repoNameField()->isInvalid());
+    QTest::keyClick(sheet->tokenField()->field(), Qt::Key_Backspace);
+    EXPECT_FALSE(sheet->tokenField()->isInvalid()) << "an edit takes the mark away";
+    EXPECT_FALSE(sheet->errorBox()->boxes().isEmpty()) << "the reason stays in view";
     sheet->tokenField()->field()->clear();
     QTest::keyClicks(sheet->tokenField()->field(), QStringLiteral("hf_devtoken123"));
     EXPECT_EQ(vm.uploadToken(), QStringLiteral("hf_devtoken123"));

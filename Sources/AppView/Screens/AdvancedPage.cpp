@@ -80,6 +80,7 @@ AdvancedPage::AdvancedPage(ModelSettingsScreenVM& vm, std::shared_ptr<VORNClient
     watts.step = 1;
     watts.suffix = QStringLiteral("W");
     watts.width = fieldWidth;
+    watts.field = ModelSettingsScreenVM::fieldKey(Property::gpuPowerLimitWatts);
     const ModelSettingsBinding wattsBinding = vm.bindProfile(Property::gpuPowerLimitWatts);
     auto* wattsInput = new TextInput(vm.gpuPowerLimitWatts(), watts,
                                      [set = wattsBinding.set](const QString& text) { set(text); });
@@ -139,6 +140,7 @@ AdvancedPage::AdvancedPage(ModelSettingsScreenVM& vm, std::shared_ptr<VORNClient
     seconds.mono = true;
     seconds.suffix = QStringLiteral("s");
     seconds.width = fieldWidth;
+    seconds.field = ModelSettingsScreenVM::fieldKey(Property::embeddingAudioMaxSeconds);
     // Saved on Return and when the field is left with a changed text.
     seconds.onFocusLost = [this] { this->vm.commitText(Field::embeddingAudioMaxSeconds, this->client); };
     auto* maxSeconds = new TextInput(vm.embeddingAudioMaxSeconds(), seconds,
@@ -204,6 +206,7 @@ TextInput* AdvancedPage::profileInput(ModelSettingsProperty property, const QStr
     options.mono = true;
     options.suffix = std::move(suffix);
     options.width = fieldWidth;
+    options.field = ModelSettingsScreenVM::fieldKey(property);
     const ModelSettingsBinding binding = vm.bindProfile(property);
     auto* input = new TextInput(std::get<QString>(binding.get()), options,
                                 [set = binding.set](const QString& text) { set(text); });

@@ -46,6 +46,7 @@ BasicSection::BasicSection(ModelSettingsScreenVM& vm, std::shared_ptr<VORNClient
         return new RowSwitch(std::get<bool>(binding.get()), [set = binding.set](bool on) { set(on); });
     };
     const auto profileText = [this](Property property, TextInput::Options options) {
+        options.field = ModelSettingsScreenVM::fieldKey(property);
         ModelSettingsBinding binding = this->vm.bindProfile(property);
         return new TextInput(std::get<QString>(binding.get()), std::move(options),
                              [set = binding.set](const QString& text) { set(text); });
@@ -53,6 +54,7 @@ BasicSection::BasicSection(ModelSettingsScreenVM& vm, std::shared_ptr<VORNClient
     // Saved on Return, and when the field is left with a text that differs from the last save.
     const auto submittedText = [this, saver](Property property, Field field, TextInput::Options options) {
         options.onFocusLost = [this, field] { this->vm.commitText(field, this->client); };
+        options.field = ModelSettingsScreenVM::fieldKey(property);
         auto* input = new TextInput(std::get<QString>(this->vm.value(property)), std::move(options),
                                     [this, property](const QString& text) { this->vm.setValue(property, text); });
         connect(input->field(), &QLineEdit::returnPressed, input, saver(field));

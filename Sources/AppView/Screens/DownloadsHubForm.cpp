@@ -114,7 +114,9 @@ QWidget* DownloadsHubForm::makeInputRow()
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(8);
-    repo = new TextInput(vm.hub(source).repoText, fieldOptions(repoPlaceholder(source)),
+    TextInput::Options repoOptions = fieldOptions(repoPlaceholder(source));
+    repoOptions.field = DownloadsScreenVM::repoField(source);
+    repo = new TextInput(vm.hub(source).repoText, repoOptions,
                          [this](const QString& text) { vm.setRepoText(source, text); });
     connect(repo->field(), &QLineEdit::returnPressed, this, &DownloadsHubForm::submit);
     line->addWidget(repo, 1);
@@ -159,7 +161,9 @@ QWidget* DownloadsHubForm::makeEditor()
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(8);
-    draft = new TextInput(QString(), fieldOptions(mirrorPlaceholder(source)),
+    TextInput::Options draftOptions = fieldOptions(mirrorPlaceholder(source));
+    draftOptions.field = DownloadsScreenVM::mirrorField(source);
+    draft = new TextInput(QString(), draftOptions,
                           [this](const QString& text) { vm.setMirrorDraft(source, text); });
     connect(draft->field(), &QLineEdit::returnPressed, this, [this] { vm.saveMirror(source, services.client()); });
     line->addWidget(draft, 1);

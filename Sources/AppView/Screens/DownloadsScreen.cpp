@@ -140,7 +140,9 @@ void DownloadsScreen::showError()
         footer = nullptr;
     }
     if (vm->lastError() && !vm->lastError()->isEmpty()) {
-        footer = new FooterBar(std::nullopt, vm->lastError(), {});
+        auto* bar = new FooterBar(std::nullopt, vm->lastError(), {});
+        bar->setErrorField(vm->refusedField());
+        footer = bar;
         footerSlot->addWidget(footer);
     }
 }

@@ -56,6 +56,7 @@ GenerationSection::GenerationSection(ModelSettingsScreenVM& vm, std::shared_ptr<
         options.mono = true;
         options.width = field.width;
         options.suffix = field.suffix;
+        options.field = ModelSettingsScreenVM::fieldKey(field.property);
         const ModelSettingsBinding binding = vm.bindProfile(field.property);
         auto* input = new TextInput(std::get<QString>(binding.get()), options,
                                     [set = binding.set](const QString& text) { set(text); });

@@ -44,9 +44,11 @@ QList<PopupOption> concurrencyOptions()
     return options;
 }
 
-TextInput* limitInput(const QString& text, std::function<void(const QString&)> typed)
+TextInput* limitInput(const QString& text, QString IntegrationsScreenVM::Values::*member,
+                      std::function<void(const QString&)> typed)
 {
     TextInput::Options options;
+    options.field = IntegrationsScreenVM::fieldKey(member);
     options.placeholder = localized("integrations.brumo.auto", "Auto", "Placeholder for an automatic Brumo size");
     options.suffix = QStringLiteral("GB");
     options.width = 90;
@@ -83,10 +85,10 @@ IntegrationsEnginesSection::IntegrationsEnginesSection(IntegrationsScreenVM& vm,
     prefill = new RowSwitch(values.brumoAnePrefill, [this](bool on) {
         this->vm.choose(Field::brumoAnePrefill, &V::brumoAnePrefill, on, this->client);
     });
-    memory = limitInput(values.brumoMaxMemoryGb, [this](const QString& typed) {
+    memory = limitInput(values.brumoMaxMemoryGb, &V::brumoMaxMemoryGb, [this](const QString& typed) {
         this->vm.edit(&V::brumoMaxMemoryGb, typed);
     });
-    ssdCache = limitInput(values.brumoSsdCacheGb, [this](const QString& typed) {
+    ssdCache = limitInput(values.brumoSsdCacheGb, &V::brumoSsdCacheGb, [this](const QString& typed) {
         this->vm.edit(&V::brumoSsdCacheGb, typed);
     });
 
@@ -192,6 +194,7 @@ QWidget* IntegrationsEnginesSection::makeLauncherControls()
     options.placeholder = QStringLiteral("~/.local/bin/brumo");
     options.mono = true;
     options.width = 220;
+    options.field = IntegrationsScreenVM::fieldKey(&V::brumoPathDraft);
     path = new TextInput(vm.values().brumoPathDraft, options, [this](const QString& typed) {
         vm.edit(&V::brumoPathDraft, typed);
     });

@@ -26,6 +26,7 @@ IntegrationsMCPSection::IntegrationsMCPSection(IntegrationsScreenVM& vm, VORNCli
     options.placeholder = QStringLiteral("/path/to/mcp.json");
     options.mono = true;
     options.width = 320;
+    options.field = IntegrationsScreenVM::fieldKey(&IntegrationsScreenVM::Values::mcpConfigPath);
     path = new TextInput(vm.values().mcpConfigPath, options, [&vm](const QString& text) {
         vm.edit(&IntegrationsScreenVM::Values::mcpConfigPath, text);
     });

@@ -61,6 +61,7 @@ IntegrationsMarkItDownSection::IntegrationsMarkItDownSection(IntegrationsScreenV
                               QString V::*member, Field field) {
         TextInput::Options options;
         options.titleKey = title;
+        options.field = IntegrationsScreenVM::fieldKey(member);
         options.suffix = std::move(suffix);
         options.width = 90;
         auto* input = new TextInput(text, options, [this, member](const QString& typed) {

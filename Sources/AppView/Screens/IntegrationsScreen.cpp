@@ -71,9 +71,10 @@ void IntegrationsScreen::showEvent(QShowEvent* event)
 void IntegrationsScreen::refreshFooter()
 {
     const std::optional<QString> error = vm->lastError();
-    if (error == shownError)
+    if (error == shownError && vm->refusedField() == shownField)
         return;
     shownError = error;
+    shownField = vm->refusedField();
     if (footerBar) {
         footerSlot->removeWidget(footerBar);
         footerBar->hide();
@@ -81,7 +82,9 @@ void IntegrationsScreen::refreshFooter()
         footerBar = nullptr;
     }
     if (error && !error->isEmpty()) {
-        footerBar = new FooterBar(std::nullopt, error);
+        auto* bar = new FooterBar(std::nullopt, error);
+        bar->setErrorField(shownField);
+        footerBar = bar;
         footerSlot->addWidget(footerBar);
     }
 }

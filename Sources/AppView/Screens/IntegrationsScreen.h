@@ -47,5 +47,6 @@ private:
     QVBoxLayout* footerSlot;
     QWidget* footerBar = nullptr;
     std::optional<QString> shownError;
+    QString shownField;
     bool shown = false;
 };

@@ -62,6 +62,7 @@ IntegrationsWebSearchSection::IntegrationsWebSearchSection(IntegrationsScreenVM&
     const auto textInput = [&](const QString& title, const QString& current, TextInput::Options options,
                                QString WebSearchForm::*member, WebSearchField field) {
         options.titleKey = title;
+        options.field = IntegrationsScreenVM::webSearchFieldKey(member);
         auto* input = new TextInput(current, std::move(options), [this, member](const QString& typed) {
             this->vm.editWebSearch(member, typed);
         });

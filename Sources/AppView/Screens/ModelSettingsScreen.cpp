@@ -224,8 +224,10 @@ void ModelSettingsScreen::showFooter()
     const std::optional<QString>& error = vm->lastError();
     if (!error || error->isEmpty())
         return;
-    footerHost = new FooterBar(std::nullopt, error, {});
-    footerHost->setObjectName(QStringLiteral("model-settings-footer"));
+    auto* footer = new FooterBar(std::nullopt, error, {});
+    footer->setErrorField(vm->refusedField());
+    footer->setObjectName(QStringLiteral("model-settings-footer"));
+    footerHost = footer;
     pageColumn->insertWidget(1, footerHost);
 }
 

@@ -72,6 +72,7 @@ QWidget* NetworkScreen::makeRow(Field which, const QString& label, const std::op
     options.placeholder = placeholder;
     options.mono = true;
     options.width = 320;
+    options.field = NetworkScreenVM::fieldKey(which);
     auto* input = new TextInput(vm->text(which), options, [this, which](const QString& text) { vm->setText(which, text); });
     fields.insert(which, input);
     return new Row(label, sublabel, std::nullopt, isLast, input);
@@ -92,7 +93,7 @@ void NetworkScreen::showState()
     }
     const SettingsResetFooter::State state{
         vm->lastError(), !vm->isSaving() && !vm->isLoading() && !vm->isResetting(),
-        vm->hasPendingChanges() && !vm->isSaving() && !vm->isResetting()};
+        vm->hasPendingChanges() && !vm->isSaving() && !vm->isResetting(), vm->refusedField()};
     SettingsSection::replace(
         footerSlot, footer,
         SettingsResetFooter::make(state, localized("network.button.apply", "Apply", "Network screen apply button"),

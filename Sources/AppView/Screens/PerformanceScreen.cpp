@@ -61,6 +61,7 @@ QWidget* PerformanceScreen::field(QString PerformanceWorking::*member, const QSt
     options.mono = true;
     options.width = width;
     options.suffix = suffix;
+    options.field = PerformanceScreenVM::fieldKey(member);
     auto* input = new TextInput(vm->working().*member, options, [this, member](const QString& text) {
         vm->edit([&](PerformanceWorking& w) { w.*member = text; });
     });
@@ -270,14 +271,15 @@ void PerformanceScreen::showState()
         auto* texts = new QVBoxLayout;
         texts->setSpacing(6);
         texts->addWidget(new ThemeText(*warning, themeFont(11), themeColor(&VORNTheme::text)));
-        texts->addWidget(new CodeChip(vm->wiredLimitCommand()), 0, Qt::AlignLeft);
+        if (const QString command = vm->wiredLimitCommand(); !command.isEmpty())
+            texts->addWidget(new CodeChip(command), 0, Qt::AlignLeft);
         line->addLayout(texts, 1);
         previewColumn->addWidget(box);
     }
 
     const SettingsResetFooter::State state{
         vm->lastError(), !vm->isSaving() && !vm->isLoading() && !vm->isResetting(),
-        vm->hasPendingChanges() && !vm->isSaving() && !vm->isResetting()};
+        vm->hasPendingChanges() && !vm->isSaving() && !vm->isResetting(), vm->refusedField()};
     SettingsSection::replace(
         footerSlot, footer,
         SettingsResetFooter::make(state, localized("performance.button.apply", "Apply", "Performance screen apply button"),

@@ -121,6 +121,7 @@ QWidget* SecurityScreen::makeAPIKeySection()
     options.isSecure = true;
     options.mono = true;
     options.width = 220;
+    options.field = SecurityScreenVM::apiKeyField();
     keyField = new TextInput(QString(), options, [this](const QString& text) { editor->setFieldText(text); });
     connect(keyField->field(), &QLineEdit::returnPressed, this, [this] { editor->save(); });
     showButton = new SecurityIconButton(QStringLiteral("eye"), QString(), [this] { editor->toggleShowKey(); });
@@ -367,5 +368,8 @@ QWidget* SecurityScreen::makeSubKeyRow(const SubKeyDTO& subKey, bool isLast)
 void SecurityScreen::showError()
 {
     const bool failed = vm->lastError() && !vm->lastError()->isEmpty();
-    SettingsSection::replace(footerSlot, footer, failed ? new FooterBar(std::nullopt, vm->lastError(), {}) : nullptr);
+    FooterBar* bar = failed ? new FooterBar(std::nullopt, vm->lastError(), {}) : nullptr;
+    if (bar)
+        bar->setErrorField(vm->refusedField());
+    SettingsSection::replace(footerSlot, footer, bar);
 }

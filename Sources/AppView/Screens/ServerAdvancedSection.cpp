@@ -76,6 +76,7 @@ ServerAdvancedSection::ServerAdvancedSection(ServerScreenVM& vm, QWidget* parent
     sizeOptions.placeholder = QStringLiteral("100MB");
     sizeOptions.mono = true;
     sizeOptions.width = 130;
+    sizeOptions.field = ServerScreenVM::settingKey(&S::maxAudioUploadSizeText);
     uploadSize = new TextInput(vm.settings().maxAudioUploadSizeText, sizeOptions,
                                [this](const QString& text) { this->vm.edit(&S::maxAudioUploadSizeText, text); });
     keepalive = new Popup(vm.settings().sseKeepaliveMode, localized("server.advanced.sse_keepalive", "SSE Keep-Alive Mode"),
@@ -126,7 +127,6 @@ void ServerAdvancedSection::setExpanded(bool on)
 void ServerAdvancedSection::refresh()
 {
     uploadSize->setText(vm.settings().maxAudioUploadSizeText);
-    uploadSize->setInvalid(vm.isRefused(&ServerScreenVM::Settings::maxAudioUploadSizeText));
     keepalive->setSelection(vm.settings().sseKeepaliveMode);
     aliases->setText(vm.settings().serverAliasesText);
 }

@@ -154,6 +154,7 @@ void ServerDefaultProfileEditor::rebuild()
         options.mono = true;
         options.suffix = field.suffix;
         options.width = field.width;
+        options.field = ServerScreenVM::settingKey(field.text);
         auto* input = new TextInput(vm.settings().*field.text, options,
                                     [this, member = field.text](const QString& text) { vm.edit(member, text); });
         input->setProperty("field", i);
@@ -178,6 +179,5 @@ void ServerDefaultProfileEditor::refresh()
     for (TextInput* input : fields) {
         const auto text = list[input->property("field").toInt()].text;
         input->setText(vm.settings().*text);
-        input->setInvalid(vm.isRefused(text));
     }
 }

@@ -49,10 +49,12 @@ SectionHeader* header(const QString& title, const std::optional<QString>& subtit
     return made;
 }
 
-TextInput* monoInput(const QString& title, const QString& text, int width, std::function<void(const QString&)> changed)
+TextInput* monoInput(const QString& title, const QString& text, int width, const QString& field,
+                     std::function<void(const QString&)> changed)
 {
     TextInput::Options options;
     options.titleKey = title;
+    options.field = field;
     options.mono = true;
     options.width = width;
     return new TextInput(text, options, std::move(changed));
@@ -183,7 +185,7 @@ QWidget* ServerScreen::makeNetworkGroup()
                            },
                            220);
     const QString portTitle = localized("server.row.port", "Port");
-    port = monoInput(portTitle, vm->settings().portText, 90, [this](const QString& text) { vm->edit(&S::portText, text); });
+    port = monoInput(portTitle, vm->settings().portText, 90, ServerScreenVM::settingKey(&S::portText), [this](const QString& text) { vm->edit(&S::portText, text); });
     return new ListGroup({new Row(listenTitle, std::nullopt, std::nullopt, false, hostChoice),
                           new Row(portTitle, localized("server.row.port.sub", "Default 8000. Server restarts on save."),
                                   std::nullopt, true, port)});
@@ -231,7 +233,7 @@ QWidget* ServerScreen::makeUsageGroup()
 QWidget* ServerScreen::makeStorageGroup()
 {
     const QString baseTitle = localized("server.row.base_path", "Base Path");
-    basePath = monoInput(baseTitle, vm->settings().basePathText, 320,
+    basePath = monoInput(baseTitle, vm->settings().basePathText, 320, ServerScreenVM::settingKey(&S::basePathText),
                          [this](const QString& text) { vm->edit(&S::basePathText, text); });
     modelDirs = new ServerModelDirectoriesEditor(*vm);
     hfCache = new RowSwitch(vm->settings().hfCacheEnabled, [this](bool on) { vm->edit(&S::hfCacheEnabled, on); });
@@ -252,18 +254,16 @@ void ServerScreen::refresh()
     const S& s = vm->settings();
     hostChoice->setSelection(s.host);
     port->setText(s.portText);
-    port->setInvalid(vm->isRefused(&S::portText));
     autoStart->setOn(s.autoStartOnLaunch);
     logLevel->setSelection(s.logLevel);
     usageHistory->setOn(s.usageHistoryEnabled);
     basePath->setText(s.basePathText);
-    basePath->setInvalid(vm->isRefused(&S::basePathText));
     hfCache->setOn(s.hfCacheEnabled);
     endpoints->setEndpoint(vm->effectiveHost(), vm->effectivePort());
     profile->refresh();
     modelDirs->refresh();
     advanced->refresh();
-    if (vm->lastError() != shownError)
+    if (vm->lastError() != shownError || vm->refusedField() != shownField)
         rebuildFooter();
     showServerState();
     updateButtons();
@@ -279,17 +279,20 @@ void ServerScreen::rebuildFooter()
         footer->deleteLater();
     }
     shownError = vm->lastError();
+    shownField = vm->refusedField();
     reset = new VORNButton(localized("settings.button.reset_defaults", "Reset Defaults"), {},
                            [this] { vm->resetDefaults(services.client()); });
     reset->setToolTip(localized("settings.reset_defaults.help",
                                 "Restore default values. Paths and API keys are kept. Click Apply to save."));
     apply = new VORNButton(localized("server.button.apply", "Apply"), {VORNButtonStyle::Kind::primary, {}},
                            [this] { vm->applyServerSettings(services); });
-    footer = new FooterBar(localized("server.footer.hint",
-                                     "Listen Address, Log Level, and SSE Keep-Alive Mode apply the moment you change "
-                                     "them. The rest (port, default profile, storage, aliases) commits when you click "
-                                     "Apply. Port and storage changes take effect after a server restart."),
-                           shownError, {reset, apply});
+    auto* bar = new FooterBar(localized("server.footer.hint",
+                                        "Listen Address, Log Level, and SSE Keep-Alive Mode apply the moment you change "
+                                        "them. The rest (port, default profile, storage, aliases) commits when you click "
+                                        "Apply. Port and storage changes take effect after a server restart."),
+                              shownError, {reset, apply});
+    bar->setErrorField(shownField);
+    footer = bar;
     footerSlot->addWidget(footer);
     updateButtons();
 }

@@ -85,5 +85,6 @@ private:
     VORNButton* apply = nullptr;
     QMessageBox* notice = nullptr;
     std::optional<QString> shownError;
+    QString shownField;
     bool shown = false;
 };

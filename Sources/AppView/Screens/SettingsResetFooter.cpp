@@ -22,7 +22,9 @@ QWidget* make(const State& state, const QString& applyTitle, std::function<void(
     auto* applyButton =
         new VORNButton(applyTitle, {VORNButtonStyle::Kind::primary, VORNButtonStyle::Size::regular}, std::move(apply));
     applyButton->setEnabled(state.applyEnabled);
-    return new FooterBar(std::nullopt, state.error, {resetButton, applyButton});
+    auto* footer = new FooterBar(std::nullopt, state.error, {resetButton, applyButton});
+    footer->setErrorField(state.errorField);
+    return footer;
 }
 
 QMessageBox* askAfterReset(QWidget* parent, std::function<void()> undo, std::function<void()> keep)

@@ -16,6 +16,8 @@ struct State {
     std::optional<QString> error;
     bool resetEnabled = true;
     bool applyEnabled = false;
+    // The key of the field the error belongs to, marked while the error shows.
+    QString errorField;
 };
 
 // A FooterBar with the error line and the two buttons.

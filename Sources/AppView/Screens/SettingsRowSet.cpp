@@ -94,6 +94,7 @@ RowSwitch* SettingsRowSet::profileSwitch(ModelSettingsProperty property)
 TextInput* SettingsRowSet::profileText(ModelSettingsProperty property, TextInput::Options options)
 {
     options.mono = true;
+    options.field = ModelSettingsScreenVM::fieldKey(property);
     auto* control = new TextInput(std::get<QString>(vm.value(property)), std::move(options),
                                   [this, property](const QString& text) { vm.bindProfile(property).set(text); });
     onRefresh([this, control, property] {

@@ -51,10 +51,11 @@ QWidget* section(SectionHeader* header, const QList<QWidget*>& rows)
     return box;
 }
 
-TextInput* monoField(const QString& text, const QString& placeholder, bool secure,
+TextInput* monoField(const QString& text, const QString& placeholder, bool secure, const QString& field,
                      std::function<void(const QString&)> onChange, int width = 220)
 {
     TextInput::Options options;
+    options.field = field;
     options.placeholder = placeholder;
     options.isSecure = secure;
     options.mono = true;
@@ -165,7 +166,7 @@ QWidget* UploadSheet::makeCredentials()
         QStringLiteral(" "));
     // Narrower than the other fields, so the row's two-line explanation fits beside it and its button.
     token = monoField(
-        vm->uploadToken(), QStringLiteral("hf_…"), true,
+        vm->uploadToken(), QStringLiteral("hf_…"), true, QuantizationScreenVM::uploadTokenField(),
         [this](const QString& text) {
             if (vm)
                 vm->setUploadToken(text);
@@ -201,7 +202,12 @@ QWidget* UploadSheet::makeRepository()
     prefix = new ThemeText(QString(), themeFont(11.5, QFont::Normal, true), themeColor(&VORNTheme::textSecondary));
     prefix->setLines(ThemeText::Lines::single);
     // The proposed name is the quantized model's own.
-    repoName = monoField(task.outputName, QStringLiteral("model-id"), false, [this](const QString&) { showSubmit(); });
+    repoName = monoField(task.outputName, QStringLiteral("model-id"), false, QuantizationScreenVM::uploadRepoField(),
+                         [this](const QString&) {
+                             if (vm)
+                                 vm->uploadFieldEdited(QuantizationScreenVM::uploadRepoField());
+                             showSubmit();
+                         });
     repoRow = new Row(localized("quant.upload_modal.repo_name.label", "Repo name", "Row of the repository name"),
                       QString(), std::nullopt, false, line({prefix, repoName}, 6));
     auto* privateRow = new Row(
@@ -274,6 +280,9 @@ void UploadSheet::showUpload()
                          "Subtitle of the credentials before validation"));
     if (token->text() != vm->uploadToken())
         token->setText(vm->uploadToken());
+    // An edit of the refused field takes its mark away; the error stays.
+    if (vm->uploadRefusedField() != shownField)
+        showError(shownError);
     const bool busy = vm->isValidatingToken();
     validating->setVisible(busy);
     validate->setText(busy    ? localized("quant.upload_modal.token.validating", "Validating…",
@@ -332,10 +341,17 @@ void UploadSheet::validateToken()
         auto validation = model->validateUploadToken(client);
         co_await validation;
         if (self && model)
-            self->error->setMessages(model->lastUploadError(), std::nullopt);
+            self->showError(model->lastUploadError());
     };
     if (vm)
         checked(this, vm, &client);
+}
+
+void UploadSheet::showError(const std::optional<QString>& text)
+{
+    shownError = text;
+    shownField = vm ? vm->uploadRefusedField() : QString();
+    error->setMessages(shownError, std::nullopt, shownField);
 }
 
 void UploadSheet::showSubmit()
@@ -358,7 +374,7 @@ void UploadSheet::submit()
     if (!canSubmit() || isStarting)
         return;
     isStarting = true;
-    error->setMessages(std::nullopt, std::nullopt);
+    showError(std::nullopt);
     showSubmit();
     // A copied README brings its own text: no notice is added to it.
     const bool copied = !readmeSourcePath.isEmpty();
@@ -375,7 +391,7 @@ void UploadSheet::submit()
         self->isStarting = false;
         self->showSubmit();
         if (const std::optional<QString>& failure = model->lastUploadError(); failure && !failure->isEmpty()) {
-            self->error->setMessages(*failure, std::nullopt);
+            self->showError(*failure);
             co_return;
         }
         self->dismiss();

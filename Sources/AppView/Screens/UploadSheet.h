@@ -63,6 +63,8 @@ private:
     QWidget* makeFooter();
     void showUpload();
     void showReadme();
+    // Shows `text` in the error box, marking the field the view model names with it.
+    void showError(const std::optional<QString>& text);
     void showSubmit();
     void validateToken();
     void dismiss(); // empties the upload target, which the screen answers by closing
@@ -94,6 +96,8 @@ private:
     Row* noticeOff = nullptr;
     RowSwitch* noticeSwitch = nullptr;
     MessageBanner* error = nullptr;
+    std::optional<QString> shownError;
+    QString shownField;  // the key of the field the shown error belongs to
     VORNButton* cancel = nullptr;
     VORNButton* upload = nullptr;
     Spinner* uploading = nullptr;

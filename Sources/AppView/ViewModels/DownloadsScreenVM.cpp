@@ -53,6 +53,8 @@ void DownloadsScreenVM::setTasks(DownloadSource source, QList<HFTaskDTO> tasks)
 
 void DownloadsScreenVM::setRepoText(DownloadSource source, const QString& text)
 {
+    if (text != hub(source).repoText)
+        fieldEdited(repoField(source));
     setHubField(source, &DownloadsHubState::repoText, text, &DownloadsScreenVM::repoTextChanged);
 }
 
@@ -68,7 +70,31 @@ void DownloadsScreenVM::setStarting(bool starting)
 
 void DownloadsScreenVM::setLastError(std::optional<QString> error)
 {
+    if (error != m_lastError)
+        m_refused.clear();
     assign(this, m_lastError, std::move(error), &DownloadsScreenVM::lastErrorChanged);
+}
+
+void DownloadsScreenVM::refuseField(const QString& key)
+{
+    if (m_refused.set(key))
+        emit lastErrorChanged();
+}
+
+void DownloadsScreenVM::fieldEdited(const QString& key)
+{
+    if (m_refused.edited(key))
+        emit lastErrorChanged();
+}
+
+QString DownloadsScreenVM::repoField(DownloadSource source)
+{
+    return source == DownloadSource::ms ? QStringLiteral("ms_repo_id") : QStringLiteral("hf_repo_id");
+}
+
+QString DownloadsScreenVM::mirrorField(DownloadSource source)
+{
+    return source == DownloadSource::ms ? QStringLiteral("ms_endpoint") : QStringLiteral("hf_endpoint");
 }
 
 void DownloadsScreenVM::setModelCardTarget(const std::optional<ModelCardTarget>& target)
@@ -259,8 +285,11 @@ QCoro::Task<> DownloadsScreenVM::runStart(DownloadSource source, QString id, std
         started = true;
     } catch (const std::exception& error) {
         qCWarning(lcUi).noquote() << "Vorn: the download of" << id << "did not start:" << vornDescription(error);
-        if (self)
+        if (self) {
             actionFailed(error);
+            if (fromField)
+                refuseField(repoField(source));
+        }
     }
     if (self && started) {
         actionSucceeded();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppView/ViewModels/RefusedField.h"
 #include "AppView/ViewModels/DownloadSource.h"
 #include "AppView/ViewModels/ModelCardTarget.h"
 #include "Net/DTO/HFModelFormat.h"
@@ -76,6 +77,11 @@ public:
     // next search asks again with the new format.
     void setHfModelFormat(HFModelFormat format);
     const std::optional<QString>& lastError() const { return m_lastError; }
+    // The key of the field the last error belongs to (a hub's repository or
+    // mirror field), or empty; it goes with the error and with an edit of that field.
+    const QString& refusedField() const { return m_refused.key(); }
+    static QString repoField(DownloadSource source);
+    static QString mirrorField(DownloadSource source);
     const std::optional<ModelCardTarget>& modelCardTarget() const { return m_modelCardTarget; }
     void setModelCardTarget(const std::optional<ModelCardTarget>& target);
     // The card of a repository on the hub shown, on its README.
@@ -175,7 +181,10 @@ private:
     void setMsAvailable(bool available);
     void setStarting(bool starting);
     void setRecommendedLoading(bool loading);
+    // A new message (or none) no longer names the field the old one refused.
     void setLastError(std::optional<QString> error);
+    void refuseField(const QString& key);
+    void fieldEdited(const QString& key);
     // Busy flags clear on the next turn of the event loop, after whatever the
     // work's end caused has been shown; nothing runs once the view model is gone.
     void later(std::function<void(DownloadsScreenVM&)> clear);
@@ -205,6 +214,7 @@ private:
     bool m_isStarting = false;
     bool m_recommendedLoading = false;
     std::optional<QString> m_lastError;
+    RefusedField m_refused;
     std::optional<ModelCardTarget> m_modelCardTarget;
     bool m_actionErrorHeld = false;  // a poll leaves an action's error alone
     VORNClient* m_client = nullptr;

@@ -252,6 +252,8 @@ void DownloadsScreenVM::setEditingMirror(DownloadSource source, bool editing)
 
 void DownloadsScreenVM::setMirrorDraft(DownloadSource source, const QString& draft)
 {
+    if (draft != state(source).mirrorDraft)
+        fieldEdited(mirrorField(source));
     setHubField(source, &DownloadsHubState::mirrorDraft, draft, &DownloadsScreenVM::mirrorChanged);
 }
 
@@ -303,8 +305,10 @@ QCoro::Task<> DownloadsScreenVM::runMirrorSave(DownloadSource source, QString va
             setLastError(std::nullopt);
         }
     } catch (const std::exception& error) {
-        if (self)
+        if (self) {
             setLastError(vornDescription(error));
+            refuseField(mirrorField(source));
+        }
     }
     if (self)
         later([source](DownloadsScreenVM& vm) { vm.setMirrorBusy(source, false); });

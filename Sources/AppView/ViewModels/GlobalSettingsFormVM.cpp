@@ -3,6 +3,7 @@
 #include "Net/DTO/GlobalSettingsDTO.h"
 #include "Net/DTO/GlobalSettingsPatch.h"
 #include "Net/DTO/UpdateGlobalSettingsResponse.h"
+#include "Net/RecordCoder.h"
 #include "Net/VORNClient.h"
 #include "Net/VORNClientError.h"
 #include "Shared/Assign.h"
@@ -21,11 +22,28 @@ void GlobalSettingsFormVM::setFlag(bool& flag, bool on)
 
 void GlobalSettingsFormVM::setLastError(const std::optional<QString>& text)
 {
-    assign(this, m_lastError, text, &GlobalSettingsFormVM::changed);
+    const bool unnamed = text != m_lastError && m_refused.clear();
+    if (!assign(m_lastError, text) && !unnamed)
+        return;
+    emit changed();
+}
+
+void GlobalSettingsFormVM::refuse(const QString& text, const QString& key)
+{
+    setLastError(text);
+    if (m_refused.set(key))
+        emit changed();
+}
+
+void GlobalSettingsFormVM::fieldEdited(const QString& key)
+{
+    if (m_refused.edited(key))
+        emit changed();
 }
 
 template<typename Start, typename Done>
-QCoro::Task<> GlobalSettingsFormVM::whileFlagged(bool& flag, Start start, Done done)
+QCoro::Task<> GlobalSettingsFormVM::whileFlagged(bool& flag, Start start, Done done,
+                                                 std::function<QString(const QString&)> refusedKey)
 {
     QPointer<GlobalSettingsFormVM> self = this;
     setFlag(flag, true);
@@ -36,11 +54,13 @@ QCoro::Task<> GlobalSettingsFormVM::whileFlagged(bool& flag, Start start, Done d
             co_return;
         done(answer);
         m_lastError.reset();
+        m_refused.clear();
         emit changed();
     } catch (const std::exception& error) {
         if (!self)
             co_return;
-        setLastError(vornDescription(error));
+        const QString description = vornDescription(error);
+        refuse(description, refusedKey ? refusedKey(description) : QString());
     }
     setFlag(flag, false);
 }
@@ -58,7 +78,10 @@ QCoro::Task<> GlobalSettingsFormVM::saveWith(VORNClient& client, GlobalSettingsP
 {
     auto saving = whileFlagged(
         m_isSaving, [&client, &patch] { return client.updateGlobalSettings(patch); },
-        [&saved](const auto&) { saved(); });
+        [&saved](const auto&) { saved(); },
+        [&patch](const QString& description) {
+            return RefusedField::inRequest(RecordCoder::encodeValue(patch).toObject().keys(), description);
+        });
     co_await saving;
 }
 
@@ -69,15 +92,17 @@ QCoro::Task<> GlobalSettingsFormVM::resetWith(VORNClient& client, const std::fun
         co_return;
     const std::function<void()> restore = snapshot();
     const std::optional<QString> errorBefore = m_lastError;
+    const RefusedField refusedBefore = m_refused;
     auto resetting = whileFlagged(
         m_isResetting, [&client] { return client.getGlobalSettingsDefaults(); },
-        [this, &restore, &errorBefore, &fill](const GlobalSettingsDTO& defaults) {
+        [this, &restore, &errorBefore, &refusedBefore, &fill](const GlobalSettingsDTO& defaults) {
             QPointer<GlobalSettingsFormVM> self = this;
-            m_restoreBeforeReset = [self, restore, errorBefore] {
+            m_restoreBeforeReset = [self, restore, errorBefore, refusedBefore] {
                 if (!self)
                     return;
                 restore();
                 self->m_lastError = errorBefore;
+                self->m_refused = refusedBefore;
                 emit self->changed();
             };
             fill(defaults);

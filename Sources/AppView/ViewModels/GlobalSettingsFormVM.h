@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AppView/ViewModels/RefusedField.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
@@ -25,6 +27,8 @@ public:
     bool showResetNotice() const { return m_showResetNotice; }
     const std::function<void()>& restoreBeforeReset() const { return m_restoreBeforeReset; }
     const std::optional<QString>& lastError() const { return m_lastError; }
+    // The key of the field the last error belongs to (a setting's name), or empty.
+    const QString& refusedField() const { return m_refused.key(); }
 
     void confirmReset();
     // The notice's Cancel: undo the reset, then confirm.
@@ -37,7 +41,12 @@ protected:
     explicit GlobalSettingsFormVM(QObject* parent = nullptr);
 
     void setFlag(bool& flag, bool on);
+    // A new message (or none) no longer names the field the old one refused.
     void setLastError(const std::optional<QString>& text);
+    // The error `text` that belongs to the field `key`.
+    void refuse(const QString& text, const QString& key);
+    // The user changed the field `key`: a refusal of it no longer marks it.
+    void fieldEdited(const QString& key);
 
     // Reads the settings while loading; `apply` takes them in, then the error clears.
     QCoro::Task<> loadWith(VORNClient& client, std::function<void(const GlobalSettingsDTO&)> apply);
@@ -58,8 +67,11 @@ protected:
     std::optional<QString> m_lastError;
 
 private:
+    RefusedField m_refused;
     // Awaits `start()` with `flag` raised. If the form is still there, `done`
-    // takes the answer and the error clears; a failure becomes the last error.
+    // takes the answer and the error clears; a failure becomes the last error,
+    // of the field `refusedKey` finds in its description (when given).
     template<typename Start, typename Done>
-    QCoro::Task<> whileFlagged(bool& flag, Start start, Done done);
+    QCoro::Task<> whileFlagged(bool& flag, Start start, Done done,
+                               std::function<QString(const QString&)> refusedKey = {});
 };

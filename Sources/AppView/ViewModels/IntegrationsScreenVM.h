@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppView/ViewModels/IntegrationTool.h"
+#include "AppView/ViewModels/RefusedField.h"
 #include "Net/DTO/GlobalSettingsBrumoStatus.h"
 #include "Net/DTO/GlobalSettingsPatch.h"
 #include "Theme/Components/PopupOption.h"
@@ -14,6 +15,7 @@
 
 #include <functional>
 #include <optional>
+#include <type_traits>
 
 class VORNClient;
 struct GlobalSettingsDTO;
@@ -99,7 +101,13 @@ public:
     const Values& values() const { return m_values; }
     // A user's edit of one value; it saves nothing.
     template<typename T>
-    void edit(T Values::*member, const T& value) { assign(m_values.*member, value); }
+    void edit(T Values::*member, const T& value)
+    {
+        if constexpr (std::is_same_v<T, QString>)
+            if (m_values.*member != value)
+                fieldEdited(fieldKey(member));
+        assign(m_values.*member, value);
+    }
     // A picker's or switch's edit: stores the value, then runs `save` only
     // when it really changed, so choosing the current value sends nothing.
     template<typename T>
@@ -115,6 +123,9 @@ public:
     template<typename T>
     void editWebSearch(T WebSearchForm::*member, const T& value)
     {
+        if constexpr (std::is_same_v<T, QString>)
+            if (m_values.webSearch.*member != value)
+                fieldEdited(webSearchFieldKey(member));
         WebSearchForm form = m_values.webSearch;
         form.*member = value;
         setWebSearch(form);
@@ -146,6 +157,12 @@ public:
     const std::optional<QString>& webSearchTestMessage() const { return m_webSearchTestMessage; }
     std::optional<bool> webSearchTestOK() const { return m_webSearchTestOK; }
     const std::optional<QString>& lastError() const { return m_lastError; }
+    // The key of the field the last error belongs to (a setting's name), or empty.
+    const QString& refusedField() const { return m_refused.key(); }
+    // The setting a typed value is sent as: the key a refusal names its field by
+    // (empty for a value no input shows).
+    static QString fieldKey(QString Values::*member);
+    static QString webSearchFieldKey(QString WebSearchForm::*member);
     const QString& serverHost() const { return m_serverHost; }
     qint64 serverPort() const { return m_serverPort; }
     bool serverApiKeySet() const { return m_serverApiKeySet; }
@@ -270,7 +287,11 @@ private:
         stored = value;
         emit changed();
     }
-    void setLastError(const std::optional<QString>& error) { assign(m_lastError, error); }
+    // A new message (or none) no longer names the field the old one refused.
+    void setLastError(const std::optional<QString>& error);
+    // The error `text` that belongs to the field `key`.
+    void refuse(const QString& text, const QString& key);
+    void fieldEdited(const QString& key);
     void setWebSearch(const WebSearchForm& form);
     // Copies the one member of a form that `field` names.
     static void copy(WebSearchField field, const WebSearchForm& from, WebSearchForm& to);
@@ -302,6 +323,7 @@ private:
     QStringList m_markitdownOcrModels;
     QStringList m_availableModels;
     std::optional<QString> m_lastError;
+    RefusedField m_refused;
     QString m_serverHost = QStringLiteral("127.0.0.1");
     qint64 m_serverPort = 8000;
     bool m_serverApiKeySet = false;

@@ -7,6 +7,7 @@
 #include "Net/DTO/UpdateGlobalSettingsResponse.h"
 #include "Net/DTO/WebSearchTestRequest.h"
 #include "Net/DTO/WebSearchTestResponse.h"
+#include "Net/RecordCoder.h"
 #include "Net/VORNClient.h"
 #include "Net/VORNClientError.h"
 #include "Shared/Localized.h"
@@ -20,6 +21,28 @@ namespace {
 
 using WebSearchField = IntegrationsScreenVM::WebSearchField;
 using WebSearchForm = IntegrationsScreenVM::WebSearchForm;
+
+// The form's typed fields with the setting each is sent as.
+struct TypedField {
+    WebSearchField field;
+    QString WebSearchForm::*value;
+    const char* key;
+};
+constexpr TypedField typedFields[] = {
+    {WebSearchField::braveApiKey, &WebSearchForm::braveApiKey, "web_search_brave_api_key"},
+    {WebSearchField::searxngUrl, &WebSearchForm::searxngUrl, "web_search_searxng_url"},
+    {WebSearchField::maxResults, &WebSearchForm::maxResultsText, "web_search_max_results"},
+    {WebSearchField::contentMaxChars, &WebSearchForm::contentMaxCharsText, "web_search_content_max_chars"},
+};
+
+QString keyOf(WebSearchField field)
+{
+    for (const TypedField& typed : typedFields) {
+        if (typed.field == field)
+            return QString::fromLatin1(typed.key);
+    }
+    return {};
+}
 
 QString maxResultsInvalid()
 {
@@ -196,13 +219,22 @@ void IntegrationsScreenVM::setDdgsBackend(const QString& name, bool selected)
     editWebSearch(&WebSearchForm::ddgsBackends, names.join(QLatin1Char(',')));
 }
 
+QString IntegrationsScreenVM::webSearchFieldKey(QString WebSearchForm::*member)
+{
+    for (const TypedField& typed : typedFields) {
+        if (typed.value == member)
+            return QString::fromLatin1(typed.key);
+    }
+    return {};
+}
+
 QCoro::Task<> IntegrationsScreenVM::saveWebSearch(WebSearchField field, VORNClient& client)
 {
     if (m_savingWebSearchFields.contains(field))
         co_return;
     WebSearchForm normalised = m_values.webSearch;
     if (const std::optional<QString> invalid = normalise(field, normalised)) {
-        setLastError(invalid);
+        refuse(*invalid, keyOf(field));
         co_return;
     }
     WebSearchForm mine = m_known.webSearch;
@@ -215,11 +247,14 @@ QCoro::Task<> IntegrationsScreenVM::saveWebSearch(WebSearchField field, VORNClie
     m_savingWebSearchFields.insert(field);
     emit changed();
     std::optional<QString> failure;
+    QString refused;
+    const GlobalSettingsPatch patch = webSearchPatch(field, normalised);
     try {
-        auto updating = client.updateGlobalSettings(webSearchPatch(field, normalised));
+        auto updating = client.updateGlobalSettings(patch);
         co_await updating;
     } catch (const std::exception& error) {
         failure = vornDescription(error);
+        refused = RefusedField::inRequest(RecordCoder::encodeValue(patch).toObject().keys(), vornDescription(error));
     }
     if (!self)
         co_return;
@@ -231,7 +266,10 @@ QCoro::Task<> IntegrationsScreenVM::saveWebSearch(WebSearchField field, VORNClie
         copy(field, m_known.webSearch, shown);
     }
     setWebSearch(shown);
-    setLastError(failure);
+    if (failure)
+        refuse(*failure, refused);
+    else
+        setLastError(std::nullopt);
     m_savingWebSearchFields.remove(field);
     emit changed();
 }

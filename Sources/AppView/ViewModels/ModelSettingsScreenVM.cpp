@@ -44,6 +44,27 @@ ModelSettingsScreenVM::ModelSettingsScreenVM(QObject* parent) : QObject(parent)
     m_autoSaveTimer.setSingleShot(true);
     connect(&m_autoSaveTimer, &QTimer::timeout, this, &ModelSettingsScreenVM::autoSaveTimerFired);
     connect(&PendingWrites::instance(), &PendingWrites::saveRequested, this, &ModelSettingsScreenVM::savePendingEdits);
+    connect(this, &ModelSettingsScreenVM::valueChanged, this, &ModelSettingsScreenVM::followRefusedField);
+}
+
+void ModelSettingsScreenVM::followRefusedField(ModelSettingsProperty property)
+{
+    // A new message (or none) no longer names the field the old one refused;
+    // an edit of the named field takes the name away.
+    if (property == ModelSettingsProperty::lastError) {
+        if (m_lastError != m_refusedMessage)
+            m_refused.clear();
+    } else if (m_refused.edited(fieldKey(property))) {
+        emit valueChanged(ModelSettingsProperty::lastError);
+    }
+}
+
+void ModelSettingsScreenVM::refuse(const QString& text, const QString& key)
+{
+    setLastError(text);
+    m_refusedMessage = text;
+    if (m_refused.set(key))
+        emit valueChanged(ModelSettingsProperty::lastError);
 }
 
 ModelSettingsScreenVM::~ModelSettingsScreenVM() = default;

@@ -4,6 +4,7 @@
 #include "AppView/ViewModels/ModelSettingsPage.h"
 #include "AppView/ViewModels/ModelSettingsProperties.h"
 #include "AppView/ViewModels/ModelSettingsRequestOutcome.h"
+#include "AppView/ViewModels/RefusedField.h"
 #include "Net/DTO/GenerationConfigDTO.h"
 #include "Net/DTO/ModelSettingsPatch.h"
 #include "Net/DTO/PresetEntry.h"
@@ -72,6 +73,12 @@ public:
     const type& name() const { return m_##name; } \
     void setter(type value) { assign<Notify::notify>(m_##name, std::move(value), ModelSettingsProperty::name); }
     VORN_MODEL_SETTINGS_PUBLIC_FIELDS(VORN_MODEL_SETTINGS_ACCESSORS)
+
+    // The key of the setting the last error belongs to, or empty: named with
+    // the error, gone with it and when the user edits that setting.
+    const QString& refusedField() const { return m_refused.key(); }
+    // The key the server stores a text field's setting under (empty for one it does not store).
+    static QString fieldKey(ModelSettingsProperty property);
 
     // Any text, switch or optional field by name (others read as monostate and ignore writes).
     ModelSettingsValue value(ModelSettingsProperty property) const;
@@ -312,7 +319,10 @@ private:
     QCoro::Task<> sendWorkingSave(WorkingSave save, std::shared_ptr<VORNClient> client);
     QCoro::Task<> runFieldSaves(std::shared_ptr<VORNClient> client);
     QCoro::Task<> reportFailedSave(std::exception_ptr error, QString modelID, std::shared_ptr<VORNClient> client,
-                                   bool preservingEdits);
+                                   bool preservingEdits, QStringList sentKeys);
+    // The error `text` that belongs to the setting `key`.
+    void refuse(const QString& text, const QString& key);
+    void followRefusedField(ModelSettingsProperty property);
     void deleteIfReleasedAndIdle();
     // The first failing check's message (now in lastError), or none.
     std::optional<QString> workingValidationMessage();
@@ -340,7 +350,9 @@ private:
     bool m_fieldSavesRunning = false;
     QMap<Field, QString> m_committedTexts;  // each per-field text as last loaded or saved
     bool m_released = false;             // the screen is gone; delete once the writes are done
-    std::optional<QString> m_validationMessage;  // the message of the failed check that lastError shows
+    std::optional<QString> m_validationMessage;
+    RefusedField m_refused;
+    std::optional<QString> m_refusedMessage;  // the error that named it  // the message of the failed check that lastError shows
     QStringList m_forcedKwargsWithoutValue;  // forced keyword names the server keeps without a value
 
 };

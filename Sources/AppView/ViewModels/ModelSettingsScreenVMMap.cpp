@@ -344,11 +344,30 @@ std::optional<QString> ModelSettingsScreenVM::samplingValidationError() const
     return SamplingValidator::failureOf(SamplingValidator::penalty(m_presencePenalty, presence));
 }
 
+QString ModelSettingsScreenVM::fieldKey(ModelSettingsProperty property)
+{
+    // The options saved one at a time, and the settings the map computes from a text.
+    static const std::pair<P, const char*> ownKeys[] = {
+        {P::alias, "model_alias"},
+        {P::ttlSeconds, "ttl_seconds"},
+        {P::embeddingAudioMaxSeconds, "embedding_audio_max_seconds"},
+        {P::gpuPowerLimitWatts, "gpu_power_limit_w"},
+    };
+    if (QString key = RefusedField::keyIn(ownKeys, property); !key.isEmpty())
+        return key;
+    for (const MapRow& row : mapRows()) {
+        if (row.source == property && property != P::modelID)
+            return QString::fromLatin1(row.key);
+    }
+    return {};
+}
+
 bool ModelSettingsScreenVM::validateWorkingSettings()
 {
     const std::optional<qint64> watts = SettingsNumberText::wholeNumber(trimmedBlanks(m_gpuPowerLimitWatts));
     if (m_limitGpuPower && !(watts && *watts >= 2 && *watts <= 1000)) {
-        setLastError(localized("settings.advanced.gpu_power_limit.range", "GPU power limit must be between 2 and 1000 W."));
+        refuse(localized("settings.advanced.gpu_power_limit.range", "GPU power limit must be between 2 and 1000 W."),
+               fieldKey(P::gpuPowerLimitWatts));
         return false;
     }
     if (moeExpertOffloadSupported() && m_moeExpertOffloadEnabled && !moeExpertOffloadResidentFraction()) {
@@ -417,16 +436,17 @@ bool ModelSettingsScreenVM::validateWorkingNumbers()
             continue;
         const std::optional<qint64> whole = SettingsNumberText::wholeNumber(text);
         if (check == Check::integer && !whole) {
-            setLastError(SamplingValidator::mustBeWholeNumber(fieldLabel(row)));
+            refuse(SamplingValidator::mustBeWholeNumber(fieldLabel(row)), QString::fromLatin1(row.key));
             return false;
         }
         if (whole && row.minimum && *whole < *row.minimum) {
-            setLastError(*row.minimum > 0 ? SamplingValidator::mustBePositive(fieldLabel(row))
-                                          : SamplingValidator::mustNotBeNegative(fieldLabel(row)));
+            refuse(*row.minimum > 0 ? SamplingValidator::mustBePositive(fieldLabel(row))
+                                    : SamplingValidator::mustNotBeNegative(fieldLabel(row)),
+                   QString::fromLatin1(row.key));
             return false;
         }
         if (check == Check::real && !finiteNumber(text)) {
-            setLastError(SamplingValidator::mustBeNumber(fieldLabel(row)));
+            refuse(SamplingValidator::mustBeNumber(fieldLabel(row)), QString::fromLatin1(row.key));
             return false;
         }
     }

@@ -4,6 +4,7 @@
 
 #include "AppView/Utils/SettingsNumberText.h"
 #include "Net/DTO/SimpleStatusResponse.h"
+#include "Net/RecordCoder.h"
 #include "Net/VORNClient.h"
 #include "Net/VORNClientError.h"
 #include "Shared/Localized.h"
@@ -83,9 +84,9 @@ std::optional<ModelSettingsPatch> ModelSettingsScreenVM::fieldPatch(Field field)
         const std::optional<qint64> seconds =
             m_ttlSeconds.isEmpty() ? std::optional<qint64>(0) : SettingsNumberText::wholeNumber(m_ttlSeconds);
         if (!seconds) {
-            setLastError(localized("settings.basic.ttl.not_cleared",
-                                   "The TTL was not changed: enter a whole number of seconds."));
             setTtlSeconds(m_committedTexts.value(Field::ttlSeconds));
+            refuse(localized("settings.basic.ttl.not_cleared", "The TTL was not changed: enter a whole number of seconds."),
+                   fieldKey(ModelSettingsProperty::ttlSeconds));
             return std::nullopt;
         }
         patch.ttlSeconds = *seconds;
@@ -246,7 +247,8 @@ QCoro::Task<> ModelSettingsScreenVM::runFieldSaves(std::shared_ptr<VORNClient> c
             setLastError(std::nullopt);
             continue;
         }
-        auto report = reportFailedSave(failure, next.modelID, client, true);
+        auto report =
+            reportFailedSave(failure, next.modelID, client, true, RecordCoder::encodeValue(next.patch).toObject().keys());
         co_await report;
         if (!self)
             co_return;
@@ -257,7 +259,8 @@ QCoro::Task<> ModelSettingsScreenVM::runFieldSaves(std::shared_ptr<VORNClient> c
 }
 
 QCoro::Task<> ModelSettingsScreenVM::reportFailedSave(std::exception_ptr error, QString modelID,
-                                                      std::shared_ptr<VORNClient> client, bool preservingEdits)
+                                                      std::shared_ptr<VORNClient> client, bool preservingEdits,
+                                                      QStringList sentKeys)
 {
     const QString description = vornDescription(error);
     QPointer<ModelSettingsScreenVM> self(this);
@@ -267,7 +270,7 @@ QCoro::Task<> ModelSettingsScreenVM::reportFailedSave(std::exception_ptr error, 
         if (!self)
             co_return;
     }
-    setLastError(description);
+    refuse(description, RefusedField::inRequest(sentKeys, description));
 }
 
 void ModelSettingsScreenVM::refreshProfileDirty()
@@ -440,7 +443,7 @@ QCoro::Task<> ModelSettingsScreenVM::sendWorkingSave(WorkingSave save, std::shar
             if (!self)
                 co_return;
         }
-        setLastError(description);
+        refuse(description, RefusedField::inRequest(save.body.keys(), description));
     }
     m_autoSaveWriting = false;
     emit autoSaveEnded();

@@ -67,7 +67,23 @@ void NetworkScreenVM::setText(Field field, const QString& text)
     if (working.at(field) == text)
         return;
     working.at(field) = text;
+    fieldEdited(fieldKey(field));
     emit changed();
+}
+
+QString NetworkScreenVM::fieldKey(Field field)
+{
+    switch (field) {
+    case Field::httpProxy:
+        return QStringLiteral("network_http_proxy");
+    case Field::httpsProxy:
+        return QStringLiteral("network_https_proxy");
+    case Field::noProxy:
+        return QStringLiteral("network_no_proxy");
+    case Field::caBundle:
+        break;
+    }
+    return QStringLiteral("network_ca_bundle");
 }
 
 QString NetworkScreenVM::loaded(Field field) const

@@ -26,6 +26,8 @@ public:
     QString text(Field field) const;
     void setText(Field field, const QString& text);
     QString loaded(Field field) const;
+    // The setting `field` is sent as: the key a refusal names it by.
+    static QString fieldKey(Field field);
 
     bool hasPendingChanges() const;
 

@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+#include <unistd.h>
+
 using SettingsNumberText::trimmedBlanks;
 
 namespace {
@@ -64,12 +66,41 @@ PerformanceScreenVM::PerformanceScreenVM(QObject* parent)
 {
 }
 
+namespace {
+
+struct TextField {
+    QString PerformanceWorking::*member;
+    const char* key;
+};
+
+constexpr TextField textFields[] = {
+    {&PerformanceWorking::maxConcurrentText, "max_concurrent_requests"},
+    {&PerformanceWorking::embeddingBatchSizeText, "embedding_batch_size"},
+    {&PerformanceWorking::memoryGuardCustomCeilingText, "memory_guard_custom_ceiling_gb"},
+    {&PerformanceWorking::idleTimeoutText, "idle_timeout_seconds"},
+    {&PerformanceWorking::hotCacheMaxSize, "hot_cache_max_size"},
+    {&PerformanceWorking::ssdCacheDir, "ssd_cache_dir"},
+    {&PerformanceWorking::ssdCacheMaxSize, "ssd_cache_max_size"},
+    {&PerformanceWorking::initialCacheBlocksText, "initial_cache_blocks"},
+};
+
+}
+
+QString PerformanceScreenVM::fieldKey(QString PerformanceWorking::*member)
+{
+    return RefusedField::keyIn(textFields, member);
+}
+
 void PerformanceScreenVM::edit(const std::function<void(PerformanceWorking&)>& change)
 {
     PerformanceWorking next = m_working;
     change(next);
     if (next == m_working)
         return;
+    for (const TextField& field : textFields) {
+        if (next.*field.member != m_working.*field.member)
+            fieldEdited(QString::fromLatin1(field.key));
+    }
     m_working = next;
     emit changed();
 }
@@ -162,17 +193,20 @@ PerformanceScreenVM::Outcome PerformanceScreenVM::validatedPatch() const
     const std::optional<qint64> m = parsedMaxConcurrent();
     if (!m || *m < 1)
         return {std::nullopt, localized("performance.error.max_concurrent_invalid",
-                                        "Max Concurrent Requests must be a positive integer.")};
+                                        "Max Concurrent Requests must be a positive integer."),
+                fieldKey(&PerformanceWorking::maxConcurrentText)};
     const std::optional<qint64> b = parsedEmbeddingBatchSize();
     if (!b || *b < 1)
         return {std::nullopt, localized("performance.error.embedding_batch_size_invalid",
-                                        "Embedding Batch Size must be a positive integer.")};
+                                        "Embedding Batch Size must be a positive integer."),
+                fieldKey(&PerformanceWorking::embeddingBatchSizeText)};
     std::optional<qint64> idle;
     if (!trimmedBlanks(w.idleTimeoutText).isEmpty()) {
         const std::optional<qint64> seconds = integerOf(w.idleTimeoutText);
         if (!seconds || (*seconds != 0 && *seconds < 60))
             return {std::nullopt, localized("performance.error.idle_timeout_invalid",
-                                            "Idle Timeout must be ≥ 60 seconds (or empty/0 to disable).")};
+                                            "Idle Timeout must be ≥ 60 seconds (or empty/0 to disable)."),
+                    fieldKey(&PerformanceWorking::idleTimeoutText)};
         if (*seconds != 0)
             idle = seconds;
     }
@@ -181,14 +215,16 @@ PerformanceScreenVM::Outcome PerformanceScreenVM::validatedPatch() const
         blocks = integerOf(w.initialCacheBlocksText);
         if (!blocks || *blocks < 1)
             return {std::nullopt, localized("performance.error.initial_blocks_invalid",
-                                            "Initial Cache Blocks must be a positive integer (or empty).")};
+                                            "Initial Cache Blocks must be a positive integer (or empty)."),
+                    fieldKey(&PerformanceWorking::initialCacheBlocksText)};
     }
     const QString tier = canonicalMemoryGuardTier(w.memoryGuardTier);
     const std::optional<double> ceiling = parsedMemoryGuardCustomCeiling();
     // Text that is no finite number is never sent, whichever tier is chosen.
     if (!ceiling || (w.prefillMemoryGuard && tier == QLatin1String("custom") && *ceiling <= 0))
         return {std::nullopt, localized("performance.error.custom_ceiling_invalid",
-                                        "Custom Ceiling must be greater than 0 GB.")};
+                                        "Custom Ceiling must be greater than 0 GB."),
+                fieldKey(&PerformanceWorking::memoryGuardCustomCeilingText)};
 
     GlobalSettingsPatch patch;
     setIfChanged(patch.maxConcurrentRequests, *m, l.maxConcurrent);
@@ -211,7 +247,7 @@ PerformanceScreenVM::Outcome PerformanceScreenVM::validatedPatch() const
     setIfChanged(patch.ssdCacheMaxSize, trimmedBlanks(w.ssdCacheMaxSize), l.ssdCacheMaxSize);
     if (blocks && blocks != l.initialCacheBlocks)
         patch.initialCacheBlocks = *blocks;
-    return {patch, QString()};
+    return {patch, QString(), QString()};
 }
 
 PerformanceLoaded PerformanceScreenVM::loadedAfter(const GlobalSettingsPatch& patch) const
@@ -311,7 +347,7 @@ QCoro::Task<> PerformanceScreenVM::save(VORNClient& client)
         co_return;
     const Outcome outcome = validatedPatch();
     if (!outcome.patch) {
-        setLastError(outcome.message);
+        refuse(outcome.message, outcome.field);
         co_return;
     }
     auto saving = saveWith(client, *outcome.patch, [this, patch = *outcome.patch] { m_loaded = loadedAfter(patch); });
@@ -417,12 +453,19 @@ std::optional<QString> PerformanceScreenVM::wiredLimitWarningOf(bool guardOn, co
 
 QString PerformanceScreenVM::wiredLimitCommand() const
 {
-    return wiredLimitCommandOf(m_systemInfo);
+    return wiredLimitCommandOf(m_systemInfo, sysconf(_SC_PAGESIZE));
 }
 
-QString PerformanceScreenVM::wiredLimitCommandOf(const std::optional<GlobalSettingsSystemInfo>& info)
+QString PerformanceScreenVM::wiredLimitCommandOf(const std::optional<GlobalSettingsSystemInfo>& info, qint64 pageBytes)
 {
+    // The graphics processor of a unified-memory machine takes system memory
+    // through the kernel's TTM allocator, whose limit counts pages. Without a
+    // request there is nothing to raise: no command (a limit of 0 pages would
+    // starve the graphics processor).
     const qint64 request = info ? info->vornWiredLimitRequestBytes.value_or(0) : 0;
+    if (request < 1 || pageBytes < 1)
+        return {};
     const qint64 megabytes = qint64(std::ceil(double(request) / bytesPerMB));
-    return QStringLiteral("sudo sysctl iogpu.wired_limit_mb=") + QString::number(megabytes);
+    const qint64 pages = (megabytes * qint64(bytesPerMB) + pageBytes - 1) / pageBytes;
+    return QStringLiteral("echo %1 | sudo tee /sys/module/ttm/parameters/pages_limit").arg(pages);
 }

@@ -89,11 +89,15 @@ public:
     std::optional<QString> wiredLimitWarningText() const;
     QString wiredLimitCommand() const;
 
-    // The patch of what differs from the loaded copies, or the first validation message.
+    // The patch of what differs from the loaded copies, or the first validation
+    // message with the key of the field it refuses.
     struct Outcome {
         std::optional<GlobalSettingsPatch> patch;
         QString message;
+        QString field;
     };
+    // The setting a text of the form is sent as: the key a refusal names it by.
+    static QString fieldKey(QString PerformanceWorking::*member);
     Outcome validatedPatch() const;
 
     QCoro::Task<> load(VORNClient& client);
@@ -104,7 +108,9 @@ public:
     static std::optional<QString> breakdownOf(const QString& tier, const QString& ceilingText, bool guardOn,
                                               const GlobalSettingsSystemInfo& info);
     static std::optional<QString> wiredLimitWarningOf(bool guardOn, const GlobalSettingsSystemInfo& info);
-    static QString wiredLimitCommandOf(const std::optional<GlobalSettingsSystemInfo>& info);
+    // The terminal command that raises the graphics memory limit to the
+    // requested size (whole megabytes, rounded up, in pages of `pageBytes`); empty without a request.
+    static QString wiredLimitCommandOf(const std::optional<GlobalSettingsSystemInfo>& info, qint64 pageBytes);
     static std::optional<double> ceilingOf(const QString& text);
 
     static QString canonicalMemoryGuardTier(const QString& text);

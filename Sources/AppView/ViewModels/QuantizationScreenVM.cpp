@@ -1,6 +1,7 @@
 #include "AppView/ViewModels/QuantizationScreenVM.h"
 
 #include "Config/Keychain.h"
+#include "Net/RecordCoder.h"
 #include "Net/DTO/HFUploadModelsResponse.h"
 #include "Net/DTO/HFUploadStartResponse.h"
 #include "Net/DTO/HFUploadTasksResponse.h"
@@ -103,7 +104,15 @@ void QuantizationScreenVM::setUploadTarget(const std::optional<ZQTaskDTO>& task)
 
 void QuantizationScreenVM::setUploadToken(const QString& token)
 {
+    if (token != m_uploadToken)
+        m_uploadRefused.edited(uploadTokenField());
     if (assign(m_uploadToken, token))
+        emit uploadChanged();
+}
+
+void QuantizationScreenVM::uploadFieldEdited(const QString& key)
+{
+    if (m_uploadRefused.edited(key))
         emit uploadChanged();
 }
 
@@ -133,8 +142,11 @@ void QuantizationScreenVM::setStarting(bool starting)
 
 void QuantizationScreenVM::setLastUploadError(std::optional<QString> text)
 {
-    if (assign(m_lastUploadError, std::move(text)))
+    // A new message (or none) no longer names the field the old one refused.
+    if (assign(m_lastUploadError, std::move(text))) {
+        m_uploadRefused.clear();
         emit uploadChanged();
+    }
 }
 
 // ---- derived values
@@ -511,10 +523,13 @@ QCoro::Task<> QuantizationScreenVM::validateUploadToken(VORNClient* client)
     const QString token = m_uploadToken.trimmed();
     if (token.isEmpty()) {
         setLastUploadError(localized("quant.upload.error.empty_token", "Token is empty", "Upload sheet error"));
+        if (m_uploadRefused.set(uploadTokenField()))
+            emit uploadChanged();
         co_return;
     }
     m_isValidatingToken = true;
     m_lastUploadError.reset();
+    m_uploadRefused.clear();
     emit uploadChanged();
     QPointer<QuantizationScreenVM> self = this;
     try {
@@ -538,6 +553,7 @@ QCoro::Task<> QuantizationScreenVM::validateUploadToken(VORNClient* client)
         m_uploadNamespace.clear();
         m_lastUploadError = localized("quant.upload.error.validate_failed", "Validate failed: %1", "Upload sheet error")
                                 .arg(vornDescription(error));
+        m_uploadRefused.set(uploadTokenField());
     }
     m_isValidatingToken = false;
     emit uploadChanged();
@@ -568,9 +584,13 @@ QCoro::Task<> QuantizationScreenVM::startUpload(HFUploadStartRequest body, VORNC
             setLastUploadError(localized("quant.upload.error.server_refused", "Server refused the request",
                                          "Upload sheet error"));
     } catch (const std::exception& error) {
-        if (self)
-            setLastUploadError(localized("quant.upload.error.start_failed", "Upload failed: %1", "Upload sheet error")
-                                   .arg(vornDescription(error)));
+        if (!self)
+            co_return;
+        const QString description = vornDescription(error);
+        setLastUploadError(
+            localized("quant.upload.error.start_failed", "Upload failed: %1", "Upload sheet error").arg(description));
+        if (m_uploadRefused.set(RefusedField::inRequest(RecordCoder::encodeValue(body).toObject().keys(), description)))
+            emit uploadChanged();
         co_return;
     }
     if (!m_client)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppView/ViewModels/RefusedField.h"
 #include "Net/DTO/HFOrgInfo.h"
 #include "Net/DTO/HFUploadModelInfo.h"
 #include "Net/DTO/HFUploadStartRequest.h"
@@ -99,6 +100,13 @@ public:
     void setUploadNamespace(const QString& owner);
     bool isValidatingToken() const { return m_isValidatingToken; }
     const std::optional<QString>& lastUploadError() const { return m_lastUploadError; }
+    // The key of the upload sheet's field the last upload error belongs to, or
+    // empty: the token's (uploadTokenField()) or the repository's (uploadRepoField()).
+    const QString& uploadRefusedField() const { return m_uploadRefused.key(); }
+    static QString uploadTokenField() { return QStringLiteral("hf_token"); }
+    static QString uploadRepoField() { return QStringLiteral("repo_id"); }
+    // The user changed the sheet's field `key`: a refusal of it no longer marks it.
+    void uploadFieldEdited(const QString& key);
 
     // The banners.
     bool isStarting() const { return m_isStarting; }
@@ -200,6 +208,7 @@ private:
     QString m_uploadNamespace;
     bool m_isValidatingToken = false;
     std::optional<QString> m_lastUploadError;
+    RefusedField m_uploadRefused;
 
     bool m_isStarting = false;
     std::optional<QString> m_lastError;

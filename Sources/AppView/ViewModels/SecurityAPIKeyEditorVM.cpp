@@ -51,6 +51,8 @@ QString SecurityAPIKeyEditorVM::fieldText() const
 
 void SecurityAPIKeyEditorVM::setFieldText(const QString& text)
 {
+    if (text != m_draft)
+        vm.fieldEdited(SecurityScreenVM::apiKeyField());
     update(text, QString(), m_showKey);
 }
 

@@ -35,12 +35,21 @@ void SecurityScreenVM::setLastError(const std::optional<QString>& text)
     if (text == m_lastError)
         return;
     m_lastError = text;
+    m_refused.clear();
     emit changed();
 }
 
-void SecurityScreenVM::fail(const std::exception& error)
+void SecurityScreenVM::fieldEdited(const QString& key)
+{
+    if (m_refused.edited(key))
+        emit changed();
+}
+
+void SecurityScreenVM::fail(const std::exception& error, const QString& key)
 {
     setLastError(vornDescription(error));
+    if (m_refused.set(key))
+        emit changed();
 }
 
 QCoro::Task<> SecurityScreenVM::load(VORNClient& client)
@@ -63,6 +72,7 @@ QCoro::Task<> SecurityScreenVM::load(VORNClient& client)
         m_allowUnauthenticatedInference = keyless;
         m_subKeys = subKeys;
         m_lastError.reset();
+        m_refused.clear();
         if (differs)
             emit changed();
     } catch (const std::exception& error) {
@@ -100,7 +110,7 @@ QCoro::Task<bool> SecurityScreenVM::adoptKey(QCoro::Task<Reply> request, QString
         co_await request;
     } catch (const std::exception& error) {
         if (self)
-            fail(error);
+            fail(error, apiKeyField());
         co_return false;
     }
     // The reload already goes out with the new key.

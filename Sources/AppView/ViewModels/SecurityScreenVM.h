@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppView/ViewModels/RefusedField.h"
 #include "Net/DTO/SubKeyDTO.h"
 
 #include <QCoroTask>
@@ -29,7 +30,14 @@ public:
     bool allowUnauthenticatedInference() const { return m_allowUnauthenticatedInference; }
     const QList<SubKeyDTO>& subKeys() const { return m_subKeys; }
     const std::optional<QString>& lastError() const { return m_lastError; }
+    // A new message (or none) no longer names the field the old one refused.
     void setLastError(const std::optional<QString>& text);
+    // The key of the field the last error belongs to, or empty; the API key
+    // field's is apiKeyField().
+    const QString& refusedField() const { return m_refused.key(); }
+    static QString apiKeyField() { return QStringLiteral("api_key"); }
+    // The user changed the field `key`: a refusal of it no longer marks it.
+    void fieldEdited(const QString& key);
 
     QCoro::Task<> load(VORNClient& client);
     // Sets up the first key (none set yet) or replaces it; on success the client
@@ -64,11 +72,13 @@ private:
     template<class Reply>
     QCoro::Task<bool> adoptKey(QCoro::Task<Reply> request, QString key, VORNClient& client);
     void setAllowUnauthenticated(bool on);
-    void fail(const std::exception& error);
+    // The error's description becomes the last error, belonging to the field `key` when given.
+    void fail(const std::exception& error, const QString& key = QString());
 
     bool m_apiKeySet = false;
     bool m_skipApiKeyVerification = false;
     bool m_allowUnauthenticatedInference = false;
     QList<SubKeyDTO> m_subKeys;
     std::optional<QString> m_lastError;
+    RefusedField m_refused;
 };

@@ -2,6 +2,7 @@
 
 #include "AppView/AppServices.h"
 #include "AppView/Utils/SettingsNumberText.h"
+#include "AppView/ViewModels/RefusedField.h"
 #include "Config/AppConfig.h"
 #include "Net/DTO/GlobalSettingsDTO.h"
 #include "Net/VORNClient.h"
@@ -30,6 +31,43 @@ ServerScreenVM::ServerScreenVM(QObject* parent)
 }
 
 ServerScreenVM::~ServerScreenVM() = default;
+
+namespace {
+
+using S = ServerScreenVM::Settings;
+
+// The typed fields a check can refuse, with the setting each is sent as.
+struct TypedSetting {
+    QString S::*field;
+    const char* key;
+};
+const TypedSetting typedSettings[] = {
+    {&S::portText, "port"},
+    {&S::samplingContextText, "sampling_max_context_window"},
+    {&S::samplingMaxTokensText, "sampling_max_tokens"},
+    {&S::samplingTemperatureText, "sampling_temperature"},
+    {&S::samplingTopPText, "sampling_top_p"},
+    {&S::samplingTopKText, "sampling_top_k"},
+    {&S::samplingRepetitionPenaltyText, "sampling_repetition_penalty"},
+    {&S::maxAudioUploadSizeText, "max_audio_upload_size"},
+    {&S::basePathText, "base_path"},
+};
+
+}
+
+QString ServerScreenVM::settingKey(QString Settings::*field)
+{
+    return RefusedField::keyIn(typedSettings, field);
+}
+
+QString ServerScreenVM::refusedField() const
+{
+    for (const TypedSetting& typed : typedSettings) {
+        if (isRefused(typed.field))
+            return QString::fromLatin1(typed.key);
+    }
+    return {};
+}
 
 void ServerScreenVM::setLastError(const std::optional<QString>& error)
 {

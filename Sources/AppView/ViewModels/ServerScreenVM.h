@@ -71,6 +71,10 @@ public:
     {
         return fieldKey(field) == m_refusedField;
     }
+    // The key of the field the last error belongs to (a setting's name), or empty.
+    QString refusedField() const;
+    // The setting a typed field is sent as: the key its input carries.
+    static QString settingKey(QString Settings::*field);
     // An edit that saves at once: `save` runs when the value really changed
     // and no reset defaults are pending.
     template<typename T>

@@ -18,6 +18,13 @@ FooterBar::FooterBar(const std::optional<QString>& hintText, const std::optional
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     auto* column = new QVBoxLayout(this);
     column->setSpacing(6);
+    // A footer without an error has its link too: in a window without a
+    // banner, the footer that no longer carries an error takes its field's mark away.
+    link = new PinnedBannerLink(this, [this](bool pinned) {
+        if (error)
+            showErrorHere(!pinned);
+    });
+    link->setMessages({errorText, std::nullopt, QString()});
     const bool hasHint = hasText(hintText), hasError = hasText(errorText);
     if (!hasHint && !hasError && actions.isEmpty()) {
         column->setContentsMargins(0, 0, 0, 0);
@@ -45,9 +52,12 @@ FooterBar::FooterBar(const std::optional<QString>& hintText, const std::optional
         if (reason != *errorText)
             setToolTip(plainToolTip(*errorText));
         column->addWidget(error);
-        link = new PinnedBannerLink(this, [this](bool pinned) { showErrorHere(!pinned); });
-        link->setMessages({errorText, std::nullopt});
     }
+}
+
+void FooterBar::setErrorField(const QString& key)
+{
+    link->setMessages({given, std::nullopt, key});
 }
 
 void FooterBar::showErrorHere(bool here)

@@ -27,6 +27,8 @@ public:
     bool hasActionLine() const { return actionLine != nullptr; }
     // The error as given (the full description), whether shown here or pinned.
     const std::optional<QString>& fullError() const { return given; }
+    // Names the field the error belongs to by its key, so that field is marked.
+    void setErrorField(const QString& key);
 
 private:
     void showErrorHere(bool here);

@@ -72,11 +72,12 @@ MessageBanner::MessageBanner(const std::optional<QString>& error, const std::opt
     setMessages(error, success);
 }
 
-void MessageBanner::setMessages(const std::optional<QString>& newError, const std::optional<QString>& newSuccess)
+void MessageBanner::setMessages(const std::optional<QString>& newError, const std::optional<QString>& newSuccess,
+                                const QString& errorField)
 {
     error = newError;
     success = newSuccess;
-    link->setMessages({error, success});
+    link->setMessages({error, success, errorField});
     rebuild();
 }
 

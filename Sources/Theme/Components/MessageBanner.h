@@ -19,7 +19,9 @@ class MessageBanner : public QWidget {
 public:
     MessageBanner(const std::optional<QString>& error, const std::optional<QString>& success, QWidget* parent = nullptr);
 
-    void setMessages(const std::optional<QString>& error, const std::optional<QString>& success);
+    // `errorField`: the key of the field the error belongs to, which is marked while it shows.
+    void setMessages(const std::optional<QString>& error, const std::optional<QString>& success,
+                     const QString& errorField = QString());
     // Gives the error box a Dismiss button that calls `dismiss`.
     void setDismiss(std::function<void()> dismiss);
     // The boxes shown, top to bottom.

@@ -1,6 +1,7 @@
 #include "Theme/Components/PinnedBanner.h"
 
 #include "Theme/Components/MessageBanner.h"
+#include "Theme/Components/TextInput.h"
 #include "Theme/OptionalText.h"
 
 #include <QTimer>
@@ -105,8 +106,23 @@ QStringList PinnedBanner::shownSuccesses() const
     return successes;
 }
 
+QSet<QString> PinnedBanner::refusedFields() const
+{
+    QSet<QString> fields;
+    for (const Messages& messages : posted) {
+        if (!messages.field.isEmpty() && hasText(messages.error) && !dismissed.contains(*messages.error))
+            fields.insert(messages.field);
+    }
+    return fields;
+}
+
 void PinnedBanner::rebuild()
 {
+    if (const QSet<QString> fields = refusedFields(); fields != marked) {
+        marked = fields;
+        if (parentWidget())
+            TextInput::markRefused(parentWidget(), marked);
+    }
     // Later: a Dismiss click is still being handled by the box it removes.
     while (QLayoutItem* item = column->takeAt(0)) {
         item->widget()->hide();

@@ -13,14 +13,18 @@ class QVBoxLayout;
 // banner) posts it here instead of showing it where it sits, which may be far
 // below the fold. An error stays until its poster withdraws it or changes it,
 // or until the user dismisses it; a dismissed text comes back only when it is
-// posted anew after it had gone. A container makes itself the place for its
-// descendants' messages by holding a PinnedBanner as a direct child.
+// posted anew after it had gone. An error that belongs to one field marks the
+// container's input of that field while the error is shown. A container makes
+// itself the place for its descendants' messages by holding a PinnedBanner as a
+// direct child.
 class PinnedBanner : public QWidget {
     Q_OBJECT
 public:
     struct Messages {
         std::optional<QString> error;
         std::optional<QString> success;
+        // The key of the field the error belongs to (see TextInput::Options::field), or empty.
+        QString field;
         bool operator==(const Messages&) const = default;
     };
 
@@ -37,6 +41,8 @@ public:
     // The errors and successes shown now, top to bottom (errors first).
     QStringList shownErrors() const;
     QStringList shownSuccesses() const;
+    // The keys of the fields that the shown errors belong to.
+    QSet<QString> refusedFields() const;
 
 private:
     void scheduleRebuild();
@@ -47,5 +53,6 @@ private:
     QList<const QObject*> order;
     QHash<const QObject*, Messages> posted;
     QSet<QString> dismissed;
+    QSet<QString> marked;
     bool rebuildPending = false;
 };

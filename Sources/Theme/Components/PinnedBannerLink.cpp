@@ -1,6 +1,7 @@
 #include "Theme/Components/PinnedBannerLink.h"
 
 #include "Shared/Log.h"
+#include "Theme/Components/TextInput.h"
 #include "Theme/OptionalText.h"
 
 #include <QEvent>
@@ -70,6 +71,12 @@ void PinnedBannerLink::attach()
     banner = serving;
     if (banner)
         banner->post(owner, messages);
+    else if (owner->window() != owner && !owner->window()->findChild<PinnedBanner*>())
+        // Shown where it sits, in a window without a banner (a sheet): the
+        // error marks its field in the same window.
+        TextInput::markRefused(owner->window(), hasText(messages.error) && !messages.field.isEmpty()
+                                                    ? QSet<QString>{messages.field}
+                                                    : QSet<QString>{});
     // The owner hears only a change; hiding (even while the window goes) tells it nothing.
     if (bool(banner) != pinned) {
         pinned = bool(banner);

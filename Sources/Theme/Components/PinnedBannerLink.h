@@ -10,7 +10,8 @@
 // Carries the messages of one widget to the PinnedBanner that serves it while
 // the widget is shown, and takes them back when it is hidden or goes. Tells
 // its owner whether the messages are pinned, so the owner shows them itself
-// only when no banner does (a sheet, a widget on its own). Each new error is
+// only when no banner does (a sheet, a widget on its own); there the error
+// marks the input of its field in the owner's window. Each new error is
 // written to the log in full, once.
 class PinnedBannerLink : public QObject {
     Q_OBJECT

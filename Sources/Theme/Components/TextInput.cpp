@@ -1,5 +1,6 @@
 #include "Theme/Components/TextInput.h"
 
+#include "Theme/Components/PinnedBanner.h"
 #include "Theme/ContinuousShape.h"
 #include "Theme/FocusRing.h"
 #include "Theme/ThemeFont.h"
@@ -254,6 +255,23 @@ bool TextInput::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void TextInput::markRefused(const QWidget* scope, const QSet<QString>& keys)
+{
+    for (TextInput* input : scope->findChildren<TextInput*>()) {
+        if (!input->fieldKey().isEmpty())
+            input->setInvalid(keys.contains(input->fieldKey()));
+    }
+}
+
+void TextInput::showEvent(QShowEvent* event)
+{
+    // An input made after the error was posted (a rebuilt row) takes its mark when it shows.
+    if (!options.field.isEmpty())
+        if (const PinnedBanner* banner = PinnedBanner::serving(this))
+            setInvalid(banner->refusedFields().contains(options.field));
+    QWidget::showEvent(event);
+}
+
 void TextInput::setInvalid(bool on)
 {
     if (on == invalid)
@@ -270,8 +288,9 @@ void TextInput::paintEvent(QPaintEvent*)
     painter.setOpacity(isEnabled() ? 1.0 : disabledOpacity);
     const QPainterPath shape = fieldShape(QRectF(rect()));
     painter.fillPath(shape, theme.inputBg);
-    painter.setPen(invalid ? QPen(theme.redDot, 1.5) : QPen(theme.inputBorder, 1.0));
+    // A marked field keeps its error colour with focus too: the ring would hide it, so it thickens instead.
+    painter.setPen(invalid ? QPen(theme.redDot, edit->hasFocus() ? 2.0 : 1.5) : QPen(theme.inputBorder, 1.0));
     painter.drawPath(shape);
-    if (edit->hasFocus())
+    if (edit->hasFocus() && !invalid)
         paintFocusRing(painter, QRectF(rect()), fieldRadius);
 }

@@ -2,6 +2,7 @@
 
 #include "Theme/StepperNumber.h"
 
+#include <QSet>
 #include <QWidget>
 
 #include <functional>
@@ -34,6 +35,9 @@ public:
         std::function<void()> onStep;
         // Called when the field loses focus, after a held value was shown.
         std::function<void()> onFocusLost;
+        // The key a refusal names this field by (a setting's name): the screen's
+        // banner marks the field while an error that belongs to it is shown.
+        QString field;
     };
 
     TextInput(const QString& text, Options options, std::function<void(const QString&)> onTextChanged,
@@ -43,6 +47,9 @@ public:
     // Marks the field as the one a refusal names: its border turns the error colour.
     void setInvalid(bool on);
     bool isInvalid() const { return invalid; }
+    const QString& fieldKey() const { return options.field; }
+    // Marks each input under `scope` that has a key: those whose key is in `keys`, no others.
+    static void markRefused(const QWidget* scope, const QSet<QString>& keys);
     QString text() const;
     QLineEdit* field() const { return edit; }
     // One step of the stepper: +1 up, -1 down. Writes the text, then calls onStep.
@@ -54,6 +61,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

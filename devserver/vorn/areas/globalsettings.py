@@ -137,7 +137,17 @@ def memory_bytes():
 
 # What each memory-guard tier keeps free, as a share of the machine's memory.
 TIER_RESERVES = {"safe": 0.35, "balanced": 0.25, "aggressive": 0.15}
-WIRED_LIMIT_SHARE = 0.75  # the graphics memory limit the machine allows, of its memory
+WIRED_LIMIT_SHARE = 0.75  # the graphics memory Vorn asks for, and by default the limit, of the machine's memory
+GRAPHICS_LIMIT_VARIABLE = "VORN_DEV_GRAPHICS_LIMIT_SHARE"
+
+
+def graphics_limit_share():
+    """The graphics memory limit as a share of memory: VORN_DEV_GRAPHICS_LIMIT_SHARE
+    when set (a value below 0.75 puts the limit under what Vorn asks for), else 0.75."""
+    try:
+        return float(os.environ.get(GRAPHICS_LIMIT_VARIABLE, WIRED_LIMIT_SHARE))
+    except ValueError:
+        return WIRED_LIMIT_SHARE
 
 
 def memory_guard_preview(figures, total, custom_ceiling_gb):
@@ -166,7 +176,7 @@ def system_info(record):
     return {"total_memory_bytes": total, "total_memory": f"{round(total / 1024 ** 3)} GB",
             "free_memory_bytes": figures.get("MemFree", 0), "inactive_memory_bytes": figures.get("Inactive", 0),
             "active_memory_bytes": figures.get("Active", 0),
-            "iogpu_wired_limit_bytes": int(total * WIRED_LIMIT_SHARE),
+            "iogpu_wired_limit_bytes": int(total * graphics_limit_share()),
             "vorn_wired_limit_request_bytes": int(total * WIRED_LIMIT_SHARE),
             "memory_guard_preview": memory_guard_preview(figures, total,
                                                          record["memory"].get("memory_guard_custom_ceiling_gb"))}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "AppView/ServerTestRig.h"
+
+#include "AppView/AppView.h"
+#include "Theme/Appearance.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+// The main window over a test rig's services, in the light appearance, shown
+// at the size it opens at (920×600).
+struct OpenedAppView {
+    explicit OpenedAppView(ServerTestRig& rig) : window(rig.services)
+    {
+        window.resize(920, 600);
+        window.show();
+    }
+
+    Appearance appearance{Appearance::Scheme::light, false};
+    AppView window;
+};
+
+// Writes `window` as `<file>.png` into the build tree's renders once its layouts have settled.
+inline void renderWindow(QWidget& window, const QString& file)
+{
+    for (int pass = 0; pass < 3; ++pass)
+        QCoreApplication::processEvents();
+    const QString dir = QStringLiteral(VORN_APPVIEW_RENDER_DIR);
+    QDir().mkpath(dir);
+    EXPECT_TRUE(window.grab().save(dir + u'/' + file + QStringLiteral(".png")));
+}
