@@ -1,6 +1,7 @@
 #include "AppView/MarkdownView.h"
 
 #include "AppView/MarkdownBlockView.h"
+#include "AppView/MarkdownColumnLayout.h"
 #include "AppView/MarkdownDocumentWriter.h"
 #include "Shared/Log.h"
 #include "Theme/VORNThemeBinder.h"
@@ -55,10 +56,9 @@ QPair<qreal, qreal> marginsOf(cmark_node* node, const MarkdownStyle& style)
 
 }
 
-MarkdownView::MarkdownView(MarkdownStyle style, QWidget* parent) : QWidget(parent), style(std::move(style)), column(new QVBoxLayout(this))
+MarkdownView::MarkdownView(MarkdownStyle style, QWidget* parent)
+    : QWidget(parent), style(std::move(style)), column(new MarkdownColumnLayout(this))
 {
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -344,9 +344,7 @@ void MarkdownView::placeStaged()
                           (fewBlocks || newGroups.contains(groups.last()));
         if (!fits) {
             auto* group = new QWidget(this);
-            auto* layout = new QVBoxLayout(group);
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->setSpacing(0);
+            new MarkdownColumnLayout(group);
             group->hide();
             column->addWidget(group);
             groups << group;
@@ -354,7 +352,7 @@ void MarkdownView::placeStaged()
             newGroups << group;
         }
         QWidget* group = groups.last();
-        auto* layout = static_cast<QVBoxLayout*>(group->layout());
+        auto* layout = static_cast<MarkdownColumnLayout*>(group->layout());
         if (index > 0)
             layout->addSpacing(block.gapAbove);
         block.widget->setParent(group);
@@ -391,7 +389,7 @@ void MarkdownView::dropBlocksFrom(qsizetype keep)
             delete last;
         }
         if (keptGroups == group + 1) {
-            auto* layout = static_cast<QVBoxLayout*>(groups.last()->layout());
+            auto* layout = static_cast<MarkdownColumnLayout*>(groups.last()->layout());
             const qsizetype inGroup = keep - groupStarts.last();
             const int keptItems = int(2 * inGroup - (group == 0 ? 1 : 0));
             while (layout->count() > keptItems) {

@@ -12,7 +12,7 @@
 #include <QWidget>
 
 class MarkdownBlockView;
-class QVBoxLayout;
+class MarkdownColumnLayout;
 struct cmark_node;
 
 // The application's one Markdown renderer (GitHub-flavoured: tables,
@@ -100,7 +100,7 @@ private:
     void activate(const QUrl& url);
 
     MarkdownStyle style;
-    QVBoxLayout* column;
+    MarkdownColumnLayout* column;
     MarkdownBlocks blocks;
     qsizetype current = 0;                // the blocks built for the text as it is now
     qsizetype touched = -1;               // the first block built since the last announcement, or -1

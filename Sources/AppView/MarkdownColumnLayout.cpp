@@ -1,0 +1,105 @@
+#include "AppView/MarkdownColumnLayout.h"
+
+#include <QSpacerItem>
+#include <QWidget>
+
+#include <algorithm>
+
+MarkdownColumnLayout::MarkdownColumnLayout(QWidget* parent) : QLayout(parent)
+{
+    setContentsMargins(0, 0, 0, 0);
+    setSpacing(0);
+}
+
+MarkdownColumnLayout::~MarkdownColumnLayout()
+{
+    qDeleteAll(items);
+}
+
+void MarkdownColumnLayout::addSpacing(int height)
+{
+    addItem(new QSpacerItem(0, height, QSizePolicy::Minimum, QSizePolicy::Fixed));
+}
+
+void MarkdownColumnLayout::addItem(QLayoutItem* item)
+{
+    items.append(item);
+    invalidate();
+}
+
+QLayoutItem* MarkdownColumnLayout::itemAt(int index) const
+{
+    return index >= 0 && index < items.size() ? items[index] : nullptr;
+}
+
+QLayoutItem* MarkdownColumnLayout::takeAt(int index)
+{
+    if (index < 0 || index >= items.size())
+        return nullptr;
+    QLayoutItem* item = items.takeAt(index);
+    invalidate();
+    return item;
+}
+
+int MarkdownColumnLayout::heightOf(QLayoutItem* item, int width)
+{
+    if (item->isEmpty())
+        return 0;
+    // An item's own hint already keeps to its limits; one that wraps is as tall as its text at the width.
+    return item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height();
+}
+
+int MarkdownColumnLayout::heightForWidth(int width) const
+{
+    for (const auto& [asked, height] : heights)
+        if (asked == width)
+            return height;
+    int height = 0;
+    for (QLayoutItem* item : items)
+        height += heightOf(item, width);
+    constexpr qsizetype kept = 4;
+    if (heights.size() == kept)
+        heights.removeFirst();
+    heights.append({width, height});
+    return height;
+}
+
+QSize MarkdownColumnLayout::sizeHint() const
+{
+    if (hint.isValid())
+        return hint;
+    int width = 0;
+    for (QLayoutItem* item : items)
+        if (!item->isEmpty())
+            width = std::max(width, item->sizeHint().width());
+    hint = QSize(width, heightForWidth(width));
+    return hint;
+}
+
+QSize MarkdownColumnLayout::minimumSize() const
+{
+    int width = 0;
+    for (QLayoutItem* item : items)
+        if (!item->isEmpty())
+            width = std::max(width, item->minimumSize().width());
+    return {width, 0};
+}
+
+void MarkdownColumnLayout::setGeometry(const QRect& rect)
+{
+    QLayout::setGeometry(rect);
+    int top = rect.top();
+    for (QLayoutItem* item : std::as_const(items)) {
+        const int height = heightOf(item, rect.width());
+        if (!item->isEmpty())
+            item->setGeometry(QRect(rect.left(), top, rect.width(), height));
+        top += height;
+    }
+}
+
+void MarkdownColumnLayout::invalidate()
+{
+    heights.clear();
+    hint = QSize();
+    QLayout::invalidate();
+}
