@@ -43,6 +43,9 @@ QLayoutItem* MarkdownColumnLayout::takeAt(int index)
 
 int MarkdownColumnLayout::heightOf(QLayoutItem* item, int width)
 {
+    // A spacer counts as empty, yet takes its room; a hidden widget takes none.
+    if (QSpacerItem* spacer = item->spacerItem())
+        return spacer->sizeHint().height();
     if (item->isEmpty())
         return 0;
     // An item's own hint already keeps to its limits; one that wraps is as tall as its text at the width.
