@@ -81,11 +81,14 @@ QSize MarkdownColumnLayout::sizeHint() const
 
 QSize MarkdownColumnLayout::minimumSize() const
 {
+    if (minimum.isValid())
+        return minimum;
     int width = 0;
     for (QLayoutItem* item : items)
         if (!item->isEmpty())
             width = std::max(width, item->minimumSize().width());
-    return {width, 0};
+    minimum = QSize(width, 0);
+    return minimum;
 }
 
 void MarkdownColumnLayout::setGeometry(const QRect& rect)
@@ -94,8 +97,11 @@ void MarkdownColumnLayout::setGeometry(const QRect& rect)
     int top = rect.top();
     for (QLayoutItem* item : std::as_const(items)) {
         const int height = heightOf(item, rect.width());
-        if (!item->isEmpty())
-            item->setGeometry(QRect(rect.left(), top, rect.width(), height));
+        const QRect frame(rect.left(), top, rect.width(), height);
+        // A widget already in its place is left alone: asking it costs less than placing it.
+        const QWidget* widget = item->widget();
+        if (!item->isEmpty() && !(widget && widget->geometry() == frame))
+            item->setGeometry(frame);
         top += height;
     }
 }
@@ -104,5 +110,6 @@ void MarkdownColumnLayout::invalidate()
 {
     heights.clear();
     hint = QSize();
+    minimum = QSize();
     QLayout::invalidate();
 }

@@ -36,4 +36,5 @@ private:
     QList<QLayoutItem*> items;
     mutable QList<QPair<int, int>> heights;  // width asked about, height
     mutable QSize hint;
+    mutable QSize minimum;
 };
