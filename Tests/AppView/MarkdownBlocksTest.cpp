@@ -3,9 +3,7 @@
 #include "AppView/MarkdownView.h"
 
 #include <QCoreApplication>
-#include <QTextBlock>
 #include <QTextDocument>
-#include <QTextFragment>
 
 #include <cmark-gfm.h>
 
@@ -70,16 +68,15 @@ QList<ParsedBlock> parsedWhole(const QString& text)
     return parsed(whole);
 }
 
-QStringList anchors(const MarkdownView& view)
+// What each text of the view shows, formats and links included, in no particular order.
+QStringList documents(const MarkdownView& view)
 {
-    QStringList hrefs;
+    QStringList html;
     for (const MarkdownBlockView* block : view.findChildren<MarkdownBlockView*>())
-        for (QTextBlock b = block->document()->begin(); b.isValid(); b = b.next())
-            for (auto it = b.begin(); !it.atEnd(); ++it)
-                if (it.fragment().charFormat().isAnchor())
-                    hrefs << it.fragment().charFormat().anchorHref();
-    hrefs.sort();
-    return hrefs;
+        if (!block->isHidden())
+            html << block->document()->toHtml();
+    html.sort();
+    return html;
 }
 
 void finishBuilding(MarkdownView& view)
@@ -138,7 +135,7 @@ TEST_P(SplitStream, AnAppendedAnswerShowsWhatTheWholeAnswerShows)
     whole.setMarkdown(text);
     EXPECT_EQ(streamed.blockCount(), whole.blockCount());
     EXPECT_EQ(streamed.plainText().toStdString(), whole.plainText().toStdString());
-    EXPECT_EQ(anchors(streamed), anchors(whole));
+    EXPECT_EQ(documents(streamed), documents(whole));
 }
 
 INSTANTIATE_TEST_SUITE_P(MarkdownBlocks, SplitStream,
