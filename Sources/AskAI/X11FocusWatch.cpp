@@ -2,10 +2,12 @@
 
 #include "AskAI/X11Keyboard.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -39,6 +41,15 @@ void selectRootProperties(xcb_connection_t* connection)
 bool concernsTheWindow(uint8_t detail)
 {
     return detail != XCB_NOTIFY_DETAIL_POINTER && detail != XCB_NOTIFY_DETAIL_INFERIOR;
+}
+
+// One of this application's windows (only those that exist on the X server
+// are asked: a window's id would otherwise create it).
+bool isOwnWindow(quint32 window)
+{
+    const QList<QWindow*> windows = QGuiApplication::allWindows();
+    return std::any_of(windows.begin(), windows.end(),
+                       [window](QWindow* own) { return own->handle() && quint32(own->winId()) == window; });
 }
 
 }
@@ -119,17 +130,17 @@ bool X11FocusWatch::nativeEventFilter(const QByteArray& eventType, void* message
 
 void X11FocusWatch::lostFocus()
 {
-    // The window manager may name the next window a moment after the focus moved.
-    if (activeWindow() == m_window) {
-        m_awaitingActive = true;
-        return;
-    }
-    emit keyboardLeft();
+    // The window manager may name the next window a moment after the focus
+    // moved; a window of our own keeps the watch on until another
+    // application's window (or none) is made active.
+    m_awaitingActive = true;
+    activeWindowChanged();
 }
 
 void X11FocusWatch::activeWindowChanged()
 {
-    if (activeWindow() == m_window)
+    const quint32 active = activeWindow();
+    if (active == m_window || (active && isOwnWindow(active)))
         return;
     m_awaitingActive = false;
     emit keyboardLeft();

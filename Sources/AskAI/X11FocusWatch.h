@@ -8,8 +8,11 @@
 // length of the drag: the window's focus-out then carries the mode NotifyGrab
 // (and the focus-in after it NotifyUngrab), and the window manager still names
 // the window in `_NET_ACTIVE_WINDOW`. Only a focus-out of another mode, with
-// the window manager naming some other window active (or none), counts as the
-// keyboard leaving. Does nothing where the application does not run on X.
+// the window manager naming another application's window active (or none),
+// counts as the keyboard leaving: while one of our own windows is active the
+// watch goes on, and the keyboard leaves once the window manager names
+// another application's window. Does nothing where the application does not
+// run on X.
 class X11FocusWatch final : public QObject, public QAbstractNativeEventFilter {
     Q_OBJECT
 public:
@@ -27,7 +30,7 @@ public:
     static quint32 activeWindow();
 
 signals:
-    // The keyboard went to another window (or to none): not a grab.
+    // The keyboard went to another application's window (or to none): not a grab.
     void keyboardLeft();
 
 private:
@@ -38,6 +41,6 @@ private:
     quint32 m_activeAtom = 0;
     bool m_installed = false;
     bool m_grabbed = false;
-    // The focus went away while the window manager still named the window active.
+    // The focus went away, to a window not yet named active or to one of ours.
     bool m_awaitingActive = false;
 };

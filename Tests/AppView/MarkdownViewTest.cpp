@@ -1,9 +1,12 @@
 #include "AppView/MarkdownBlockView.h"
 #include "AppView/MarkdownView.h"
 
+#include <QCoreApplication>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -123,4 +126,24 @@ TEST(MarkdownView, StreamedTextEndsAsItWouldParseWhole)
         }
     }
     EXPECT_EQ(anchors(streamed), QStringList{"https://a.test/"});
+}
+
+TEST(MarkdownView, BlocksStandTheirGapApart)
+{
+    const MarkdownStyle style = MarkdownStyle::documentation();
+    MarkdownView view(style);
+    view.setMarkdown("One paragraph.\n\nAnother one.\n\n# A heading");
+    view.resize(400, view.heightForWidth(400));
+    view.show();
+    QCoreApplication::processEvents();
+    QList<QRect> frames;
+    for (const MarkdownBlockView* block : view.findChildren<MarkdownBlockView*>())
+        frames << QRect(block->mapTo(&view, QPoint(0, 0)), block->size());
+    std::sort(frames.begin(), frames.end(), [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
+    ASSERT_EQ(frames.size(), 3);
+    EXPECT_EQ(frames[0].top(), 0);
+    EXPECT_EQ(frames[1].top() - frames[0].bottom() - 1, int(std::max(style.blockBottom, style.blockTop)));
+    EXPECT_EQ(frames[2].top() - frames[1].bottom() - 1, int(std::max(style.blockBottom, style.headingTop[0])));
+    EXPECT_EQ(frames[0].width(), 400) << "each block is as wide as the view";
+    EXPECT_EQ(view.heightForWidth(400), frames[2].bottom() + 1) << "and the view as tall as its blocks";
 }

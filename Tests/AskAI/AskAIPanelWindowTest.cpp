@@ -4,6 +4,8 @@
 #include "AskAI/Views/AskAIKeyHints.h"
 #include "AskAI/Views/AskAIPanelView.h"
 #include "AskAI/Views/AskAIPanelWindow.h"
+#include "AskAI/Views/AskAITurnView.h"
+#include "AppView/MarkdownView.h"
 
 #include "Support/DevServer.h"
 #include "Support/RunTask.h"
@@ -169,8 +171,14 @@ TEST_F(AskAIPanelWindowTest, TheTranscriptIsCappedAndFollowsItsEndUnlessScrolled
         question += QStringLiteral("Line %1 of a long question.\n\n").arg(line);
     ask(question);
     AskAIPanelView& view = *panel.content();
-    // The turn lays itself out over a few event-loop passes; the panel follows each.
-    waitUntil([&] { return std::abs(panel.height() - controller.maxPanelHeight()) <= 2.0; }, std::chrono::seconds(2));
+    // The turn builds and lays itself out over a few event-loop passes; the panel follows each.
+    const auto answerBuilt = [&] {
+        const auto* turn = view.findChild<AskAITurnView*>();
+        return turn && !turn->answerView()->isBuilding();
+    };
+    waitUntil([&] { return answerBuilt() && std::abs(panel.height() - controller.maxPanelHeight()) <= 2.0; },
+              std::chrono::seconds(2));
+    QCoreApplication::processEvents();
     const double cap = std::max(AskAIPanelView::minTranscript, controller.maxPanelHeight() - view.chromeHeight());
     EXPECT_NEAR(view.transcriptArea()->height(), cap, 1.0);
     EXPECT_NEAR(panel.height(), controller.maxPanelHeight(), 2.0) << "chrome and transcript fill the largest panel";

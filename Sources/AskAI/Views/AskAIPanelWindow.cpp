@@ -33,8 +33,9 @@ AskAIPanelWindow::AskAIPanelWindow(AskAIController& owner)
     setAcceptDrops(true);
     view = new AskAIPanelView(owner, makeChrome(), this);
     view->setOpaque(!floating.compositing());
-    // A window manager's move holds the keyboard for a while; only the
-    // keyboard going to another window takes the panel away.
+    // A window manager's move holds the keyboard for a while, and a window of
+    // our own may take it; only the keyboard going to another application's
+    // window takes the panel away.
     connect(&focusWatch, &X11FocusWatch::keyboardLeft, this, [this] {
         if (QWidget::isVisible() && !OwnWindowsHidden::isActive())
             hide(false);

@@ -168,8 +168,7 @@ void AskAITurnView::display(const AskAIConversation::Turn& turn, bool autoCopied
     thinking->display(turn.reasoning, isThinking);
     thinking->setVisible(!turn.reasoning.isEmpty());
 
-    if (answer->markdown() != turn.answer)
-        answer->setMarkdown(turn.answer);
+    showAnswer(turn);
     answer->setVisible(!turn.answer.isEmpty());
     spinner->setVisible(turn.answer.isEmpty() && turn.reasoning.isEmpty() && turn.isStreaming && !toolRunning);
 
@@ -177,11 +176,30 @@ void AskAITurnView::display(const AskAIConversation::Turn& turn, bool autoCopied
     errorRow->setToolTip(plainToolTip(turn.error.value_or(QString())));
     errorRow->setVisible(turn.error.has_value());
 
-    const QString reply = turn.finalReply();
+    // The reply is copied out of the answer only once it is finished, not on every update of it.
+    const CopiedReply copied{turn.id, turn.answer.size(), turn.replyStart, turn.isStreaming};
+    if (copied != copiedReply) {
+        copiedReply = copied;
+        reply = turn.isStreaming ? QString() : turn.finalReply().trimmed();
+        copy->setValue(reply);
+    }
     footer->setVisible(!turn.isStreaming && !reply.isEmpty());
     stopped->setVisible(turn.wasStopped);
     autoCopiedLabel->setVisible(autoCopied);
-    copy->setValue(reply.trimmed());
+}
+
+void AskAITurnView::showAnswer(const AskAIConversation::Turn& turn)
+{
+    // A turn's answer only ever grows: what came since the last update is
+    // appended, and the answer is never compared or copied whole.
+    if (turn.id == shownTurn && turn.answer.size() >= shownLength) {
+        if (turn.answer.size() > shownLength)
+            answer->appendMarkdown(QStringView(turn.answer).sliced(shownLength));
+    } else {
+        answer->setMarkdown(turn.answer);
+    }
+    shownTurn = turn.id;
+    shownLength = turn.answer.size();
 }
 
 bool AskAITurnView::showsSpinner() const

@@ -49,6 +49,16 @@ signals:
 private:
     void showImages(const QList<AskAIImage>& images);
     void showActivities(const QList<AskAIToolActivity>& activities);
+    void showAnswer(const AskAIConversation::Turn& turn);
+
+    // What the copy button's reply was taken from.
+    struct CopiedReply {
+        QUuid turn;
+        qsizetype answerLength = -1;
+        qsizetype replyStart = 0;
+        bool streaming = false;
+        bool operator==(const CopiedReply&) const = default;
+    };
 
     QWidget* imageRow;
     QHBoxLayout* imageLayout;
@@ -60,6 +70,10 @@ private:
     QWidget* screenshotRow;
     AskAIThinkingView* thinking;
     MarkdownView* answer;
+    QUuid shownTurn;
+    qsizetype shownLength = 0;
+    CopiedReply copiedReply;
+    QString reply;
     Spinner* spinner;
     QWidget* errorRow;
     AskAIClampedText* error;

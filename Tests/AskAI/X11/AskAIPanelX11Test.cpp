@@ -196,6 +196,44 @@ TEST_F(AskAIPanelX11, TheHotKeyGivesThePanelTheKeyboardAndAnotherWindowTakesItAw
     other.waitForFinished();
 }
 
+TEST_F(AskAIPanelX11, OurOwnWindowTakingTheKeyboardLeavesThePanelUpUntilAnotherApplicationTakesIt)
+{
+    QProcess other;
+    other.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--paint"), QStringLiteral("gray")});
+    ASSERT_TRUE(other.waitForReadyRead(10'000));
+    ASSERT_TRUE(waitUntil([] { return focusedWindow() > 1; }, 10s));
+    const quint64 front = focusedWindow();
+    // A window of this process, as the main window is.
+    QWidget own;
+    own.setWindowTitle(QStringLiteral("Own window"));
+    own.setGeometry(60, 60, 320, 200);
+    own.show();
+    ASSERT_TRUE(waitUntil([&] { return own.windowHandle()->isExposed(); }, 10s));
+
+    pressHotKey();
+    ASSERT_TRUE(waitUntil([&] { return panelHasKeyboard(); }, 10s));
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(own.winId())});
+    ASSERT_TRUE(waitUntil([&] { return focusedWindow() == own.winId(); }, 10s));
+    pause(500ms);
+    EXPECT_TRUE(panel()->isVisible()) << "a window of our own is not another application";
+
+    // Back to the panel, and from there to our window and on to another application.
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(panel()->winId())});
+    ASSERT_TRUE(waitUntil([&] { return panelHasKeyboard(); }, 10s));
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(own.winId())});
+    pause(300ms);
+    ASSERT_TRUE(panel()->isVisible());
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(front)});
+    EXPECT_TRUE(waitUntil([&] { return !panel()->isVisible(); }, 10s)) << "another application's window took the keyboard";
+
+    pressHotKey();
+    ASSERT_TRUE(waitUntil([&] { return panelHasKeyboard(); }, 10s));
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(front)});
+    EXPECT_TRUE(waitUntil([&] { return !panel()->isVisible(); }, 10s)) << "straight from the panel to another application";
+    other.kill();
+    other.waitForFinished();
+}
+
 TEST_F(AskAIPanelX11, ATypedQuestionStreamsItsAnswerAndEscapeCloses)
 {
     pressHotKey();
