@@ -14,6 +14,8 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -93,6 +95,24 @@ double rollupMB(qint64 pid, const QByteArray& field)
     return 0;
 }
 
+// How many font files and caches of the font lookup the process has mapped:
+// the text stack's libraries are linked in any case, these come with its use.
+int fontFilesMapped(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/maps").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    static const QRegularExpression fontFile(QStringLiteral(R"((\.(ttf|otf|ttc|pfb|pfa|pcf|pcf\.gz)|\.cache-\d+)$)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    QSet<QString> files;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QString path = QString::fromUtf8(line.mid(line.indexOf('/'))).trimmed();
+        if (line.contains('/') && fontFile.match(path).hasMatch())
+            files.insert(path);
+    }
+    return int(files.size());
+}
+
 void pump(std::chrono::milliseconds span)
 {
     waitUntil([] { return false; }, span);
@@ -167,6 +187,7 @@ bool measure(const char* label, const QList<const char*>& switches, double cpuLi
     std::printf("  resident memory: %.1f MB now, %.1f MB at most (limit 45 MB); proportional %.1f MB, of it %.1f MB "
                 "anonymous\n",
                 residentMB(pid), peakMB, rollupMB(pid, "Pss"), rollupMB(pid, "Pss_Anon"));
+    std::printf("  fonts mapped:    %d files\n", fontFilesMapped(pid));
     std::printf("  processor time:  %.3f s, %.3f %% of one core (limit %.2f %%; %.2f s in clock ticks)\n", exact,
                 exact / 60 * 100, cpuLimitPercent, cpu);
     std::printf("  by thread:       %s\n", qPrintable(perThread.join(QStringLiteral("; "))));
@@ -181,14 +202,29 @@ bool measure(const char* label, const QList<const char*>& switches, double cpuLi
 
 } // namespace
 
+struct Case {
+    const char* name;
+    const char* label;
+    QList<const char*> switches;
+    double cpuLimitPercent;
+};
+
+// Every case, or only those named on the command line ("off", "live", "all").
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const bool off = measure("no tray items", {}, 0.1);
-    const bool live = measure("the live metric", {"showLiveActivityInMenuBar"}, 0.1);
-    const bool all = measure("every item (three metrics; CPU, GPU and memory bars)",
-                             {"showLiveActivityInMenuBar", "menubar.showAverageActivity", "menubar.showAlltimeActivity",
-                              "menubar.showCPU", "menubar.showGPU", "menubar.showMemory"},
-                             0.15);
-    return off && live && all ? 0 : 1;
+    const QList<Case> cases = {
+        {"off", "no tray items", {}, 0.1},
+        {"live", "the live metric", {"showLiveActivityInMenuBar"}, 0.1},
+        {"all", "every item (three metrics; CPU, GPU and memory bars)",
+         {"showLiveActivityInMenuBar", "menubar.showAverageActivity", "menubar.showAlltimeActivity", "menubar.showCPU",
+          "menubar.showGPU", "menubar.showMemory"},
+         0.15},
+    };
+    const QStringList chosen = app.arguments().mid(1);
+    bool ran = true;
+    for (const Case& one : cases)
+        if (chosen.isEmpty() || chosen.contains(QLatin1String(one.name)))
+            ran = measure(one.label, one.switches, one.cpuLimitPercent) && ran;
+    return ran ? 0 : 1;
 }

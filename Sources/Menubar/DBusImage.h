@@ -17,6 +17,8 @@ struct DBusImage {
     static QList<DBusImage> fromIcon(const QIcon& icon);
     static DBusImage fromImage(const QImage& image);
     QImage toImage() const;
+
+    bool operator==(const DBusImage&) const = default;
 };
 
 QDBusArgument& operator<<(QDBusArgument& argument, const DBusImage& image);

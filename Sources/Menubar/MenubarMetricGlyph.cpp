@@ -1,11 +1,10 @@
 #include "Menubar/MenubarMetricGlyph.h"
 
 #include "Menubar/TrayInk.h"
+#include "Menubar/TrayLettering.h"
 
 #include "Shared/CLocaleNumber.h"
-#include "Theme/ThemeFont.h"
 
-#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHash>
 #include <QPainter>
@@ -42,26 +41,21 @@ QString numberPart(const QString& rate)
     return rate.endsWith(QLatin1String("tk/s")) ? rate.chopped(4) : rate;
 }
 
-// The largest size up to `points` in which `text` fits `width`.
-qreal fittedPoints(const QString& text, qreal points, qreal width)
-{
-    while (points > 5 && QFontMetricsF(themeFont(points, QFont::Medium)).horizontalAdvance(text) > width)
-        points -= 0.25;
-    return points;
-}
+// The letters of a six-point bold face, the numbers of an eight-and-a-half-point medium one.
+constexpr TrayLettering::Style kTagStyle {4.6, 0.26, 1.2};
+constexpr TrayLettering::Style kLabelStyle {4.8, 0.28, 0};
+constexpr TrayLettering::Style kValueStyle {6.2, 0.2, 0};
+constexpr TrayLettering::Style kInitialStyle {5.4, 0.24, 0};
 
-QFont labelFont() { return themeFont(6, QFont::Bold); }
-qreal valueLeft() { return QFontMetricsF(labelFont()).horizontalAdvance(QStringLiteral("P")) + 1.5; }
+qreal valueLeft() { return TrayLettering::width(QStringLiteral("P"), kLabelStyle) + 2.8; }
 
-void drawRow(QPainter& painter, const QString& label, const QString& value, const QFont& valueFont, qreal top)
+void drawRow(QPainter& painter, const QString& label, const QString& value, const TrayLettering::Style& valueStyle,
+             qreal top)
 {
     const qreal height = (kSide - kTagHeight) / 2;
-    painter.setFont(labelFont());
-    painter.setPen(ink(0.7));
-    painter.drawText(QRectF(0, top, valueLeft(), height), Qt::AlignLeft | Qt::AlignVCenter, label);
-    painter.setFont(valueFont);
-    painter.setPen(ink(0.95));
-    painter.drawText(QRectF(valueLeft(), top, kSide - valueLeft(), height), Qt::AlignRight | Qt::AlignVCenter, value);
+    TrayLettering::draw(painter, label, QRectF(0, top, valueLeft(), height), Qt::AlignLeft, kLabelStyle, ink(0.7));
+    TrayLettering::draw(painter, value, QRectF(valueLeft(), top, kSide - valueLeft(), height), Qt::AlignRight,
+                        valueStyle, ink(0.95));
 }
 
 } // namespace
@@ -71,19 +65,18 @@ QImage MenubarMetricGlyph::image(const QString& tag, const QString& promptValue,
 {
     QImage image = canvas(devicePixelRatio);
     QPainter painter(&image);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    painter.setFont(themeCapsFont(6, QFont::Bold, 1));
-    painter.setPen(ink(0.85));
-    painter.drawText(QRectF(0, 0, kSide, kTagHeight), Qt::AlignCenter, tag);
+    painter.setRenderHint(QPainter::Antialiasing);
+    TrayLettering::draw(painter, tag, QRectF(0, 0, kSide, kTagHeight), Qt::AlignHCenter, kTagStyle, ink(0.85));
     // Both rows in one size: the one in which the wider number fits, and never
-    // larger than the widest of four digits allows, so the glyph keeps still as rates change.
+    // larger than four digits allow, so the glyph keeps still as rates change.
     const QString p = numberPart(promptValue), t = numberPart(generationValue);
     const qreal room = kSide - valueLeft();
-    const qreal sample = fittedPoints(QStringLiteral("9999"), 8.5, room);
-    const QFont valueFont =
-        themeFont(std::min(fittedPoints(p, sample, room), fittedPoints(t, sample, room)), QFont::Medium);
-    drawRow(painter, QStringLiteral("P"), p, valueFont, kTagHeight);
-    drawRow(painter, QStringLiteral("T"), t, valueFont, kTagHeight + (kSide - kTagHeight) / 2);
+    const qreal sample = TrayLettering::fittedCapHeight(QStringLiteral("9999"), kValueStyle, room, kValueStyle.capHeight);
+    TrayLettering::Style valueStyle = kValueStyle;
+    valueStyle.capHeight = std::min(TrayLettering::fittedCapHeight(p, kValueStyle, room, sample),
+                                    TrayLettering::fittedCapHeight(t, kValueStyle, room, sample));
+    drawRow(painter, QStringLiteral("P"), p, valueStyle, kTagHeight);
+    drawRow(painter, QStringLiteral("T"), t, valueStyle, kTagHeight + (kSide - kTagHeight) / 2);
     painter.end();
     return TrayInk::edged(image);
 }
@@ -121,15 +114,14 @@ QImage barsBackdrop(const QList<MenubarMetricGlyph::Segment>& segments, qreal de
         return *found;
     QImage image = canvas(devicePixelRatio);
     QPainter painter(&image);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    painter.setFont(themeFont(6, QFont::Bold));
+    painter.setRenderHint(QPainter::Antialiasing);
     const QList<BarColumn> columns = barColumns(segments.size());
     for (qsizetype i = 0; i < segments.size(); ++i) {
         QPainterPath track;
         track.addRoundedRect(columns[i].track, kBarRadius, kBarRadius);
         painter.fillPath(track, ink(0.18));
-        painter.setPen(ink(0.85));
-        painter.drawText(columns[i].tag, Qt::AlignCenter, segments[i].tag.left(1));
+        TrayLettering::draw(painter, segments[i].tag.left(1), columns[i].tag, Qt::AlignHCenter, kInitialStyle,
+                            ink(0.85));
     }
     painter.end();
     if (painted.size() > 16)

@@ -12,7 +12,8 @@
 // laid into a square of `side` logical pixels: the rate glyph as its tag over
 // a "P" and a "T" row with the rates' numbers, the bar glyph as one bar per
 // figure with the figure's initial under it. In the tray's ink (light, with
-// a dark edge: readable on any panel), never recoloured by the host. Pure functions.
+// a dark edge: readable on any panel), never recoloured by the host; written
+// in the tray's own lettering, so no font is ever loaded for them. Pure functions.
 class MenubarMetricGlyph {
 public:
     struct Segment {

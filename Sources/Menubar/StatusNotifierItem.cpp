@@ -127,7 +127,12 @@ void StatusNotifierItem::forgetRegistration()
 
 void StatusNotifierItem::setIcon(const QIcon& icon)
 {
-    m_pixmaps = DBusImage::fromIcon(icon);
+    QList<DBusImage> pixmaps = DBusImage::fromIcon(icon);
+    // A host reads the whole picture again on NewIcon: only for pixels that changed
+    // (a glyph whose signature moved may still look the same, as a bar's stub does).
+    if (pixmaps == m_pixmaps)
+        return;
+    m_pixmaps = std::move(pixmaps);
     if (m_bus)
         emit NewIcon();
 }

@@ -5,6 +5,8 @@
 #include <QJsonValue>
 #include <QString>
 
+#include <optional>
+
 // The members of one JSON object as a record sees them: looked up by field
 // name after the wire-key conversion, or by an explicit server key as sent.
 class JsonMembers {
@@ -20,6 +22,8 @@ public:
     const Member* byExactKey(const QString& key) const;
 
 private:
+    QJsonObject m_object;
     QHash<QString, Member> m_byFieldName;
-    QHash<QString, Member> m_byExactKey;
+    // Few records name a server key of their own: made on the first such look-up.
+    mutable std::optional<QHash<QString, Member>> m_byExactKey;
 };

@@ -5,6 +5,7 @@
 #include "Menubar/MetricPopoverView.h"
 #include "Menubar/StatsBarGeometry.h"
 #include "Menubar/TrayItem.h"
+#include "Menubar/TrayLettering.h"
 #include "Shared/Preferences.h"
 
 #include "MenubarRender.h"
@@ -15,11 +16,15 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
 #include <QPainter>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -183,18 +188,24 @@ TEST(MenubarMetricGlyph, SquareGlyphsReadOnLightAndDarkPanels)
 {
     for (Appearance::Scheme scheme : {Appearance::Scheme::light, Appearance::Scheme::dark}) {
         Appearance appearance(scheme, false);
-        const QList<QImage> glyphs = {
-            MenubarMetricGlyph::image("LIV", "1234tk/s", "56tk/s", 2),
-            MenubarMetricGlyph::image("AVG", "12.3ktk/s", "9999tk/s", 2),
-            MenubarMetricGlyph::image("ALL", "\u2013", "\u2013", 2),
-            MenubarMetricGlyph::barsImage({{"CPU", 0.42}, {"GPU", std::nullopt}, {"MEM", 0.8}}, 2)};
-        for (const QImage& glyph : glyphs) {
-            EXPECT_EQ(glyph.size(), QSize(44, 44));
-            for (const QColor& panel : trayTestPanels())
-                EXPECT_GT(legibleShare(glyph, panel), 0.08) << panel.name().toStdString();
-        }
         const QString shade = scheme == Appearance::Scheme::dark ? QStringLiteral("dark") : QStringLiteral("light");
-        ASSERT_TRUE(trayPanelSheet(glyphs).save(menubarRenderDir() + QStringLiteral("/tray-metric-glyphs-app-%1.png").arg(shade)));
+        for (const int dpr : {1, 2}) {
+            const QList<QImage> glyphs = {
+                MenubarMetricGlyph::image("LIV", "1234tk/s", "56tk/s", dpr),
+                MenubarMetricGlyph::image("AVG", "12.3ktk/s", "9999tk/s", dpr),
+                MenubarMetricGlyph::image("ALL", "\u2013", "\u2013", dpr),
+                MenubarMetricGlyph::image("LIV", "7890tk/s", "0tk/s", dpr),
+                MenubarMetricGlyph::barsImage({{"CPU", 0.42}, {"GPU", std::nullopt}, {"MEM", 0.8}}, dpr)};
+            // At 1x a picture has a quarter of the pixels and its edges are one pixel wide.
+            const double least = dpr == 2 ? 0.08 : 0.06;
+            for (const QImage& glyph : glyphs) {
+                EXPECT_EQ(glyph.size(), QSize(22 * dpr, 22 * dpr));
+                for (const QColor& panel : trayTestPanels())
+                    EXPECT_GT(legibleShare(glyph, panel), least) << panel.name().toStdString();
+            }
+            ASSERT_TRUE(trayPanelSheet(glyphs).save(
+                menubarRenderDir() + QStringLiteral("/tray-metric-glyphs-app-%1%2.png").arg(shade, dpr == 2 ? "@2x" : "")));
+        }
     }
     EXPECT_EQ(MenubarMetricGlyph::barsImage({}).size(), QSize(22, 22));
     // The unchanging part is painted once; each level still gets its own bars.
@@ -202,6 +213,76 @@ TEST(MenubarMetricGlyph, SquareGlyphsReadOnLightAndDarkPanels)
     const QImage high = MenubarMetricGlyph::barsImage({{"CPU", 0.9}, {"MEM", 0.5}}, 2);
     EXPECT_NE(low, high);
     EXPECT_EQ(MenubarMetricGlyph::barsImage({{"CPU", 0.1}, {"MEM", 0.5}}, 2), low);
+}
+
+// Whether this process has a font file or a cache of the font lookup mapped:
+// what writing in a system font costs the process.
+bool fontFilesMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return true;
+    static const QRegularExpression fontFile(QStringLiteral(R"((\.(ttf|otf|ttc|pfb|pfa|pcf|pcf\.gz)|\.cache-\d+)$)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    for (const QByteArray& line : maps.readAll().split('\n'))
+        if (fontFile.match(QString::fromUtf8(line.trimmed())).hasMatch())
+            return true;
+    return false;
+}
+
+void drawInSystemFont()
+{
+    QImage image(44, 44, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    painter.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("42"));
+}
+
+// The tray idles all day with its glyphs redrawn as rates change; writing them
+// never loads the fonts (their database, files and caches). Each case runs in
+// a fresh process; the last shows that the check sees fonts being loaded.
+TEST(MenubarMetricGlyph, DrawsWithoutLoadingAnyFont)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* name;
+        std::function<void()> draw;
+        bool loadsFonts;
+    };
+    const QList<Case> cases = {
+        {"rate glyphs",
+         [] {
+             for (const qreal dpr : {1.0, 2.0}) {
+                 MenubarMetricGlyph::image("LIV", "1234tk/s", "56tk/s", dpr);
+                 MenubarMetricGlyph::image("AVG", "12.3ktk/s", "\u2013", dpr);
+             }
+         },
+         false},
+        {"bar glyph", [] { MenubarMetricGlyph::barsImage({{"CPU", 0.42}, {"GPU", std::nullopt}, {"MEM", 0.8}}, 2); },
+         false},
+        {"text in a system font", drawInSystemFont, true},
+    };
+    for (const Case& one : cases)
+        EXPECT_EXIT(
+            {
+                one.draw();
+                std::exit(fontFilesMapped() ? 1 : 0);
+            },
+            ::testing::ExitedWithCode(one.loadsFonts ? 1 : 0), "")
+            << one.name;
+}
+
+// Every character a glyph can write has strokes of its own.
+TEST(MenubarMetricGlyph, WritesEveryCharacterOfItsTexts)
+{
+    QStringList texts = {QStringLiteral("P"), QStringLiteral("T")};
+    for (const MenubarMetricItemsController::Spec& spec : MenubarMetricItemsController::specs())
+        texts << QLatin1String(spec.tag);
+    for (const double rate : {0.0, 1234567890.0, 9999.6, 12345.0, kNaN})
+        texts << MenubarMetricGlyph::formatTps(rate).remove(QStringLiteral("tk/s"));
+    texts << QStringLiteral("CGM");  // the initials of the system figures
+    for (const QString& text : texts)
+        EXPECT_TRUE(TrayLettering::covers(text)) << text.toStdString();
+    EXPECT_FALSE(TrayLettering::covers(QStringLiteral("Q")));
 }
 
 class MetricItems : public ::testing::Test {

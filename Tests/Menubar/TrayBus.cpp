@@ -77,14 +77,14 @@ signals:
 private slots:
     void itemChanged(const QDBusMessage& change)
     {
-        const QString property = change.member() == QLatin1String("NewIcon") ? QStringLiteral("IconPixmap")
-                                                                              : QStringLiteral("ToolTip");
+        const bool picture = change.member() == QLatin1String("NewIcon");
+        const QString property = picture ? QStringLiteral("IconPixmap") : QStringLiteral("ToolTip");
         QDBusMessage get = QDBusMessage::createMethodCall(change.service(), QStringLiteral("/StatusNotifierItem"),
                                                           QStringLiteral("org.freedesktop.DBus.Properties"),
                                                           QStringLiteral("Get"));
         get << QStringLiteral("org.kde.StatusNotifierItem") << property;
         m_bus.m_bus->asyncCall(get);
-        ++m_bus.m_refetches;
+        ++(picture ? m_bus.m_pictureReads : m_bus.m_toolTipReads);
     }
 
 private:

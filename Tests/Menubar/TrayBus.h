@@ -60,7 +60,9 @@ public:
     // Every registered tray item, in the order they registered.
     const QStringList& itemServices() const { return m_items; }
     // How often the host read an item's picture or tooltip again after it announced a change.
-    int refetches() const { return m_refetches; }
+    int refetches() const { return m_pictureReads + m_toolTipReads; }
+    int pictureReads() const { return m_pictureReads; }
+    int toolTipReads() const { return m_toolTipReads; }
     // The title of an item's tooltip (its text as the application set it).
     std::optional<QString> toolTipTitle(const QString& service);
 
@@ -81,6 +83,7 @@ private:
     TrayWatcher* m_watcher = nullptr;
     QStringList m_registrations;  // every registration's item Id, in order
     int m_registrationCount = 0;
-    int m_refetches = 0;
+    int m_pictureReads = 0;
+    int m_toolTipReads = 0;
     QStringList m_items;
 };

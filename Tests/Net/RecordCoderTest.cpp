@@ -2,6 +2,9 @@
 #include "Net/RecordCoder.h"
 #include "Net/WireKey.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -246,6 +249,24 @@ TEST(RecordCoderTest, ExplicitKeysAreWrittenAndMatchedAsGiven)
     EXPECT_EQ(RecordCoder::encodeValue(record).toObject(), (QJsonObject{{"modelId", "m"}, {"plain", "p"}}));
     EXPECT_EQ(RecordCoder::decode<ServerNamed>(QByteArray(R"({"modelId":"m","plain":"p"})")), record);
     EXPECT_THROW(RecordCoder::decode<ServerNamed>(QByteArray(R"({"model_id":"m"})")), DecodingError);
+}
+
+// Key names are worked out once per thread and remembered; a flood of keys
+// never seen before empties that memory without changing what a record reads.
+TEST(RecordCoderTest, ReadsTheSameFieldsAfterAFloodOfUnknownKeys)
+{
+    const QByteArray known = R"({"name":"n","count":3,"per_tier":{"a":1},"perTier":{"b":2}})";
+    const Probe before = RecordCoder::decode<Probe>(known);
+    // Two keys of one name: the first in the object's order ("perTier") is read.
+    EXPECT_EQ(before.perTier, (QMap<QString, qint64>{{"b", 2}}));
+    QJsonObject flood{{"name", "f"}, {"count", 1}};
+    for (int i = 0; i < 10000; ++i)
+        flood.insert(QStringLiteral("unknown_key_%1").arg(i), i);
+    EXPECT_EQ(RecordCoder::decode<Probe>(QJsonDocument(flood).toJson()).count, 1);
+    EXPECT_EQ(RecordCoder::decode<Probe>(known), before);
+    const QByteArray patch = R"({"idle_timeout_seconds":7,"sampling_top_p":0.5})";
+    EXPECT_EQ(RecordCoder::decode<ProbePatch>(patch).idleTimeoutSeconds, PatchField<qint64>(7));
+    EXPECT_EQ(RecordCoder::decode<ProbePatch>(patch).samplingTopP, 0.5);
 }
 
 TEST(RecordCoderTest, ServesBareValuesAndCollections)

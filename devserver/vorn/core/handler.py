@@ -21,6 +21,10 @@ def content_length(text):
 
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    # A reply's head and body go out as two writes; with Nagle's algorithm the
+    # body would wait for the client's delayed acknowledgement (about 40 ms on
+    # Linux) and every poll of a client would wake it twice.
+    disable_nagle_algorithm = True
     server_version = "vorn-dev"
     app = None  # set by serve()
 
