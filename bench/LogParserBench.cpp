@@ -1,6 +1,6 @@
 // Parses, groups and filters a server log of 20,000 and 100,000 lines, as the
 // Logs screen does after each poll, and reports throughput and time per refresh.
-#include "AppView/ViewModels/LogsScreenVM.h"
+#include "AppView/ViewModels/Logs/LogsScreenVM.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -2,8 +2,8 @@
 // chat answer arrives, and reports the time per update: incremental against a
 // full rebuild for a short answer, then a 2,000-line answer in the Ask AI
 // look with the view laid out after every update, as the panel shows it.
-#include "AppView/MarkdownView.h"
 #include "AskAI/Views/AskAIMarkdown.h"
+#include "Widgets/MarkdownView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

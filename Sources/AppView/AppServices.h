@@ -6,11 +6,11 @@
 #include "AppView/ModelSettingsPage.h"
 #include "AppView/ServerAnchor.h"
 #include "AppView/ServerLifecycle.h"
-#include "AppView/UpdateControlling.h"
 #include "AppView/Utils/ServerFolderMove.h"
 #include "Config/AppConfig.h"
 #include "Server/PythonRuntime.h"
 #include "Server/ServerProcess.h"
+#include "Updater/UpdateControlling.h"
 
 #include <QNetworkAccessManager>
 #include <QObject>

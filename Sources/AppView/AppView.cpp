@@ -2,7 +2,7 @@
 
 #include "AppView/AppServices.h"
 #include "AppView/ContentScaffold.h"
-#include "AppView/Screens/ScreenRegistry.h"
+#include "AppView/Screens/Common/ScreenRegistry.h"
 #include "AppView/SettingsSearchResults.h"
 #include "AppView/SettingsSidebar.h"
 #include "AppView/UpdateConfirmationSheet.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "AppView/AppSection.h"
-#include "AppView/AvailableUpdate.h"
 #include "AppView/SettingsSearchEntry.h"
+#include "Updater/AvailableUpdate.h"
 
 #include <QObject>
 #include <QString>

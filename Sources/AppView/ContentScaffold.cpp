@@ -1,11 +1,11 @@
 #include "AppView/ContentScaffold.h"
 
-#include "AppView/Screens/LayoutSlot.h"
-#include "AppView/ThinScrollBars.h"
+#include "AppView/Screens/Common/LayoutSlot.h"
 #include "Theme/Components/PinnedBanner.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
 #include "Theme/VORNThemeBinder.h"
+#include "Widgets/ThinScrollBars.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppView/ReleaseNotesImage.h"
+#include "Widgets/ReleaseNotesImage.h"
 
 #include <QImage>
 #include <QPointer>

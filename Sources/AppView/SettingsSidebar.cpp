@@ -1,10 +1,10 @@
 #include "AppView/SettingsSidebar.h"
 
 #include "AppView/SidebarRow.h"
-#include "AppView/ThinScrollBars.h"
 #include "Shared/Localized.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
+#include "Widgets/ThinScrollBars.h"
 
 #include <QKeyEvent>
 #include <QVBoxLayout>

@@ -1,10 +1,6 @@
 #include "AppView/UpdateConfirmationSheet.h"
 
-#include "AppView/MarkdownView.h"
-#include "AppView/ReleaseNotesHTML.h"
 #include "AppView/ReleaseNotesImageGroup.h"
-#include "AppView/ThinScrollBars.h"
-#include "AppView/UpdateControlling.h"
 #include "Shared/Localized.h"
 #include "Theme/Components/Squircle.h"
 #include "Theme/Components/SquircleGradient.h"
@@ -13,6 +9,10 @@
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
 #include "Theme/VORNThemeBinder.h"
+#include "Updater/UpdateControlling.h"
+#include "Widgets/MarkdownView.h"
+#include "Widgets/ReleaseNotesHTML.h"
+#include "Widgets/ThinScrollBars.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>

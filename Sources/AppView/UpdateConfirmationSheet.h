@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppView/AvailableUpdate.h"
+#include "Updater/AvailableUpdate.h"
 
 #include <QDialog>
 

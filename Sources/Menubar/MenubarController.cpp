@@ -1,7 +1,7 @@
 #include "Menubar/MenubarController.h"
 
 #include "Menubar/MenubarMenuState.h"
-#include "AppView/UpdateControlling.h"
+#include "Updater/UpdateControlling.h"
 #include "Menubar/MenubarMetricPrefs.h"
 #include "Menubar/SystemStatsRows.h"
 #include "Shared/Localized.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AppView/UpdateControlling.h"
 #include "Updater/UpdateChannel.h"
+#include "Updater/UpdateControlling.h"
 #include "Updater/UpdateSite.h"
 
 #include <QCoroTask>

@@ -2,9 +2,9 @@
 
 #include "AppView/AppView.h"
 #include "AppView/ContentScaffold.h"
-#include "AppView/Screens/LogsScreen.h"
-#include "AppView/Screens/PlaceholderScreen.h"
-#include "AppView/ViewModels/LogsScreenVM.h"
+#include "AppView/Screens/Logs/LogsScreen.h"
+#include "AppView/Screens/Common/PlaceholderScreen.h"
+#include "AppView/ViewModels/Logs/LogsScreenVM.h"
 #include "AppView/SettingsSearchResultRow.h"
 #include "AppView/SettingsSearchResults.h"
 #include "AppView/SettingsSidebar.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AppView/Screens/AskAIModelOptions.h"
-#include "AppView/Screens/AskAIToolRowsFactory.h"
+#include "AppView/Screens/AskAISettings/AskAIModelOptions.h"
+#include "AppView/Screens/AskAISettings/AskAIToolRowsFactory.h"
 #include "Theme/Components/Row.h"
 #include "Theme/Components/RowSwitch.h"
 #include "Theme/VORNThemeBinder.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppView/UpdateControlling.h"
+#include "Updater/UpdateControlling.h"
 
 // An update controller whose state tests set directly. installAndRestart
 // follows the controller's rules: a release without a disk image records the

@@ -2,10 +2,10 @@
 #include "AskAI/Views/AskAICodeBlock.h"
 #include "AskAI/Views/AskAIMarkdown.h"
 
-#include "AppView/MarkdownBlockView.h"
-#include "AppView/MarkdownView.h"
 #include "Theme/Components/CopyIconButton.h"
 #include "Theme/ThemeFont.h"
+#include "Widgets/MarkdownBlockView.h"
+#include "Widgets/MarkdownView.h"
 
 #include <QPointer>
 #include <QTextLayout>

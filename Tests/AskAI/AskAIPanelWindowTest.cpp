@@ -5,7 +5,7 @@
 #include "AskAI/Views/AskAIPanelView.h"
 #include "AskAI/Views/AskAIPanelWindow.h"
 #include "AskAI/Views/AskAITurnView.h"
-#include "AppView/MarkdownView.h"
+#include "Widgets/MarkdownView.h"
 
 #include "Support/DevServer.h"
 #include "Support/RunTask.h"

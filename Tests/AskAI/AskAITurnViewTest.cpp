@@ -4,10 +4,10 @@
 #include "AskAI/Views/AskAITurnView.h"
 #include "AskAI/Views/ImageThumbnail.h"
 
-#include "AppView/MarkdownView.h"
 #include "Theme/Components/CopyIconButton.h"
 #include "Theme/Components/VORNButton.h"
 #include "Theme/ThemeText.h"
+#include "Widgets/MarkdownView.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,5 +1,5 @@
-#include "AppView/UpdateControlling.h"
 #include "Menubar/MenubarController.h"
+#include "Updater/UpdateControlling.h"
 
 #include "MenubarTestDoubles.h"
 #include "Support/TempHome.h"

@@ -3,7 +3,7 @@
 #include "Support/DevServer.h"
 #include "Support/RunTask.h"
 #include "Support/TestFiles.h"
-#include "AppView/ViewModels/StatusUpdatesVM.h"
+#include "AppView/ViewModels/Status/StatusUpdatesVM.h"
 #include "Updater/AppUpdater.h"
 #include "Updater/UpdateController.h"
 #include "Updater/UpdatePrefs.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppView/MarkdownStyle.h"
+#include "Widgets/MarkdownStyle.h"
 
 #include <QWidget>
 

@@ -1,12 +1,12 @@
 #include "AskAI/Views/AskAICodeBlock.h"
 
-#include "AppView/MarkdownBlockView.h"
-#include "AppView/ThinScrollBars.h"
 #include "Shared/Localized.h"
 #include "Theme/Components/CopyIconButton.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
 #include "Theme/VORNThemeBinder.h"
+#include "Widgets/MarkdownBlockView.h"
+#include "Widgets/ThinScrollBars.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #include "AskAI/Views/AskAIInputView.h"
 
-#include "AppView/ThinScrollBars.h"
 #include "AskAI/AskAIImage.h"
 #include "AskAI/AskAIInputKeys.h"
 #include "Theme/ThemeFont.h"
+#include "Widgets/ThinScrollBars.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>

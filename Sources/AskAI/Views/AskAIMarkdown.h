@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppView/MarkdownStyle.h"
+#include "Widgets/MarkdownStyle.h"
 
 // The look of Ask AI answers in the shared Markdown view: 14-point body text,
 // semibold headings stepped in ems, striped tables with hairline borders, and

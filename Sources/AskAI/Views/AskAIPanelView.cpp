@@ -1,7 +1,7 @@
 #include "AskAI/Views/AskAIPanelView.h"
 
-#include "AppView/Screens/ModelCardSheetParts.h"
-#include "AppView/ThinScrollBars.h"
+#include "Widgets/ModelCardSheetParts.h"
+#include "Widgets/ThinScrollBars.h"
 #include "AskAI/AskAIController.h"
 #include "AskAI/AskAIStore.h"
 #include "AskAI/Views/AskAIAttachmentStrip.h"

@@ -1,6 +1,5 @@
 #include "AskAI/Views/AskAITurnView.h"
 
-#include "AppView/MarkdownView.h"
 #include "AskAI/Views/AskAIClampedText.h"
 #include "AskAI/Views/AskAIMarkdown.h"
 #include "AskAI/Views/AskAIThinkingView.h"
@@ -15,6 +14,7 @@
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
 #include "Theme/VORNTheme.h"
+#include "Widgets/MarkdownView.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -2,7 +2,7 @@
 // with null devices, so what is played can be heard back on a monitor.
 #include "AskAI/AskAIControllerFixture.h"
 #include "AskAI/Audio/PulseServer.h"
-#include "AppView/ViewModels/AskAIScreenVM.h"
+#include "AppView/ViewModels/AskAISettings/AskAIScreenVM.h"
 #include "AskAI/QtVoiceAudioBackend.h"
 #include "AskAI/VoiceActivityDetector.h"
 #include "AskAI/VoiceAudioEngine.h"

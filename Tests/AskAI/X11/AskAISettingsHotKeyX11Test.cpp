@@ -1,8 +1,8 @@
 #include "../AskAIControllerFakes.h"
 
 #include "AppView/AppServices.h"
-#include "AppView/Screens/AskAITextSection.h"
-#include "AppView/ViewModels/AskAIScreenVM.h"
+#include "AppView/Screens/AskAISettings/AskAITextSection.h"
+#include "AppView/ViewModels/AskAISettings/AskAIScreenVM.h"
 #include "AskAI/AskAIController.h"
 #include "AskAI/AskAIHotKeyBinding.h"
 #include "AskAI/AskAIStore.h"

@@ -1,0 +1,247 @@
+#include "AppView/Screens/Logs/LogRowDelegate.h"
+
+#include "AppView/Screens/Logs/LogRowModel.h"
+#include "AppView/Utils/LogRecords/LogParser.h"
+#include "Shared/Localized.h"
+#include "Theme/SystemColors.h"
+#include "Theme/ThemeFont.h"
+#include "Theme/VORNThemeBinder.h"
+
+#include <QAbstractItemView>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QToolTip>
+
+namespace {
+
+using Named = SystemColors::Named;
+
+constexpr qreal messageIdealWidth = 120;
+
+struct Badge {
+    QString text;
+    std::optional<QColor> tint;
+};
+
+QList<Badge> countBadges(const LogRow& row, const VORNTheme& theme)
+{
+    QList<Badge> badges;
+    if (row.times.size() >= 2)
+        badges.append({QStringLiteral("×%1").arg(row.times.size()), SystemColors::named(Named::orange, theme.isDark)});
+    if (row.record.lineCount >= 2)
+        badges.append({QStringLiteral("≡%1").arg(row.record.lineCount), std::nullopt});
+    return badges;
+}
+
+QFont badgeFont()
+{
+    return themeFont(12, QFont::DemiBold);
+}
+
+qreal badgeWidth(const Badge& badge)
+{
+    return QFontMetricsF(badgeFont()).horizontalAdvance(badge.text) + 8;
+}
+
+// Paints the badge with its left edge at `x`; answers its width.
+qreal paintBadge(QPainter& painter, const Badge& badge, qreal x, const QRect& row, const VORNTheme& theme)
+{
+    const qreal width = badgeWidth(badge);
+    const qreal height = QFontMetricsF(badgeFont()).height();
+    const QRectF box(x, row.center().y() + 0.5 - height / 2, width, height);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(badge.tint ? withOpacity(*badge.tint, 0.16) : theme.controlBg);
+    painter.drawRoundedRect(box, 5, 5);
+    painter.setFont(badgeFont());
+    painter.setPen(badge.tint.value_or(theme.textTertiary));
+    painter.drawText(box, Qt::AlignCenter, badge.text);
+    return width;
+}
+
+qreal badgesWidth(const QList<Badge>& badges)
+{
+    qreal width = 0;
+    for (const Badge& badge : badges)
+        width += badgeWidth(badge) + LogRowDelegate::spacing;
+    return width;
+}
+
+struct Chip {
+    QString name;
+    QString figure;
+};
+
+QList<Chip> memoryChips(const LogMemoryFigures& figures)
+{
+    QList<Chip> chips;
+    for (const auto& [field, value] : figures)
+        chips.append({LogMemoryFields::label(field),
+                      localized("logs.memory.gb", "%1 GB", "A memory figure in gigabytes").arg(value)});
+    return chips;
+}
+
+qreal chipWidth(const Chip& chip)
+{
+    return QFontMetricsF(themeFont(12)).horizontalAdvance(chip.name) + 3 +
+           QFontMetricsF(themeFont(12, QFont::DemiBold)).horizontalAdvance(chip.figure) + 8;
+}
+
+qreal chipsWidth(const QList<Chip>& chips)
+{
+    qreal width = 0;
+    for (const Chip& chip : chips)
+        width += chipWidth(chip);
+    return width + 4 * std::max<qsizetype>(0, chips.size() - 1);
+}
+
+void paintChips(QPainter& painter, const QList<Chip>& chips, qreal x, const QRect& row, const VORNTheme& theme)
+{
+    const QFont nameFont = themeFont(12);
+    const QFont figureFont = themeFont(12, QFont::DemiBold);
+    const qreal height = QFontMetricsF(figureFont).height();
+    for (const Chip& chip : chips) {
+        const qreal width = chipWidth(chip);
+        const QRectF box(x, row.center().y() + 0.5 - height / 2, width, height);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(theme.controlBg);
+        painter.drawRoundedRect(box, 5, 5);
+        painter.setFont(nameFont);
+        painter.setPen(theme.textTertiary);
+        const qreal nameWidth = QFontMetricsF(nameFont).horizontalAdvance(chip.name);
+        painter.drawText(QRectF(x + 4, box.top(), nameWidth, height), Qt::AlignVCenter | Qt::AlignLeft, chip.name);
+        painter.setFont(figureFont);
+        painter.setPen(theme.text);
+        painter.drawText(QRectF(x + 4 + nameWidth + 3, box.top(), width - nameWidth - 11, height),
+                         Qt::AlignVCenter | Qt::AlignLeft, chip.figure);
+        x += width + 4;
+    }
+}
+
+void paintText(QPainter& painter, const QFont& font, const QColor& color, const QRectF& box, const QString& text,
+               Qt::TextElideMode elide)
+{
+    painter.setFont(font);
+    painter.setPen(color);
+    const QString shown = QFontMetricsF(font).elidedText(text, elide, box.width());
+    painter.drawText(box, Qt::AlignVCenter | Qt::AlignLeft, shown);
+}
+
+}
+
+QColor logLevelTint(const std::optional<LogLevel>& level, const VORNTheme& theme)
+{
+    if (!level)
+        return theme.textTertiary;
+    switch (*level) {
+    case LogLevel::trace:
+        return theme.textTertiary;
+    case LogLevel::debug:
+        return SystemColors::named(Named::teal, theme.isDark);
+    case LogLevel::info:
+        return SystemColors::named(Named::blue, theme.isDark);
+    case LogLevel::warning:
+        return SystemColors::named(Named::orange, theme.isDark);
+    case LogLevel::error:
+        return SystemColors::named(Named::red, theme.isDark);
+    case LogLevel::critical:
+        return SystemColors::named(Named::purple, theme.isDark);
+    }
+    return theme.textTertiary;
+}
+
+LogRowDelegate::LogRowDelegate(const LogRowModel& model, QObject* parent)
+    : QStyledItemDelegate(parent)
+    , model(model)
+{
+}
+
+QString LogRowDelegate::clockText(QStringView time)
+{
+    if (time.size() != 23)
+        return QStringLiteral("-");
+    return time.mid(11).toString().replace(QLatin1Char(','), QLatin1Char('.'));
+}
+
+QSize LogRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
+{
+    return {0, rowHeight};
+}
+
+void LogRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const VORNTheme& theme = vornTheme();
+    const LogRow& row = model.rowAt(index.row());
+    const QRect area = option.rect;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (model.isSelected(index.row()))
+        painter->fillRect(area, theme.selBg);
+    painter->setPen(theme.groupBorder);
+    painter->drawLine(QLineF(area.left(), area.bottom() + 0.5, area.right() + 1, area.bottom() + 0.5));
+
+    const QFont mono = themeFont(12, QFont::Normal, true);
+    qreal x = area.left() + padding;
+    const auto column = [&](qreal width) { return QRectF(x, area.top(), width, area.height() - 1); };
+    paintText(*painter, mono, theme.textTertiary, column(timeWidth), clockText(row.record.time()), Qt::ElideRight);
+    x += timeWidth + spacing;
+
+    const QColor tint = logLevelTint(row.record.level, theme);
+    const QString levelName = row.record.level ? LogLevels::rawValue(*row.record.level) : QStringLiteral("-");
+    const QFont levelFont = themeFont(12, QFont::DemiBold, true);
+    const QFontMetricsF levelMetrics(levelFont);
+    const QRectF levelBox(x, area.center().y() + 0.5 - (levelMetrics.height() + 2) / 2,
+                          std::min<qreal>(levelWidth, levelMetrics.horizontalAdvance(levelName) + 10),
+                          levelMetrics.height() + 2);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(withOpacity(tint, 0.14));
+    painter->drawRoundedRect(levelBox, 4, 4);
+    painter->setFont(levelFont);
+    painter->setPen(tint);
+    painter->drawText(levelBox, Qt::AlignCenter, levelName);
+    x += levelWidth + spacing;
+
+    paintText(*painter, mono, theme.textSecondary, column(moduleWidth), row.record.module().toString(),
+              Qt::ElideMiddle);
+    x += moduleWidth + spacing;
+
+    // The trailing part: the message, its badges and, when the message still
+    // gets its ideal width beside them, the memory-guard chips at the right end.
+    const qreal right = area.right() + 1 - padding;
+    const QList<Badge> badges = countBadges(row, theme);
+    const qreal badgeSpace = badgesWidth(badges);
+    QList<Chip> chips;
+    if (const auto figures = LogParser::memoryGuard(row.record.firstLine()))
+        chips = memoryChips(*figures);
+    const qreal chipSpace = chips.isEmpty() ? 0 : chipsWidth(chips);
+    const bool showChips = !chips.isEmpty() && x + messageIdealWidth + spacing + badgeSpace + chipSpace <= right;
+    const QFont messageFont = themeFont(13);
+    const QString message = row.record.firstLine().toString();
+    qreal messageWidth = std::max<qreal>(0, right - x - badgeSpace - (showChips ? chipSpace + spacing : 0));
+    if (!showChips)
+        messageWidth = std::min(messageWidth, QFontMetricsF(messageFont).horizontalAdvance(message));
+    paintText(*painter, messageFont, theme.text, column(messageWidth), message, Qt::ElideRight);
+    x += messageWidth + spacing;
+    for (const Badge& badge : badges)
+        x += paintBadge(*painter, badge, x, area, theme) + spacing;
+    if (showChips)
+        paintChips(*painter, chips, x, area, theme);
+    painter->restore();
+}
+
+bool LogRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                               const QModelIndex& index)
+{
+    if (event->type() != QEvent::ToolTip || !index.isValid())
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const int timeLeft = option.rect.left() + padding;
+    if (event->pos().x() < timeLeft || event->pos().x() >= timeLeft + timeWidth) {
+        QToolTip::hideText();
+        return true;
+    }
+    const LogRecord& record = model.rowAt(index.row()).record;
+    const QString tip = record.level ? record.time().toString()
+                                     : localized("logs.row.fragment.help", "The window starts inside this record",
+                                                 "Tooltip of a record cut by the fetched window");
+    QToolTip::showText(event->globalPos(), tip, view);
+    return true;
+}

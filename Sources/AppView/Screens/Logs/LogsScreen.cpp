@@ -1,0 +1,537 @@
+#include "AppView/Screens/Logs/LogsScreen.h"
+
+#include "AppView/AppServices.h"
+#include "AppView/Screens/Logs/LogColumnHeader.h"
+#include "AppView/Screens/Logs/LogDetailCard.h"
+#include "AppView/Screens/Logs/LogFindBar.h"
+#include "AppView/Screens/Logs/LogSplitHandle.h"
+#include "AppView/Screens/Logs/LogRowDelegate.h"
+#include "AppView/Screens/Logs/LogRowModel.h"
+#include "Widgets/ThinScrollBars.h"
+#include "AppView/Utils/LogRecords/LogTailShift.h"
+#include "AppView/ViewModels/Logs/LogsScreenVM.h"
+#include "Shared/Localized.h"
+#include "Theme/Components/FooterBar.h"
+#include "Theme/Components/HairlineCard.h"
+#include "Theme/Components/ListGroup.h"
+#include "Theme/Components/Popup.h"
+#include "Theme/Components/Row.h"
+#include "Theme/Components/RowSwitch.h"
+#include "Theme/Components/SectionHeader.h"
+#include "Theme/Components/Segmented.h"
+#include "Theme/Components/VORNButton.h"
+#include "Theme/SymbolIcon.h"
+#include "Theme/ThemeFont.h"
+#include "Theme/ThemeText.h"
+#include "Theme/VORNThemeBinder.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int minimumPaneHeight = 240;
+
+QList<PopupOption> lineOptions()
+{
+    return {{qint64(100), localized("logs.lines.100", "Last 100", "Lines fetched from the log")},
+            {qint64(500), localized("logs.lines.500", "Last 500", "Lines fetched from the log")},
+            {qint64(1000), localized("logs.lines.1000", "Last 1,000", "Lines fetched from the log")},
+            {qint64(5000), localized("logs.lines.5000", "Last 5,000", "Lines fetched from the log")},
+            {qint64(20000), localized("logs.lines.20000", "Last 20,000", "Lines fetched from the log")}};
+}
+
+QList<PopupOption> levelOptions()
+{
+    QList<PopupOption> options;
+    for (LogLevel level : LogLevels::allCases)
+        options.append({int(level), LogLevels::rawValue(level)});
+    return options;
+}
+
+QList<PopupOption> fileOptions(const LogsScreenVM& vm)
+{
+    QList<PopupOption> options;
+    for (const LogFileOption& option : vm.fileOptions())
+        options.append({option.value, option.label});
+    return options;
+}
+
+// The views inside a pane draw no background: the pane does.
+void styleInPane(QWidget* view)
+{
+    view->setStyleSheet(QStringLiteral("background: transparent; border: none; color: %1;")
+                            .arg(vornTheme().text.name(QColor::HexArgb)));
+}
+
+QLabel* emptyStateLabel(Qt::Alignment alignment)
+{
+    auto* label = new QLabel;
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(themeFont(13));
+    label->setAlignment(alignment);
+    label->setContentsMargins(0, 36, 0, 36);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+}
+
+LogsScreen::LogsScreen(AppServices& services, QWidget* parent)
+    : QWidget(parent)
+    , services(services)
+    , vm(new LogsScreenVM(LogsScreenVM::defaultPollPeriod, this))
+    , rowModel(new LogRowModel(*vm, this))
+{
+    setObjectName(QStringLiteral("logs-screen"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 8, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new SectionHeader(localized("logs.section.title", "Server Logs", "Title of the Logs screen"),
+                                     QStringLiteral(" "), makeHeaderActions());
+    // The header builds its subtitle line only for a non-empty text; it is filled once the log arrives.
+    subtitle = header->subtitleText();
+    header->titleText()->setLines(ThemeText::Lines::single);
+    subtitle->setLines(ThemeText::Lines::single);
+    column->addWidget(header);
+    column->addWidget(makeControls());
+
+    panes = new QStackedWidget;
+    panes->addWidget(makeTablePage());
+    panes->addWidget(makeRawPage());
+    auto* paneBox = new QVBoxLayout;
+    paneBox->setContentsMargins(14, 8, 14, 8);
+    paneBox->addWidget(panes);
+    // Low enough for the whole screen, footer included, to fit the smallest window.
+    panes->setMinimumHeight(minimumPaneHeight);
+    rawFind = new LogFindBar(*rawView);
+    column->addWidget(rawFind);
+    column->addLayout(paneBox, 1);
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    find->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(find, &QShortcut::activated, this, [this] {
+        if (vm->viewMode() == LogViewMode::raw)
+            rawFind->open();
+    });
+
+    footerSlot = new QVBoxLayout;
+    footerSlot->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(footerSlot);
+
+    connect(vm, &LogsScreenVM::logChanged, this, &LogsScreen::showLog);
+    connect(vm, &LogsScreenVM::lastErrorChanged, this, &LogsScreen::showError);
+    connect(vm, &LogsScreenVM::isLoadingChanged, this, [this] {
+        reloadButton->setEnabled(!vm->isLoading());
+        showEmptyStates();
+    });
+    connect(vm, &LogsScreenVM::viewModeChanged, this, &LogsScreen::showLog);
+    connect(vm, &LogsScreenVM::linesChanged, vm, &LogsScreenVM::bumpRefreshKey);
+    connect(vm, &LogsScreenVM::selectedFileChanged, vm, &LogsScreenVM::bumpRefreshKey);
+    connect(vm, &LogsScreenVM::refreshKeyChanged, this, [this] {
+        if (isVisible())
+            vm->start(&this->services.client());
+    });
+    // A click selects a row, or clears the selection when it is the selected one.
+    connect(tableView, &QListView::clicked, this, [this](const QModelIndex& index) {
+        const qint64 id = rowModel->rowAt(index.row()).id();
+        vm->setSelectedRowID(vm->selectedRowID() == id ? std::nullopt : std::optional(id));
+    });
+    connect(rowModel, &QAbstractItemModel::modelAboutToBeReset, this, [this] { tableMovePending = true; });
+    connect(tableView->verticalScrollBar(), &QScrollBar::valueChanged, this, &LogsScreen::rememberTopRow);
+    connect(&VORNThemeBinder::instance(), &VORNThemeBinder::themeChanged, this, &LogsScreen::showLog);
+    connect(vm, &LogsScreenVM::selectedRowIDChanged, this, &LogsScreen::showDetail);
+    connect(vm, &LogsScreenVM::selectedRowIDChanged, tableView->viewport(), qOverload<>(&QWidget::update));
+    connect(handle, &LogSplitHandle::heightChanged, this, &LogsScreen::sizeDetail);
+    showLog();
+}
+
+LogsScreen::~LogsScreen()
+{
+    vm->stop();
+}
+
+QWidget* LogsScreen::makeTablePage()
+{
+    tableView = new QListView;
+    tableView->setModel(rowModel);
+    tableView->setItemDelegate(new LogRowDelegate(*rowModel, tableView));
+    tableView->setUniformItemSizes(true);
+    tableView->setSelectionMode(QAbstractItemView::NoSelection);
+    // A click on a row brings the keyboard into the screen, so Escape reaches it.
+    tableView->setFocusPolicy(Qt::ClickFocus);
+    tableView->setFrameShape(QFrame::NoFrame);
+    tableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tableView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    styleInPane(tableView);
+    useThinScrollBars(tableView);
+    tableEmpty = emptyStateLabel(Qt::AlignHCenter | Qt::AlignTop);
+    listStack = new QStackedWidget;
+    listStack->addWidget(tableView);
+    listStack->addWidget(tableEmpty);
+
+    auto* listPane = new HairlineCard(themeColor(&VORNTheme::codeBg), themeColor(&VORNTheme::groupBorder));
+    auto* listColumn = new QVBoxLayout(listPane);
+    // The bottom margin keeps the last row inside the rounded corners.
+    listColumn->setContentsMargins(0, 0, 0, 4);
+    listColumn->setSpacing(0);
+    listColumn->addWidget(new LogColumnHeader);
+    listColumn->addWidget(listStack, 1);
+
+    // The table page stacks the selected entry's card, its handle and the list.
+    auto* page = new QWidget;
+    tablePage = page;
+    detail = new LogDetailCard([this](AppSection section) { this->services.setRequestedSection(section); },
+                               [this] { vm->setSelectedRowID(std::nullopt); });
+    handle = new LogSplitHandle(page);
+    auto* tableColumn = new QVBoxLayout(page);
+    tableColumn->setContentsMargins(0, 0, 0, 0);
+    tableColumn->setSpacing(0);
+    tableColumn->addWidget(detail);
+    tableColumn->addWidget(handle);
+    tableColumn->addWidget(listPane, 1);
+    return page;
+}
+
+QWidget* LogsScreen::makeRawPage()
+{
+    rawView = new QPlainTextEdit;
+    rawView->setReadOnly(true);
+    rawView->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    rawView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rawView->setFont(themeFont(12, QFont::Normal, true));
+    rawView->setFrameShape(QFrame::NoFrame);
+    // 12 points left and right, 10 above and below.
+    rawView->document()->setDocumentMargin(10);
+    rawView->setContentsMargins(2, 0, 2, 0);
+    styleInPane(rawView);
+    useThinScrollBars(rawView);
+    // While following, the end stays in view as wrapped lines are laid out
+    // and the pane changes size.
+    QScrollBar* bar = rawView->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar] { rawAtEnd = bar->value() == bar->maximum(); });
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar] {
+        if (rawAtEnd && vm->autoScroll())
+            bar->setValue(bar->maximum());
+    });
+    rawEmpty = emptyStateLabel(Qt::AlignCenter);
+    auto* pane = new HairlineCard(themeColor(&VORNTheme::codeBg), themeColor(&VORNTheme::groupBorder));
+    auto* stack = new QGridLayout(pane);
+    // The scroll bar stays clear of the rounded corners.
+    stack->setContentsMargins(0, 4, 2, 4);
+    stack->addWidget(rawView, 0, 0);
+    stack->addWidget(rawEmpty, 0, 0);
+    return pane;
+}
+
+QWidget* LogsScreen::makeHeaderActions()
+{
+    auto* actions = new QWidget;
+    auto* line = new QHBoxLayout(actions);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(8);
+    line->addWidget(new Popup(vm->lines(), QStringLiteral("logs.lines"), lineOptions(),
+                              [this](const QVariant& value) { vm->setLines(value.toLongLong()); }, 130));
+    reloadButton = new QToolButton;
+    reloadButton->setObjectName(QStringLiteral("reloadButton"));
+    reloadButton->setAutoRaise(true);
+    reloadButton->setIcon(SymbolIcon::pixmap(QStringLiteral("arrow.clockwise"), 14, vornTheme().textSecondary, 2));
+    reloadButton->setToolTip(localized("logs.reload", "Reload", "Fetches the log now"));
+    connect(reloadButton, &QToolButton::clicked, this, [this] { vm->tick(); });
+    line->addWidget(reloadButton);
+    copyButton = new VORNButton(localized("common.copy", "Copy", "Copies to the clipboard"),
+                                {VORNButtonStyle::Kind::normal, VORNButtonStyle::Size::small},
+                                [this] { vm->copyToPasteboard(); });
+    line->addWidget(copyButton);
+    return actions;
+}
+
+QWidget* LogsScreen::makeControls()
+{
+    auto* group = new ListGroup;
+    auto* filePicker = new Popup(vm->selectedFile(), QStringLiteral("logs.row.file.label"), fileOptions(*vm),
+                                 [this](const QVariant& value) { vm->setSelectedFile(value.toString()); }, 220);
+    fileRow = new Row(localized("logs.row.file.label", "Log file", "Which log file is shown"), std::nullopt,
+                      std::nullopt, false, filePicker);
+    group->addRow(fileRow);
+    connect(vm, &LogsScreenVM::availableFilesChanged, filePicker, [this, filePicker] {
+        filePicker->setOptions(fileOptions(*vm), vm->selectedFile());
+        fileRow->setVisible(vm->availableFiles().size() >= 2);
+    });
+    connect(vm, &LogsScreenVM::selectedFileChanged, filePicker, [this, filePicker] {
+        filePicker->setSelection(vm->selectedFile());
+    });
+    fileRow->setVisible(false);
+
+    auto* view = new Segmented(int(vm->viewMode()), QStringLiteral("logs.row.view.label"),
+                               {{int(LogViewMode::table), localized("logs.view.table", "Table", "Log view")},
+                                {int(LogViewMode::raw), localized("logs.view.raw", "Raw", "Log view")}},
+                               [this](const QVariant& value) { vm->setViewMode(LogViewMode(value.toInt())); });
+    view->setFixedWidth(160);
+    connect(vm, &LogsScreenVM::viewModeChanged, view, [this, view] { view->setSelection(int(vm->viewMode())); });
+    group->addRow(new Row(localized("logs.row.view.label", "View", "How the log is shown"), std::nullopt,
+                          std::nullopt, false, view));
+
+    auto* level = new Segmented(int(vm->minLevel()), QStringLiteral("logs.row.level.label"), levelOptions(),
+                                [this](const QVariant& value) { vm->setMinLevel(LogLevel(value.toInt())); });
+    connect(vm, &LogsScreenVM::minLevelChanged, level, [this, level] { level->setSelection(int(vm->minLevel())); });
+    level->setToolTip(localized("logs.row.level.help",
+                                "Filters this view only. It does not change the level the log file saves.",
+                                "Tooltip of the minimum level control"));
+    group->addRow(new Row(localized("logs.row.level.label", "Minimum level", "Lowest level shown"), std::nullopt,
+                          std::nullopt, false, level));
+
+    auto* follow = new RowSwitch(vm->autoScroll(), [this](bool on) { vm->setAutoScroll(on); });
+    connect(vm, &LogsScreenVM::autoScrollChanged, follow, [this, follow] { follow->setOn(vm->autoScroll()); });
+    group->addRow(new Row(localized("logs.row.autoscroll.label", "Auto-scroll", "Follow the newest line"),
+                          std::nullopt, std::nullopt, true, follow));
+    return group;
+}
+
+void LogsScreen::showLog()
+{
+    subtitle->setText(vm->subtitle());
+    subtitle->setVisible(!vm->subtitle().isEmpty());
+    copyButton->setEnabled(!vm->logText().isEmpty());
+    const bool raw = vm->viewMode() == LogViewMode::raw;
+    panes->setCurrentIndex(raw ? 1 : 0);
+    if (!raw && rawFind->isVisible())
+        rawFind->close();
+    styleInPane(tableView);
+    styleInPane(rawView);
+    showEmptyStates();
+    showRawText();
+    showDetail();
+    scrollTable();
+}
+
+// Nothing while a fetch is under way, the view model's message after it.
+void LogsScreen::showEmptyStates()
+{
+    const QString style = QStringLiteral("background: transparent; border: none; color: %1;")
+                              .arg(vornTheme().textTertiary.name(QColor::HexArgb));
+    for (QLabel* label : {tableEmpty, rawEmpty}) {
+        label->setText(vm->isLoading() ? QString() : vm->emptyMessage());
+        label->setStyleSheet(style);
+    }
+    listStack->setCurrentWidget(vm->rows().isEmpty() ? static_cast<QWidget*>(tableEmpty) : tableView);
+    rawEmpty->setVisible(vm->rawText().isEmpty() && !vm->isLoading());
+}
+
+// The text is replaced only when it differs. New text lands at the end while
+// following; a new level (the edge key) starts at the end or at the top.
+// Otherwise the reader keeps their place: the tail slides as the log grows, so
+// the line at the top edge and the find selection follow their lines.
+void LogsScreen::showRawText()
+{
+    const QString edgeKey = LogLevels::rawValue(vm->minLevel());
+    const bool sameEdge = edgeKey == rawEdgeKey;
+    rawEdgeKey = edgeKey;
+    const bool follow = vm->autoScroll();
+    std::optional<bool> toEnd;
+    const QString shown = rawView->toPlainText();
+    if (shown == vm->rawText()) {
+        if (!sameEdge)
+            toEnd = follow;
+    } else if (!follow && sameEdge) {
+        const RawPlace place = rawPlace();
+        const QStringList earlier = shown.split(u'\n');
+        rawView->setPlainText(vm->rawText());
+        restoreRawPlace(place, LogTailShift::between(earlier, vm->rawText().split(u'\n')));
+    } else {
+        rawView->setPlainText(vm->rawText());
+        toEnd = follow;
+    }
+    if (!toEnd)
+        return;
+    QPointer<QPlainTextEdit> view = rawView;
+    const bool end = *toEnd;
+    QTimer::singleShot(0, this, [view, end] {
+        if (view)
+            view->verticalScrollBar()->setValue(end ? view->verticalScrollBar()->maximum() : 0);
+    });
+}
+
+LogsScreen::RawPlace LogsScreen::rawPlace() const
+{
+    RawPlace place;
+    place.scrollValue = rawView->verticalScrollBar()->value();
+    const QTextCursor top = rawView->cursorForPosition(QPoint(0, 0));
+    place.top = {top.blockNumber(), top.positionInBlock()};
+    if (const QTextLayout* layout = top.block().layout(); layout && layout->lineCount() > 0)
+        place.topLineInBlock = layout->lineForTextPosition(top.positionInBlock()).lineNumber();
+    const QTextCursor selection = rawView->textCursor();
+    if (selection.hasSelection()) {
+        const QTextDocument* document = rawView->document();
+        const auto spot = [document](int position) {
+            const QTextBlock block = document->findBlock(position);
+            return RawSpot{block.blockNumber(), position - block.position()};
+        };
+        place.selection = std::pair(spot(selection.anchor()), spot(selection.position()));
+    }
+    return place;
+}
+
+void LogsScreen::restoreRawPlace(const RawPlace& place, std::optional<qsizetype> shift)
+{
+    QTextDocument* document = rawView->document();
+    // The position in the new text of a spot of the old one, when its line is still there.
+    const auto moved = [document, shift](const RawSpot& spot) -> std::optional<int> {
+        const QTextBlock block = document->findBlockByNumber(spot.block + int(*shift));
+        if (!block.isValid() || spot.column > block.length() - 1)
+            return std::nullopt;
+        return block.position() + spot.column;
+    };
+    if (shift && place.selection) {
+        const auto anchor = moved(place.selection->first);
+        const auto position = moved(place.selection->second);
+        if (anchor && position) {
+            QTextCursor cursor(document);
+            cursor.setPosition(*anchor);
+            cursor.setPosition(*position, QTextCursor::KeepAnchor);
+            rawView->setTextCursor(cursor);
+        }
+    }
+    // After the layout pass, when the wrapped lines are counted.
+    QPointer<QPlainTextEdit> view = rawView;
+    const int topBlock = shift ? std::max(0, place.top.block + int(*shift)) : -1;
+    const int lineInBlock = shift && place.top.block + *shift >= 0 ? place.topLineInBlock : 0;
+    const int fallback = place.scrollValue;
+    QTimer::singleShot(0, this, [view, topBlock, lineInBlock, fallback] {
+        if (!view)
+            return;
+        const QTextBlock block = view->document()->findBlockByNumber(topBlock);
+        view->verticalScrollBar()->setValue(block.isValid() ? block.firstLineNumber() + lineInBlock : fallback);
+    });
+}
+
+// Follows the row at the top edge as the user scrolls; not while the rows are
+// being replaced, when the view's rows and the view model's differ.
+void LogsScreen::rememberTopRow()
+{
+    if (tableMovePending)
+        return;
+    const QModelIndex top = tableView->indexAt(QPoint(1, 1));
+    topRowID = top.isValid() ? std::optional(rowModel->rowAt(top.row()).id()) : std::nullopt;
+}
+
+// The list moves only to an edge: to the bottom while following, when the rows
+// come on screen, the last row changes or the level changes; to the top when
+// not following, when the rows come on screen or the level changes. Otherwise
+// the row at the top edge before a refresh stays there.
+void LogsScreen::scrollTable()
+{
+    const bool listShown = vm->viewMode() == LogViewMode::table && !vm->rows().isEmpty();
+    if (!listShown) {
+        tableMovePending = false;
+        shownLastRowID.reset();
+        return;
+    }
+    const qint64 lastRowID = vm->rows().last().id();
+    const bool cameOnScreen = !shownLastRowID;
+    const bool levelChanged = shownLevel != vm->minLevel();
+    const bool lastRowChanged = shownLastRowID != lastRowID;
+    shownLastRowID = lastRowID;
+    shownLevel = vm->minLevel();
+    TableMove move = TableMove::keepTopRow;
+    if (cameOnScreen || levelChanged)
+        move = vm->autoScroll() ? TableMove::toBottom : TableMove::toTop;
+    else if (lastRowChanged && vm->autoScroll())
+        move = TableMove::toBottom;
+    // After the layout pass, when the scroll range knows the new rows.
+    tableMovePending = true;
+    const std::optional<qint64> anchor = topRowID;
+    QTimer::singleShot(0, tableView, [this, move, anchor] { moveTable(move, anchor); });
+}
+
+void LogsScreen::moveTable(TableMove move, std::optional<qint64> anchor)
+{
+    tableView->doItemsLayout();
+    switch (move) {
+    case TableMove::toBottom:
+        tableView->scrollToBottom();
+        break;
+    case TableMove::toTop:
+        tableView->scrollToTop();
+        break;
+    case TableMove::keepTopRow:
+        if (const int row = anchor ? rowModel->rowOf(*anchor) : -1; row >= 0)
+            tableView->scrollTo(rowModel->index(row), QAbstractItemView::PositionAtTop);
+        break;
+    }
+    tableMovePending = false;
+    rememberTopRow();
+}
+
+// The card shows while the selection names a row of the list.
+void LogsScreen::showDetail()
+{
+    const LogRow* selected = nullptr;
+    if (const auto id = vm->selectedRowID()) {
+        const auto found = std::find_if(vm->rows().begin(), vm->rows().end(),
+                                        [&](const LogRow& row) { return row.id() == *id; });
+        selected = found == vm->rows().end() ? nullptr : &*found;
+    }
+    if (selected)
+        detail->setRow(*selected);
+    detail->setVisible(selected);
+    handle->setVisible(selected);
+    sizeDetail();
+}
+
+void LogsScreen::sizeDetail()
+{
+    detail->setFixedHeight(qRound(handle->cardHeight(tablePage->height())));
+}
+
+QLabel* LogsScreen::emptyState() const
+{
+    return vm->viewMode() == LogViewMode::raw ? rawEmpty : tableEmpty;
+}
+
+void LogsScreen::showError()
+{
+    if (footer) {
+        footerSlot->removeWidget(footer);
+        footer->deleteLater();
+        footer = nullptr;
+    }
+    if (vm->lastError()) {
+        footer = new FooterBar(std::nullopt, vm->lastError(), {});
+        footerSlot->addWidget(footer);
+    }
+}
+
+void LogsScreen::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && detail->isVisible()) {
+        vm->setSelectedRowID(std::nullopt);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void LogsScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    vm->start(&services.client());
+}
+
+void LogsScreen::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    vm->stop();
+}

@@ -1,0 +1,86 @@
+#include "AppView/Screens/ModelSettings/GrammarEditor.h"
+
+#include "Theme/ContinuousShape.h"
+#include "Theme/ThemeFont.h"
+#include "Theme/VORNThemeBinder.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int editorHeight = 96;
+constexpr qreal cornerRadius = 6;
+}
+
+GrammarEditor::GrammarEditor(const QString& text, std::function<void(const QString&)> onTextChanged, QWidget* parent)
+    : QWidget(parent)
+    , onTextChanged(std::move(onTextChanged))
+{
+    setObjectName(QStringLiteral("grammar-editor"));
+    setFixedHeight(editorHeight);
+    auto* inset = new QVBoxLayout(this);
+    inset->setContentsMargins(6, 6, 6, 6);
+    edit = new QPlainTextEdit;
+    edit->setFrameShape(QFrame::NoFrame);
+    edit->setFont(themeFont(11, QFont::Normal, true));
+    edit->setTabChangesFocus(true);
+    edit->viewport()->setAutoFillBackground(false);
+    edit->setAutoFillBackground(false);
+    // The sample rule, not a value: never saved.
+    edit->setPlaceholderText(QStringLiteral("root ::= \"YES\""));
+    edit->document()->setDocumentMargin(0);
+    edit->setPlainText(text);
+    inset->addWidget(edit);
+    connect(edit, &QPlainTextEdit::textChanged, this, [this] {
+        if (this->onTextChanged)
+            this->onTextChanged(edit->toPlainText());
+    });
+    followTheme();
+    connect(&VORNThemeBinder::instance(), &VORNThemeBinder::themeChanged, this, &GrammarEditor::followTheme);
+}
+
+void GrammarEditor::setText(const QString& text)
+{
+    if (edit->toPlainText() == text)
+        return;
+    const QSignalBlocker blocker(edit);
+    edit->setPlainText(text);
+}
+
+QString GrammarEditor::text() const
+{
+    return edit->toPlainText();
+}
+
+void GrammarEditor::paintEvent(QPaintEvent*)
+{
+    const VORNTheme& theme = vornTheme();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
+    const QPainterPath shape = continuousRoundedRect(box, cornerRadius);
+    painter.fillPath(shape, theme.inputBg);
+    painter.setPen(QPen(theme.inputBorder, 0.5));
+    painter.drawPath(shape);
+}
+
+bool GrammarEditor::event(QEvent* event)
+{
+    if (event->type() == QEvent::EnabledChange)
+        followTheme();
+    return QWidget::event(event);
+}
+
+void GrammarEditor::followTheme()
+{
+    const VORNTheme& theme = vornTheme();
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    palette.setColor(QPalette::Text, theme.text);
+    palette.setColor(QPalette::PlaceholderText, theme.textTertiary);
+    edit->setPalette(palette);
+    update();
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "Widgets/MarkdownTree.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QStringView>
+
+#include <memory>
+
+// The top-level blocks of a Markdown text, kept from one update of the text
+// to the next. A block that a later block follows by two is closed: text added
+// at the end can no longer change it, so a text that grows is parsed again
+// only from its last two blocks on (new text can reshape the last block and,
+// while its line is unfinished, even take a line of the one before, as a table
+// takes its header row from a paragraph). Only a link reference definition
+// reaches back: it can change blocks anywhere, before it too, so a text that
+// holds one is parsed whole on every update.
+//
+// The text is kept in UTF-8 and only ever appended to while it grows, so a
+// block's source is a range of it: two blocks with the same kind and range
+// are the same block.
+class MarkdownBlocks {
+public:
+    struct Block {
+        int kind = 0;
+        // The source lines it was parsed from (from the line after the block
+        // before it: a table's own start line is its delimiter row), in UTF-8
+        // bytes of the text, without the last line's line feed.
+        qsizetype offset = 0;
+        qsizetype length = 0;
+        // Its parsed form, until it is released once shown.
+        cmark_node* node = nullptr;
+        std::shared_ptr<const MarkdownTree> tree;
+    };
+
+    // A text of its own, which may or may not extend the one before. Each
+    // update answers the index of the first block that is not as it was.
+    qsizetype set(const QString& markdown);
+    // The text goes on with more.
+    qsizetype append(QStringView more);
+    // Every block parsed afresh (answers 0).
+    qsizetype reparse();
+
+    const QList<Block>& blocks() const { return list; }
+    qsizetype size() const { return list.size(); }
+    QByteArrayView source(qsizetype index) const;
+    // The block is shown: its parsed form is not needed any more.
+    void release(qsizetype index);
+    const QByteArray& utf8() const { return text; }
+
+private:
+    qsizetype grown();
+    qsizetype parseFrom(qsizetype first);
+    bool holdsDefinition();
+
+    QByteArray text;
+    QList<Block> list;
+    // A high surrogate that the next piece of text completes.
+    QString heldBack;
+    bool definitions = false;
+    qsizetype scanned = 0;  // where the first line not yet looked at for a definition starts
+};

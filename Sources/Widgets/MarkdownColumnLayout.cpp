@@ -1,0 +1,115 @@
+#include "Widgets/MarkdownColumnLayout.h"
+
+#include <QSpacerItem>
+#include <QWidget>
+
+#include <algorithm>
+
+MarkdownColumnLayout::MarkdownColumnLayout(QWidget* parent) : QLayout(parent)
+{
+    setContentsMargins(0, 0, 0, 0);
+    setSpacing(0);
+}
+
+MarkdownColumnLayout::~MarkdownColumnLayout()
+{
+    qDeleteAll(items);
+}
+
+void MarkdownColumnLayout::addSpacing(int height)
+{
+    addItem(new QSpacerItem(0, height, QSizePolicy::Minimum, QSizePolicy::Fixed));
+}
+
+void MarkdownColumnLayout::addItem(QLayoutItem* item)
+{
+    items.append(item);
+    invalidate();
+}
+
+QLayoutItem* MarkdownColumnLayout::itemAt(int index) const
+{
+    return index >= 0 && index < items.size() ? items[index] : nullptr;
+}
+
+QLayoutItem* MarkdownColumnLayout::takeAt(int index)
+{
+    if (index < 0 || index >= items.size())
+        return nullptr;
+    QLayoutItem* item = items.takeAt(index);
+    invalidate();
+    return item;
+}
+
+int MarkdownColumnLayout::heightOf(QLayoutItem* item, int width)
+{
+    // A spacer counts as empty, yet takes its room; a hidden widget takes none.
+    if (QSpacerItem* spacer = item->spacerItem())
+        return spacer->sizeHint().height();
+    if (item->isEmpty())
+        return 0;
+    // An item's own hint already keeps to its limits; one that wraps is as tall as its text at the width.
+    return item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height();
+}
+
+int MarkdownColumnLayout::heightForWidth(int width) const
+{
+    for (const auto& [asked, height] : heights)
+        if (asked == width)
+            return height;
+    int height = 0;
+    for (QLayoutItem* item : items)
+        height += heightOf(item, width);
+    constexpr qsizetype kept = 4;
+    if (heights.size() == kept)
+        heights.removeFirst();
+    heights.append({width, height});
+    return height;
+}
+
+QSize MarkdownColumnLayout::sizeHint() const
+{
+    if (hint.isValid())
+        return hint;
+    int width = 0;
+    for (QLayoutItem* item : items)
+        if (!item->isEmpty())
+            width = std::max(width, item->sizeHint().width());
+    hint = QSize(width, heightForWidth(width));
+    return hint;
+}
+
+QSize MarkdownColumnLayout::minimumSize() const
+{
+    if (minimum.isValid())
+        return minimum;
+    int width = 0;
+    for (QLayoutItem* item : items)
+        if (!item->isEmpty())
+            width = std::max(width, item->minimumSize().width());
+    minimum = QSize(width, 0);
+    return minimum;
+}
+
+void MarkdownColumnLayout::setGeometry(const QRect& rect)
+{
+    QLayout::setGeometry(rect);
+    int top = rect.top();
+    for (QLayoutItem* item : std::as_const(items)) {
+        const int height = heightOf(item, rect.width());
+        const QRect frame(rect.left(), top, rect.width(), height);
+        // A widget already in its place is left alone: asking it costs less than placing it.
+        const QWidget* widget = item->widget();
+        if (!item->isEmpty() && !(widget && widget->geometry() == frame))
+            item->setGeometry(frame);
+        top += height;
+    }
+}
+
+void MarkdownColumnLayout::invalidate()
+{
+    heights.clear();
+    hint = QSize();
+    minimum = QSize();
+    QLayout::invalidate();
+}

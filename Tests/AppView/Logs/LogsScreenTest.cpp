@@ -1,0 +1,501 @@
+// The Logs screen: its panes over a parsed log, the empty states and the
+// footer error, rendered light and dark at 1x and 2x for review.
+#include "AppView/AppViewFixture.h"
+
+#include "AppView/Screens/Logs/LogDetailCard.h"
+#include "AppView/Screens/Logs/LogFindBar.h"
+#include "AppView/Screens/Logs/LogRowDelegate.h"
+#include "AppView/Screens/Logs/LogSplitHandle.h"
+#include "AppView/Screens/Logs/LogsScreen.h"
+#include "AppView/ViewModels/Logs/LogsScreenVM.h"
+#include "Support/DevServer.h"
+#include "Support/RunTask.h"
+#include "Support/TestFiles.h"
+#include "Theme/Appearance.h"
+#include "Theme/Components/FooterBar.h"
+#include "Theme/Components/Popup.h"
+#include "Theme/Components/VORNButton.h"
+#include "Theme/VORNThemeBinder.h"
+#include "Theme/ThemeText.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDir>
+#include <QTextBlock>
+#include <QLabel>
+#include <QLayout>
+#include <QListView>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTest>
+
+#include "AppView/ScreenRender.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* sample = R"(2024-03-01 10:00:00,123 - vorn.engine - INFO - Loaded model mlx-community/Qwen3-8B-4bit in 2.4 s
+2024-03-01 10:00:01,000 - vorn.engine - WARNING - [req-7] - Slow prefill: 1,842 tokens took 3.9 s
+2024-03-01 10:00:02,500 - vorn.engine - WARNING - [req-8] - Slow prefill: 1,842 tokens took 3.9 s
+2024-03-01 10:00:03,000 - vorn.http - DEBUG - "GET /v1/models" 200 3ms
+2024-03-01 10:00:04,000 - vorn.memory - ERROR - Request rejected: process memory limit exceeded (usage 41.2 GB, abort threshold (hard watermark) 44.0 GB)
+2024-03-01 10:00:05,000 - vorn.engine - CRITICAL - Worker crashed
+Traceback (most recent call last):
+  File "engine.py", line 88, in step
+RuntimeError: out of memory
+2024-03-01 10:00:06,000 - vorn.http - INFO - "POST /v1/chat/completions" 200 812ms
+)";
+
+void render(QWidget& screen, const QString& name) { renderScreen(screen, QSize(760, 720), name); }
+
+const Look screenLooks[] = {{"light", Appearance::Scheme::light, false}, {"dark", Appearance::Scheme::dark, false}};
+
+}
+
+TEST(LogsScreen, ShowsTheParsedLogAndItsEmptyStates)
+{
+    for (const Look& look : screenLooks) {
+        Appearance appearance(look.scheme, false);
+        AppViewFixture app;
+        LogsScreen screen(*app.services);
+        LogsScreenVM& vm = screen.viewModel();
+        render(screen, QStringLiteral("logs-empty-") + look.name);
+        EXPECT_EQ(screen.emptyState()->text(), QStringLiteral("No log entries."));
+
+        vm.apply(QString::fromUtf8(sample), 240);
+        EXPECT_EQ(screen.table()->model()->rowCount(), 6);
+        EXPECT_FALSE(screen.emptyState()->isVisibleTo(&screen));
+        render(screen, QStringLiteral("logs-table-") + look.name);
+        // Wide enough for the memory-guard figures beside the message.
+        renderScreen(screen, QSize(1180, 720), QStringLiteral("logs-table-wide-") + look.name);
+
+        vm.setViewMode(LogViewMode::raw);
+        vm.setMinLevel(LogLevel::warning);
+        EXPECT_EQ(screen.rawPane()->toPlainText(), vm.rawText());
+        EXPECT_FALSE(screen.rawPane()->toPlainText().contains(QStringLiteral("DEBUG")));
+        render(screen, QStringLiteral("logs-raw-") + look.name);
+
+        vm.setMinLevel(LogLevel::critical);
+        vm.apply(QStringLiteral("2024-03-01 10:00:00,123 - vorn - INFO - only info\n"), 1);
+        EXPECT_EQ(screen.emptyState()->text(),
+                  QStringLiteral("No lines at this level. Lower the level filter to see more."));
+        EXPECT_TRUE(screen.emptyState()->isVisibleTo(&screen));
+    }
+}
+
+TEST(LogsScreen, PollsOnlyWhileShownAndShowsAFailedFetchInTheFooter)
+{
+    AppViewFixture app;
+    LogsScreen screen(*app.services);
+    EXPECT_FALSE(screen.viewModel().isPolling());
+    screen.show();
+    EXPECT_TRUE(screen.viewModel().isPolling());
+    ASSERT_TRUE(waitUntil([&] { return screen.findChild<FooterBar*>() != nullptr; }));
+    EXPECT_FALSE(screen.findChild<FooterBar*>()->errorText()->text().isEmpty());
+    render(screen, QStringLiteral("logs-error-light"));
+    screen.hide();
+    EXPECT_FALSE(screen.viewModel().isPolling());
+}
+
+TEST(LogsScreen, CtrlFSearchesTheRawPaneAndWraps)
+{
+    AppViewFixture app;
+    LogsScreen screen(*app.services);
+    LogsScreenVM& vm = screen.viewModel();
+    vm.setAutoScroll(false);
+    vm.apply(QString::fromUtf8(sample), 240);
+    screen.resize(760, 720);
+    screen.show();
+    screen.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+    LogFindBar* bar = screen.findBar();
+    QPlainTextEdit* pane = screen.rawPane();
+
+    // The bar belongs to the raw view only.
+    QTest::keyClick(&screen, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_FALSE(bar->isVisible());
+    vm.setViewMode(LogViewMode::raw);
+    pane->setFocus();
+    QTest::keyClick(pane, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_TRUE(bar->field()->hasFocus());
+
+    const QString text = pane->toPlainText();
+    const qsizetype first = text.indexOf(u"Slow prefill");
+    const qsizetype second = text.indexOf(u"Slow prefill", first + 1);
+    // Typing searches as it goes: each keystroke refines the same match.
+    QTest::keyClicks(bar->field(), QStringLiteral("Slow pre"));
+    EXPECT_EQ(pane->textCursor().selectionStart(), first);
+    EXPECT_EQ(pane->textCursor().selectedText(), QStringLiteral("Slow pre"));
+
+    const struct {
+        Qt::KeyboardModifiers modifiers;
+        qsizetype start;
+    } steps[] = {{Qt::NoModifier, second}, {Qt::NoModifier, first}, {Qt::ShiftModifier, second}, {Qt::ShiftModifier, first}};
+    for (const auto& step : steps) {
+        QTest::keyClick(bar->field(), Qt::Key_Return, step.modifiers);
+        EXPECT_EQ(pane->textCursor().selectionStart(), step.start);
+    }
+    EXPECT_TRUE(bar->status()->text().isEmpty());
+
+    QTest::keyClicks(bar->field(), QStringLiteral("zzz"));
+    EXPECT_EQ(bar->status()->text(), QStringLiteral("Not found"));
+    EXPECT_EQ(pane->toPlainText(), text);
+
+    QTest::keyClick(bar->field(), Qt::Key_Escape);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_TRUE(pane->hasFocus());
+
+    pane->setFocus();
+    QTest::keyClick(pane, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(bar->isVisible());
+    // Reopening selects the old query, so typing replaces it.
+    QTest::keyClicks(bar->field(), QStringLiteral("Worker"));
+    EXPECT_EQ(pane->textCursor().selectedText(), QStringLiteral("Worker"));
+    EXPECT_TRUE(bar->status()->text().isEmpty());
+    render(screen, QStringLiteral("logs-find-light"));
+    vm.setViewMode(LogViewMode::table);
+    EXPECT_FALSE(bar->isVisible());
+}
+
+TEST(LogsScreen, DetailHeightKeepsTheCardAndTheListInBounds)
+{
+    const struct {
+        qreal stored, available, shown;
+    } cases[] = {{220, 500, 220}, {220, 300, 128}, {220, 250, 120}, {10, 500, 120}, {900, 500, 328}};
+    for (const auto& c : cases)
+        EXPECT_EQ(LogSplitHandle::clamped(c.stored, c.available), c.shown) << c.stored << " in " << c.available;
+}
+
+TEST(LogsScreen, SelectedRowOpensItsCardWhoseHandleResizesIt)
+{
+    for (const Look& look : screenLooks) {
+        Appearance appearance(look.scheme, false);
+        AppViewFixture app;
+        QSettings().remove(QStringLiteral("logs.detailHeight"));
+        LogsScreen screen(*app.services);
+        LogsScreenVM& vm = screen.viewModel();
+        vm.apply(QString::fromUtf8(sample), 240);
+        screen.resize(760, 900);
+        screen.show();
+        LogDetailCard* card = screen.detailCard();
+        EXPECT_FALSE(card->isVisible());
+
+        // The folded warnings: two times, no memory figures.
+        vm.setSelectedRowID(vm.rows()[1].id());
+        ASSERT_TRUE(card->isVisible());
+        EXPECT_EQ(card->occurrencesHeading()->text(), QStringLiteral("Occurrences (2)"));
+        EXPECT_EQ(card->occurrencesList()->toPlainText(),
+                  QStringLiteral("2024-03-01 10:00:01,000\n2024-03-01 10:00:02,500"));
+        EXPECT_FALSE(card->occurrencesMore()->isVisibleTo(card));
+        EXPECT_FALSE(card->memoryRow()->isVisibleTo(card));
+
+        // The memory-guard error: its figures and the two ways out.
+        vm.setSelectedRowID(vm.rows()[3].id());
+        EXPECT_TRUE(card->memoryRow()->isVisibleTo(card));
+        EXPECT_FALSE(card->occurrencesHeading()->isVisibleTo(card));
+        QStringList chipTexts;
+        for (const QLabel* text : card->memoryRow()->findChildren<QLabel*>())
+            chipTexts << text->text();
+        EXPECT_EQ(chipTexts, (QStringList{QStringLiteral("Usage"), QStringLiteral("41.2 GB"),
+                                          QStringLiteral("Hard watermark"), QStringLiteral("44.0 GB")}));
+        EXPECT_EQ(card->height(), 220);
+        render(screen, QStringLiteral("logs-detail-") + look.name);
+
+        // Dragging the handle down 50 points grows the card; the release stores it.
+        LogSplitHandle* handle = screen.splitHandle();
+        const QPointF start = handle->rect().center();
+        const auto send = [&](QEvent::Type type, qreal dy, Qt::MouseButtons buttons) {
+            const QPointF at = start + QPointF(0, dy);
+            QMouseEvent event(type, at, handle->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+            QCoreApplication::sendEvent(handle, &event);
+        };
+        send(QEvent::MouseButtonPress, 0, Qt::LeftButton);
+        send(QEvent::MouseMove, 50, Qt::LeftButton);
+        EXPECT_EQ(card->height(), 270);
+        send(QEvent::MouseButtonRelease, 50, Qt::NoButton);
+        EXPECT_EQ(LogSplitHandle::savedHeight(), 270);
+        EXPECT_EQ(card->height(), 270);
+
+        // Escape closes the card as its Close button does, clearing the selection.
+        card->messageView()->setFocus();
+        QTest::keyClick(card->messageView(), Qt::Key_Escape);
+        EXPECT_FALSE(vm.selectedRowID());
+        EXPECT_FALSE(card->isVisible());
+    }
+}
+
+TEST(LogsScreen, RowTimesShowTheClockPartOfAFullStamp)
+{
+    const struct {
+        const char* stamp;
+        const char* shown;
+    } cases[] = {{"2024-03-01 10:00:04,250", "10:00:04.250"},
+                 {"2024-03-01 10:00:04", "-"},
+                 {"", "-"},
+                 {"2024-03-01 10:00:04,2501", "-"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(LogRowDelegate::clockText(QString::fromLatin1(c.stamp)), QString::fromLatin1(c.shown)) << c.stamp;
+}
+
+namespace {
+
+QString numberedLog(int first, int count)
+{
+    QString text;
+    for (int line = first; line < first + count; ++line)
+        text += QStringLiteral("2024-03-01 10:00:00,000 - vorn - INFO - entry %1\n").arg(line);
+    return text;
+}
+
+// Layouts and the scrolls queued after them settle over a few passes.
+void settle()
+{
+    for (int pass = 0; pass < 3; ++pass)
+        QCoreApplication::processEvents();
+}
+
+qint64 topRowID(LogsScreen& screen)
+{
+    QListView* table = screen.table();
+    const QModelIndex top = table->indexAt(QPoint(1, 1));
+    return top.isValid() ? screen.viewModel().rows().at(top.row()).id() : -1;
+}
+
+}
+
+TEST(LogsScreen, AClickTogglesTheSelection)
+{
+    AppViewFixture app;
+    LogsScreen screen(*app.services);
+    LogsScreenVM& vm = screen.viewModel();
+    vm.apply(QString::fromUtf8(sample), 240);
+    screen.resize(760, 900);
+    screen.show();
+    QListView* table = screen.table();
+    const auto clickRow = [&](int row) {
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(row, 0)).center());
+    };
+    clickRow(2);
+    EXPECT_EQ(vm.selectedRowID(), vm.rows()[2].id());
+    clickRow(4);
+    EXPECT_EQ(vm.selectedRowID(), vm.rows()[4].id());
+    clickRow(4);
+    EXPECT_FALSE(vm.selectedRowID());
+    EXPECT_FALSE(screen.detailCard()->isVisible());
+}
+
+TEST(LogsScreen, TheListKeepsItsTopRowAndMovesOnlyToAnEdge)
+{
+    AppViewFixture app;
+    LogsScreen screen(*app.services);
+    LogsScreenVM& vm = screen.viewModel();
+    QScrollBar* bar = screen.table()->verticalScrollBar();
+    screen.resize(760, 900);
+    screen.show();
+    const auto settle = [] { QCoreApplication::processEvents(); };
+
+    // Following: the rows come on screen at the bottom, and a new last row keeps it there.
+    vm.apply(numberedLog(0, 200), 200);
+    settle();
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_GT(bar->maximum(), 0);
+    vm.apply(numberedLog(10, 200), 210);
+    settle();
+    EXPECT_EQ(bar->value(), bar->maximum());
+
+    // Not following: a refresh that drops old rows and appends new ones keeps
+    // the row the user reads at the top edge.
+    vm.setAutoScroll(false);
+    screen.table()->scrollTo(screen.table()->model()->index(50, 0), QAbstractItemView::PositionAtTop);
+    settle();
+    const qint64 reading = topRowID(screen);
+    vm.apply(numberedLog(30, 200), 230);
+    settle();
+    EXPECT_EQ(topRowID(screen), reading);
+
+    // A new level returns to the top; turning following on scrolls nothing by itself.
+    vm.setMinLevel(LogLevel::info);
+    settle();
+    EXPECT_EQ(bar->value(), 0);
+    vm.setAutoScroll(true);
+    settle();
+    EXPECT_EQ(bar->value(), 0);
+    vm.apply(numberedLog(31, 200), 231);
+    settle();
+    EXPECT_EQ(bar->value(), bar->maximum());
+}
+
+TEST(LogsScreen, TheRawPaneMovesToAnEdgeOnlyForNewTextOrANewLevel)
+{
+    AppViewFixture app;
+    LogsScreen screen(*app.services);
+    LogsScreenVM& vm = screen.viewModel();
+    QScrollBar* bar = screen.rawPane()->verticalScrollBar();
+    vm.setViewMode(LogViewMode::raw);
+    screen.resize(760, 900);
+    screen.show();
+    vm.apply(numberedLog(0, 300), 300);
+    settle();
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_GT(bar->maximum(), 0);
+
+    vm.setAutoScroll(false);
+    bar->setValue(bar->maximum() / 2);
+    const int reading = bar->value();
+    vm.apply(numberedLog(0, 300), 300);
+    settle();
+    EXPECT_EQ(bar->value(), reading);
+    vm.setMinLevel(LogLevel::debug);
+    settle();
+    EXPECT_EQ(bar->value(), 0);
+}
+
+// With auto-scroll off the tail slides under the reader at every poll (older
+// lines drop out at the top, new ones come in at the bottom): the line at the
+// top edge and the find match stay on their lines.
+TEST(LogsScreen, TheRawPaneKeepsTheReadLineAndTheMatchWhileTheTailSlides)
+{
+    AppViewFixture app;
+    LogsScreen screen(*app.services);
+    LogsScreenVM& vm = screen.viewModel();
+    QPlainTextEdit* pane = screen.rawPane();
+    vm.setViewMode(LogViewMode::raw);
+    vm.setAutoScroll(false);
+    screen.resize(760, 900);
+    screen.show();
+    const auto topLine = [pane] { return pane->cursorForPosition(QPoint(0, 0)).block().text(); };
+    vm.apply(numberedLog(0, 300), 300);
+    settle();
+    pane->verticalScrollBar()->setValue(120);
+    settle();
+    const QString reading = topLine();
+    ASSERT_TRUE(reading.endsWith(QStringLiteral("entry 120"))) << reading.toStdString();
+    QTextCursor match = pane->document()->find(QStringLiteral("entry 130"));
+    ASSERT_FALSE(match.isNull());
+    pane->setTextCursor(match);
+    const QString matchLine = match.block().text();
+    pane->verticalScrollBar()->setValue(120);
+    settle();
+
+    struct Slide {
+        int first, count;
+    } slides[] = {{5, 300}, {12, 300}, {12, 320}, {0, 400}};
+    for (const Slide& slide : slides) {
+        vm.apply(numberedLog(slide.first, slide.count), slide.count);
+        settle();
+        EXPECT_EQ(topLine(), reading) << "after the tail " << slide.first << "+" << slide.count;
+        EXPECT_EQ(pane->textCursor().selectedText(), QStringLiteral("entry 130"));
+        EXPECT_EQ(pane->textCursor().block().text(), matchLine);
+    }
+
+    // The read line has dropped out of the tail: the pane shows its new top.
+    vm.apply(numberedLog(200, 300), 300);
+    settle();
+    EXPECT_EQ(pane->verticalScrollBar()->value(), 0);
+
+    // Following again, new text lands at the end.
+    vm.setAutoScroll(true);
+    vm.apply(numberedLog(210, 300), 300);
+    settle();
+    EXPECT_EQ(pane->verticalScrollBar()->value(), pane->verticalScrollBar()->maximum());
+}
+
+TEST(LogsScreen, EscapeClosesTheCardFromAnywhereInTheScreen)
+{
+    AppViewFixture app;
+    LogsScreen screen(*app.services);
+    LogsScreenVM& vm = screen.viewModel();
+    vm.apply(QString::fromUtf8(sample), 240);
+    screen.resize(760, 900);
+    screen.show();
+    QApplication::setActiveWindow(&screen);
+    QList<QWidget*> places{screen.table(), screen.detailCard()->messageView()};
+    for (QWidget* control : screen.findChildren<QWidget*>()) {
+        if (control->focusPolicy() & Qt::TabFocus && control->isVisible() && !screen.detailCard()->isAncestorOf(control))
+            places << control;
+    }
+    ASSERT_GT(places.size(), 3);
+    for (QWidget* place : places) {
+        vm.setSelectedRowID(vm.rows()[3].id());
+        ASSERT_TRUE(screen.detailCard()->isVisible());
+        place->setFocus();
+        QTest::keyClick(place, Qt::Key_Escape);
+        EXPECT_FALSE(vm.selectedRowID()) << "Escape in a " << place->metaObject()->className();
+        EXPECT_FALSE(screen.detailCard()->isVisible());
+    }
+
+    // A click on a row brings the keyboard into the screen, so Escape reaches it.
+    if (QWidget* focused = QApplication::focusWidget())
+        focused->clearFocus();
+    const QRect row = screen.table()->visualRect(screen.table()->model()->index(3, 0));
+    QTest::mouseClick(screen.table()->viewport(), Qt::LeftButton, {}, row.center());
+    ASSERT_TRUE(screen.detailCard()->isVisible());
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_TRUE(screen.isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(screen.detailCard()->isVisible());
+}
+
+TEST(LogsScreen, TheCardsMemoryActionsAreDrawnAsLinks)
+{
+    AppViewFixture app;
+    LogsScreen screen(*app.services);
+    LogsScreenVM& vm = screen.viewModel();
+    vm.apply(QString::fromUtf8(sample), 240);
+    screen.resize(760, 900);
+    screen.show();
+    vm.setSelectedRowID(vm.rows()[3].id());
+    const QList<VORNButton*> actions = screen.detailCard()->memoryRow()->findChildren<VORNButton*>();
+    ASSERT_EQ(actions.size(), 2);
+    const QColor link = vornTheme().accent;
+    for (VORNButton* action : actions) {
+        const QImage picture = action->grab().toImage();
+        int inLinkColour = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor pixel = picture.pixelColor(x, y);
+                inLinkColour += std::abs(pixel.red() - link.red()) + std::abs(pixel.green() - link.green())
+                                    + std::abs(pixel.blue() - link.blue()) < 60;
+            }
+        }
+        EXPECT_GT(inLinkColour, 10) << action->text().toStdString() << " is not drawn in the link colour";
+    }
+}
+
+// A second log file in the log folder makes the picker appear; choosing each
+// entry through its menu shows that file.
+TEST(LogsScreen, ChoosingEachLogFileShowsIt)
+{
+    DevServer server;
+    TestFiles::writeText(server.basePath() + QStringLiteral("/logs/engine-worker.log"),
+                         "2024-03-01 10:00:00,000 - vorn.worker - INFO - from the worker log\n");
+    AppViewFixture app(server.port());
+    LogsScreen screen(*app.services);
+    LogsScreenVM& vm = screen.viewModel();
+    screen.resize(760, 900);
+    screen.show();
+    ASSERT_TRUE(waitUntil([&] { return vm.availableFiles().size() == 2; })) << vm.lastError().value_or(QString()).toStdString();
+    const QList<Popup*> popups = screen.findChildren<Popup*>();
+    const auto found = std::find_if(popups.begin(), popups.end(), [](Popup* p) { return p->count() == 2; });
+    ASSERT_NE(found, popups.end()) << "no picker with both files";
+    Popup* picker = *found;
+    EXPECT_TRUE(picker->isVisibleTo(&screen));
+    EXPECT_GE(picker->height(), 20);
+    for (int index = 0; index < picker->count(); ++index) {
+        picker->showPopup();
+        picker->view()->setCurrentIndex(picker->model()->index(index, 0));
+        QTest::keyClick(picker->view(), Qt::Key_Return);
+        const QString file = vm.availableFiles()[index];
+        EXPECT_EQ(vm.selectedFile(), file);
+        EXPECT_EQ(picker->currentText(), vm.fileOptions()[index].label);
+        const QString expected = file == QLatin1String("engine-worker.log") ? QStringLiteral("from the worker log")
+                                                                            : QStringLiteral("GET /admin/api/logs");
+        EXPECT_TRUE(waitUntil([&] { return vm.logText().contains(expected); })) << file.toStdString();
+    }
+    render(screen, QStringLiteral("logs-file-picker-light"));
+}

@@ -1,0 +1,296 @@
+// A user typing in a model's settings, as they do: type, pause past the
+// autosave delay, type again, leave; each case reads what the development
+// server stored in the end.
+#include "ModelSettingsScreenFixture.h"
+
+#include "AppView/Screens/ModelSettings/AdvancedPage.h"
+#include "AppView/Screens/ModelSettings/BasicSection.h"
+#include "AppView/Screens/ModelSettings/ChatTemplateKwargsEditor.h"
+#include "AppView/Screens/ModelSettings/EntryEditor.h"
+#include "AppView/Screens/ModelSettings/GenerationSection.h"
+#include "AppView/Screens/ModelSettings/TopPage.h"
+#include "AppView/ViewModels/ModelSettings/GenerationSectionRows.h"
+#include "Shared/PendingWrites.h"
+#include "Theme/Components/TextInput.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using Fixture = ModelSettingsServer;
+using Page = ModelSettingsPage;
+using namespace std::chrono_literals;
+
+class Typing {
+public:
+    explicit Typing(ModelSettingsScreenFixture& rig) : rig(rig) {}
+
+    std::unique_ptr<ModelSettingsScreen> open(const QString& modelID)
+    {
+        auto screen = rig.open(modelID);
+        screen->activateWindow();
+        QApplication::setActiveWindow(screen.get());
+        return screen;
+    }
+
+    static void enter(TextInput* input)
+    {
+        input->field()->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(input->field()->hasFocus());
+        input->field()->end(false);
+    }
+
+    static void type(TextInput* input, const QString& text) { QTest::keyClicks(input->field(), text); }
+
+    static void clear(TextInput* input)
+    {
+        input->field()->selectAll();
+        QTest::keyClick(input->field(), Qt::Key_Backspace);
+    }
+
+    QJsonValue stored(const QString& modelID, const char* key)
+    {
+        return rig.fixture.storedSettings(modelID).value(QLatin1String(key));
+    }
+
+    bool storedBecomes(const QString& modelID, const char* key, const QJsonValue& value)
+    {
+        return waitUntil([&] { return stored(modelID, key) == value; });
+    }
+
+    ModelSettingsScreenFixture& rig;
+};
+
+class ModelSettingsTypingTest : public testing::Test {
+protected:
+    ModelSettingsScreenFixture rig;
+    Typing typing{rig};
+};
+
+TextInput* generationInput(ModelSettingsScreen& screen, const char* id)
+{
+    return screen.topPage()->generationSection()->input(QLatin1String(id));
+}
+
+// A real number reloads in its own form (1 comes back as 1.0) while the user is still in the field.
+struct PauseCase {
+    const char* name;
+    const char* row;
+    const char* key;
+    ModelSettingsProperty property;
+    QString first;
+    QString reloaded;
+    QString second;
+    double stored;
+};
+
+void PrintTo(const PauseCase& c, std::ostream* os) { *os << c.name; }
+
+class TypingAcrossAPause : public ModelSettingsTypingTest, public testing::WithParamInterface<PauseCase> {};
+
+TEST_P(TypingAcrossAPause, StoresWhatWasTyped)
+{
+    const PauseCase& c = GetParam();
+    auto screen = typing.open(Fixture::plain);
+    ModelSettingsScreenVM& vm = screen->viewModel();
+    TextInput* field = generationInput(*screen, c.row);
+    typing.enter(field);
+    typing.type(field, c.first);
+    // The autosave runs and its reload brings the value back in the server's form.
+    ASSERT_TRUE(waitUntil([&] { return std::get<QString>(vm.value(c.property)) == c.reloaded; }));
+    EXPECT_EQ(field->text(), c.first);  // not rewritten under the cursor
+    typing.type(field, c.second);
+    typing.enter(generationInput(*screen, GenerationSectionRows::maxTokens));
+    EXPECT_TRUE(typing.storedBecomes(Fixture::plain, c.key, c.stored)) << typing.stored(Fixture::plain, c.key).toDouble();
+    ASSERT_TRUE(waitUntil([&] { return !vm.profileDirty() && !vm.isAutoSavePending(); }));
+    spin(300);
+    EXPECT_EQ(typing.stored(Fixture::plain, c.key).toDouble(), c.stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ModelSettings, TypingAcrossAPause,
+    testing::Values(PauseCase{"temperature", GenerationSectionRows::temperature, "temperature",
+                              ModelSettingsProperty::temperature, "1", "1.0", "5", 15.0},
+                    PauseCase{"min_p", GenerationSectionRows::minP, "min_p", ModelSettingsProperty::minP, "0", "0.0",
+                              ".5", 0.5},
+                    PauseCase{"presence_penalty", GenerationSectionRows::presencePenalty, "presence_penalty",
+                              ModelSettingsProperty::presencePenalty, "1", "1.0", ".5", 1.5}),
+    [](const testing::TestParamInfo<PauseCase>& info) { return std::string(info.param.name); });
+
+// Leaving before the autosave delay has passed.
+struct LeaveCase {
+    const char* name;
+    std::function<void(Typing&, std::unique_ptr<ModelSettingsScreen>&)> leave;
+};
+
+void PrintTo(const LeaveCase& c, std::ostream* os) { *os << c.name; }
+
+class LeavingAtOnce : public ModelSettingsTypingTest, public testing::WithParamInterface<LeaveCase> {};
+
+TEST_P(LeavingAtOnce, SendsThePendingEdit)
+{
+    auto screen = typing.open(Fixture::plain);
+    TextInput* field = generationInput(*screen, GenerationSectionRows::maxTokens);
+    typing.enter(field);
+    typing.type(field, QStringLiteral("4096"));
+    ASSERT_TRUE(screen->viewModel().isAutoSavePending());
+    GetParam().leave(typing, screen);
+    if (screen) {  // still shown somewhere: the edit went out at once, not when the timer ran out
+        EXPECT_FALSE(screen->viewModel().isAutoSavePending());
+    }
+    EXPECT_TRUE(typing.storedBecomes(Fixture::plain, "max_tokens", 4096));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ModelSettings, LeavingAtOnce,
+    testing::Values(
+        LeaveCase{"screen_closes", [](Typing&, std::unique_ptr<ModelSettingsScreen>& screen) { screen.reset(); }},
+        LeaveCase{"page_changes",
+                  [](Typing& typing, auto&) { typing.rig.services->setModelDetailPage(ModelSettingsPage::advanced); }},
+        LeaveCase{"window_hides", [](Typing&, std::unique_ptr<ModelSettingsScreen>& screen) { screen->hide(); }},
+        LeaveCase{"application_quits",
+                  [](Typing&, auto&) {
+                      PendingWrites::instance().requestSave();
+                      EXPECT_TRUE(runTask(PendingWrites::instance().settle(3s)));
+                  }}),
+    [](const testing::TestParamInfo<LeaveCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ModelSettingsTypingTest, TextOptionsSaveWhenTheFieldIsLeft)
+{
+    rig.fixture.storeSettings(Fixture::plain, R"({"ttl_seconds": 300})");
+    auto screen = typing.open(Fixture::plain);
+    BasicSection* basic = screen->topPage()->basicSection();
+    typing.enter(basic->aliasInput());
+    typing.type(basic->aliasInput(), QStringLiteral("my-alias"));
+    spin(1000);
+    EXPECT_EQ(typing.stored(Fixture::plain, "model_alias"), QJsonValue(QJsonValue::Undefined));  // typing alone saves nothing
+    typing.enter(basic->ttlInput());
+    EXPECT_TRUE(typing.storedBecomes(Fixture::plain, "model_alias", QStringLiteral("my-alias")));
+
+    // An emptied TTL is sent as no time-out (0), which shows as the empty field again.
+    typing.clear(basic->ttlInput());
+    typing.enter(basic->aliasInput());
+    EXPECT_TRUE(typing.storedBecomes(Fixture::plain, "ttl_seconds", 0));
+    EXPECT_EQ(rig.fixture.settingsPutTexts(Fixture::plain).last(), QByteArray(R"({"ttl_seconds":0})"));
+    screen.reset();
+    auto again = typing.open(Fixture::plain);
+    EXPECT_EQ(again->topPage()->basicSection()->ttlInput()->text(), QString());
+    EXPECT_EQ(again->topPage()->basicSection()->aliasInput()->text(), QStringLiteral("my-alias"));
+
+    // Leaving a field whose text is as last saved sends nothing.
+    rig.fixture.server.clearRequests();
+    BasicSection* shown = again->topPage()->basicSection();
+    typing.enter(shown->aliasInput());
+    typing.enter(shown->ttlInput());
+    spin(300);
+    EXPECT_TRUE(rig.fixture.settingsPuts(Fixture::plain).isEmpty());
+}
+
+TEST_F(ModelSettingsTypingTest, AnEmptiedSamplingFieldIsSentAsNull)
+{
+    rig.fixture.storeSettings(Fixture::plain, R"({"temperature": 0.7, "top_k": 40})");
+    auto screen = typing.open(Fixture::plain);
+    TextInput* field = generationInput(*screen, GenerationSectionRows::temperature);
+    typing.enter(field);
+    typing.clear(field);
+    typing.enter(generationInput(*screen, GenerationSectionRows::topK));
+    ASSERT_TRUE(waitUntil([&] { return !rig.fixture.settingsPutTexts(Fixture::plain).isEmpty(); }));
+    EXPECT_TRUE(rig.fixture.settingsPutTexts(Fixture::plain).first().contains(R"("temperature":null)"));
+    EXPECT_TRUE(waitUntil([&] { return !rig.fixture.storedSettings(Fixture::plain).contains("temperature"); }));
+    EXPECT_EQ(typing.stored(Fixture::plain, "top_k"), 40);
+}
+
+TEST_F(ModelSettingsTypingTest, AFieldMessageGoesWhenTheValueIsValidOrThePageChanges)
+{
+    auto screen = typing.open(Fixture::plain);
+    ModelSettingsScreenVM& vm = screen->viewModel();
+    TextInput* topP = generationInput(*screen, GenerationSectionRows::topP);
+    const QString message = QStringLiteral("Top P must be a number.");
+    typing.enter(topP);
+    typing.type(topP, QStringLiteral("abc"));
+    ASSERT_TRUE(waitUntil([&] { return vm.lastError() == message; }));
+    typing.clear(topP);  // back to the saved (empty) value: nothing to save, nothing wrong
+    EXPECT_EQ(vm.lastError(), std::nullopt);
+    EXPECT_EQ(screen->footerError(), QString());
+
+    typing.type(topP, QStringLiteral("abc"));
+    ASSERT_TRUE(waitUntil([&] { return vm.lastError() == message; }));
+    rig.services->setModelDetailPage(Page::advanced);
+    EXPECT_EQ(vm.lastError(), std::nullopt);
+    EXPECT_TRUE(rig.fixture.settingsPuts(Fixture::plain).isEmpty());
+}
+
+TEST_F(ModelSettingsTypingTest, TheKeywordEditorKeepsItsRowsAndFocusAcrossAReload)
+{
+    rig.fixture.storeSettings(Fixture::plain, R"({"chat_template_kwargs": {"k": 1}})");
+    rig.services->setModelDetailPage(Page::advanced);
+    auto screen = typing.open(Fixture::plain);
+    ModelSettingsScreenVM& vm = screen->viewModel();
+    auto* page = qobject_cast<AdvancedPage*>(screen->page());
+    ASSERT_NE(page, nullptr);
+    ChatTemplateKwargsEditor* editor = page->chatTemplateEditor();
+    ASSERT_EQ(editor->editors().size(), 1);
+    EntryEditor* row = editor->editors().first();
+    TextInput* value = row->valueInput();
+    typing.enter(value);
+    typing.clear(value);
+    typing.type(value, QStringLiteral("12"));
+    const QUuid before = vm.chatTemplateEntries().first().id;
+    // The save's reload decodes the rows again, with new ids.
+    ASSERT_TRUE(waitUntil([&] { return vm.chatTemplateEntries().first().id != before && !vm.profileDirty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editor->editors().first(), row);
+    EXPECT_TRUE(value->field()->hasFocus());
+    typing.type(value, QStringLiteral("34"));
+    typing.enter(row->keyInput());
+    EXPECT_TRUE(waitUntil([&] {
+        return typing.stored(Fixture::plain, "chat_template_kwargs").toObject() == QJsonObject{{"k", 1234}};
+    }));
+}
+
+TEST_F(ModelSettingsTypingTest, AWholeRealKeywordValueIsSentAsAReal)
+{
+    rig.fixture.storeSettings(Fixture::plain, R"({"chat_template_kwargs": {"k": 1}})");
+    rig.services->setModelDetailPage(Page::advanced);
+    auto screen = typing.open(Fixture::plain);
+    auto* page = qobject_cast<AdvancedPage*>(screen->page());
+    ASSERT_NE(page, nullptr);
+    TextInput* value = page->chatTemplateEditor()->editors().first()->valueInput();
+    typing.enter(value);
+    typing.clear(value);
+    typing.type(value, QStringLiteral("5.0"));
+    ModelSettingsScreenVM& vm = screen->viewModel();
+    const QUuid typedID = vm.chatTemplateEntries().first().id;
+    ASSERT_TRUE(waitUntil([&] { return !rig.fixture.settingsPutTexts(Fixture::plain).isEmpty(); }));
+    EXPECT_TRUE(rig.fixture.settingsPutTexts(Fixture::plain).first().contains(R"("chat_template_kwargs":{"k":5.0})"))
+        << rig.fixture.settingsPutTexts(Fixture::plain).first().toStdString();
+    // After the reload the value shows as the codec renders a whole real, and stays a real.
+    ASSERT_TRUE(waitUntil([&] { return vm.chatTemplateEntries().first().id != typedID; }));
+    typing.enter(page->chatTemplateEditor()->editors().first()->keyInput());
+    EXPECT_EQ(value->text(), QStringLiteral("5"));
+    vm.editProfile(ModelSettingsProperty::maxTokens, QStringLiteral("64"));
+    ASSERT_TRUE(waitUntil([&] { return rig.fixture.settingsPutTexts(Fixture::plain).size() == 2; }));
+    EXPECT_TRUE(rig.fixture.settingsPutTexts(Fixture::plain).last().contains(R"("chat_template_kwargs":{"k":5.0})"))
+        << rig.fixture.settingsPutTexts(Fixture::plain).last().toStdString();
+}
+
+TEST_F(ModelSettingsTypingTest, APageChangeMovesTheFocusToThePage)
+{
+    auto screen = typing.open(Fixture::plain);
+    rig.services->setModelDetailPage(Page::advanced);
+    QCoreApplication::processEvents();
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_TRUE(screen->page()->isAncestorOf(focused)) << focused->metaObject()->className();
+}
+
+}

@@ -1,0 +1,196 @@
+// The Security screen over the development server: its sections with a key and
+// sub-keys, the warning before key-less inference (Cancel sends nothing, "I
+// Understand" sends the switch), the open create form and the footer error;
+// rendered light and dark at 1x and 2x for review.
+#include "AppView/AppViewFixture.h"
+#include "AppView/RequestLog.h"
+
+#include "AppView/Screens/Security/SecurityScreen.h"
+#include "AppView/ViewModels/Security/SecurityAPIKeyEditorVM.h"
+#include "AppView/ViewModels/Security/SecurityScreenVM.h"
+#include "AppView/ViewModels/Security/SecuritySubKeyFormVM.h"
+#include "Net/DTO/CreateSubKeyResponse.h"
+#include "Net/VORNClient.h"
+#include "Support/DevServer.h"
+#include "Support/RunTask.h"
+#include "Theme/Appearance.h"
+#include "Theme/Components/DestructiveConfirmation.h"
+#include "Theme/Components/FooterBar.h"
+#include "Theme/Components/RowSwitch.h"
+#include "Theme/ThemeText.h"
+#include "Theme/VORNThemeBinder.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "AppView/ScreenRender.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString key = QStringLiteral("vorn-sk-screenKey1234");
+
+QStringList texts(const QWidget& screen)
+{
+    QStringList found;
+    for (const ThemeText* text : screen.findChildren<ThemeText*>())
+        found << text->text();
+    return found;
+}
+
+class SecurityScreenTest : public ::testing::Test {
+protected:
+    SecurityScreenTest()
+    {
+        AppConfig config = app.services->config();
+        config.port = server.port();
+        config.apiKey = key;
+        app.services->setConfig(config);
+        VORNClient& client = app.services->client();
+        client.setHost(QStringLiteral("127.0.0.1"));
+        client.setPort(server.port());
+        client.setApiKey(key);
+    }
+
+    // Shown (which loads) and settled.
+    void shown(SecurityScreen& screen)
+    {
+        screen.show();
+        ASSERT_TRUE(waitUntil([&] { return screen.viewModel().apiKeySet(); }));
+    }
+
+    QList<QJsonObject> patches() { return settingsPatches(server); }
+
+    AppViewFixture app;
+    DevServer server{DevServer::Options{.apiKey = key}};
+};
+
+}
+
+TEST_F(SecurityScreenTest, ShowsTheKeyTheSwitchesAndTheSubKeys)
+{
+    auto created = app.services->client().createSubKey(QStringLiteral("vorn-sk-sub-laptop"), QStringLiteral("Claude Code on laptop"));
+    runTask(std::move(created));
+    auto unnamed = app.services->client().createSubKey(QStringLiteral("vorn-sk-sub-ci"), QString());
+    runTask(std::move(unnamed));
+    for (const Look& look : {Look{"light", Appearance::Scheme::light, false}, Look{"dark", Appearance::Scheme::dark, false}}) {
+        Appearance appearance(look.scheme, false);
+        SecurityScreen screen(*app.services);
+        shown(screen);
+        ASSERT_TRUE(waitUntil([&] { return screen.viewModel().subKeys().size() == 2; }));
+        const QStringList shownTexts = texts(screen);
+        EXPECT_TRUE(shownTexts.contains(QStringLiteral("Claude Code on laptop")));
+        EXPECT_TRUE(shownTexts.contains(QStringLiteral("(unnamed)")));
+        EXPECT_EQ(shownTexts.count(QStringLiteral("••••••••")), 2);
+        EXPECT_FALSE(shownTexts.join(u' ').contains(QStringLiteral("vorn-sk-sub-laptop")));
+        renderScreen(screen, QSize(760, 640), QStringLiteral("security-") + look.name);
+
+        screen.subKeyForm().open();
+        screen.keyEditor().generate();
+        screen.viewModel().setLastError(QStringLiteral("The server refused the request."));
+        renderScreen(screen, QSize(760, 780), QStringLiteral("security-editing-") + look.name);
+    }
+}
+
+// Both switches loosen the server's protection, so they are red when on.
+TEST_F(SecurityScreenTest, TheAuthenticationSwitchesAreRedWhenOn)
+{
+    SecurityScreen screen(*app.services);
+    shown(screen);
+    for (RowSwitch* toggle : {screen.skipVerificationSwitch(), screen.keylessSwitch()}) {
+        toggle->setOn(true);
+        const QColor track = toggle->grab().toImage().pixelColor(6, toggle->height() / 2);
+        const QColor red = vornTheme().redDot;
+        EXPECT_LE(std::abs(track.red() - red.red()) + std::abs(track.green() - red.green())
+                      + std::abs(track.blue() - red.blue()), 6)
+            << track.name().toStdString() << " instead of " << red.name().toStdString();
+    }
+    renderScreen(screen, QSize(760, 640), QStringLiteral("security-switches-on"));
+}
+
+// A sub-key that could not travel intact is refused with the reason under the
+// key's field; nothing is sent.
+TEST_F(SecurityScreenTest, AnUnsendableSubKeySaysWhyUnderItsField)
+{
+    const QString blanks = QStringLiteral("A key cannot hold spaces, tabs, line breaks or other control characters.");
+    const QString tooShort = QStringLiteral("A key needs at least 4 characters.");
+    const struct {
+        const char* key;
+        std::optional<QString> message;
+    } cases[] = {
+        {"my sub key", blanks}, {" padded-key", blanks}, {"line\nbreak", blanks}, {"tab\tkey", blanks},
+        {"abc", tooShort},      {"", std::nullopt},      {"my-sub-key", std::nullopt},
+    };
+    SecurityScreen screen(*app.services);
+    shown(screen);
+    screen.subKeyForm().open();
+    server.clearRequests();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        screen.subKeyForm().setNewKey(QString::fromUtf8(c.key));
+        EXPECT_EQ(screen.subKeyForm().keyProblem(), c.message);
+        QStringList shownMessages;
+        for (const ThemeText* text : screen.findChildren<ThemeText*>())
+            if (text->isVisibleTo(&screen) && (text->text() == blanks || text->text() == tooShort))
+                shownMessages << text->text();
+        EXPECT_EQ(shownMessages, c.message ? QStringList {*c.message} : QStringList {});
+        EXPECT_EQ(screen.subKeyForm().canCreate(), !c.message && *c.key);
+    }
+    screen.subKeyForm().setNewKey(QStringLiteral("my sub key"));
+    runTask(screen.subKeyForm().create(app.services->client()));
+    EXPECT_TRUE(requestsTo(server, QStringLiteral("POST"), QStringLiteral("/admin/api/sub-keys")).isEmpty());
+    for (const Look& look : {Look{"light", Appearance::Scheme::light, false}, Look{"dark", Appearance::Scheme::dark, false}}) {
+        Appearance appearance(look.scheme, false);
+        renderScreen(screen, QSize(760, 780), QStringLiteral("security-subkey-refused-") + look.name);
+    }
+}
+
+TEST_F(SecurityScreenTest, KeylessInferenceAsksFirstAndCancelSendsNothing)
+{
+    SecurityScreen screen(*app.services);
+    shown(screen);
+    server.clearRequests();
+    screen.keylessSwitch()->click();
+    QMessageBox* warning = screen.keylessWarning();
+    ASSERT_NE(warning, nullptr);
+    EXPECT_EQ(warning->text(), QStringLiteral("Allow inference without an API key?"));
+    // Lowering security is never the default: Enter and Escape both mean Cancel.
+    EXPECT_EQ(warning->defaultButton(), DestructiveConfirmation::cancelButton(warning));
+    EXPECT_EQ(warning->escapeButton(), DestructiveConfirmation::cancelButton(warning));
+    EXPECT_EQ(warning->buttonRole(DestructiveConfirmation::actionButton(warning)), QMessageBox::DestructiveRole);
+    EXPECT_FALSE(screen.keylessSwitch()->isOn());
+    warning->reject();
+    EXPECT_TRUE(patches().isEmpty());
+    EXPECT_FALSE(screen.viewModel().allowUnauthenticatedInference());
+
+    screen.keylessSwitch()->click();
+    warning = screen.keylessWarning();
+    ASSERT_NE(warning, nullptr);
+    for (QAbstractButton* button : warning->buttons()) {
+        if (button->text() == QLatin1String("I Understand"))
+            button->click();
+    }
+    ASSERT_TRUE(waitUntil([&] { return patches().size() == 1; }));
+    EXPECT_EQ(patches().first(), (QJsonObject{{"allow_unauthenticated_inference", true}}));
+    EXPECT_TRUE(screen.keylessSwitch()->isOn());
+
+    // Turning it off again needs no confirmation.
+    screen.keylessSwitch()->click();
+    EXPECT_EQ(screen.keylessWarning(), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return patches().size() == 2; }));
+    EXPECT_EQ(patches().last(), (QJsonObject{{"allow_unauthenticated_inference", false}}));
+}
+
+TEST_F(SecurityScreenTest, RefusedDisableAuthenticationShowsTheErrorAndTheSwitchReturns)
+{
+    SecurityScreen screen(*app.services);
+    shown(screen);
+    server.setFaults({{"POST /admin/api/global-settings", QJsonObject{{"status", 500}}}});
+    screen.skipVerificationSwitch()->click();
+    ASSERT_TRUE(waitUntil([&] { return screen.findChild<FooterBar*>() != nullptr; }));
+    EXPECT_FALSE(screen.skipVerificationSwitch()->isOn());
+    EXPECT_FALSE(screen.viewModel().skipApiKeyVerification());
+}

@@ -1,0 +1,181 @@
+#include "Widgets/MarkdownBlocks.h"
+#include "Widgets/MarkdownBlockView.h"
+#include "Widgets/MarkdownView.h"
+
+#include <QCoreApplication>
+#include <QTextDocument>
+
+#include <cmark-gfm.h>
+
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// What answers hold, with the constructs that reshape a block as text arrives:
+// setext headings, tables that take a paragraph's last line, lists that go on
+// after a blank line or become loose, fences left open for a while, quotes
+// with code, raw HTML, and text outside the basic plane.
+QString answer(int sections)
+{
+    QString text;
+    for (int section = 1; section <= sections; ++section)
+        text += QStringLiteral(
+                    "### Section %1\n\n"
+                    "A paragraph about **part %1** with `code`, a [link](https://example.test/%1) and \u00e9t\u00e9 \U0001F600.\n"
+                    "| key | value |\n|---|---|\n| a | %1 |\n\n"
+                    "Title %1\n=======\n\n"
+                    "- one\n- two\n\n- three, now loose\n\n"
+                    "1. first\n2. second\n\n"
+                    "> A quote\n> ```sh\n> make %1\n> ```\n\n"
+                    "```python\ndef part_%1():\n\n    return %1\n```\n\n"
+                    "<div>raw <b>html</b></div>\n\n"
+                    "    indented code %1\n\n"
+                    "---\n\n")
+                    .arg(section);
+    return text;
+}
+
+struct ParsedBlock {
+    int kind = 0;
+    QByteArray source;
+    QByteArray html;
+    bool operator==(const ParsedBlock&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const ParsedBlock& block)
+{
+    return out << block.kind << " [" << block.source.toStdString() << "] " << block.html.toStdString();
+}
+
+// Each block's kind, source and what it parses into.
+QList<ParsedBlock> parsed(const MarkdownBlocks& blocks)
+{
+    QList<ParsedBlock> list;
+    for (qsizetype index = 0; index < blocks.size(); ++index) {
+        char* html = cmark_render_html(blocks.blocks()[index].node, CMARK_OPT_DEFAULT, nullptr);
+        list.append({blocks.blocks()[index].kind, blocks.source(index).toByteArray(), QByteArray(html)});
+        std::free(html);
+    }
+    return list;
+}
+
+QList<ParsedBlock> parsedWhole(const QString& text)
+{
+    MarkdownBlocks whole;
+    whole.set(text);
+    return parsed(whole);
+}
+
+// What each text of the view shows, formats and links included, in no particular order.
+QStringList documents(const MarkdownView& view)
+{
+    QStringList html;
+    for (const MarkdownBlockView* block : view.findChildren<MarkdownBlockView*>())
+        if (!block->isHidden())
+            html << block->document()->toHtml();
+    html.sort();
+    return html;
+}
+
+void finishBuilding(MarkdownView& view)
+{
+    while (view.isBuilding())
+        QCoreApplication::processEvents();
+}
+
+// Pieces as a stream brings them: the sizes go round this list.
+class SplitStream : public testing::TestWithParam<std::vector<int>> {};
+
+}
+
+TEST_P(SplitStream, AppendedPiecesParseIntoTheBlocksOfTheWholeText)
+{
+    const QString text = answer(6);
+    const std::vector<int>& sizes = GetParam();
+    MarkdownBlocks streamed;
+    streamed.set(QString());
+    qsizetype at = 0;
+    for (std::size_t piece = 0; at < text.size(); ++piece) {
+        const qsizetype size = std::min<qsizetype>(sizes[piece % sizes.size()], text.size() - at);
+        const qsizetype changed = streamed.append(QStringView(text).sliced(at, size));
+        at += size;
+        EXPECT_LE(changed, streamed.size());
+        // A piece may end inside a pair of surrogates: the whole text is the one up to the pair.
+        const qsizetype complete = text[at - 1].isHighSurrogate() ? at - 1 : at;
+        const QList<ParsedBlock> expected = parsedWhole(text.left(complete));
+        const QList<ParsedBlock> got = parsed(streamed);
+        ASSERT_EQ(got.size(), expected.size()) << "after " << at << " characters";
+        for (qsizetype index = 0; index < got.size(); ++index)
+            ASSERT_EQ(got[index], expected[index]) << "block " << index << " after " << at << " characters";
+    }
+    EXPECT_EQ(QString::fromUtf8(streamed.utf8()), text);
+}
+
+TEST_P(SplitStream, AnAppendedAnswerShowsWhatTheWholeAnswerShows)
+{
+    const QString text = answer(8);
+    const std::vector<int>& sizes = GetParam();
+    MarkdownView streamed;
+    streamed.setOpensLinks(false);
+    streamed.resize(500, 400);
+    streamed.show();
+    qsizetype at = 0;
+    for (std::size_t piece = 0; at < text.size(); ++piece) {
+        const qsizetype size = std::min<qsizetype>(sizes[piece % sizes.size()], text.size() - at);
+        streamed.appendMarkdown(QStringView(text).sliced(at, size));
+        at += size;
+        if (piece % 5 == 0)
+            QCoreApplication::processEvents();
+    }
+    finishBuilding(streamed);
+    MarkdownView whole;
+    whole.setOpensLinks(false);
+    whole.setMarkdown(text);
+    EXPECT_EQ(streamed.blockCount(), whole.blockCount());
+    EXPECT_EQ(streamed.plainText().toStdString(), whole.plainText().toStdString());
+    EXPECT_EQ(documents(streamed), documents(whole));
+}
+
+INSTANTIATE_TEST_SUITE_P(MarkdownBlocks, SplitStream,
+                         testing::Values(std::vector<int>{1}, std::vector<int>{7}, std::vector<int>{24},
+                                         std::vector<int>{3, 50, 1, 17, 160}, std::vector<int>{4096}));
+
+TEST(MarkdownBlocks, AReferenceDefinitionReachesBackToTheBlocksBeforeIt)
+{
+    const QString start = QStringLiteral("See [the site][ref].\n\nMore.\n\nAnd more.\n\n");
+    MarkdownBlocks blocks;
+    blocks.set(start);
+    EXPECT_EQ(blocks.append(QStringLiteral("Still more.\n\n")), 3) << "only the new block is new";
+    EXPECT_EQ(blocks.append(QStringLiteral("[ref]: https://a.test/\n")), 0) << "the first block links now";
+    EXPECT_EQ(parsed(blocks), parsedWhole(start + QStringLiteral("Still more.\n\n[ref]: https://a.test/\n")));
+}
+
+TEST(MarkdownBlocks, ATextThatDoesNotGoOnFromTheLastStartsOver)
+{
+    MarkdownBlocks blocks;
+    blocks.set(QStringLiteral("One.\n\nTwo.\n\nThree.\n\nFour"));
+    EXPECT_EQ(blocks.set(QStringLiteral("One.\n\nTwo.\n\nThree.\n\nFour and five.")), 3);
+    EXPECT_EQ(blocks.set(QStringLiteral("Other.")), 0);
+    EXPECT_EQ(parsed(blocks), parsedWhole(QStringLiteral("Other.")));
+}
+
+TEST(MarkdownView, AnAppendedLongTextIsBuiltOverLaterPassesOfTheEventLoop)
+{
+    MarkdownView view;
+    view.resize(500, 400);
+    view.show();
+    const QString text = answer(200);
+    view.appendMarkdown(text);
+    EXPECT_TRUE(view.isBuilding()) << "nothing is built until the event loop runs";
+    EXPECT_EQ(view.blockCount(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view.isBuilding()) << "one pass builds a slice of the blocks, not all " ;
+    EXPECT_GT(view.blockCount(), 0);
+    finishBuilding(view);
+    MarkdownView whole;
+    whole.setMarkdown(text);
+    EXPECT_EQ(view.blockCount(), whole.blockCount());
+    EXPECT_EQ(view.plainText(), whole.plainText());
+}

@@ -1,0 +1,149 @@
+#include "Widgets/MarkdownBlockView.h"
+#include "Widgets/MarkdownView.h"
+
+#include <QCoreApplication>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFragment>
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The hrefs of every anchor the view holds.
+QStringList anchors(const MarkdownView& view)
+{
+    QStringList hrefs;
+    for (const MarkdownBlockView* block : view.findChildren<MarkdownBlockView*>()) {
+        for (QTextBlock b = block->document()->begin(); b.isValid(); b = b.next()) {
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                if (it.fragment().charFormat().isAnchor())
+                    hrefs << it.fragment().charFormat().anchorHref();
+            }
+        }
+    }
+    return hrefs;
+}
+
+}
+
+TEST(MarkdownView, RendersBlocksAndInlineTextWithoutMarkup)
+{
+    MarkdownView view;
+    view.setMarkdown("# Title\n\nSome **bold** and `code` and ~~gone~~.\n\n- one\n- [x] done\n\n"
+                     "| a | b |\n|---|---|\n| 1 | 2 |\n\n```\nlet x = 1\n```\n");
+    EXPECT_EQ(view.blockCount(), 5);
+    const QString text = view.plainText();
+    EXPECT_TRUE(text.contains("Title"));
+    EXPECT_TRUE(text.contains("Some bold and code and gone."));
+    EXPECT_TRUE(text.contains("\u2611 done"));
+    EXPECT_TRUE(text.contains("let x = 1"));
+    EXPECT_FALSE(text.contains("**"));
+    EXPECT_FALSE(text.contains("```"));
+}
+
+TEST(MarkdownView, NeverRendersRawHTMLOrFetchesImages)
+{
+    MarkdownView view;
+    view.setMarkdown("<script>alert(1)</script>\n\n<div align=\"center\">Hello &amp; <b>bye</b></div>\n\n"
+                     "Inline <span style=\"color:red\">red</span> ![a chart](https://x.test/c.png)");
+    const QString text = view.plainText();
+    EXPECT_FALSE(text.contains("<"));
+    EXPECT_TRUE(text.contains("Hello & bye"));
+    EXPECT_TRUE(text.contains("Inline red a chart"));
+    EXPECT_FALSE(text.contains("x.test"));
+}
+
+TEST(MarkdownView, OnlyWebAndMailLinksBecomeLinks)
+{
+    MarkdownView view;
+    view.setOpensLinks(false);
+    view.setMarkdown("[web](https://a.test/x) [plain](http://b.test) [mail](mailto:me@c.test) "
+                     "[file](file:///etc/passwd) [js](javascript:alert(1)) [rel](docs/readme.md) <https://auto.test>");
+    EXPECT_EQ(anchors(view), (QStringList{"https://a.test/x", "http://b.test", "mailto:me@c.test", "https://auto.test"}));
+    for (const char* url : {"https://a.test", "HTTP://b.test", "mailto:x@y.test"})
+        EXPECT_TRUE(MarkdownView::isOpenableLink(QUrl(url))) << url;
+    for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "vornapp://main", "docs/readme.md", "ftp://x.test"})
+        EXPECT_FALSE(MarkdownView::isOpenableLink(QUrl(url))) << url;
+}
+
+TEST(MarkdownView, GrowingTextRebuildsOnlyTheTail)
+{
+    MarkdownView view;
+    QString text = "First paragraph.\n\nSecond paragraph.\n\nThird";
+    view.setMarkdown(text);
+    ASSERT_EQ(view.blockCount(), 3);
+    const QList<MarkdownBlockView*> before = view.findChildren<MarkdownBlockView*>();
+
+    text += " keeps growing";
+    view.setMarkdown(text);
+    EXPECT_EQ(view.rebuiltBlockCount(), 1);
+    text += "\n\n- a list";
+    view.setMarkdown(text);
+    EXPECT_EQ(view.rebuiltBlockCount(), 1);
+    EXPECT_EQ(view.blockCount(), 4);
+    const QList<MarkdownBlockView*> after = view.findChildren<MarkdownBlockView*>();
+    EXPECT_TRUE(after.contains(before[0]));
+    EXPECT_TRUE(after.contains(before[1]));
+    EXPECT_TRUE(view.plainText().endsWith("a list"));
+
+    // A different text starts over.
+    view.setMarkdown("Other.");
+    EXPECT_EQ(view.rebuiltBlockCount(), 1);
+    EXPECT_EQ(view.blockCount(), 1);
+    EXPECT_EQ(view.plainText(), "Other.");
+}
+
+TEST(MarkdownView, IsAsTallAsItsContent)
+{
+    MarkdownView view;
+    view.setMarkdown("Short.");
+    const int oneLine = view.heightForWidth(400);
+    view.setMarkdown(QString("word ").repeated(200));
+    EXPECT_GT(view.heightForWidth(400), oneLine * 3);
+    EXPECT_GT(view.heightForWidth(200), view.heightForWidth(400));
+}
+
+TEST(MarkdownView, StreamedTextEndsAsItWouldParseWhole)
+{
+    // Growing text that reshapes its last block: a paragraph that becomes a
+    // setext heading, lines that become a table, a list that goes on after a
+    // blank line, an open fence, and a reference link defined at the end.
+    const QString text = QStringLiteral(
+        "Intro paragraph.\n\nTitle\n=====\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n- one\n\n- two\n\n"
+        "```\ncode\n\nmore code\n```\n\nSee [the site][ref].\n\n[ref]: https://a.test/\n\nEnd.");
+    MarkdownView streamed;
+    streamed.setOpensLinks(false);
+    for (qsizetype end = 1; end <= text.size(); ++end) {
+        streamed.setMarkdown(text.left(end));
+        if (end % 7 == 0 || end == text.size()) {
+            MarkdownView whole;
+            whole.setMarkdown(text.left(end));
+            ASSERT_EQ(streamed.plainText().toStdString(), whole.plainText().toStdString()) << "after " << end << " characters";
+            ASSERT_EQ(streamed.blockCount(), whole.blockCount()) << "after " << end << " characters";
+        }
+    }
+    EXPECT_EQ(anchors(streamed), QStringList{"https://a.test/"});
+}
+
+TEST(MarkdownView, BlocksStandTheirGapApart)
+{
+    const MarkdownStyle style = MarkdownStyle::documentation();
+    MarkdownView view(style);
+    view.setMarkdown("One paragraph.\n\nAnother one.\n\n# A heading");
+    view.resize(400, view.heightForWidth(400));
+    view.show();
+    QCoreApplication::processEvents();
+    QList<QRect> frames;
+    for (const MarkdownBlockView* block : view.findChildren<MarkdownBlockView*>())
+        frames << QRect(block->mapTo(&view, QPoint(0, 0)), block->size());
+    std::sort(frames.begin(), frames.end(), [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
+    ASSERT_EQ(frames.size(), 3);
+    EXPECT_EQ(frames[0].top(), 0);
+    EXPECT_EQ(frames[1].top() - frames[0].bottom() - 1, int(std::max(style.blockBottom, style.blockTop)));
+    EXPECT_EQ(frames[2].top() - frames[1].bottom() - 1, int(std::max(style.blockBottom, style.headingTop[0])));
+    EXPECT_EQ(frames[0].width(), 400) << "each block is as wide as the view";
+    EXPECT_EQ(view.heightForWidth(400), frames[2].bottom() + 1) << "and the view as tall as its blocks";
+}
