@@ -9,10 +9,12 @@
 #include "AskAI/MicrophoneAccess.h"
 #include "AskAI/RealtimeVoiceCapabilities.h"
 #include "AskAI/RealtimeVoiceEvent.h"
+#include "AskAI/TalkAICaptions.h"
 #include "AskAI/TalkAIControlling.h"
 #include "AskAI/TalkAIPanelControlling.h"
+#include "AskAI/TalkAIReplyCaption.h"
+#include "AskAI/TalkAITurnAudio.h"
 #include "AskAI/TalkPrefs.h"
-#include "AskAI/VoiceActivityDetector.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -27,7 +29,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -40,9 +41,10 @@ class VoiceAudioEngine;
 // The one coordinator of Talk AI, the realtime voice assistant. It owns the
 // voice shortcut, the voice card (made at the first conversation) and, for one
 // conversation at a time, the realtime connection, the audio engine and the
-// speech detector. It decides on this side when the user's turn begins and
-// ends, streams the turn, asks for the spoken reply, lets captions follow the
-// audio actually played and answers the model's tool calls. Main thread only;
+// user's turn audio with its speech detector (`TalkAITurnAudio`). It decides on
+// this side when the user's turn begins and ends, streams the turn, asks for
+// the spoken reply, lets captions follow the audio actually played
+// (`TalkAIReplyCaption`) and answers the model's tool calls. Main thread only;
 // every callback it hands out holds it weakly.
 class TalkAIController final : public TalkAIControlling {
     Q_OBJECT
@@ -89,8 +91,8 @@ public:
     };
 
     static constexpr int kFrameBytes = 960;
-    static constexpr int kPreRollFrames = 15;
-    static constexpr int kFlushBytes = 1920;
+    static constexpr int kPreRollFrames = TalkAITurnAudio::kPreRollFrames;
+    static constexpr int kFlushBytes = TalkAITurnAudio::kFlushBytes;
     static constexpr int kLongestTurnFrames = 3000;
     static constexpr int kScreenshotPixels = 1024;
     static constexpr int kMostConnectRetries = 10;
@@ -153,14 +155,15 @@ public:
     TalkAIPanelControlling* panel() const { return m_panel.get(); }
 
     // Caption helpers; counts are in user-perceived characters.
-    static QList<QString> captionLines(const QString& text, int limit);
-    static double defaultSecondsPerChar(const QString& text);
-    static bool isUnspaced(QStringView character);
-    static bool isHangul(QStringView character);
+    static QList<QString> captionLines(const QString& text, int limit) { return TalkAICaptions::lines(text, limit); }
+    static double defaultSecondsPerChar(const QString& text) { return TalkAICaptions::defaultSecondsPerChar(text); }
+    static bool isUnspaced(QStringView character) { return TalkAICaptions::isUnspaced(character); }
+    static bool isHangul(QStringView character) { return TalkAICaptions::isHangul(character); }
+    // The server's errors that end the turn, not the conversation.
     static const QSet<QString>& turnErrors();
     // The first `share` (0...1) of `text`, completed to the end of a word
     // except in scripts written without spaces.
-    static QString captionCut(const QString& text, double share);
+    static QString captionCut(const QString& text, double share) { return TalkAICaptions::cut(text, share); }
 
 signals:
     void phaseChanged();
@@ -194,8 +197,6 @@ private:
     void startListening(const QString& modelDefault);
     void handleFrame(const QByteArray& frame, double level);
     void beginTurn(bool interrupting);
-    void append(const QByteArray& frame);
-    void flushAudio();
     void commitTurn();
     struct Screenshot {
         bool done = false;
@@ -242,6 +243,8 @@ private:
     AskAIStore& m_store;
     Seams m_seams;
     Timing m_timing;
+    TalkAITurnAudio m_turnAudio;
+    TalkAIReplyCaption m_reply;
 
     Phase m_phase;
     FailureAction m_failureAction = FailureAction::none;
@@ -262,9 +265,6 @@ private:
     bool m_hotKeySuspended = false;
     std::unique_ptr<RealtimeVoiceClient> m_client;
     std::unique_ptr<VoiceAudioEngine> m_audio;
-    VoiceActivityDetector m_detector;
-    std::deque<QByteArray> m_preRoll;
-    QByteArray m_pendingAudio;
     double m_micLevel = -120;
     bool m_awaitingReply = false;
     bool m_replyRequested = false;
@@ -282,11 +282,7 @@ private:
     QDateTime m_lastSpeech;
     QDateTime m_lastResponseEvent;
     bool m_dropNextReply = false;
-    QString m_replyText;
-    bool m_replyDone = false;
-    std::optional<double> m_secondsPerChar;
     QList<QString> m_replies;
-    int m_turnFrames = 0;
     int m_connectAttempts = 0;
     QTimer m_meterTimer;
     QMap<QString, std::uint32_t> m_startBuffers;
