@@ -1,44 +1,29 @@
+// Buttons, segmented controls, pop-ups and text fields, and reaching every
+// component from the keyboard.
 #include "Appearance.h"
-
 #include "Support/RunTask.h"
 #include "Theme/Components/CodeChip.h"
 #include "Theme/Components/CopyIconButton.h"
-#include "Theme/Components/FooterBar.h"
 #include "Theme/Components/LinkRow.h"
-#include "Theme/Components/HintLine.h"
-#include "Theme/Components/ListGroup.h"
-#include "Theme/Components/MessageBanner.h"
 #include "Theme/Components/NavRow.h"
 #include "Theme/Components/Popup.h"
-#include "Theme/Components/ProgressBar.h"
-#include "Theme/Components/Row.h"
-#include "Theme/Components/SectionHeader.h"
 #include "Theme/Components/RowSwitch.h"
 #include "Theme/Components/Segmented.h"
-#include "Theme/Components/Squircle.h"
-#include "Theme/Components/StatusPill.h"
 #include "Theme/Components/TextInput.h"
 #include "Theme/Components/VORNButton.h"
-#include "Theme/FirstBaseline.h"
-#include "Theme/SymbolIcon.h"
-#include "Theme/SymbolView.h"
-#include "Theme/ThemeText.h"
 #include "Theme/VORNThemeBinder.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
-#include <QAbstractItemView>
+#include <QGuiApplication>
 #include <QLineEdit>
-#include <QWheelEvent>
 #include <QTest>
 #include <QVBoxLayout>
-
-#include <QCoroTimer>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
-
-#include <stdexcept>
 
 namespace {
 
@@ -336,104 +321,6 @@ TEST(TextInput, SecureFieldMasksAndKeepsItsPlaceholder)
     EXPECT_EQ(input.findChild<QWidget*>(QStringLiteral("stepper")), nullptr);
 }
 
-TEST(CodeChip, ClickCopiesTheValueAndConfirmsForAWhile)
-{
-    QGuiApplication::clipboard()->setText(QStringLiteral("previous"));
-    CodeChip chip(QStringLiteral("/admin/api/login"));
-    chip.show();
-    EXPECT_EQ(chip.toolTip(), QStringLiteral("Click to copy"));
-    QTest::mouseClick(&chip, Qt::LeftButton, {}, QPoint(2, 2));
-    EXPECT_EQ(clipboardText(), QStringLiteral("/admin/api/login"));
-    EXPECT_TRUE(chip.isCopied());
-    EXPECT_EQ(chip.confirmation().symbolName(), QStringLiteral("checkmark"));
-    // The symbol swap fades in over 0.12 s, then rests.
-    EXPECT_LT(chip.confirmation().fadeProgress(), 1.0);
-    EXPECT_TRUE(waitUntil([&] { return chip.confirmation().fadeProgress() == 1.0; }, 500ms));
-    EXPECT_TRUE(chip.isCopied());
-    EXPECT_TRUE(waitUntil([&] { return !chip.isCopied(); }, 3s));
-    EXPECT_EQ(chip.confirmation().symbolName(), QStringLiteral("document.on.document"));
-}
-
-TEST(CodeChip, MaxWidthCutsTheValueInTheMiddle)
-{
-    const QString value = QStringLiteral("sk-0123456789abcdefghijklmnopqrstuvwxyz-END");
-    QWidget host;
-    auto* layout = new QVBoxLayout(&host);
-    auto* chip = new CodeChip(value, 120);
-    layout->addWidget(chip);
-    host.resize(400, 60);
-    host.show();
-    QCoreApplication::processEvents();
-    EXPECT_LE(chip->width(), 120);
-    EXPECT_TRUE(chip->shownText().startsWith(QStringLiteral("sk-")));
-    EXPECT_TRUE(chip->shownText().endsWith(QStringLiteral("END")));
-    EXPECT_TRUE(chip->shownText().contains(QChar(0x2026)));
-    CodeChip free(value);
-    EXPECT_GT(free.sizeHint().width(), 120);
-}
-
-QCoro::Task<QString> afterDelay(QString text, std::chrono::milliseconds delay)
-{
-    auto pause = QCoro::sleepFor(delay);
-    co_await std::move(pause);
-    co_return text;
-}
-
-TEST(CopyIconButton, CopiesTheValueOrWhatTheLoaderReturns)
-{
-    CopyIconButton fixed(QStringLiteral("fixed"), {}, QStringLiteral("Copy key"));
-    fixed.show();
-    EXPECT_EQ(fixed.toolTip(), QStringLiteral("Copy key"));
-    EXPECT_EQ(fixed.size(), QSize(22, 22));
-    QTest::mouseClick(&fixed, Qt::LeftButton, {}, QPoint(1, 1)); // beside the symbol
-    EXPECT_EQ(clipboardText(), QStringLiteral("fixed"));
-    EXPECT_TRUE(fixed.isCopied());
-
-    CopyIconButton loaded(QStringLiteral("unused"), [] { return afterDelay(QStringLiteral("loaded"), 20ms); },
-                          QStringLiteral("Copy"));
-    loaded.show();
-    QTest::mouseClick(&loaded, Qt::LeftButton);
-    EXPECT_FALSE(loaded.isCopied());
-    EXPECT_TRUE(waitUntil([] { return clipboardText() == QStringLiteral("loaded"); }));
-    EXPECT_TRUE(loaded.isCopied());
-}
-
-TEST(CopyIconButton, FailingLoaderChangesNothing)
-{
-    QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
-    bool called = false;
-    CopyIconButton button(QString(), [&]() -> QCoro::Task<QString> {
-        called = true;
-        auto pause = QCoro::sleepFor(5ms);
-        co_await std::move(pause);
-        throw std::runtime_error("no key");
-    }, QStringLiteral("Copy"));
-    button.show();
-    QTest::mouseClick(&button, Qt::LeftButton);
-    EXPECT_TRUE(waitUntil([&] { return called; }));
-    QTest::qWait(50);
-    EXPECT_EQ(clipboardText(), QStringLiteral("kept"));
-    EXPECT_FALSE(button.isCopied());
-}
-
-TEST(CopyIconButton, SlowLoadsWriteInTheOrderTheyFinish)
-{
-    QStringList results{QStringLiteral("slow"), QStringLiteral("fast")};
-    QList<std::chrono::milliseconds> delays{150ms, 20ms};
-    int call = 0;
-    QStringList seen;
-    CopyIconButton button(QString(), [&] {
-        const int i = call++;
-        return afterDelay(results[i], delays[i]);
-    }, QStringLiteral("Copy"));
-    QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, &button, [&] { seen.append(clipboardText()); });
-    button.show();
-    QTest::mouseClick(&button, Qt::LeftButton);
-    QTest::mouseClick(&button, Qt::LeftButton);
-    EXPECT_TRUE(waitUntil([&] { return seen.size() >= 2; }));
-    EXPECT_EQ(seen, (QStringList{QStringLiteral("fast"), QStringLiteral("slow")}));
-}
-
 // Takes the links a row opens, in place of the browser.
 class LinkCatcher : public QObject {
     Q_OBJECT
@@ -522,254 +409,6 @@ TEST(Keyboard, TabReachesEveryComponentAndTheKeysActOnIt)
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
 }
 
-TEST(NavRow, ClickAnywhereRunsTheActionAlsoWhenDimmed)
-{
-    int runs = 0;
-    NavRow row(QStringLiteral("Generation"), QString(), false, true, [&] { ++runs; },
-               new Squircle(QStringLiteral("cpu"), 22, {Qt::red, Qt::blue}));
-    row.resize(400, 36);
-    row.show();
-    EXPECT_FALSE(row.valueText()->isVisible());
-    QTest::mouseClick(&row, Qt::LeftButton, {}, QPoint(200, 18)); // the empty middle
-    QTest::mouseClick(&row, Qt::LeftButton, {}, QPoint(2, 2));    // the padding
-    EXPECT_EQ(runs, 2);
-    EXPECT_GE(row.height(), 36);
-    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
-    QApplication::sendEvent(&row, &enter);
-    EXPECT_TRUE(row.isHovering());
-    QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(&row, &leave);
-    EXPECT_FALSE(row.isHovering());
 }
 
-TEST(RowSwitch, FlippingWritesTheBindingAtOnce)
-{
-    bool bound = false;
-    RowSwitch toggle(bound, [&](bool on) { bound = on; });
-    toggle.show();
-    QTest::mouseClick(&toggle, Qt::LeftButton);
-    EXPECT_TRUE(bound);
-    toggle.setOn(false);
-    EXPECT_TRUE(bound); // showing the caller's value writes nothing back
-    EXPECT_FALSE(toggle.isOn());
-}
-
-TEST(Row, EmptyOptionalTextsLeaveNoGapAndTheRowKeepsItsMinimumHeight)
-{
-    Row empty(QStringLiteral("Port"), QString(), QString(), false, new RowSwitch(false, {}));
-    Row absent(QStringLiteral("Port"), std::nullopt, std::nullopt, false, new RowSwitch(false, {}));
-    for (Row* row : {&empty, &absent}) {
-        row->resize(400, row->sizeHint().height());
-        row->show();
-        EXPECT_FALSE(row->sublabelText()->isVisible());
-        EXPECT_FALSE(row->warningText()->isVisible());
-    }
-    EXPECT_EQ(empty.sizeHint(), absent.sizeHint());
-    EXPECT_EQ(empty.height(), 36);
-}
-
-TEST(Row, SublabelStopsAtTwoLinesWhileAWarningWraps)
-{
-    const QString longText = QStringLiteral("word ").repeated(80);
-    Row row(QStringLiteral("Label"), longText, longText, true, nullptr);
-    const int lineHeight = QFontMetrics(row.sublabelText()->font()).lineSpacing();
-    EXPECT_LE(row.sublabelText()->heightForWidth(200), 2 * lineHeight);
-    EXPECT_GE(row.warningText()->heightForWidth(200), 5 * lineHeight);
-}
-
-TEST(ListGroup, InsetsItsRowsAndLeavesSpaceBelow)
-{
-    QWidget host;
-    auto* layout = new QVBoxLayout(&host);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* group = new ListGroup({new Row(QStringLiteral("A"), {}, {}, false, nullptr),
-                                 new Row(QStringLiteral("B"), {}, {}, true, nullptr)});
-    layout->addWidget(group);
-    layout->addStretch();
-    host.resize(400, 200);
-    host.show();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(group->surface()->width(), 400 - 28);
-    EXPECT_EQ(group->height() - group->surface()->geometry().bottom() - 1, 6);
-    EXPECT_EQ(group->surface()->height(), 72);
-}
-
-TEST(StatusPill, CustomStatusesCompareAllTheirValues)
-{
-    const auto a = StatusPill::Status::custom(Qt::red, QStringLiteral("Update"), true);
-    EXPECT_EQ(a, StatusPill::Status::custom(Qt::red, QStringLiteral("Update"), true));
-    EXPECT_NE(a, StatusPill::Status::custom(Qt::red, QStringLiteral("Update"), false));
-    EXPECT_NE(StatusPill::Status::running(), StatusPill::Status::stopped());
-    StatusPill compact(StatusPill::Status::stopped(), true);
-    EXPECT_EQ(compact.sizeHint(), QSize(18, 11));
-    const VORNTheme& theme = vornTheme();
-    EXPECT_EQ(StatusPill::lookFor(StatusPill::Status::error(), theme).bg,
-              StatusPill::lookFor(StatusPill::Status::stopping(), theme).bg);
-    EXPECT_EQ(StatusPill::lookFor(StatusPill::Status::custom(Qt::red, QString(), false), theme).bg.alpha(), 0);
-}
-
-TEST(MessageBanner, ShowsOnlyTheTextsThatArePresent)
-{
-    MessageBanner none(QString(), std::nullopt);
-    EXPECT_EQ(none.sizeHint().height(), 0);
-    EXPECT_TRUE(none.boxes().isEmpty());
-    MessageBanner both(QStringLiteral("Failed"), QStringLiteral("Saved"));
-    ASSERT_EQ(both.boxes().size(), 2);
-    both.setMessages(std::nullopt, QStringLiteral("Saved"));
-    EXPECT_EQ(both.boxes().size(), 1);
-    EXPECT_EQ(both.layout()->contentsMargins().top(), 6);
-}
-
-TEST(FooterBar, RendersOnlyWhatItHas)
-{
-    FooterBar nothing(QString(), std::nullopt);
-    EXPECT_EQ(nothing.sizeHint().height(), 0);
-    FooterBar hintOnly(QStringLiteral("Changes apply after a restart."), std::nullopt);
-    EXPECT_TRUE(hintOnly.hasActionLine());
-    EXPECT_NE(hintOnly.hintLine(), nullptr);
-    FooterBar errorOnly(std::nullopt, QStringLiteral("Port is taken"));
-    EXPECT_FALSE(errorOnly.hasActionLine());
-    ASSERT_NE(errorOnly.errorText(), nullptr);
-    EXPECT_EQ(errorOnly.errorText()->currentColor(), vornTheme().redDot);
-    FooterBar actionsOnly(std::nullopt, std::nullopt, {new VORNButton(QStringLiteral("Apply"), {}, {})});
-    EXPECT_TRUE(actionsOnly.hasActionLine());
-    EXPECT_EQ(actionsOnly.hintLine(), nullptr);
-}
-
-// Lays a widget out at a width and shows it, so its children have their places.
-void layOut(QWidget& widget, int width)
-{
-    widget.resize(width, widget.layout()->hasHeightForWidth() ? widget.layout()->heightForWidth(width)
-                                                               : widget.sizeHint().height());
-    widget.show();
-    QCoreApplication::processEvents();
-}
-
-int baselineIn(const QWidget* widget, const QWidget* top)
-{
-    return widget->mapTo(top, QPoint(0, 0)).y() + firstBaseline(widget);
-}
-
-TEST(SectionHeader, TrailingViewStandsOnTheTitleBaseline)
-{
-    for (const auto size : {VORNButtonStyle::Size::small, VORNButtonStyle::Size::regular}) {
-        auto* button = new VORNButton(QStringLiteral("Reset"), {VORNButtonStyle::Kind::plain, size}, {});
-        SectionHeader header(QStringLiteral("Network"), QStringLiteral("How other programs reach the server."), button);
-        layOut(header, 400);
-        EXPECT_EQ(baselineIn(button, &header), baselineIn(header.titleText(), &header));
-        EXPECT_EQ(button->mapTo(&header, QPoint(button->width(), 0)).x(), 400 - 28);
-        EXPECT_EQ(header.titleText()->mapTo(&header, QPoint(0, 0)).x(), 28);
-    }
-    SectionHeader plain(QStringLiteral("Network"), QString());
-    layOut(plain, 400);
-    EXPECT_EQ(plain.height(), plain.titleText()->sizeHint().height() + 20);
-    EXPECT_EQ(plain.titleText()->mapTo(&plain, QPoint(0, 0)).y(), 14);
-}
-
-TEST(HintLine, SymbolStaysLevelWithTheFirstLine)
-{
-    HintLine one(QStringLiteral("Short hint."), QStringLiteral("info.circle"));
-    HintLine two(QStringLiteral("A hint long enough to need a second line in a narrow place, and then some."),
-                 QStringLiteral("info.circle"));
-    layOut(one, 500);
-    layOut(two, 160);
-    ASSERT_GT(two.textView()->height(), one.textView()->height());
-    for (HintLine* hint : {&one, &two}) {
-        const QFontMetricsF metrics(hint->textView()->font());
-        const qreal capsMiddle = hint->textView()->y() + metrics.ascent() - metrics.capHeight() / 2;
-        const qreal symbolMiddle = hint->symbolView()->geometry().center().y() + 0.5;
-        EXPECT_NEAR(symbolMiddle, capsMiddle, 1.0);
-    }
-    EXPECT_EQ(one.symbolView()->y(), two.symbolView()->y());
-}
-
-TEST(ProgressBar, AnimatesToTheClampedFraction)
-{
-    const struct {
-        double progress;
-        double shown;
-    } cases[] = {{0.6, 0.6}, {1.5, 1.0}, {-0.2, 0.0}, {std::nan(""), 0.0}};
-    for (const auto& c : cases) {
-        ProgressBar bar(0.2);
-        bar.resize(200, 4);
-        bar.show();
-        bar.setProgress(c.progress);
-        EXPECT_TRUE(waitUntil([&] { return std::abs(bar.shownFraction() - c.shown) < 1e-9; }, 2s)) << c.progress;
-    }
-}
-
-TEST(SymbolIcon, EverySymbolOfTheTableHasAnIcon)
-{
-    for (const char* name : {"chevron.right", "arrow.up.right.square", "checkmark", "document.on.document",
-                             "exclamationmark.triangle.fill", "checkmark.circle.fill", "info.circle",
-                             "arrow.up.left.and.arrow.down.right", "speedometer"}) {
-        const QPixmap icon = SymbolIcon::pixmap(QString::fromLatin1(name), 16, Qt::red, 1.0);
-        ASSERT_FALSE(icon.isNull()) << name;
-        const QImage image = icon.toImage();
-        bool painted = false;
-        for (int y = 0; y < image.height() && !painted; ++y)
-            for (int x = 0; x < image.width() && !painted; ++x)
-                painted = qAlpha(image.pixel(x, y)) == 255 && QColor(image.pixel(x, y)) == QColor(Qt::red);
-        EXPECT_TRUE(painted) << name;
-    }
-    EXPECT_TRUE(SymbolIcon::pixmap(QStringLiteral("no.such.symbol"), 16, Qt::red, 1.0).isNull());
-}
-
-
-// The alpha values a symbol leaves, sorted: the same ink wherever it is placed.
-QList<int> inkOf(const QImage& image)
-{
-    QList<int> ink;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (const int alpha = qAlpha(image.pixel(x, y)); alpha > 0)
-                ink.append(alpha);
-    std::sort(ink.begin(), ink.end());
-    return ink;
-}
-
-QImage drawnSymbol(const QString& symbol, qreal points)
-{
-    SymbolView view(symbol, points, fixedColor(Qt::white));
-    view.resize(view.sizeHint());
-    QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    view.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
-
-double coverage(const QString& symbol, qreal points)
-{
-    const QImage image = SymbolIcon::pixmap(symbol, points, Qt::white, 1.0).toImage();
-    double sum = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            sum += qAlpha(image.pixel(x, y)) / 255.0;
-    return sum / (image.width() * image.height());
-}
-
-// A symbol asked within a point of its own grid is drawn on that grid, never
-// scaled by a fraction (which would draw its lines soft).
-TEST(SymbolIcon, SmallSymbolsStayOnTheirPixelGrid)
-{
-    const struct {
-        const char* symbol;
-        qreal asked;
-        qreal grid;
-    } cases[] = {{"document.on.document", 10.5, 10}, {"checkmark", 10.5, 10}, {"arrow.up.right.square", 14.4, 14},
-                 {"checkmark.circle.fill", 11.4, 11}, {"arrow.up.circle", 15.4, 15}};
-    for (const auto& c : cases) {
-        const QString symbol = QString::fromLatin1(c.symbol);
-        const QImage onGrid = SymbolIcon::pixmap(symbol, c.grid, Qt::white, 1.0).toImage();
-        EXPECT_EQ(inkOf(drawnSymbol(symbol, c.asked)), inkOf(onGrid)) << c.symbol << " at " << c.asked;
-    }
-}
-
-TEST(SymbolIcon, TheSuccessMarkIsFilledAndTheTickIsBare)
-{
-    EXPECT_GT(coverage(QStringLiteral("checkmark.circle.fill"), 11), 0.5);
-    EXPECT_LT(coverage(QStringLiteral("checkmark"), 11), 0.3);
-}
-}
-
-#include "ComponentsTest.moc"
+#include "ControlsTest.moc"
