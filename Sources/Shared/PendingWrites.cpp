@@ -1,5 +1,7 @@
 #include "Shared/PendingWrites.h"
 
+#include <QDeadlineTimer>
+
 #include <QCoroSignal>
 
 PendingWrites& PendingWrites::instance()
@@ -38,9 +40,13 @@ void PendingWrites::requestSave()
 
 QCoro::Task<bool> PendingWrites::settle(std::chrono::milliseconds bound)
 {
-    if (count == 0)
-        co_return true;
-    auto ended = qCoro(this, &PendingWrites::idle, bound);
-    co_await ended;
+    // The wait's timer is a coarse one, which may fire up to 5 % early: the
+    // wait goes on for what is left of the bound.
+    const QDeadlineTimer deadline(bound, Qt::PreciseTimer);
+    while (count != 0 && !deadline.hasExpired()) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline.remainingTimeAsDuration());
+        auto ended = qCoro(this, &PendingWrites::idle, left);
+        co_await ended;
+    }
     co_return count == 0;
 }
