@@ -365,8 +365,12 @@ void MarkdownView::placeStaged()
             block.widget->show();
         staged.removeFirst();
     }
-    for (QWidget* group : std::as_const(newGroups))
+    // At the width the column gives it: shown at a new widget's width, a group
+    // would lay each of its blocks out once more for nothing.
+    for (QWidget* group : std::as_const(newGroups)) {
+        group->resize(width(), group->height());
         group->show();
+    }
 }
 
 qsizetype MarkdownView::groupOf(qsizetype block) const
