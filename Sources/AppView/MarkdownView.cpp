@@ -110,14 +110,21 @@ void MarkdownView::changedFrom(qsizetype first)
 
 void MarkdownView::buildSlice()
 {
-    QElapsedTimer clock;
-    clock.start();
-    do
-        buildNext(true);
-    while (isBuilding() && clock.elapsed() < sliceMilliseconds);
-    // The view shows what was built at most every so often while more is to come.
-    if (!isBuilding() || !announced.isValid() || announced.elapsed() >= announceMilliseconds)
+    // The view shows what was built at most every so often while more is to
+    // come. Showing it costs about as much as building it, so it takes a pass
+    // of the event loop of its own: input waits for one or the other, not both.
+    const bool due = touched >= 0 && (!announced.isValid() || announced.elapsed() >= announceMilliseconds);
+    if (due) {
         announce();
+    } else {
+        QElapsedTimer clock;
+        clock.start();
+        do
+            buildNext(true);
+        while (isBuilding() && clock.elapsed() < sliceMilliseconds);
+        if (!isBuilding())
+            announce();
+    }
     if (isBuilding())
         building.start();
 }
