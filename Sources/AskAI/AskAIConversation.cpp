@@ -248,6 +248,7 @@ void AskAIConversation::append(const QString& content, const QString& reasoning,
         return;
     target->answer += content;
     target->reasoning += reasoning;
+    answerGraphemes(*target);
     emit changed();
 }
 
@@ -259,9 +260,22 @@ void AskAIConversation::finishRound(const QList<ChatMessage>& exchanges, const Q
     target->exchanges = exchanges;
     if (!target->answer.isEmpty() && !target->answer.endsWith(kBlankLine))
         target->answer += kBlankLine;
-    target->replyStart = UnicodeText::graphemes(target->answer).size();
+    target->replyStart = answerGraphemes(*target);
     touch();
     emit changed();
+}
+
+qsizetype AskAIConversation::answerGraphemes(const Turn& turn)
+{
+    // A long answer is counted a chunk at a time as it streams, not all at
+    // once when a round ends; an answer only ever grows while it streams.
+    if (m_counted.id != turn.id || m_counted.units > turn.answer.size())
+        m_counted = {turn.id, 0, 0};
+    const UnicodeText::SettledGraphemes settled =
+        UnicodeText::settledGraphemes(QStringView(turn.answer).sliced(m_counted.units));
+    m_counted.units += settled.lastStart;
+    m_counted.graphemes += settled.count;
+    return m_counted.graphemes + (m_counted.units < turn.answer.size() ? 1 : 0);
 }
 
 void AskAIConversation::finish(const QUuid& id, qint64 generation, std::exception_ptr error)

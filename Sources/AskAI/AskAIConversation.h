@@ -104,6 +104,8 @@ private:
     void askScreenshot(const QUuid& id, qint64 generation);
     void copyReply(const Turn& turn);
     static void endActivities(Turn& turn);
+    // The graphemes of a turn's answer so far, counted as it grows.
+    qsizetype answerGraphemes(const Turn& turn);
 
     QList<Turn> m_turns;
     std::optional<AskAIProfile> m_profile;
@@ -114,4 +116,12 @@ private:
     std::optional<QCoro::Task<>> m_streamTask;
     qint64 m_generation = 0;
     QString m_promptTemplate;
+    // The streaming answer's settled clusters: the first `units` code units
+    // of the answer of turn `id` hold `graphemes` of them.
+    struct CountedAnswer {
+        QUuid id;
+        qsizetype units = 0;
+        qsizetype graphemes = 0;
+    };
+    CountedAnswer m_counted;
 };

@@ -20,6 +20,20 @@ QList<QStringView> graphemes(QStringView text)
     return clusters;
 }
 
+SettledGraphemes settledGraphemes(QStringView text)
+{
+    SettledGraphemes settled;
+    // Half a code point says nothing yet of the cluster it belongs to.
+    if (!text.isEmpty() && text.back().isHighSurrogate())
+        text.chop(1);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), int(text.size()));
+    for (qsizetype end = finder.toNextBoundary(); end > 0 && end < text.size(); end = finder.toNextBoundary()) {
+        ++settled.count;
+        settled.lastStart = end;
+    }
+    return settled;
+}
+
 QString leftGraphemes(const QString& text, qsizetype count)
 {
     if (text.size() <= count)

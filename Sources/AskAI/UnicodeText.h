@@ -11,6 +11,14 @@ namespace UnicodeText {
 // The grapheme clusters of `text`, in order, as views into it.
 QList<QStringView> graphemes(QStringView text);
 
+// The clusters of `text` before its last one, which text that follows may
+// still extend, and where that last one starts (0 and 0 for no text).
+struct SettledGraphemes {
+    qsizetype count = 0;
+    qsizetype lastStart = 0;
+};
+SettledGraphemes settledGraphemes(QStringView text);
+
 // The first `count` grapheme clusters of `text` (all of it when shorter).
 QString leftGraphemes(const QString& text, qsizetype count);
 

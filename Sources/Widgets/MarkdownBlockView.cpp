@@ -88,7 +88,10 @@ QSize MarkdownBlockView::sizeHint() const
         const QSizeF natural = document()->size();
         return {int(std::ceil(natural.width())), int(std::ceil(natural.height()))};
     }
-    const int width = qMax(this->width(), 200);
+    // Not placed yet, it hints at the width it was last measured at (the one
+    // it is about to get): any other would lay its text out again for nothing.
+    const int placed = testAttribute(Qt::WA_Resized) || measured.isEmpty() ? this->width() : measured.last().first;
+    const int width = qMax(placed, 200);
     return {width, heightForWidth(width)};
 }
 

@@ -75,7 +75,11 @@ QSize MarkdownColumnLayout::sizeHint() const
     for (QLayoutItem* item : items)
         if (!item->isEmpty())
             width = std::max(width, item->sizeHint().width());
-    hint = QSize(width, heightForWidth(width));
+    // Tall as it is at the width it has: its blocks are laid out at that one,
+    // and measuring them at the widest one's would lay each out again.
+    const QWidget* owner = parentWidget();
+    const bool placed = owner && owner->testAttribute(Qt::WA_Resized) && owner->width() > 0;
+    hint = QSize(width, heightForWidth(placed ? owner->width() : width));
     return hint;
 }
 

@@ -110,14 +110,21 @@ void MarkdownView::changedFrom(qsizetype first)
 
 void MarkdownView::buildSlice()
 {
-    QElapsedTimer clock;
-    clock.start();
-    do
-        buildNext(true);
-    while (isBuilding() && clock.elapsed() < sliceMilliseconds);
-    // The view shows what was built at most every so often while more is to come.
-    if (!isBuilding() || !announced.isValid() || announced.elapsed() >= announceMilliseconds)
+    // The view shows what was built at most every so often while more is to
+    // come. Showing it costs about as much as building it, so it takes a pass
+    // of the event loop of its own: input waits for one or the other, not both.
+    const bool due = touched >= 0 && (!announced.isValid() || announced.elapsed() >= announceMilliseconds);
+    if (due) {
         announce();
+    } else {
+        QElapsedTimer clock;
+        clock.start();
+        do
+            buildNext(true);
+        while (isBuilding() && clock.elapsed() < sliceMilliseconds);
+        if (!isBuilding())
+            announce();
+    }
     if (isBuilding())
         building.start();
 }
@@ -365,8 +372,12 @@ void MarkdownView::placeStaged()
             block.widget->show();
         staged.removeFirst();
     }
-    for (QWidget* group : std::as_const(newGroups))
+    // At the width the column gives it: shown at a new widget's width, a group
+    // would lay each of its blocks out once more for nothing.
+    for (QWidget* group : std::as_const(newGroups)) {
+        group->resize(width(), group->height());
         group->show();
+    }
 }
 
 qsizetype MarkdownView::groupOf(qsizetype block) const

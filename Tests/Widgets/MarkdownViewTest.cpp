@@ -1,6 +1,8 @@
 #include "Widgets/MarkdownBlockView.h"
 #include "Widgets/MarkdownView.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QChildEvent>
 #include <QCoreApplication>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -146,4 +148,55 @@ TEST(MarkdownView, BlocksStandTheirGapApart)
     EXPECT_EQ(frames[2].top() - frames[1].bottom() - 1, int(std::max(style.blockBottom, style.headingTop[0])));
     EXPECT_EQ(frames[0].width(), 400) << "each block is as wide as the view";
     EXPECT_EQ(view.heightForWidth(400), frames[2].bottom() + 1) << "and the view as tall as its blocks";
+}
+
+namespace {
+
+// Every width the text of a view's blocks is laid out at once they are placed
+// into it (each block's widget is placed into a group, each group into the view).
+class LayoutWidths : public QObject {
+public:
+    explicit LayoutWidths(QWidget& view) { view.installEventFilter(this); }
+    QList<qreal> widths;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::ChildAdded)
+            return false;
+        auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child());
+        if (!child)
+            return false;
+        child->installEventFilter(this);
+        QList<MarkdownBlockView*> views = child->findChildren<MarkdownBlockView*>();
+        if (auto* view = qobject_cast<MarkdownBlockView*>(child))
+            views << view;
+        for (MarkdownBlockView* view : std::as_const(views)) {
+            QTextDocument* document = view->document();
+            connect(document->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+                    [this, document] { widths << document->textWidth(); });
+        }
+        return false;
+    }
+};
+
+}
+
+TEST(MarkdownView, StreamedBlocksAreLaidOutOnlyAtTheWidthTheyGet)
+{
+    MarkdownView view;
+    view.resize(400, 300);
+    view.show();
+    QCoreApplication::processEvents();
+    LayoutWidths layouts(view);
+    const QString paragraph = QString("word ").repeated(60) + "\n\n";
+    for (int i = 0; i < 120; ++i)
+        view.appendMarkdown(paragraph);
+    while (view.isBuilding())
+        QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(view.blockCount(), 120);
+    ASSERT_FALSE(layouts.widths.isEmpty());
+    for (qreal width : std::as_const(layouts.widths))
+        ASSERT_EQ(width, 400.0) << "a block laid out at a width it never has costs a layout for nothing";
 }
