@@ -35,6 +35,7 @@ qsizetype MarkdownBlocks::set(const QString& markdown)
 {
     const QByteArray whole = markdown.toUtf8();
     heldBack.clear();
+    waiting.clear();
     if (!list.isEmpty() && whole.startsWith(text)) {
         text = whole;
         return grown();
@@ -46,7 +47,7 @@ qsizetype MarkdownBlocks::set(const QString& markdown)
     return grown();
 }
 
-qsizetype MarkdownBlocks::append(QStringView more)
+qsizetype MarkdownBlocks::append(QStringView more, qsizetype most)
 {
     QString piece = heldBack + more.toString();
     heldBack.clear();
@@ -54,7 +55,24 @@ qsizetype MarkdownBlocks::append(QStringView more)
         heldBack = piece.back();
         piece.chop(1);
     }
-    text += piece.toUtf8();
+    waiting += piece.toUtf8();
+    return parseWaiting(most);
+}
+
+qsizetype MarkdownBlocks::parseWaiting(qsizetype most)
+{
+    if (waiting.isEmpty())
+        return list.size();
+    qsizetype take = waiting.size();
+    if (take > most) {
+        // Up to the end of a line when there is one, else not inside a character.
+        const qsizetype line = waiting.lastIndexOf('\n', most - 1);
+        take = line >= 0 ? line + 1 : std::max<qsizetype>(1, most);
+        while (take < waiting.size() && (uchar(waiting[take]) & 0xC0) == 0x80)
+            ++take;
+    }
+    text += QByteArrayView(waiting).first(take);
+    waiting.remove(0, take);
     return grown();
 }
 
@@ -103,11 +121,9 @@ bool MarkdownBlocks::holdsDefinition()
     return definitions;
 }
 
-qsizetype MarkdownBlocks::parseFrom(qsizetype first)
+QList<MarkdownBlocks::Block> MarkdownBlocks::parsed(qsizetype base, qsizetype end) const
 {
-    first = std::min(first, list.size());
-    const qsizetype base = first < list.size() ? list[first].offset : (first == 0 ? 0 : text.size());
-    const QByteArrayView tail = QByteArrayView(text).sliced(base);
+    const QByteArrayView tail = QByteArrayView(text).sliced(base, end - base);
     const QList<qsizetype> starts = lineStarts(tail);
     const qsizetype lines = starts.size() - 1;
     auto tree = std::make_shared<const MarkdownTree>(tail);
@@ -122,18 +138,86 @@ qsizetype MarkdownBlocks::parseFrom(qsizetype first)
         const qsizetype from = std::clamp<qsizetype>(nextLine, 1, lines);
         const qsizetype last = std::clamp<qsizetype>(endLine, from, lines);
         const qsizetype begin = starts[from - 1];
-        const qsizetype end = starts[last] - 1;
-        fresh.append({cmark_node_get_type(node), base + begin, std::max<qsizetype>(0, end - begin), node, tree});
+        const qsizetype stop = starts[last] - 1;
+        fresh.append({cmark_node_get_type(node), base + begin, std::max<qsizetype>(0, stop - begin), node, tree});
         nextLine = endLine + 1;
     }
+    return fresh;
+}
+
+qsizetype MarkdownBlocks::parseFrom(qsizetype first)
+{
+    first = std::min(first, list.size());
+    const qsizetype base = first < list.size() ? list[first].offset : (first == 0 ? 0 : text.size());
+    const QList<Block> fresh = parsed(base, text.size());
     qsizetype changed = first;
     qsizetype next = 0;
-    while (changed < list.size() && next < fresh.size() && list[changed].kind == fresh[next].kind &&
-           list[changed].offset == fresh[next].offset && list[changed].length == fresh[next].length) {
+    while (changed < list.size() && next < fresh.size() && sameBlock(list[changed], fresh[next])) {
         ++changed;
         ++next;
     }
     list.resize(changed);
     list.append(fresh.sliced(next));
     return changed;
+}
+
+bool MarkdownBlocks::sameBlock(const Block& one, const Block& other)
+{
+    return one.kind == other.kind && one.offset == other.offset && one.length == other.length;
+}
+
+QList<MarkdownBlocks::Block> MarkdownBlocks::parsedAgain(qsizetype first, qsizetype end) const
+{
+    end = std::min(end, list.size());
+    if (first >= end)
+        return {};
+    // Closed blocks parse again as they did in the whole text once the parse
+    // starts two blocks before them (as a growing text's does); should one
+    // not, the whole text is parsed.
+    qsizetype from = std::max<qsizetype>(0, first - 2);
+    while (from > 0 && list[from - 1].offset == list[from].offset)
+        --from;
+    QList<Block> again = list.sliced(from, end - from);
+    const Block& last = list[end - 1];
+    adopt(again, parsed(list[from].offset, std::max(last.offset + last.length, list[from].offset)));
+    const auto parsedAll = [&] {
+        return std::all_of(again.begin() + (first - from), again.end(), [](const Block& block) { return block.node; });
+    };
+    if (!parsedAll()) {
+        again = list.sliced(0, end);
+        from = 0;
+        adopt(again, parsed(0, text.size()));
+    }
+    return again.sliced(first - from);
+}
+
+bool MarkdownBlocks::reload(qsizetype first, qsizetype end)
+{
+    end = std::min(end, list.size());
+    if (std::all_of(list.begin() + std::min(first, end), list.begin() + end, [](const Block& block) { return block.node; }))
+        return true;
+    const QList<Block> again = parsedAgain(first, end);
+    bool whole = true;
+    for (qsizetype index = first; index < end; ++index) {
+        if (!list[index].node)
+            list[index] = again[index - first];
+        whole = whole && list[index].node;
+    }
+    return whole;
+}
+
+void MarkdownBlocks::adopt(QList<Block>& blocks, const QList<Block>& again)
+{
+    // Both run in the order of the text: each block without a parse takes its own.
+    qsizetype index = 0;
+    for (const Block& block : again) {
+        while (index < blocks.size() && blocks[index].offset < block.offset)
+            ++index;
+        if (index == blocks.size())
+            return;
+        if (!blocks[index].node && sameBlock(blocks[index], block))
+            blocks[index] = block;
+        if (blocks[index].offset == block.offset && blocks[index].kind == block.kind)
+            ++index;
+    }
 }

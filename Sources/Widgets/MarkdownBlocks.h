@@ -6,6 +6,7 @@
 #include <QList>
 #include <QStringView>
 
+#include <limits>
 #include <memory>
 
 // The top-level blocks of a Markdown text, kept from one update of the text
@@ -37,8 +38,12 @@ public:
     // A text of its own, which may or may not extend the one before. Each
     // update answers the index of the first block that is not as it was.
     qsizetype set(const QString& markdown);
-    // The text goes on with more.
-    qsizetype append(QStringView more);
+    // The text goes on with more, of which at most `most` bytes are parsed
+    // now (whole lines where it can) and the rest waits for parseWaiting().
+    qsizetype append(QStringView more, qsizetype most = std::numeric_limits<qsizetype>::max());
+    qsizetype parseWaiting(qsizetype most);
+    // Bytes of the text not parsed yet.
+    qsizetype waitingSize() const { return waiting.size(); }
     // Every block parsed afresh (answers 0).
     qsizetype reparse();
 
@@ -47,14 +52,29 @@ public:
     QByteArrayView source(qsizetype index) const;
     // The block is shown: its parsed form is not needed any more.
     void release(qsizetype index);
+    // Parses the released blocks of [first, end) again, to be shown again;
+    // false should one not parse as it did.
+    bool reload(qsizetype first, qsizetype end);
+    // The blocks of [first, end), each with its parse (or none, should it not
+    // parse as it did), leaving these as they are.
+    QList<Block> parsedAgain(qsizetype first, qsizetype end) const;
+    // A link reference definition: any block may need the whole text.
+    bool holdsDefinitions() const { return definitions; }
+    // The text parsed so far.
     const QByteArray& utf8() const { return text; }
 
 private:
     qsizetype grown();
     qsizetype parseFrom(qsizetype first);
+    // The blocks of the text's bytes [base, end), parsed on their own.
+    QList<Block> parsed(qsizetype base, qsizetype end) const;
+    static bool sameBlock(const Block& one, const Block& other);
+    // Gives each block without a parse its own from `again`.
+    static void adopt(QList<Block>& blocks, const QList<Block>& again);
     bool holdsDefinition();
 
     QByteArray text;
+    QByteArray waiting;
     QList<Block> list;
     // A high surrogate that the next piece of text completes.
     QString heldBack;

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 MarkdownColumnLayout::MarkdownColumnLayout(QWidget* parent) : QLayout(parent)
 {
@@ -39,6 +40,15 @@ QLayoutItem* MarkdownColumnLayout::takeAt(int index)
     QLayoutItem* item = items.takeAt(index);
     invalidate();
     return item;
+}
+
+QLayoutItem* MarkdownColumnLayout::replaceAt(int index, QLayoutItem* item)
+{
+    if (index < 0 || index >= items.size())
+        return nullptr;
+    QLayoutItem* old = std::exchange(items[index], item);
+    invalidate();
+    return old;
 }
 
 int MarkdownColumnLayout::heightOf(QLayoutItem* item, int width)

@@ -20,6 +20,8 @@ public:
     void addItem(QLayoutItem* item) override;
     QLayoutItem* itemAt(int index) const override;
     QLayoutItem* takeAt(int index) override;
+    // Puts an item in another's place and hands the other back.
+    QLayoutItem* replaceAt(int index, QLayoutItem* item);
     int count() const override { return int(items.size()); }
     QSize sizeHint() const override;
     QSize minimumSize() const override;
@@ -30,8 +32,10 @@ public:
     void setGeometry(const QRect& rect) override;
     void invalidate() override;
 
-private:
+    // The room an item takes in a column at a width.
     static int heightOf(QLayoutItem* item, int width);
+
+private:
 
     QList<QLayoutItem*> items;
     mutable QList<QPair<int, int>> heights;  // width asked about, height

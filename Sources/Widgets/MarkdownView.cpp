@@ -5,6 +5,7 @@
 #include "Widgets/MarkdownBlockView.h"
 #include "Widgets/MarkdownColumnLayout.h"
 #include "Widgets/MarkdownDocumentWriter.h"
+#include "Widgets/MarkdownPlaceholder.h"
 
 #include <QDesktopServices>
 #include <QElapsedTimer>
@@ -55,9 +56,8 @@ QPair<qreal, qreal> marginsOf(cmark_node* node, const MarkdownStyle& style)
 }
 
 }
-
 MarkdownView::MarkdownView(MarkdownStyle style, QWidget* parent)
-    : QWidget(parent), style(std::move(style)), column(new MarkdownColumnLayout(this))
+    : QWidget(parent), style(std::move(style)), estimates(this->style), column(new MarkdownColumnLayout(this))
 {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -65,11 +65,16 @@ MarkdownView::MarkdownView(MarkdownStyle style, QWidget* parent)
     building.setSingleShot(true);
     building.setInterval(0);
     connect(&building, &QTimer::timeout, this, &MarkdownView::buildSlice);
+    // The parse does not depend on the theme: only the widgets are built again.
     connect(&VORNThemeBinder::instance(), &VORNThemeBinder::themeChanged, this, [this] {
-        dropBlocksFrom(0);
-        current = 0;
-        changedFrom(blocks.reparse());
-        building.start();
+        dropBuiltFrom(0);
+        estimates = MarkdownHeightEstimate(this->style);
+        for (Group& group : groups) {
+            group.estimates.clear();
+            group.standIn->forget();
+        }
+        touched = current > 0 ? 0 : -1;
+        requestReview();
     });
 }
 
@@ -77,23 +82,39 @@ MarkdownView::~MarkdownView()
 {
     // Not in the view yet, so not its children.
     for (const Staged& block : std::as_const(staged))
-        delete block.widget;
+        delete built[block.index].widget;
+    for (const Group& group : std::as_const(groups)) {
+        if (!group.placed)
+            delete group.holder;
+        else
+            delete group.standIn;
+    }
 }
 
 void MarkdownView::setMarkdown(const QString& markdown)
 {
     changedFrom(blocks.set(markdown));
     building.stop();
-    while (isBuilding())
+    review();
+    while (!queue.isEmpty())
         buildNext(false);
     announce();
 }
 
 void MarkdownView::appendMarkdown(QStringView more)
 {
-    changedFrom(blocks.append(more));
-    if (isBuilding() && !building.isActive())
-        building.start();
+    changedFrom(blocks.append(more, parseBytes));
+    schedule();
+}
+
+bool MarkdownView::isBuilding() const
+{
+    return blocks.waitingSize() > 0 || current < blocks.size() || reviewDue || !queue.isEmpty() || touched >= 0;
+}
+
+int MarkdownView::builtBlockCount() const
+{
+    return int(std::count_if(built.begin(), built.end(), [](const Built& block) { return block.widget; }));
 }
 
 void MarkdownView::changedFrom(qsizetype first)
@@ -102,81 +123,139 @@ void MarkdownView::changedFrom(qsizetype first)
     if (first >= current)
         return;
     // The block at `first` may only have grown: its widget is kept until it is built again.
-    dropBlocksFrom(std::min(labels.size(), first + 1));
+    const bool keeps = first < blocks.size() && first < built.size() && built[first].widget;
+    dropBuiltFrom(keeps ? first + 1 : first);
+    if (keeps)
+        built[first].stale = true;
     current = first;
+    margins.resize(first);
     // What was dropped is measured again even if nothing is built in its place.
     touched = touched < 0 ? first : std::min(touched, first);
+    for (qsizetype group = groupOf(first); group < groups.size(); ++group) {
+        groups[group].estimates.clear();
+        groups[group].standIn->forget();
+    }
+}
+
+void MarkdownView::schedule()
+{
+    if (!building.isActive())
+        building.start();
+}
+
+void MarkdownView::requestReview()
+{
+    reviewDue = true;
+    schedule();
 }
 
 void MarkdownView::buildSlice()
 {
+    const Anchor before = anchor();
+    // A long piece of text is parsed a part per pass, like the blocks are built.
+    if (blocks.waitingSize() > 0)
+        changedFrom(blocks.parseWaiting(parseBytes));
+    if (reviewDue || current < blocks.size())
+        review();
     // The view shows what was built at most every so often while more is to
     // come. Showing it costs about as much as building it, so it takes a pass
     // of the event loop of its own: input waits for one or the other, not both.
     const bool due = touched >= 0 && (!announced.isValid() || announced.elapsed() >= announceMilliseconds);
-    if (due) {
+    if (due || queue.isEmpty()) {
         announce();
     } else {
         QElapsedTimer clock;
         clock.start();
         do
             buildNext(true);
-        while (isBuilding() && clock.elapsed() < sliceMilliseconds);
-        if (!isBuilding())
+        while (!queue.isEmpty() && clock.elapsed() < sliceMilliseconds);
+        if (queue.isEmpty())
             announce();
     }
-    if (isBuilding())
+    keepAnchor(before);
+    if (!queue.isEmpty() || reviewDue || current < blocks.size() || blocks.waitingSize() > 0)
         building.start();
+}
+
+void MarkdownView::account()
+{
+    if (current == blocks.size())
+        return;
+    margins.reserve(blocks.size());
+    for (qsizetype index = current; index < blocks.size(); ++index) {
+        cmark_node* node = blocks.blocks()[index].node;
+        margins << (node ? marginsOf(node, style) : QPair<qreal, qreal>(style.blockTop, style.blockBottom));
+    }
+    const qsizetype first = current;
+    current = blocks.size();
+    built.resize(current);
+    resizeGroups((current + groupSize - 1) / groupSize);
+    for (qsizetype group = groupOf(first); group < groups.size(); ++group) {
+        groups[group].holdsParse = true;
+        groups[group].estimates.clear();
+        groups[group].standIn->forget();
+    }
+    column->invalidate();
 }
 
 void MarkdownView::buildNext(bool laysOut)
 {
-    const qsizetype index = current;
+    const qsizetype index = queue.takeFirst();
+    const qsizetype group = groupOf(index);
+    if (!blocks.blocks()[index].node) {
+        blocks.reload(group * groupSize, groupEnd(group));
+        groups[group].holdsParse = true;
+    }
     cmark_node* node = blocks.blocks()[index].node;
     touched = touched < 0 ? index : std::min(touched, index);
-    if (index < labels.size() && !rewritesStale(index, node))
-        dropBlocksFrom(index);
-    if (index == labels.size()) {
-        // Built outside the window and placed into it by addBlock(): a widget
-        // that a style's code or quote box takes out of the window walks the
-        // window's whole focus chain, which grows with every block.
-        auto* view = new MarkdownBlockView;
-        Segments block;
-        QWidget* shown = newBlock(node, view, block);
-        connect(view, &MarkdownBlockView::linkClicked, this, &MarkdownView::activate);
-        const QPair<qreal, qreal> around = marginsOf(node, style);
-        // Placed into the view with the others built since, at the next announcement.
-        staged.append({shown, index > 0 ? int(std::lround(std::max(margins[index - 1].second, around.first))) : 0});
-        labels << view;
-        segments << block;
-        margins << around;
-        kinds << cmark_node_get_type(node);
-        // Laid out at its width now, within the slice, rather than by the next layout pass.
-        if (laysOut && isVisible() && shown->hasHeightForWidth())
-            shown->heightForWidth(width());
+    if (built[index].widget) {
+        if (node && rewritesStale(index, node)) {
+            built[index].stale = false;
+            built[index].kind = cmark_node_get_type(node);
+            blocks.release(index);
+            ++rebuilt;
+            return;
+        }
+        dropBuiltFrom(index);
     }
+    // Blocks are built in order from the start of their group.
+    if (groups[group].built != index - group * groupSize)
+        return;
+    // Built outside the window and placed into it with its group: a widget
+    // that a style's code or quote box takes out of the window walks the
+    // window's whole focus chain, which grows with every block.
+    auto* view = new MarkdownBlockView;
+    Built& block = built[index];
+    block.label = view;
+    block.widget = node ? newBlock(node, view, block.segments) : view;
+    block.kind = node ? cmark_node_get_type(node) : CMARK_NODE_PARAGRAPH;
+    block.margins = margins[index];
+    connect(view, &MarkdownBlockView::linkClicked, this, &MarkdownView::activate);
+    addToGroup(index, gapAbove(index));
+    // Laid out at its width now, within the slice, rather than by the next layout pass.
+    if (laysOut && block.widget->hasHeightForWidth())
+        block.widget->heightForWidth(layoutWidth());
     blocks.release(index);
-    ++current;
     ++rebuilt;
 }
 
 bool MarkdownView::rewritesStale(qsizetype index, cmark_node* node)
 {
     const int kind = cmark_node_get_type(node);
-    if (kinds[index] != kind || margins[index] != marginsOf(node, style))
+    Built& block = built[index];
+    if (block.kind != kind || block.margins != marginsOf(node, style))
         return false;
     // The block being written as an answer streams keeps its widget and only
     // gets its text again (a fresh text view per update costs more than the text).
-    if (kind != CMARK_NODE_CODE_BLOCK && kind != CMARK_NODE_BLOCK_QUOTE && !segments[index].holder && !cutsCode(node)) {
-        MarkdownBlockView* view = labels[index];
-        view->document()->clear();
-        MarkdownDocumentWriter(*view->document(), style).block(node);
+    if (kind != CMARK_NODE_CODE_BLOCK && kind != CMARK_NODE_BLOCK_QUOTE && !block.segments.holder && !cutsCode(node)) {
+        block.label->document()->clear();
+        MarkdownDocumentWriter(*block.label->document(), style).block(node);
         return true;
     }
     // So does a list with code blocks in it: its segments are written again.
-    if (kind == CMARK_NODE_LIST && segments[index].holder && cutsCode(node)) {
-        fillSegments(segments[index], node);
-        labels[index] = segments[index].texts.first();
+    if (kind == CMARK_NODE_LIST && block.segments.holder && cutsCode(node)) {
+        fillSegments(block.segments, node);
+        block.label = block.segments.texts.first();
         return true;
     }
     return false;
@@ -217,22 +296,6 @@ QWidget* MarkdownView::newBlock(cmark_node* node, MarkdownBlockView* view, Segme
     }
     MarkdownDocumentWriter(*view->document(), style).block(node);
     return view;
-}
-
-void MarkdownView::announce()
-{
-    if (touched < 0)
-        return;
-    announced.start();
-    placeStaged();
-    // Only the groups from the first changed block on are measured again.
-    for (qsizetype group = std::max<qsizetype>(0, groupOf(touched)); group < groups.size(); ++group) {
-        groups[group]->layout()->invalidate();
-        groups[group]->updateGeometry();
-    }
-    touched = -1;
-    column->invalidate();
-    updateGeometry();
 }
 
 bool MarkdownView::cutsCode(cmark_node* node) const
@@ -334,94 +397,34 @@ void MarkdownView::fillSegments(Segments& block, cmark_node* node)
     block.plain = texts.join(QLatin1Char('\n'));
 }
 
-// Blocks sit in groups of at most groupSize, each group a widget of its own:
-// a change near the end lays out only the last group, and the column moves
-// whole groups, so the cost of an update follows the tail, not the length.
-// In a group, a block's gap above it (the first block of all has none) sits
-// just before it. Showing a widget in a shown group lays out every layout
-// above it again, so the blocks of a larger batch go into groups of their
-// own, filled while hidden and shown once each.
-void MarkdownView::placeStaged()
-{
-    const bool fewBlocks = staged.size() <= 2;
-    QList<QWidget*> newGroups;
-    for (const Staged& block : std::as_const(staged)) {
-        const qsizetype index = placedCount();
-        const bool fits = !groups.isEmpty() && index - groupStarts.last() < groupSize &&
-                          (fewBlocks || newGroups.contains(groups.last()));
-        if (!fits) {
-            auto* group = new QWidget(this);
-            new MarkdownColumnLayout(group);
-            group->hide();
-            column->addWidget(group);
-            groups << group;
-            groupStarts << index;
-            newGroups << group;
-        }
-        QWidget* group = groups.last();
-        auto* layout = static_cast<MarkdownColumnLayout*>(group->layout());
-        if (index > 0)
-            layout->addSpacing(block.gapAbove);
-        block.widget->setParent(group);
-        // In a shown group, shown at once rather than by an event posted for each.
-        const bool shows = group->isVisible();
-        if (shows)
-            block.widget->hide();
-        layout->addWidget(block.widget);
-        if (shows)
-            block.widget->show();
-        staged.removeFirst();
-    }
-    // At the width the column gives it: shown at a new widget's width, a group
-    // would lay each of its blocks out once more for nothing.
-    for (QWidget* group : std::as_const(newGroups)) {
-        group->resize(width(), group->height());
-        group->show();
-    }
-}
-
-qsizetype MarkdownView::groupOf(qsizetype block) const
-{
-    return std::upper_bound(groupStarts.begin(), groupStarts.end(), block) - groupStarts.begin() - 1;
-}
-
-void MarkdownView::dropBlocksFrom(qsizetype keep)
-{
-    const qsizetype placed = placedCount();
-    while (staged.size() > std::max<qsizetype>(0, keep - placed))
-        delete staged.takeLast().widget;
-    if (keep < placed) {
-        const qsizetype group = groupOf(keep);
-        const qsizetype keptGroups = groupStarts[group] == keep ? group : group + 1;
-        while (groups.size() > keptGroups) {
-            QWidget* last = groups.takeLast();
-            groupStarts.removeLast();
-            column->removeWidget(last);
-            delete last;
-        }
-        if (keptGroups == group + 1) {
-            auto* layout = static_cast<MarkdownColumnLayout*>(groups.last()->layout());
-            const qsizetype inGroup = keep - groupStarts.last();
-            const int keptItems = int(2 * inGroup - (group == 0 ? 1 : 0));
-            while (layout->count() > keptItems) {
-                QLayoutItem* item = layout->takeAt(keptItems);
-                delete item->widget();
-                delete item;
-            }
-        }
-    }
-    labels.resize(keep);
-    segments.resize(keep);
-    margins.resize(keep);
-    kinds.resize(keep);
-}
-
 QString MarkdownView::plainText() const
 {
     QStringList texts;
     for (qsizetype i = 0; i < current; ++i)
-        texts << (segments[i].holder ? segments[i].plain : labels[i]->document()->toPlainText());
+        texts << plainTextOf(i);
     return texts.join(QStringLiteral("\n\n"));
+}
+
+QString MarkdownView::plainTextOf(qsizetype index) const
+{
+    const Built& block = index < built.size() ? built[index] : Built{};
+    if (block.widget && !block.stale)
+        return block.segments.holder ? block.segments.plain : block.label->document()->toPlainText();
+    // A block without widgets is built for a moment to be read.
+    MarkdownBlocks::Block parse = blocks.blocks()[index];
+    if (!parse.node) {
+        const qsizetype group = groupOf(index);
+        parse = blocks.parsedAgain(group * groupSize, groupEnd(group))[index - group * groupSize];
+    }
+    if (!parse.node)
+        return {};
+    auto* view = new MarkdownBlockView;
+    Segments segments;
+    // The shown widget holds the text view when it is not the text view itself.
+    QWidget* shown = const_cast<MarkdownView*>(this)->newBlock(parse.node, view, segments);
+    const QString text = segments.holder ? segments.plain : view->document()->toPlainText();
+    delete shown;
+    return text;
 }
 
 bool MarkdownView::isOpenableLink(const QUrl& url)

@@ -1,18 +1,25 @@
 #pragma once
 
 #include "Widgets/MarkdownBlocks.h"
+#include "Widgets/MarkdownHeightEstimate.h"
 #include "Widgets/MarkdownStyle.h"
 
 #include <QElapsedTimer>
 #include <QList>
+#include <QPointer>
 #include <QPair>
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
 
+#include <algorithm>
+#include <optional>
+
 class MarkdownBlockView;
 class MarkdownColumnLayout;
+class MarkdownPlaceholder;
+class QAbstractScrollArea;
 struct cmark_node;
 
 // The application's one Markdown renderer (GitHub-flavoured: tables,
@@ -20,12 +27,15 @@ struct cmark_node;
 // text shows), images show their alternative text and are never fetched, and a
 // link opens only when it is http, https or mailto.
 //
-// Each top-level block is a widget of its own. Setting a text that extends the
-// previous one keeps the widgets of the unchanged leading blocks and rebuilds
-// only the tail. A streamed answer is appended to instead: only its open tail
-// is parsed again, and its new blocks are built a few milliseconds at a time
-// on later passes of the event loop, so that input is handled between them
-// however fast the text grows.
+// Each top-level block is a widget of its own, in groups of a few dozen. In a
+// scroll area only the groups near the part it shows have widgets: the others
+// stand in the column at the height they measured when they last had them,
+// or at an estimate, and are built again (from their source) when they come
+// near. The first block shown stays where it was when the heights above it
+// change. A streamed answer is appended to: only its open tail is parsed
+// again, and its blocks are built a few milliseconds at a time on later passes
+// of the event loop, so that input is handled between them however fast the
+// text grows.
 // A style may hand code blocks and top-level quotes to widgets of its own; a
 // code block inside a list item or a quote then gets that widget too, set in
 // as far as the text around it.
@@ -35,17 +45,19 @@ public:
     explicit MarkdownView(MarkdownStyle style = MarkdownStyle::documentation(), QWidget* parent = nullptr);
     ~MarkdownView() override;
 
-    // Shows a text, every block of it built before this returns.
+    // Shows a text, every block of it that is in view built before this returns.
     void setMarkdown(const QString& markdown);
     // The text goes on with more; its new blocks are built on later passes.
     void appendMarkdown(QStringView more);
-    // Blocks of the text are still to be built.
-    bool isBuilding() const { return current < blocks.size(); }
-    // The text of everything shown, blocks separated by blank lines.
+    // Blocks that are in view are still to be built or shown.
+    bool isBuilding() const;
+    // The text of everything, blocks separated by blank lines.
     QString plainText() const;
     // How many blocks were built afresh since the text last changed (the rest were kept).
     int rebuiltBlockCount() const { return rebuilt; }
     int blockCount() const { return int(current); }
+    // How many blocks have widgets now.
+    int builtBlockCount() const;
 
     static bool isOpenableLink(const QUrl& url);
 
@@ -56,17 +68,19 @@ signals:
     // A clicked link that may be opened.
     void linkActivated(const QUrl& url);
 
+protected:
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+
 private:
     static constexpr qsizetype groupSize = 24;
     // How long one pass of the event loop may spend building blocks, and how
     // often what was built is shown while more is to come.
     static constexpr int sliceMilliseconds = 8;
     static constexpr int announceMilliseconds = 50;
-    // A block built but not yet placed into the view, with the gap above it.
-    struct Staged {
-        QWidget* widget = nullptr;
-        int gapAbove = 0;
-    };
+    // How much of a streamed text is parsed in one pass (a few milliseconds' worth).
+    static constexpr qsizetype parseBytes = 32 * 1024;
     // A code block shown inside a list item or quote, with what it shows.
     struct NestedCodeWidget {
         QString info;
@@ -83,36 +97,105 @@ private:
         QList<NestedCodeWidget> codes;
         QString plain;  // the words of all segments
     };
+    // A block's widgets, while it has them, and what they were built from.
+    struct Built {
+        QWidget* widget = nullptr;      // what stands in its group
+        MarkdownBlockView* label = nullptr;  // its rendered text (its first segment)
+        Segments segments;              // when it is shown in more than one
+        int kind = 0;
+        QPair<qreal, qreal> margins;
+        bool stale = false;             // its block changed since: built again next
+    };
+    // A block built for a group that stands in the view, placed at the next announcement.
+    struct Staged {
+        qsizetype index = 0;
+        int gapAbove = 0;
+    };
+    // What a group's placeholder estimates, per kind of block, at a width.
+    struct KindLines {
+        int kind = 0;
+        qreal raw = 0;
+        int count = 0;
+    };
+    struct Estimate {
+        int width = -1;
+        int gaps = 0;
+        QList<KindLines> kinds;
+    };
+    // A run of groupSize blocks. Its built blocks are the first ones of it, in
+    // its holder; a holder stands in the column once all its blocks are built
+    // (the group's placeholder until then, and while it has no holder).
+    struct Group {
+        QWidget* holder = nullptr;
+        MarkdownPlaceholder* standIn = nullptr;  // the column's while it stands there, else ours
+        bool placed = false;
+        bool holdsParse = false;  // some of its blocks still hold their parse
+        int built = 0;
+        QList<Estimate> estimates;  // at the last few widths asked about
+    };
+    // The part of the view that has widgets, and the part beyond which they
+    // go; with `headToo`, as much of its start as well.
+    struct Window {
+        int top = 0, bottom = 0;
+        int holdTop = 0, holdBottom = 0;
+        bool headToo = false;
+    };
+    // The first group the scroll area shows and how far down it its top is.
+    struct Anchor {
+        qsizetype group = -1;
+        int top = 0;
+    };
 
     void changedFrom(qsizetype first);
+    void schedule();
+    void requestReview();
     void buildSlice();
-    // Builds the next block; laid out at the view's width at once with `laysOut`.
+    void account();
+    void review();
+    // Builds the next block of the queue; laid out at the view's width at once with `laysOut`.
     void buildNext(bool laysOut);
     bool rewritesStale(qsizetype index, cmark_node* node);
     QWidget* newBlock(cmark_node* node, MarkdownBlockView* view, Segments& block);
+    void addToGroup(qsizetype index, int gapAbove);
     void announce();
     bool cutsCode(cmark_node* node) const;
     void fillSegments(Segments& block, cmark_node* node);
     void placeStaged();
-    qsizetype groupOf(qsizetype block) const;
-    qsizetype placedCount() const { return labels.size() - staged.size(); }
-    void dropBlocksFrom(qsizetype keep);
+    void placeHolder(qsizetype group);
+    void learnFrom(qsizetype group);
+    void unload(qsizetype group, bool remembers);
+    void dropBuiltFrom(qsizetype keep);
+    void resizeGroups(qsizetype count);
+    qsizetype groupOf(qsizetype block) const { return block / groupSize; }
+    qsizetype groupEnd(qsizetype group) const { return std::min(current, (group + 1) * groupSize); }
+    int gapAbove(qsizetype block) const;
+    int layoutWidth() const;
+    int groupHeight(qsizetype group, int width) const;
+    int estimatedHeight(qsizetype group, int width);
+    Estimate estimateAt(qsizetype group, int width) const;
+    std::optional<Window> window(int end) const;
+    void watchScrollArea();
+    Anchor anchor() const;
+    void keepAnchor(const Anchor& before);
+    int topOf(qsizetype group, int width) const;
+    QString plainTextOf(qsizetype index) const;
     void activate(const QUrl& url);
 
     MarkdownStyle style;
+    MarkdownHeightEstimate estimates;
     MarkdownColumnLayout* column;
     MarkdownBlocks blocks;
-    qsizetype current = 0;                // the blocks built for the text as it is now
+    qsizetype current = 0;                // the blocks accounted for: the text as it is now
     qsizetype touched = -1;               // the first block built since the last announcement, or -1
+    bool reviewDue = false;
     QTimer building;
     QElapsedTimer announced;
-    QList<Staged> staged;                 // the last blocks built, in order
-    QList<int> kinds;                     // each built block's kind
-    QList<QWidget*> groups;               // the blocks' holders, at most groupSize blocks each
-    QList<qsizetype> groupStarts;         // each group's first block
-    QList<MarkdownBlockView*> labels;     // the rendered text of each block (its first segment)
-    QList<Segments> segments;             // each block's segments, when it is shown in more than one
+    QList<qsizetype> queue;               // the blocks to build, in order
+    QList<Staged> staged;                 // the blocks built since the last announcement for groups in view
     QList<QPair<qreal, qreal>> margins;   // each block's space above and below
+    QList<Built> built;                   // each block's widgets
+    QList<Group> groups;
+    QPointer<QAbstractScrollArea> area;   // the nearest scroll area the view is in
     int rebuilt = 0;
     bool opensLinks = true;
 };

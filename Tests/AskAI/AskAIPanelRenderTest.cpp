@@ -5,6 +5,9 @@
 #include "AskAI/Views/AskAIPanelIconButton.h"
 #include "AskAI/Views/AskAIPanelView.h"
 #include "AskAI/Views/AskAIPanelWindow.h"
+#include "AskAI/Views/AskAITurnView.h"
+#include "Widgets/MarkdownBlockView.h"
+#include "Widgets/MarkdownView.h"
 
 #include "AppView/ScreenRender.h"
 #include "Support/DevServer.h"
@@ -15,6 +18,8 @@
 #include "Theme/ThemeText.h"
 
 #include <QBuffer>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -262,4 +267,53 @@ TEST_F(AskAIPanelRender, ThePromptFollowsTheDraftBothWays)
     EXPECT_EQ(view.promptField()->toPlainText(), QStringLiteral("set by the controller"));
 }
 
+}
+
+// A long answer: only what the transcript shows has widgets, at its end and
+// wherever it is scrolled to, and what it shows is never blank.
+TEST_F(AskAIPanelRender, ALongAnswerShowsItsEndAndWhereverItIsScrolledTo)
+{
+    QString question;
+    for (int section = 1; section <= 300; ++section)
+        question += QStringLiteral("### Section %1\n\nThis paragraph explains **part %1** with `inline code` and a "
+                                   "[link](https://example.test/%1), in enough words to wrap over two lines.\n\n"
+                                   "- first point of part %1\n- second point\n\n| key | value |\n|---|---|\n| a | %1 |\n\n"
+                                   "> A quoted remark about part %1.\n\n```python\ndef part_%1():\n    return %1\n```\n\n")
+                        .arg(section);
+    ask("echo", question.toUtf8().constData());
+    ASSERT_TRUE(controller.conversation().turns().last().answer.contains(QStringLiteral("part_300")));
+    const int width = 680;
+    controller.updatePanelLayout(width, controller.maxPanelHeight());
+    for (const auto scheme : {Appearance::Scheme::light, Appearance::Scheme::dark}) {
+        Appearance look(scheme, false);
+        const QString suffix = scheme == Appearance::Scheme::dark ? QStringLiteral("dark") : QStringLiteral("light");
+        AskAIPanelView view(controller, {});
+        view.setFixedWidth(width);
+        view.show();
+        const auto settle = [&] {
+            for (int pass = 0; pass < 6; ++pass) {
+                const auto* turn = view.findChild<AskAITurnView*>();
+                ASSERT_TRUE(waitUntil([&] { return turn && !turn->answerView()->isBuilding(); }, 10s));
+                QCoreApplication::processEvents();
+            }
+        };
+        settle();
+        view.setFixedHeight(view.preferredHeight());
+        settle();
+        const MarkdownView& answer = *view.findChild<AskAITurnView*>()->answerView();
+        QScrollBar& bar = *view.transcriptArea()->verticalScrollBar();
+        for (const auto& [place, value] : {std::pair{"end", bar.maximum()}, std::pair{"middle", bar.maximum() / 2}}) {
+            bar.setValue(value);
+            settle();
+            renderScreen(view, view.size(), QStringLiteral("askai-panel-long-answer-%1-%2").arg(place, suffix));
+            EXPECT_LT(answer.builtBlockCount(), answer.blockCount() / 4) << place;
+            int shownBlocks = 0;
+            for (const MarkdownBlockView* block : answer.findChildren<MarkdownBlockView*>()) {
+                const QRect frame(block->mapTo(view.transcriptArea()->viewport(), QPoint(0, 0)), block->size());
+                shownBlocks += block->isVisible() && frame.intersects(view.transcriptArea()->viewport()->rect());
+            }
+            EXPECT_GE(shownBlocks, 3) << place;
+        }
+        EXPECT_NEAR(bar.value(), bar.maximum() / 2, bar.maximum() / 50) << "the middle stays where it was scrolled to";
+    }
 }

@@ -54,7 +54,9 @@ QList<ParsedBlock> parsed(const MarkdownBlocks& blocks)
 {
     QList<ParsedBlock> list;
     for (qsizetype index = 0; index < blocks.size(); ++index) {
-        char* html = cmark_render_html(blocks.blocks()[index].node, CMARK_OPT_DEFAULT, nullptr);
+        // A released block has no parse to show.
+        cmark_node* node = blocks.blocks()[index].node;
+        char* html = node ? cmark_render_html(node, CMARK_OPT_DEFAULT, nullptr) : nullptr;
         list.append({blocks.blocks()[index].kind, blocks.source(index).toByteArray(), QByteArray(html)});
         std::free(html);
     }
@@ -178,4 +180,42 @@ TEST(MarkdownView, AnAppendedLongTextIsBuiltOverLaterPassesOfTheEventLoop)
     whole.setMarkdown(text);
     EXPECT_EQ(view.blockCount(), whole.blockCount());
     EXPECT_EQ(view.plainText(), whole.plainText());
+}
+
+TEST(MarkdownBlocks, TextParsedAPartAtATimeParsesAsTheWholeTextSoFar)
+{
+    const QString text = answer(4);
+    for (const qsizetype most : {1, 5, 64, 700}) {
+        MarkdownBlocks blocks;
+        blocks.set(QString());
+        blocks.append(text, most);
+        while (blocks.waitingSize() > 0) {
+            // A part ends at a line's end or, in a long line, never inside a character.
+            const QString sofar = QString::fromUtf8(blocks.utf8());
+            ASSERT_EQ(sofar.toUtf8(), blocks.utf8()) << "a part cut a character, at most " << most;
+            ASSERT_EQ(parsed(blocks), parsedWhole(sofar)) << "at most " << most << ", after " << sofar.size();
+            blocks.parseWaiting(most);
+        }
+        EXPECT_EQ(parsed(blocks), parsedWhole(text)) << "at most " << most;
+    }
+}
+
+TEST(MarkdownBlocks, ReleasedBlocksParseAgainAsTheyDidInTheWholeText)
+{
+    const QString text = answer(6);
+    const QList<ParsedBlock> whole = parsedWhole(text);
+    for (const qsizetype run : {1, 3, 24}) {
+        MarkdownBlocks blocks;
+        blocks.set(text);
+        for (qsizetype index = 0; index < blocks.size(); ++index)
+            blocks.release(index);
+        for (qsizetype first = 0; first < blocks.size(); first += run) {
+            const qsizetype end = std::min(blocks.size(), first + run);
+            ASSERT_TRUE(blocks.reload(first, end)) << "blocks " << first << " to " << end;
+            const QList<ParsedBlock> again = parsed(blocks).sliced(first, end - first);
+            ASSERT_EQ(again, whole.sliced(first, end - first)) << "blocks " << first << " to " << end;
+            for (qsizetype index = first; index < end; ++index)
+                blocks.release(index);
+        }
+    }
 }

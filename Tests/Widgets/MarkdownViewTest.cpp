@@ -4,6 +4,9 @@
 #include <QAbstractTextDocumentLayout>
 #include <QChildEvent>
 #include <QCoreApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
@@ -199,4 +202,164 @@ TEST(MarkdownView, StreamedBlocksAreLaidOutOnlyAtTheWidthTheyGet)
     ASSERT_FALSE(layouts.widths.isEmpty());
     for (qreal width : std::as_const(layouts.widths))
         ASSERT_EQ(width, 400.0) << "a block laid out at a width it never has costs a layout for nothing";
+}
+
+namespace {
+
+// Blocks of very different heights in no order, so that no estimate of a
+// run of them is right: paragraphs of one to eight lines, lists, and code
+// blocks of one to twelve lines.
+QString unevenText(int blocks)
+{
+    QString text;
+    for (int block = 0; block < blocks; ++block) {
+        const int size = int((unsigned(block) * 2654435761u) >> 28);
+        switch (block % 4) {
+        case 0:
+            text += QStringLiteral("Paragraph %1 ").arg(block) + QString("word ").repeated(12 * (1 + size % 8)) + "\n\n";
+            break;
+        case 1:
+            text += QStringLiteral("- item %1\n- another\n\n").arg(block);
+            break;
+        case 2:
+            text += QStringLiteral("```\n") + QStringLiteral("line %1\n").arg(block).repeated(1 + size % 12) + "```\n\n";
+            break;
+        default:
+            text += QStringLiteral("## Heading %1\n\n").arg(block);
+        }
+    }
+    return text;
+}
+
+// A Markdown view in a scroll area, as a transcript or a sheet shows one.
+class ScrolledMarkdown : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        column->addWidget(view);
+        column->addStretch(1);
+        area.setWidget(content);
+        area.setWidgetResizable(true);
+        area.resize(500, 400);
+        area.show();
+        view->setOpensLinks(false);
+    }
+    void settle()
+    {
+        for (int pass = 0; pass < 4; ++pass) {
+            while (view->isBuilding())
+                QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+        }
+    }
+    QScrollBar& bar() { return *area.verticalScrollBar(); }
+    // The texts of the built blocks the area shows, top to bottom, with their tops in the viewport.
+    QList<QPair<int, QString>> shown()
+    {
+        QList<QPair<int, QString>> texts;
+        for (const MarkdownBlockView* block : view->findChildren<MarkdownBlockView*>()) {
+            const QRect frame(block->mapTo(area.viewport(), QPoint(0, 0)), block->size());
+            if (block->isVisible() && frame.intersects(area.viewport()->rect()))
+                texts.append({frame.top(), block->document()->toPlainText()});
+        }
+        std::sort(texts.begin(), texts.end());
+        return texts;
+    }
+    // The part of the viewport that no built block covers.
+    int uncoveredRows()
+    {
+        QList<bool> covered(area.viewport()->height(), false);
+        int viewBottom = view->mapTo(area.viewport(), QPoint(0, view->height())).y();
+        for (const MarkdownBlockView* block : view->findChildren<MarkdownBlockView*>()) {
+            if (!block->isVisible())
+                continue;
+            const QWidget* outer = block->parentWidget() == view || block->parentWidget()->parentWidget() == view
+                                       ? block
+                                       : block->parentWidget();
+            const int top = outer->mapTo(area.viewport(), QPoint(0, 0)).y();
+            for (int row = std::max(0, top - 24); row < std::min<int>(covered.size(), top + outer->height() + 24); ++row)
+                covered[row] = true;
+        }
+        return int(std::count(covered.begin(), covered.begin() + std::clamp<int>(viewBottom, 0, covered.size()), false));
+    }
+
+    QScrollArea area;
+    MarkdownView* view = new MarkdownView;
+};
+
+}
+
+TEST_F(ScrolledMarkdown, OnlyTheBlocksNearWhatTheAreaShowsHaveWidgets)
+{
+    const QString text = unevenText(2400);
+    view->setMarkdown(text);
+    settle();
+    ASSERT_EQ(view->blockCount(), 2400);
+    const auto check = [&](const char* where) {
+        EXPECT_GT(view->builtBlockCount(), 0) << where;
+        EXPECT_LT(view->builtBlockCount(), 400) << where << ": blocks far from the view have no widgets";
+        EXPECT_FALSE(shown().isEmpty()) << where;
+        EXPECT_EQ(uncoveredRows(), 0) << where << ": what the area shows is built";
+    };
+    bar().setValue(0);
+    settle();
+    check("at the top");
+    EXPECT_TRUE(shown().first().second.startsWith("Paragraph 0 "));
+    bar().setValue(bar().maximum() / 2);
+    settle();
+    check("in the middle");
+    bar().setValue(bar().maximum());
+    settle();
+    check("at the end");
+    EXPECT_EQ(shown().last().second, "Heading 2399");
+
+    MarkdownView whole;
+    whole.setMarkdown(text);
+    EXPECT_EQ(view->plainText(), whole.plainText()) << "blocks without widgets are read from their source";
+}
+
+TEST_F(ScrolledMarkdown, WhatTheAreaShowsStaysInPlaceWhileTheBlocksAboveItAreBuilt)
+{
+    view->setMarkdown(unevenText(2400));
+    settle();
+    bar().setValue(bar().maximum() / 2);
+    settle();
+    // Scrolled up a step at a time, as a wheel does: each step moves what is
+    // shown by the step, however tall the blocks built above it turn out.
+    for (int step = 0; step < 80; ++step) {
+        const QList<QPair<int, QString>> before = shown();
+        ASSERT_FALSE(before.isEmpty());
+        const int from = bar().value();
+        bar().setValue(from - 200);
+        const int moved = from - bar().value();
+        settle();
+        bool found = false;
+        for (const auto& [top, words] : shown()) {
+            if (words == before.first().second) {
+                ASSERT_EQ(top, before.first().first + moved) << "step " << step << ": " << words.left(20).toStdString();
+                found = true;
+            }
+        }
+        ASSERT_TRUE(found) << "step " << step;
+    }
+}
+
+TEST_F(ScrolledMarkdown, AStreamedTextFollowedToItsEndShowsItsEnd)
+{
+    const QString text = unevenText(1200);
+    for (qsizetype at = 0; at < text.size(); at += 997) {
+        view->appendMarkdown(QStringView(text).sliced(at, std::min<qsizetype>(997, text.size() - at)));
+        QCoreApplication::processEvents();
+        bar().setValue(bar().maximum());
+    }
+    for (int pass = 0; pass < 4; ++pass) {
+        settle();
+        bar().setValue(bar().maximum());
+    }
+    EXPECT_EQ(view->blockCount(), 1200);
+    EXPECT_LT(view->builtBlockCount(), 300);
+    EXPECT_EQ(uncoveredRows(), 0);
+    EXPECT_EQ(shown().last().second, "Heading 1199");
 }

@@ -1,0 +1,159 @@
+#include "Widgets/MarkdownView.h"
+
+#include "Widgets/MarkdownColumnLayout.h"
+#include "Widgets/MarkdownPlaceholder.h"
+
+#include <QAbstractScrollArea>
+#include <QCoreApplication>
+#include <QScrollBar>
+
+#include <algorithm>
+
+// Which groups have widgets: those near the part of the view its scroll area
+// shows; and the block shown first kept in place as the heights above it change.
+
+void MarkdownView::review()
+{
+    reviewDue = false;
+    account();
+    const int width = layoutWidth();
+    QList<int> heights;
+    heights.reserve(groups.size());
+    int end = 0;
+    for (qsizetype group = 0; group < groups.size(); ++group) {
+        heights << groupHeight(group, width);
+        end += heights.last();
+    }
+    const std::optional<Window> shown = window(end);
+    queue.clear();
+    bool unloads = false;
+    int top = 0;
+    for (qsizetype group = 0; group < groups.size(); ++group) {
+        const int bottom = top + heights[group];
+        const bool wanted = !shown || (bottom >= shown->top && top <= shown->bottom) ||
+                            (shown->headToo && top <= shown->bottom - shown->top);
+        const bool far = !wanted && (bottom < shown->holdTop || top > shown->holdBottom);
+        top = bottom;
+        if (far && groups[group].holder) {
+            unload(group, true);
+            unloads = true;
+        }
+        const qsizetype first = group * groupSize;
+        for (qsizetype index = first; index < groupEnd(group); ++index)
+            if (built[index].stale || (wanted && !built[index].widget))
+                queue << index;
+        if (!wanted && groups[group].holdsParse) {
+            for (qsizetype index = first; index < groupEnd(group); ++index)
+                if (!built[index].stale)
+                    blocks.release(index);
+            groups[group].holdsParse = false;
+        }
+    }
+    if (unloads)
+        updateGeometry();
+}
+
+int MarkdownView::layoutWidth() const
+{
+    if (testAttribute(Qt::WA_Resized) && width() > 0)
+        return width();
+    return area ? std::max(area->viewport()->width(), 100) : 400;
+}
+
+std::optional<MarkdownView::Window> MarkdownView::window(int end) const
+{
+    // A reference definition can reach any block: such a text is built whole.
+    if (!area || blocks.holdsDefinitions())
+        return std::nullopt;
+    QWidget* port = area->viewport();
+    const int screen = std::max(port->height(), 100);
+    const QRect seen(mapFrom(port, QPoint(0, 0)), port->size());
+    // Not laid out yet, it may come to be shown from its start (a sheet) or
+    // from its end (a transcript that follows it): both are built.
+    const bool placed = testAttribute(Qt::WA_Resized);
+    const bool atEnd = !placed || (seen.bottom() >= height() - 1 && seen.top() <= height());
+    const int top = atEnd ? end - seen.height() : seen.top();
+    const int bottom = atEnd ? end : seen.bottom();
+    return Window{top - screen, bottom + screen, top - 3 * screen, bottom + 3 * screen, !placed};
+}
+
+bool MarkdownView::event(QEvent* event)
+{
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Polish)
+        watchScrollArea();
+    return QWidget::event(event);
+}
+
+void MarkdownView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (area)
+        requestReview();
+}
+
+void MarkdownView::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    if (area)
+        requestReview();
+}
+
+void MarkdownView::watchScrollArea()
+{
+    QAbstractScrollArea* found = nullptr;
+    for (QWidget* above = parentWidget(); above && !found; above = above->parentWidget())
+        found = qobject_cast<QAbstractScrollArea*>(above);
+    if (found == area)
+        return;
+    if (area)
+        area->verticalScrollBar()->disconnect(this);
+    area = found;
+    if (!area)
+        return;
+    // Scrolling moves the view under the area without moving the view itself.
+    connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, &MarkdownView::requestReview);
+    connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, this, &MarkdownView::requestReview);
+    requestReview();
+}
+
+MarkdownView::Anchor MarkdownView::anchor() const
+{
+    if (!area || !testAttribute(Qt::WA_Resized) || groups.isEmpty())
+        return {};
+    QWidget* port = area->viewport();
+    const int seenTop = mapFrom(port, QPoint(0, 0)).y();
+    // Only a view the area shows the inside of, not its end, keeps a block in place.
+    if (seenTop <= 0 || seenTop + port->height() >= height())
+        return {};
+    const int width = layoutWidth();
+    int top = 0;
+    for (qsizetype group = 0; group < groups.size(); ++group) {
+        const int bottom = top + groupHeight(group, width);
+        if (bottom > seenTop)
+            return {group, top};
+        top = bottom;
+    }
+    return {};
+}
+
+void MarkdownView::keepAnchor(const Anchor& before)
+{
+    if (before.group < 0 || before.group >= groups.size() || !area)
+        return;
+    const int moved = topOf(before.group, layoutWidth()) - before.top;
+    if (moved == 0)
+        return;
+    // The scroll position follows once the layouts have taken the new heights,
+    // before anything is painted.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QScrollBar* bar = area->verticalScrollBar();
+    bar->setValue(bar->value() + moved);
+}
+
+int MarkdownView::topOf(qsizetype group, int width) const
+{
+    int top = 0;
+    for (qsizetype index = 0; index < group; ++index)
+        top += groupHeight(index, width);
+    return top;
+}
