@@ -2,7 +2,25 @@
 
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
+
 namespace UnicodeText {
+
+namespace {
+
+bool isAscii(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// In text of ASCII alone every code unit is a cluster of its own, but for
+// a carriage return and the line feed after it.
+bool isLineBreakPair(QStringView text, qsizetype boundary)
+{
+    return text[boundary - 1] == u'\r' && text[boundary] == u'\n';
+}
+
+}
 
 QList<QStringView> graphemes(QStringView text)
 {
@@ -26,7 +44,15 @@ SettledGraphemes settledGraphemes(QStringView text)
     // Half a code point says nothing yet of the cluster it belongs to.
     if (!text.isEmpty() && text.back().isHighSurrogate())
         text.chop(1);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), int(text.size()));
+    if (isAscii(text)) {
+        for (qsizetype end = 1; end < text.size(); ++end)
+            if (!isLineBreakPair(text, end)) {
+                ++settled.count;
+                settled.lastStart = end;
+            }
+        return settled;
+    }
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
     for (qsizetype end = finder.toNextBoundary(); end > 0 && end < text.size(); end = finder.toNextBoundary()) {
         ++settled.count;
         settled.lastStart = end;
@@ -36,17 +62,23 @@ SettledGraphemes settledGraphemes(QStringView text)
 
 QString leftGraphemes(const QString& text, qsizetype count)
 {
+    if (count <= 0)
+        return {};
     if (text.size() <= count)
         return text;  // never more clusters than code units
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype end = 0;
-    for (qsizetype kept = 0; kept < count; ++kept) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0)
+    // A boundary inside a prefix is one of the whole text (the rules look at
+    // what comes before a boundary and the one code point after it), so only
+    // a prefix that grows until it holds the clusters is looked at.
+    for (qsizetype window = std::min(text.size(), 2 * count + 16);; window = std::min(text.size(), 2 * window)) {
+        const bool whole = window == text.size();
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), window);
+        qsizetype kept = 0;
+        for (qsizetype end = finder.toNextBoundary(); end > 0 && (end < window || whole); end = finder.toNextBoundary())
+            if (++kept == count)
+                return text.left(end);
+        if (whole)
             return text;
-        end = next;
     }
-    return text.left(end);
 }
 
 char32_t firstCodePoint(QStringView character)
