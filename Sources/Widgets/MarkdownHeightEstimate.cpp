@@ -82,6 +82,7 @@ void MarkdownHeightEstimate::learn(int kind, QByteArrayView source, int width, i
         return;
     const qreal estimate = raw(kind, source, width);
     fit.count += 1;
+    ++learnedCount;
     fit.x += estimate;
     fit.y += measured;
     fit.xx += estimate * estimate;

@@ -21,6 +21,8 @@ public:
     // A built block of this kind measured this tall at the width. Only so
     // many of each kind are learnt from: the fit is settled by then.
     void learn(int kind, QByteArrayView source, int width, int measured);
+    // Goes up whenever a fit changes: what was fitted before may differ now.
+    int generation() const { return learnedCount; }
 
 private:
     static constexpr int learntPerKind = 64;
@@ -33,4 +35,5 @@ private:
         qreal count = 0, x = 0, y = 0, xx = 0, xy = 0;
     };
     QHash<int, Fit> learnt;
+    int learnedCount = 0;
 };

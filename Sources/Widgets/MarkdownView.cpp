@@ -169,11 +169,9 @@ void MarkdownView::buildSlice()
         do
             buildNext(true);
         while (!queue.isEmpty() && clock.elapsed() < sliceMilliseconds);
-        if (queue.isEmpty())
-            announce();
     }
     keepAnchor(before);
-    if (!queue.isEmpty() || reviewDue || current < blocks.size() || blocks.waitingSize() > 0)
+    if (!queue.isEmpty() || touched >= 0 || reviewDue || current < blocks.size() || blocks.waitingSize() > 0)
         building.start();
 }
 

@@ -121,6 +121,9 @@ private:
         int width = -1;
         int gaps = 0;
         QList<KindLines> kinds;
+        // The fitted height, while the fits are as they were then (every layout asks).
+        int fittedAt = -1;
+        int height = 0;
     };
     // A run of groupSize blocks. Its built blocks are the first ones of it, in
     // its holder; a holder stands in the column once all its blocks are built

@@ -211,10 +211,14 @@ int MarkdownView::estimatedHeight(qsizetype index, int width)
         known.append(estimateAt(index, width));
         estimate = known.end() - 1;
     }
-    qreal height = estimate->gaps;
-    for (const KindLines& lines : std::as_const(estimate->kinds))
-        height += estimates.fitted(lines.kind, lines.raw, lines.count);
-    return int(std::lround(height));
+    if (estimate->fittedAt != estimates.generation()) {
+        qreal height = estimate->gaps;
+        for (const KindLines& lines : std::as_const(estimate->kinds))
+            height += estimates.fitted(lines.kind, lines.raw, lines.count);
+        estimate->height = int(std::lround(height));
+        estimate->fittedAt = estimates.generation();
+    }
+    return estimate->height;
 }
 
 MarkdownView::Estimate MarkdownView::estimateAt(qsizetype group, int width) const

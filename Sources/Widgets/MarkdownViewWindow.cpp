@@ -39,9 +39,11 @@ void MarkdownView::review()
             unloads = true;
         }
         const qsizetype first = group * groupSize;
-        for (qsizetype index = first; index < groupEnd(group); ++index)
-            if (built[index].stale || (wanted && !built[index].widget))
-                queue << index;
+        // A group without widgets that is not wanted has nothing to build.
+        if (wanted || groups[group].built > 0)
+            for (qsizetype index = first; index < groupEnd(group); ++index)
+                if (built[index].stale || (wanted && !built[index].widget))
+                    queue << index;
         if (!wanted && groups[group].holdsParse) {
             for (qsizetype index = first; index < groupEnd(group); ++index)
                 if (!built[index].stale)
