@@ -79,6 +79,8 @@ private:
     // often what was built is shown while more is to come.
     static constexpr int sliceMilliseconds = 8;
     static constexpr int announceMilliseconds = 50;
+    // How long a scroll may spend building what it lands on before it is painted.
+    static constexpr int fillMilliseconds = 40;
     // How much of a streamed text is parsed in one pass (a few milliseconds' worth).
     static constexpr qsizetype parseBytes = 32 * 1024;
     // A code block shown inside a list item or quote, with what it shows.
@@ -178,6 +180,8 @@ private:
     Estimate estimateAt(qsizetype group, int width) const;
     std::optional<Window> window(int end) const;
     void watchScrollArea();
+    void scrolled();
+    QPair<qsizetype, qsizetype> groupsShown() const;
     Anchor anchor() const;
     void keepAnchor(const Anchor& before);
     int topOf(qsizetype group, int width) const;
@@ -191,6 +195,8 @@ private:
     qsizetype current = 0;                // the blocks accounted for: the text as it is now
     qsizetype touched = -1;               // the first block built since the last announcement, or -1
     bool reviewDue = false;
+    bool filling = false;                 // building what a scroll landed on
+    bool userScrolls = false;             // the user moved the scroll bar: its next move is theirs
     QTimer building;
     QElapsedTimer announced;
     QList<qsizetype> queue;               // the blocks to build, in order

@@ -5,9 +5,12 @@
 
 #include <QAbstractScrollArea>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 
 #include <algorithm>
+#include <utility>
 
 // Which groups have widgets: those near the part of the view its scroll area
 // shows; and the block shown first kept in place as the heights above it change.
@@ -113,9 +116,58 @@ void MarkdownView::watchScrollArea()
     if (!area)
         return;
     // Scrolling moves the view under the area without moving the view itself.
-    connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, &MarkdownView::requestReview);
+    connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, &MarkdownView::scrolled);
+    // Emitted for the user's own scrolls (wheel, keys, drag) before they move the bar.
+    connect(area->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { userScrolls = true; });
     connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, this, &MarkdownView::requestReview);
     requestReview();
+}
+
+// A scroll of the user's that lands past the built part builds what it
+// shows before it is painted (for a while at most): its first frame would
+// show no blocks. The application's own scrolls (following a streamed
+// answer) leave it to the slices.
+void MarkdownView::scrolled()
+{
+    requestReview();
+    if (!std::exchange(userScrolls, false))
+        return;
+    const auto [first, last] = groupsShown();
+    if (filling || first < 0 || std::none_of(groups.begin() + first, groups.begin() + last + 1,
+                                             [](const Group& group) { return !group.placed; }))
+        return;
+    const QScopedValueRollback guard(filling, true);
+    const Anchor before = anchor();
+    review();
+    const auto shownBlock = [&](qsizetype index) { return groupOf(index) >= first && groupOf(index) <= last; };
+    std::stable_partition(queue.begin(), queue.end(), shownBlock);
+    QElapsedTimer clock;
+    clock.start();
+    while (!queue.isEmpty() && shownBlock(queue.first()) && clock.elapsed() < fillMilliseconds)
+        buildNext(true);
+    announce();
+    keepAnchor(before);
+}
+
+// The first and last groups the scroll area shows, or -1 and -1.
+QPair<qsizetype, qsizetype> MarkdownView::groupsShown() const
+{
+    if (!area || !testAttribute(Qt::WA_Resized))
+        return {-1, -1};
+    QWidget* port = area->viewport();
+    const int seenTop = mapFrom(port, QPoint(0, 0)).y();
+    const int seenBottom = seenTop + port->height();
+    const int width = layoutWidth();
+    qsizetype first = -1;
+    int top = 0;
+    for (qsizetype group = 0; group < groups.size() && top < seenBottom; ++group) {
+        top += groupHeight(group, width);
+        if (first < 0 && top > seenTop)
+            first = group;
+        if (first >= 0 && top >= seenBottom)
+            return {first, group};
+    }
+    return first < 0 ? QPair<qsizetype, qsizetype>(-1, -1) : QPair<qsizetype, qsizetype>(first, groups.size() - 1);
 }
 
 MarkdownView::Anchor MarkdownView::anchor() const
@@ -127,15 +179,8 @@ MarkdownView::Anchor MarkdownView::anchor() const
     // Only a view the area shows the inside of, not its end, keeps a block in place.
     if (seenTop <= 0 || seenTop + port->height() >= height())
         return {};
-    const int width = layoutWidth();
-    int top = 0;
-    for (qsizetype group = 0; group < groups.size(); ++group) {
-        const int bottom = top + groupHeight(group, width);
-        if (bottom > seenTop)
-            return {group, top};
-        top = bottom;
-    }
-    return {};
+    const qsizetype first = groupsShown().first;
+    return first < 0 ? Anchor{} : Anchor{first, topOf(first, layoutWidth())};
 }
 
 void MarkdownView::keepAnchor(const Anchor& before)

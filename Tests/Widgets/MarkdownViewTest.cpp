@@ -4,6 +4,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QChildEvent>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -12,6 +13,9 @@
 #include <QTextFragment>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -231,6 +235,24 @@ QString unevenText(int blocks)
     return text;
 }
 
+// Calls back when a window is first about to be painted (its update
+// request: what it paints then is what the screen shows).
+class OnFirstWindowPaint : public QObject {
+public:
+    explicit OnFirstWindowPaint(std::function<void()> then) : then(std::move(then)) { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::UpdateRequest && then)
+            std::exchange(then, nullptr)();
+        return false;
+    }
+
+private:
+    std::function<void()> then;
+};
+
 // A Markdown view in a scroll area, as a transcript or a sheet shows one.
 class ScrolledMarkdown : public testing::Test {
 protected:
@@ -343,6 +365,26 @@ TEST_F(ScrolledMarkdown, WhatTheAreaShowsStaysInPlaceWhileTheBlocksAboveItAreBui
             }
         }
         ASSERT_TRUE(found) << "step " << step;
+    }
+}
+
+// A jump far past the built part, as dragging the scroll bar's handle makes:
+// the window's first paint after it already shows the blocks it landed on.
+TEST_F(ScrolledMarkdown, AJumpShowsWhatItLandsOnInItsFirstFrame)
+{
+    view->setMarkdown(unevenText(2400));
+    settle();
+    for (const int sixths : {3, 1, 5, 2, 6, 0}) {
+        std::optional<int> uncovered;
+        OnFirstWindowPaint firstPaint([&] { uncovered = uncoveredRows(); });
+        bar().setSliderPosition(bar().maximum() * sixths / 6);
+        QElapsedTimer waited;
+        waited.start();
+        while (!uncovered && waited.elapsed() < 5000)
+            QCoreApplication::processEvents();
+        ASSERT_TRUE(uncovered) << "painted after a jump to " << sixths << "/6";
+        EXPECT_EQ(*uncovered, 0) << "rows without blocks in the first frame after a jump to " << sixths << "/6";
+        settle();
     }
 }
 
