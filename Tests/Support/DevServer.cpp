@@ -8,6 +8,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -59,6 +60,14 @@ DevServer::~DevServer()
 QString DevServer::basePath() const
 {
     return m_options.basePath.isEmpty() ? m_dir.filePath(QStringLiteral("base")) : m_options.basePath;
+}
+
+qsizetype DevServer::repliesSent(const QString& method, const QString& path, int status) const
+{
+    QFile log(basePath() + QStringLiteral("/logs/server.log"));
+    if (!log.open(QIODevice::ReadOnly))
+        return 0;
+    return log.readAll().count(QStringLiteral("\"%1 %2\" %3 ").arg(method, path).arg(status).toUtf8());
 }
 QString DevServer::settingsPath() const { return QDir(basePath()).filePath(QStringLiteral("settings.json")); }
 

@@ -58,6 +58,9 @@ public:
     QUrl baseUrl() const;
     QUrl url(const QString& pathAndQuery) const;
     QString output();                        // the child's stdout and stderr so far
+    // Replies to `method path` sent whole, read from the server's log, which
+    // records a request once its reply has gone out (a slow one included).
+    qsizetype repliesSent(const QString& method, const QString& path, int status = 200) const;
     bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
 
     // Test-only control paths (need Options::control).

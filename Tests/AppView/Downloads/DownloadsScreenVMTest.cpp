@@ -154,6 +154,27 @@ TEST_F(DownloadsScreenVMTest, TasksAreSplitByStatusAndAnUnchangedListDoesNotNoti
     EXPECT_EQ(changed, 0);
 }
 
+// A poll still in flight when a cancel refreshes the list lands after it; the
+// cancelled task must not show as downloading again.
+TEST_F(DownloadsScreenVMTest, AListAskedForBeforeACancelDoesNotShowTheTaskRunningAgain)
+{
+    const QString id = startTask(small);
+    server.setFaults({{"GET /admin/api/hf/tasks", QJsonObject{{"trickle", 0.001}, {"times", 1}}}});
+    DownloadsScreenVM vm(1h, 300ms);
+    started(vm);  // its first poll is sent at once, and comes back slowly
+    bool cameBack = false;
+    QObject::connect(&vm, &DownloadsScreenVM::tasksChanged,
+                     [&] { cameBack = cameBack || !vm.activeTasks().isEmpty(); });
+
+    vm.cancel(id, client);
+    ASSERT_TRUE(waitUntil([&] { return ids(vm.terminalTasks()) == QStringList{id}; }));
+    // The server logs a request once its reply is sent: both lists are out.
+    ASSERT_TRUE(waitUntil([&] { return server.repliesSent("GET", "/admin/api/hf/tasks") == 2; }));
+    runTask(QCoro::sleepFor(200ms));
+    EXPECT_FALSE(cameBack);
+    EXPECT_EQ(ids(vm.terminalTasks()), QStringList{id});
+}
+
 TEST_F(FastDownloadsTest, DownloadSendsTheChosenFilesAndTheTaskFinishes)
 {
     DownloadsScreenVM vm(10ms, 300ms);

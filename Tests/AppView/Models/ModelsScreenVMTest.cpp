@@ -143,6 +143,28 @@ TEST_F(ModelsScreenVMTest, RemoveDeletesTheFolderAndClearsItsState)
     EXPECT_FALSE(vm.lastError());
 }
 
+// A poll still in flight when a removal refreshes the list lands after it;
+// what it brings was true before the removal and must not bring the model back.
+TEST_F(ModelsScreenVMTest, AListAskedForBeforeTheRemovalDoesNotBringTheModelBack)
+{
+    server.setFaults({{"GET /admin/api/models", QJsonObject{{"trickle", 0.0003}, {"times", 1}}}});
+    ModelsScreenVM vm(1h, 0ms);
+    vm.start(&client);  // its first poll is sent at once, and comes back slowly
+    vm.stop();
+    bool cameBack = false;
+    QObject::connect(&vm, &ModelsScreenVM::allModelsChanged,
+                     [&] { cameBack = cameBack || ids(vm.allModels()).contains(QStringLiteral("alpha-3b")); });
+
+    vm.remove(QStringLiteral("alpha-3b"), client);
+    ASSERT_TRUE(waitUntil([&] { return !vm.deletingID(); }));
+    EXPECT_EQ(ids(vm.allModels()), (QStringList{"beta-7b", "gamma-1b"}));
+    // The server logs a request once its reply is sent: both lists are out.
+    ASSERT_TRUE(waitUntil([&] { return server.repliesSent("GET", "/admin/api/models") == 2; }));
+    runTask(QCoro::sleepFor(200ms));
+    EXPECT_FALSE(cameBack);
+    EXPECT_EQ(ids(vm.allModels()), (QStringList{"beta-7b", "gamma-1b"}));
+}
+
 // A reply that says `success: false` is a failure: its message reaches the
 // footer and outlives the next successful poll while the hold lasts.
 TEST_F(ModelsScreenVMTest, RejectedActionsShowTheServersMessageAndKeepIt)

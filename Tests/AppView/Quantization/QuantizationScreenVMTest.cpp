@@ -8,6 +8,7 @@
 #include "Support/RunTask.h"
 #include "Support/TestFiles.h"
 
+#include <QCoroTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -173,6 +174,36 @@ TEST_F(QuantizationScreenVMTest, AStartedQuantizationEndsInTheModelListsOnce)
 
     vm.removeTask(vm.tasks().at(0).taskId, &client);
     ASSERT_TRUE(waitUntil([&] { return vm.tasks().isEmpty(); }));
+}
+
+// A task list asked for before a removal can land after the removal's own
+// reload; the removed task must not come back with it.
+TEST_F(QuantizationScreenVMTest, AListAskedForBeforeARemovalDoesNotBringTheTaskBack)
+{
+    QuantizationScreenVM vm(shortTiming(), memoryTokens());
+    runTask(vm.start(&client));
+    vm.setSelectedModelPath(source);
+    vm.startQuantization(&client);
+    ASSERT_TRUE(waitUntil([&] { return vm.tasks().size() == 1 && !vm.tasks().at(0).isRunning(); }, 20s));
+    vm.stop();
+    const auto listsSent = [&] { return server.repliesSent("GET", "/admin/api/zq/tasks"); };
+    runTask(QCoro::sleepFor(200ms));  // whatever the poll had in flight has landed
+    const qsizetype before = listsSent();
+
+    server.setFaults({{"GET /admin/api/zq/tasks", QJsonObject{{"trickle", 0.0005}, {"times", 1}}}});
+    server.clearRequests();
+    auto restarting = vm.start(&client);  // its task list comes back slowly
+    ASSERT_TRUE(waitUntil([&] { return !requestsTo(QStringLiteral("GET"), QStringLiteral("/admin/api/zq/tasks")).isEmpty(); }));
+    bool cameBack = false;
+    QObject::connect(&vm, &QuantizationScreenVM::tasksChanged, [&] { cameBack = cameBack || !vm.tasks().isEmpty(); });
+    vm.removeTask(vm.tasks().at(0).taskId, &client);
+    ASSERT_TRUE(waitUntil([&] { return vm.tasks().isEmpty(); }));
+    runTask(std::move(restarting));
+    vm.stop();
+    ASSERT_TRUE(waitUntil([&] { return listsSent() >= before + 2; }));
+    runTask(QCoro::sleepFor(200ms));
+    EXPECT_FALSE(cameBack);
+    EXPECT_TRUE(vm.tasks().isEmpty());
 }
 
 TEST_F(QuantizationScreenVMTest, StopEndsPollingBeforeItsNextRequest)

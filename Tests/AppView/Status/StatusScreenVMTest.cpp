@@ -168,6 +168,26 @@ TEST_F(StatusScreenVMTest, ClearsTheScopesStatisticsThenFetchesOnce)
     }
 }
 
+// A poll sent before a clear and answered after the clear's own fetch brings
+// the figures the clear removed; it is dropped.
+TEST_F(StatusScreenVMTest, APollSentBeforeAClearDoesNotBringBackWhatItCleared)
+{
+    StatusScreenVM vm;
+    startedOnce(vm);
+    for (int i = 0; i < 5; ++i)
+        runTask(vm.tick());  // every request counts in the development server's figures
+    server.setFaults({{"GET /admin/api/stats", QJsonObject{{"trickle", 0.0005}, {"times", 1}}}});
+    server.clearRequests();
+    auto slow = vm.tick();
+    ASSERT_TRUE(waitUntil([&] { return !statsRequests().isEmpty(); }));
+    runTask(vm.clearStats());
+    const std::optional<StatsDTO> cleared = vm.stats();
+    runTask(std::move(slow));
+    EXPECT_EQ(vm.stats(), cleared);
+    runTask(vm.tick());
+    EXPECT_NE(vm.stats(), cleared);  // a later poll shows again
+}
+
 TEST_F(StatusScreenVMTest, AFailedClearShowsItsErrorAndFetchesNothing)
 {
     StatusScreenVM vm;

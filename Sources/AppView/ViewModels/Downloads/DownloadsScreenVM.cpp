@@ -183,15 +183,16 @@ QCoro::Task<> DownloadsScreenVM::refreshTasks()
 QCoro::Task<> DownloadsScreenVM::refreshTasksOf(DownloadSource source, VORNClient* client)
 {
     QPointer<DownloadsScreenVM> self = this;
+    const quint64 ticket = hubOf(source).taskOrder.ask();
     try {
         auto request = source == DownloadSource::ms ? client->listMSTasks() : client->listHFTasks();
         HFTaskListResponse reply = co_await request;
-        if (!self)
+        if (!self || !hubOf(source).taskOrder.show(ticket))
             co_return;
         setTasks(source, std::move(reply.tasks));
         clearErrorUnlessHeld();
     } catch (const std::exception& error) {
-        if (self)
+        if (self && hubOf(source).taskOrder.isCurrent(ticket))
             setLastError(vornDescription(error));
     }
 }

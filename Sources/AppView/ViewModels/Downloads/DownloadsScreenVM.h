@@ -7,6 +7,7 @@
 #include "Net/DTO/HFModelInfo.h"
 #include "Net/DTO/HFTaskDTO.h"
 #include "Shared/Poller.h"
+#include "Shared/ReplyOrder.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -161,6 +162,7 @@ private:
         quint64 searchGeneration = 0;        // a newer search supersedes the others
         quint64 loadingGeneration = 0;       // the search that set searchLoading
         bool hasLoadedRecommended = false;
+        ReplyOrder taskOrder;  // a task list asked for before the one shown is dropped
     };
     enum class TaskAction { cancel, retry, remove };
 

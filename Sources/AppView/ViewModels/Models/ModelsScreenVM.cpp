@@ -82,16 +82,17 @@ QCoro::Task<> ModelsScreenVM::refresh()
     if (!m_client)
         co_return;
     QPointer<ModelsScreenVM> self = this;
+    const quint64 ticket = m_listOrder.ask();
     try {
         auto request = m_client->listModels();
         ListModelsResponse reply = co_await request;
-        if (!self)
+        if (!self || !m_listOrder.show(ticket))
             co_return;
         setAllModels(sortModelsByName(reply.models));
         if (m_errorHeldUntil.hasExpired())
             setLastError(std::nullopt);
     } catch (const std::exception& error) {
-        if (self)
+        if (self && m_listOrder.isCurrent(ticket))
             setLastError(vornDescription(error));
     }
 }

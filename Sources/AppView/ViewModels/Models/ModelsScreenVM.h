@@ -6,6 +6,7 @@
 #include "Net/DTO/HFModelUpdateDTO.h"
 
 #include "Shared/Poller.h"
+#include "Shared/ReplyOrder.h"
 
 #include <QCoroTask>
 #include <QDeadlineTimer>
@@ -109,6 +110,7 @@ private:
     std::optional<ModelCardTarget> m_updateTarget;
     QDeadlineTimer m_errorHeldUntil;  // a poll leaves an action's error alone until then
     VORNClient* m_client = nullptr;
+    ReplyOrder m_listOrder;
     // Last, so polling ends before anything it reads is destroyed.
     Poller m_poller;
 };

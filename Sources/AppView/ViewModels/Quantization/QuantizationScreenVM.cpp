@@ -392,6 +392,7 @@ QCoro::Task<> QuantizationScreenVM::loadTasks()
     if (!m_client)
         co_return;
     QPointer<QuantizationScreenVM> self = this;
+    const quint64 ticket = m_taskOrder.ask();
     QList<ZQTaskDTO> fresh;
     try {
         auto request = m_client->listZQTasks();
@@ -400,7 +401,7 @@ QCoro::Task<> QuantizationScreenVM::loadTasks()
     } catch (const std::exception&) {
         co_return; // the previous list stays
     }
-    if (!self)
+    if (!self || !m_taskOrder.show(ticket))
         co_return;
     const auto running = [](const QList<ZQTaskDTO>& tasks) {
         return std::any_of(tasks.begin(), tasks.end(), [](const ZQTaskDTO& task) { return task.isRunning(); });
@@ -422,15 +423,17 @@ QCoro::Task<> QuantizationScreenVM::loadTasks()
 
 // One list through the stored client; a failure leaves the list as it was.
 template<typename Reply, typename Apply>
-QCoro::Task<> QuantizationScreenVM::fetchQuietly(QCoro::Task<Reply> (VORNClient::*fetch)(), Apply apply)
+QCoro::Task<> QuantizationScreenVM::fetchQuietly(QCoro::Task<Reply> (VORNClient::*fetch)(), ReplyOrder& order,
+                                                 Apply apply)
 {
     if (!m_client)
         co_return;
     QPointer<QuantizationScreenVM> self = this;
+    const quint64 ticket = order.ask();
     try {
         auto request = (m_client->*fetch)();
         Reply reply = co_await request;
-        if (self)
+        if (self && order.show(ticket))
             apply(std::move(reply));
     } catch (const std::exception&) {
     }
@@ -438,7 +441,7 @@ QCoro::Task<> QuantizationScreenVM::fetchQuietly(QCoro::Task<Reply> (VORNClient:
 
 QCoro::Task<> QuantizationScreenVM::loadUploadCandidates()
 {
-    return fetchQuietly(&VORNClient::listHFUploadModels, [this](HFUploadModelsResponse reply) {
+    return fetchQuietly(&VORNClient::listHFUploadModels, m_uploadCandidateOrder, [this](HFUploadModelsResponse reply) {
         if (assign(m_uploadCandidateModels, std::move(reply.zqModels)))
             emit uploadChanged();
     });
@@ -446,7 +449,7 @@ QCoro::Task<> QuantizationScreenVM::loadUploadCandidates()
 
 QCoro::Task<> QuantizationScreenVM::loadUploadTasks()
 {
-    return fetchQuietly(&VORNClient::listHFUploadTasks, [this](HFUploadTasksResponse reply) {
+    return fetchQuietly(&VORNClient::listHFUploadTasks, m_uploadTaskOrder, [this](HFUploadTasksResponse reply) {
         if (assign(m_uploadTasks, std::move(reply.tasks)))
             emit uploadTasksChanged();
     });

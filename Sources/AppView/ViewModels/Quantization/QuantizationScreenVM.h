@@ -9,6 +9,7 @@
 #include "Net/DTO/ZQModelInfo.h"
 #include "Net/DTO/ZQTaskDTO.h"
 #include "Shared/Poller.h"
+#include "Shared/ReplyOrder.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -160,7 +161,7 @@ private:
     QCoro::Task<> loadUploadCandidates();
     QCoro::Task<> loadUploadTasks();
     template<typename Reply, typename Apply>
-    QCoro::Task<> fetchQuietly(QCoro::Task<Reply> (VORNClient::*fetch)(), Apply apply);
+    QCoro::Task<> fetchQuietly(QCoro::Task<Reply> (VORNClient::*fetch)(), ReplyOrder& order, Apply apply);
     QCoro::Task<> pollOnce();
     void startPollingIfNeeded();
     QCoro::Task<> fetchEstimate(quint64 generation, VORNClient* client);
@@ -199,6 +200,10 @@ private:
     std::optional<ZQEstimateResponse> m_estimate;
     QList<ZQTaskDTO> m_tasks;
     QList<HFUploadTaskDTO> m_uploadTasks;
+    // Polls and actions both reload these lists; an older reply is dropped.
+    ReplyOrder m_taskOrder;
+    ReplyOrder m_uploadTaskOrder;
+    ReplyOrder m_uploadCandidateOrder;
     QList<HFUploadModelInfo> m_uploadCandidateModels;
 
     std::optional<ZQTaskDTO> m_uploadTarget;

@@ -99,16 +99,17 @@ QCoro::Task<> StatusScreenVM::tick()
         co_return;
     QPointer<StatusScreenVM> self = this;
     const QString scope = m_scope;
+    const quint64 ticket = m_statsOrder.ask();
     try {
         auto fetching = m_client->getStats(scope, QString());
         StatsDTO stats = co_await fetching;
         // A reply for the scope the picker left would show under the other's name.
-        if (!self || scope != m_scope)
+        if (!self || scope != m_scope || !m_statsOrder.show(ticket))
             co_return;
         setStats(std::move(stats));
         setLastError(std::nullopt);
     } catch (const std::exception& error) {
-        if (self)
+        if (self && m_statsOrder.isCurrent(ticket))
             setLastError(vornDescription(error));
     }
 }

@@ -3,6 +3,7 @@
 #include "AppView/ViewModels/Status/SystemMetricsPoller.h"
 #include "Net/DTO/StatsDTO.h"
 #include "Shared/Poller.h"
+#include "Shared/ReplyOrder.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -86,6 +87,7 @@ private:
     void setStats(StatsDTO stats);
 
     QString m_scope = sessionScope;
+    ReplyOrder m_statsOrder;  // a poll sent before a clear shows nothing after it
     std::optional<StatsDTO> m_stats;
     std::optional<QString> m_lastError;
     qint64 m_maxConcurrent = 8;
