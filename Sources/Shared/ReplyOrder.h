@@ -11,7 +11,7 @@ public:
     quint64 ask() { return ++m_asked; }
     bool isCurrent(quint64 ticket) const { return ticket >= m_shown; }
     // True, and remembered, when the reply to `ticket` may be shown.
-    bool show(quint64 ticket)
+    bool accept(quint64 ticket)
     {
         if (!isCurrent(ticket))
             return false;

@@ -187,7 +187,7 @@ QCoro::Task<> DownloadsScreenVM::refreshTasksOf(DownloadSource source, VORNClien
     try {
         auto request = source == DownloadSource::ms ? client->listMSTasks() : client->listHFTasks();
         HFTaskListResponse reply = co_await request;
-        if (!self || !hubOf(source).taskOrder.show(ticket))
+        if (!self || !hubOf(source).taskOrder.accept(ticket))
             co_return;
         setTasks(source, std::move(reply.tasks));
         clearErrorUnlessHeld();

@@ -86,7 +86,7 @@ QCoro::Task<> ModelsScreenVM::refresh()
     try {
         auto request = m_client->listModels();
         ListModelsResponse reply = co_await request;
-        if (!self || !m_listOrder.show(ticket))
+        if (!self || !m_listOrder.accept(ticket))
             co_return;
         setAllModels(sortModelsByName(reply.models));
         if (m_errorHeldUntil.hasExpired())

@@ -401,7 +401,7 @@ QCoro::Task<> QuantizationScreenVM::loadTasks()
     } catch (const std::exception&) {
         co_return; // the previous list stays
     }
-    if (!self || !m_taskOrder.show(ticket))
+    if (!self || !m_taskOrder.accept(ticket))
         co_return;
     const auto running = [](const QList<ZQTaskDTO>& tasks) {
         return std::any_of(tasks.begin(), tasks.end(), [](const ZQTaskDTO& task) { return task.isRunning(); });
@@ -433,7 +433,7 @@ QCoro::Task<> QuantizationScreenVM::fetchQuietly(QCoro::Task<Reply> (VORNClient:
     try {
         auto request = (m_client->*fetch)();
         Reply reply = co_await request;
-        if (self && order.show(ticket))
+        if (self && order.accept(ticket))
             apply(std::move(reply));
     } catch (const std::exception&) {
     }

@@ -104,7 +104,7 @@ QCoro::Task<> StatusScreenVM::tick()
         auto fetching = m_client->getStats(scope, QString());
         StatsDTO stats = co_await fetching;
         // A reply for the scope the picker left would show under the other's name.
-        if (!self || scope != m_scope || !m_statsOrder.show(ticket))
+        if (!self || scope != m_scope || !m_statsOrder.accept(ticket))
             co_return;
         setStats(std::move(stats));
         setLastError(std::nullopt);
