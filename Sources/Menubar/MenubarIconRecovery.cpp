@@ -39,8 +39,8 @@ QString MenubarIconRecovery::guidance(const QString& desktop)
         for (const auto& [key, text] : known)
             if (name == QLatin1String(key))
                 return QString::fromUtf8(text);
-    return QStringLiteral("This desktop runs no tray: a panel with a system tray or StatusNotifier host shows "
-                          "Vorn's icon.");
+    return QStringLiteral("To show Vorn's icon, add a system tray or StatusNotifier host to a panel of this "
+                          "desktop.");
 }
 
 QString MenubarIconRecovery::hiddenTitle()

@@ -124,7 +124,7 @@ TEST(MenubarIconRecovery, GuidanceForTheRunningDesktop)
         {"GNOME-Classic:GNOME", "AppIndicator"}, {"XFCE", "Status Tray"},
         {"X-Cinnamon", "Xapp Status"},          {"MATE", "Notification Area"},
         {"LXQt", "Status Notifier"},            {"Budgie:GNOME", "Budgie Desktop Settings"},
-        {"", "no tray"},                        {"sway", "no tray"},
+        {"", "StatusNotifier host"},            {"sway", "StatusNotifier host"},
     };
     for (const auto& [desktop, words] : cases)
         EXPECT_TRUE(MenubarIconRecovery::guidance(QLatin1String(desktop)).contains(QLatin1String(words))) << desktop;
