@@ -1,6 +1,7 @@
 // The development server as a real child: start and stop, login and sessions,
 // settings.json handling, the server log, and every fault the tests rely on.
 #include "Support/DevServer.h"
+#include "Support/RunTask.h"
 #include "Support/SyncReply.h"
 #include "Support/TestFiles.h"
 
@@ -11,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <memory>
 #include <ostream>
 #include <sys/stat.h>
 
@@ -360,6 +363,22 @@ TEST(DevServer, RequestLogRecordsWhatTheClientSent)
 
     server.clearRequests();
     EXPECT_TRUE(server.requests().isEmpty());
+}
+
+// Tests wait on this count to know that a slow reply has gone out.
+TEST(DevServer, CountsARequestAsBeingAnsweredUntilItsReplyHasGoneOutInFull)
+{
+    QNetworkAccessManager nam;
+    DevServer server;
+    EXPECT_EQ(server.replying(), 0);
+    server.setFaults(object(R"({"GET /health": {"trickle": 0.005, "times": 1}})"));
+    std::unique_ptr<QNetworkReply> slow(nam.get(QNetworkRequest(server.url(QStringLiteral("/health")))));
+    ASSERT_TRUE(waitUntil([&] { return server.replying() == 1; }));
+    EXPECT_FALSE(slow->isFinished());
+    ASSERT_TRUE(waitUntil([&] { return slow->isFinished(); }));
+    EXPECT_EQ(slow->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    EXPECT_TRUE(waitUntil([&] { return server.replying() == 0; }));
+    EXPECT_TRUE(server.waitUntilAnswered());
 }
 
 TEST(DevServer, ControlPathsAnswerOnlyWithTheControlVariable)

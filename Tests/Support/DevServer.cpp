@@ -1,6 +1,7 @@
 #include "Support/DevServer.h"
 
 #include "Support/FreePort.h"
+#include "Support/RunTask.h"
 #include "Support/SyncReply.h"
 #include "Support/TestTiming.h"
 
@@ -8,7 +9,6 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -60,14 +60,6 @@ DevServer::~DevServer()
 QString DevServer::basePath() const
 {
     return m_options.basePath.isEmpty() ? m_dir.filePath(QStringLiteral("base")) : m_options.basePath;
-}
-
-qsizetype DevServer::repliesSent(const QString& method, const QString& path, int status) const
-{
-    QFile log(basePath() + QStringLiteral("/logs/server.log"));
-    if (!log.open(QIODevice::ReadOnly))
-        return 0;
-    return log.readAll().count(QStringLiteral("\"%1 %2\" %3 ").arg(method, path).arg(status).toUtf8());
 }
 QString DevServer::settingsPath() const { return QDir(basePath()).filePath(QStringLiteral("settings.json")); }
 
@@ -196,6 +188,16 @@ QList<QJsonObject> DevServer::requestsTo(const QString& method, const QString& p
             found << request;
     }
     return found;
+}
+
+int DevServer::replying() { return control("GET", QStringLiteral("/__dev/replying")).value(QStringLiteral("replying")).toInt(); }
+
+bool DevServer::waitUntilAnswered()
+{
+    if (!waitUntil([this] { return replying() == 0; }))
+        return false;
+    waitUntil([] { return false; }, std::chrono::milliseconds(200));
+    return true;
 }
 
 void DevServer::clearRequests() { control("DELETE", QStringLiteral("/__dev/requests")); }

@@ -58,15 +58,16 @@ public:
     QUrl baseUrl() const;
     QUrl url(const QString& pathAndQuery) const;
     QString output();                        // the child's stdout and stderr so far
-    // Replies to `method path` sent whole, read from the server's log, which
-    // records a request once its reply has gone out (a slow one included).
-    qsizetype repliesSent(const QString& method, const QString& path, int status = 200) const;
     bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
 
     // Test-only control paths (need Options::control).
     QJsonArray requests();                   // every request received: method, path, query, headers, body
     QList<QJsonObject> requestsTo(const QString& method, const QString& path);  // those with this method and path
     void clearRequests();
+    int replying();                          // requests received whose reply has not gone out in full
+    // Waits until every reply has gone out (a slow one included), then runs
+    // the event loop a little longer so the client takes the last of them.
+    bool waitUntilAnswered();
     void setFaults(const QJsonObject& faults);  // replaces the path faults; {} clears them
     void forgetSessions();                   // every login cookie stops working
     void setActivity(const QJsonObject& activity);  // live activity, see devserver/README.md

@@ -168,9 +168,7 @@ TEST_F(DownloadsScreenVMTest, AListAskedForBeforeACancelDoesNotShowTheTaskRunnin
 
     vm.cancel(id, client);
     ASSERT_TRUE(waitUntil([&] { return ids(vm.terminalTasks()) == QStringList{id}; }));
-    // The server logs a request once its reply is sent: both lists are out.
-    ASSERT_TRUE(waitUntil([&] { return server.repliesSent("GET", "/admin/api/hf/tasks") == 2; }));
-    runTask(QCoro::sleepFor(200ms));
+    ASSERT_TRUE(server.waitUntilAnswered());
     EXPECT_FALSE(cameBack);
     EXPECT_EQ(ids(vm.terminalTasks()), QStringList{id});
 }

@@ -158,9 +158,7 @@ TEST_F(ModelsScreenVMTest, AListAskedForBeforeTheRemovalDoesNotBringTheModelBack
     vm.remove(QStringLiteral("alpha-3b"), client);
     ASSERT_TRUE(waitUntil([&] { return !vm.deletingID(); }));
     EXPECT_EQ(ids(vm.allModels()), (QStringList{"beta-7b", "gamma-1b"}));
-    // The server logs a request once its reply is sent: both lists are out.
-    ASSERT_TRUE(waitUntil([&] { return server.repliesSent("GET", "/admin/api/models") == 2; }));
-    runTask(QCoro::sleepFor(200ms));
+    ASSERT_TRUE(server.waitUntilAnswered());
     EXPECT_FALSE(cameBack);
     EXPECT_EQ(ids(vm.allModels()), (QStringList{"beta-7b", "gamma-1b"}));
 }

@@ -186,9 +186,7 @@ TEST_F(QuantizationScreenVMTest, AListAskedForBeforeARemovalDoesNotBringTheTaskB
     vm.startQuantization(&client);
     ASSERT_TRUE(waitUntil([&] { return vm.tasks().size() == 1 && !vm.tasks().at(0).isRunning(); }, 20s));
     vm.stop();
-    const auto listsSent = [&] { return server.repliesSent("GET", "/admin/api/zq/tasks"); };
-    runTask(QCoro::sleepFor(200ms));  // whatever the poll had in flight has landed
-    const qsizetype before = listsSent();
+    ASSERT_TRUE(server.waitUntilAnswered());  // whatever the poll had in flight has landed
 
     server.setFaults({{"GET /admin/api/zq/tasks", QJsonObject{{"trickle", 0.0005}, {"times", 1}}}});
     server.clearRequests();
@@ -200,8 +198,7 @@ TEST_F(QuantizationScreenVMTest, AListAskedForBeforeARemovalDoesNotBringTheTaskB
     ASSERT_TRUE(waitUntil([&] { return vm.tasks().isEmpty(); }));
     runTask(std::move(restarting));
     vm.stop();
-    ASSERT_TRUE(waitUntil([&] { return listsSent() >= before + 2; }));
-    runTask(QCoro::sleepFor(200ms));
+    ASSERT_TRUE(server.waitUntilAnswered());
     EXPECT_FALSE(cameBack);
     EXPECT_TRUE(vm.tasks().isEmpty());
 }

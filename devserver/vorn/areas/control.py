@@ -8,6 +8,10 @@ def requests(request):
     return json_reply({"requests": request.app.requests.all()})
 
 
+def replying(request):
+    return json_reply({"replying": request.app.replying.count()})
+
+
 def clear_requests(request):
     request.app.requests.clear()
     return json_reply({"status": "ok"})
@@ -33,6 +37,7 @@ def forget_sessions(request):
 def register(app):
     app.router.add("GET", "/__dev/requests", requests)
     app.router.add("DELETE", "/__dev/requests", clear_requests)
+    app.router.add("GET", "/__dev/replying", replying)
     app.router.add("GET", "/__dev/faults", get_faults)
     app.router.add("POST", "/__dev/faults", set_faults)
     app.router.add("POST", "/__dev/forget-sessions", forget_sessions)

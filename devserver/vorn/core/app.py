@@ -5,7 +5,7 @@ import threading
 from . import sessions as sessions_module
 from .faults import Faults
 from .http import HttpError, Reply, error_reply, json_reply
-from .requestlog import RequestLog
+from .requestlog import Replying, RequestLog
 from .routing import Router
 from .settings import Settings
 
@@ -22,6 +22,7 @@ class App:
         self.faults = Faults(env)
         self.sessions = sessions_module.Sessions()
         self.requests = RequestLog()
+        self.replying = Replying()
         self.router = Router()
         self.control_enabled = env.get("VORN_DEV_CONTROL") == "1"
         self.stopping = threading.Event()

@@ -38,13 +38,20 @@ class Handler(BaseHTTPRequestHandler):
         body = self.rfile.read(length) if length > 0 else b""
         headers = {name.lower(): value for name, value in self.headers.items()}
         request = Request(self.command, self.path, headers, body, app=self.app)
+        counted = not request.path.startswith(CONTROL_PREFIX)
+        if counted:
+            self.app.replying.enter()
         try:
-            reply = self.app.handle(request)
-        except Exception:
-            log.exception("unhandled error for %s %s", request.method, request.path)
-            reply = error_reply(500, "Internal Server Error")
-        self._send(reply)
-        if not request.path.startswith(CONTROL_PREFIX):
+            try:
+                reply = self.app.handle(request)
+            except Exception:
+                log.exception("unhandled error for %s %s", request.method, request.path)
+                reply = error_reply(500, "Internal Server Error")
+            self._send(reply)
+        finally:
+            if counted:
+                self.app.replying.leave()
+        if counted:
             log_request(request.method, request.path, reply.status, time.monotonic() - started)
 
     def _send(self, reply: Reply):

@@ -37,6 +37,27 @@ def log_request(method, path, status, seconds):
     access.info('"%s %s" %d %dms', method, path, status, int(seconds * 1000))
 
 
+class Replying:
+    """How many requests (control paths aside) have been received and not yet
+    answered in full, so a test can tell that a slow reply has gone out."""
+
+    def __init__(self):
+        self._count = 0
+        self._lock = threading.Lock()
+
+    def enter(self):
+        with self._lock:
+            self._count += 1
+
+    def leave(self):
+        with self._lock:
+            self._count -= 1
+
+    def count(self):
+        with self._lock:
+            return self._count
+
+
 class RequestLog:
     """Requests received, for tests to assert what a client sent."""
 
