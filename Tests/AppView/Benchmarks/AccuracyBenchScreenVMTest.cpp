@@ -316,3 +316,29 @@ TEST_F(AccuracyBenchFastWorkTest, FinishedRunsArriveAsResultsAndClearAllEmptiesT
     runTask(vm.start(&client));
     EXPECT_TRUE(vm.results().isEmpty());
 }
+
+// A read of the results sent before Clear All and answered after it brings
+// back what was cleared; it is dropped.
+TEST_F(AccuracyBenchFastWorkTest, AResultsReadSentBeforeClearAllDoesNotBringThemBack)
+{
+    runTask(vm.start(&client));
+    chooseAndAdd(QStringLiteral("demo-model"), {QStringLiteral("mmlu")});
+    ASSERT_TRUE(waitUntil([&] {
+        runTask(vm.start(&client));
+        return vm.results().size() == 1 && !vm.status()->running;
+    }));
+    const QString path = QStringLiteral("/admin/api/bench/accuracy/results");
+    server.setFaults({{QStringLiteral("GET ") + path, QJsonObject{{"trickle", 0.0005}, {"times", 1}}}});
+    server.clearRequests();
+    auto restarting = vm.start(&client);  // its read of the results comes back slowly
+    ASSERT_TRUE(waitUntil([&] { return !server.requestsTo(QStringLiteral("GET"), path).isEmpty(); }));
+
+    vm.resetResults(client);
+    ASSERT_TRUE(waitUntil([&] { return vm.results().isEmpty(); }));
+    bool cameBack = false;
+    QObject::connect(&vm, &AccuracyBenchScreenVM::resultsChanged, [&] { cameBack = cameBack || !vm.results().isEmpty(); });
+    runTask(std::move(restarting));
+    ASSERT_TRUE(server.waitUntilAnswered());
+    EXPECT_FALSE(cameBack);
+    EXPECT_TRUE(vm.results().isEmpty());
+}

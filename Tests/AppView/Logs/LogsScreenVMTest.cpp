@@ -5,6 +5,7 @@
 #include "Support/DevServer.h"
 #include "Support/RunTask.h"
 
+#include <QCoroTimer>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -157,6 +158,32 @@ TEST_F(LogsScreenVMTest, ABurstOfTheServersOwnEntriesFoldsAndKeepsItsFigures)
     ASSERT_TRUE(crash);
     EXPECT_GE(crash->record.lineCount, 3);
     EXPECT_TRUE(crash->record.message().contains(u"RuntimeError: out of memory"));
+}
+
+// A slow fetch of the file the picker has left shows nothing, whether it lands
+// after the fetch of the file chosen since or before it.
+TEST_F(LogsScreenVMTest, AFetchOfTheFileThePickerLeftIsDropped)
+{
+    LogsScreenVM vm;
+    writeArchive(archiveText(2));
+    for (const bool fetchedMeanwhile : {true, false}) {
+        SCOPED_TRACE(fetchedMeanwhile ? "landing after the new file's fetch" : "landing first");
+        vm.setSelectedFile(QStringLiteral("server.log"));
+        fetched(vm);
+        server.setFaults({{"GET /admin/api/logs", QJsonObject{{"trickle", 0.0003}, {"times", 1}}}});
+        server.clearRequests();
+        vm.setSelectedFile(archive);
+        vm.start(&client);  // the archive's fetch comes back slowly
+        vm.stop();
+        ASSERT_TRUE(waitUntil([&] { return logRequests() == 1; }));
+        vm.setSelectedFile(QStringLiteral("server.log"));
+        if (fetchedMeanwhile)
+            fetched(vm);
+        ASSERT_TRUE(server.waitUntilAnswered());
+        EXPECT_FALSE(vm.logText().contains(QStringLiteral("step 1")));
+        EXPECT_EQ(vm.selectedFile(), QStringLiteral("server.log"));
+        server.setFaults({});
+    }
 }
 
 TEST_F(LogsScreenVMTest, AFailedFetchKeepsTheLastLogUnderItsError)

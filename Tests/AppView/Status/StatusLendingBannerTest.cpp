@@ -101,6 +101,27 @@ TEST_F(StatusLendingBannerTest, ShowsOnlyWhileLendingIsActiveAndStopHidesIt)
     EXPECT_FALSE(cardShown());
 }
 
+// A read sent before the Stop and answered after it says lending still runs;
+// the banner stays hidden.
+TEST_F(StatusLendingBannerTest, AReadSentBeforeTheStopDoesNotBringTheBannerBack)
+{
+    lend();
+    banner.show();
+    ASSERT_TRUE(waitUntil([&] { return cardShown(); }));
+    server.setFaults({{QStringLiteral("GET ") + lendingPath, QJsonObject{{"trickle", 0.002}, {"times", 1}}}});
+    const qsizetype readsBefore = requestsTo(server, QStringLiteral("GET"), lendingPath).size();
+    ASSERT_TRUE(waitUntil([&] { return requestsTo(server, QStringLiteral("GET"), lendingPath).size() > readsBefore; }));
+
+    QTest::mouseClick(banner.stopButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !cardShown(); }));
+    bool cameBack = false;
+    QObject::connect(&banner.viewModel(), &StatusLendingBannerVM::changed,
+                     [&] { cameBack = cameBack || banner.viewModel().isVisible(); });
+    ASSERT_TRUE(server.waitUntilAnswered());
+    EXPECT_FALSE(cameBack);
+    EXPECT_FALSE(cardShown());
+}
+
 TEST_F(StatusLendingBannerTest, AFailedStopKeepsTheBannerAndShowsTheError)
 {
     lend();

@@ -158,13 +158,16 @@ QCoro::Task<> AccuracyBenchScreenVM::pollOnce()
     QPointer<AccuracyBenchScreenVM> self = this;
     // Both requests are under way before either reply is awaited; a failed
     // read keeps the last value and is tried again at the next cycle.
+    const quint64 statusTicket = m_statusOrder.ask();
+    const quint64 resultsTicket = m_resultsOrder.ask();
     auto statusRead = m_client->getAccuracyQueueStatus();
     auto resultsRead = m_client->listAccuracyResults();
     try {
         AccuracyQueueStatus status = co_await statusRead;
         if (self) {
             m_serverUnreachable = false;
-            setStatus(std::move(status));
+            if (m_statusOrder.accept(statusTicket))
+                setStatus(std::move(status));
         }
     } catch (const std::exception& error) {
         const bool unreachable = vornErrorCategory(error) == VORNErrorCategory::connection;
@@ -175,7 +178,7 @@ QCoro::Task<> AccuracyBenchScreenVM::pollOnce()
     }
     try {
         AccuracyResultsResponse results = co_await resultsRead;
-        if (self)
+        if (self && m_resultsOrder.accept(resultsTicket))
             setResults(std::move(results.results));
     } catch (const std::exception&) {
     }
@@ -199,11 +202,13 @@ void AccuracyBenchScreenVM::addToQueue(VORNClient& client)
 QCoro::Task<> AccuracyBenchScreenVM::runAdd(AccuracyQueueAddRequest request, VORNClient* client)
 {
     QPointer<AccuracyBenchScreenVM> self = this;
+    const quint64 ticket = m_statusOrder.ask();
     try {
         auto adding = client->addAccuracyQueue(std::move(request));
         AccuracyQueueStatus status = co_await adding;
         if (self) {
-            setStatus(std::move(status));
+            if (m_statusOrder.accept(ticket))
+                setStatus(std::move(status));
             setSelectedBenchmarks({});
             auto polling = pollOnce();
             co_await polling;
@@ -232,21 +237,24 @@ QCoro::Task<> AccuracyBenchScreenVM::runRemove(AccuracyQueueItem item, VORNClien
 {
     QPointer<AccuracyBenchScreenVM> self = this;
     try {
+        const quint64 readTicket = m_statusOrder.ask();
         auto reading = client->getAccuracyQueueStatus();
         AccuracyQueueStatus now = co_await reading;
         if (!self)
             co_return;
         const qsizetype position = now.queue.indexOf(item);
-        setStatus(std::move(now));
+        if (m_statusOrder.accept(readTicket))
+            setStatus(std::move(now));
         if (position < 0) {
             setLastError(localized("bench.accuracy.error.remove_gone",
                                    "Nothing removed: the run has already started or left the queue.",
                                    "Accuracy Bench message when the queue entry to remove is no longer waiting"));
             co_return;
         }
+        const quint64 removeTicket = m_statusOrder.ask();
         auto removing = client->removeAccuracyQueue(position);
         AccuracyQueueStatus after = co_await removing;
-        if (self)
+        if (self && m_statusOrder.accept(removeTicket))
             setStatus(std::move(after));
     } catch (const std::exception& error) {
         if (self)
@@ -288,6 +296,7 @@ void AccuracyBenchScreenVM::resetResults(VORNClient& client)
 QCoro::Task<> AccuracyBenchScreenVM::runReset(VORNClient* client)
 {
     QPointer<AccuracyBenchScreenVM> self = this;
+    const quint64 ticket = m_resultsOrder.ask();
     try {
         auto resetting = client->resetAccuracyResults();
         co_await resetting;
@@ -300,7 +309,8 @@ QCoro::Task<> AccuracyBenchScreenVM::runReset(VORNClient* client)
     }
     if (!self)
         co_return;
-    setResults({});
+    if (m_resultsOrder.accept(ticket))
+        setResults({});
     auto polling = pollOnce();
     co_await polling;
 }

@@ -5,6 +5,7 @@
 #include "Net/DTO/AccuracyResultDTO.h"
 #include "Net/DTO/ModelDTO.h"
 #include "Shared/Poller.h"
+#include "Shared/ReplyOrder.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -127,6 +128,10 @@ private:
     QList<ModelDTO> m_models;
     std::optional<AccuracyQueueStatus> m_status;
     bool m_serverUnreachable = false;
+    // Polls and actions both bring the queue and the results; an older reply
+    // than the one shown is dropped.
+    ReplyOrder m_statusOrder;
+    ReplyOrder m_resultsOrder;
     QList<AccuracyResultDTO> m_results;
     bool m_isAdding = false;
     std::optional<QString> m_lastError;

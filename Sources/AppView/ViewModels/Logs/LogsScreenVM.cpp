@@ -111,10 +111,12 @@ QCoro::Task<> LogsScreenVM::tick()
     std::optional<QString> file;
     if (!m_selectedFile.isEmpty())
         file = m_selectedFile;
+    const quint64 ticket = m_fetchOrder.ask();
     try {
         auto request = m_client->getLogs(m_lines, file);
         LogsDTO dto = co_await request;
-        if (!self)
+        // The lines of a file the picker left would show under the other's name.
+        if (!self || (file && *file != m_selectedFile) || !m_fetchOrder.accept(ticket))
             co_return;
         // A large log parses off the main thread; a newer fetch supersedes it.
         const quint64 generation = ++m_parseGeneration;
@@ -128,7 +130,7 @@ QCoro::Task<> LogsScreenVM::tick()
             setSelectedFile(dto.logFile);
         setLastError(std::nullopt);
     } catch (const std::exception& error) {
-        if (!self)
+        if (!self || !m_fetchOrder.isCurrent(ticket))
             co_return;
         setLastError(vornDescription(error));
     }

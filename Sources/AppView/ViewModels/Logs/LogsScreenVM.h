@@ -3,6 +3,7 @@
 #include "AppView/Utils/LogRecords/LogParser.h"
 
 #include "Shared/Poller.h"
+#include "Shared/ReplyOrder.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -123,6 +124,7 @@ private:
     int m_refreshKey = 0;
     QList<LogRecord> m_records;
     quint64 m_parseGeneration = 0;
+    ReplyOrder m_fetchOrder;  // a fetch sent before the one shown is dropped
     VORNClient* m_client = nullptr;
     // Last, so polling ends before anything it reads is destroyed.
     Poller m_poller;

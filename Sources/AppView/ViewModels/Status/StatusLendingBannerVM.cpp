@@ -25,6 +25,7 @@ void StatusLendingBannerVM::stop() { m_poller.stop(); }
 QCoro::Task<> StatusLendingBannerVM::tick()
 {
     QPointer<StatusLendingBannerVM> self = this;
+    const quint64 ticket = m_order.ask();
     std::optional<PrefillLendingDTO> read;
     try {
         auto request = m_services.client().getPrefillLending();
@@ -32,7 +33,7 @@ QCoro::Task<> StatusLendingBannerVM::tick()
     } catch (const std::exception&) {
         // No server, a refusal or a bad reply: nothing to show, nothing to report.
     }
-    if (!self)
+    if (!self || !m_order.accept(ticket))
         co_return;
     if (!read || !read->active)
         setStopError(std::nullopt);
@@ -46,6 +47,7 @@ QCoro::Task<> StatusLendingBannerVM::stopLending()
     QPointer<StatusLendingBannerVM> self = this;
     setStopping(true);
     setStopError(std::nullopt);
+    const quint64 ticket = m_order.ask();
     std::optional<QString> failure;
     try {
         auto request = m_services.client().stopPrefillLending();
@@ -58,7 +60,7 @@ QCoro::Task<> StatusLendingBannerVM::stopLending()
         co_return;
     if (failure)
         setStopError(std::move(failure));
-    else
+    else if (m_order.accept(ticket))
         setLending(std::nullopt);
     setStopping(false);
 }

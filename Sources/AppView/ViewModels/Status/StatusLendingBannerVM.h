@@ -2,6 +2,7 @@
 
 #include "Net/DTO/PrefillLendingDTO.h"
 #include "Shared/Poller.h"
+#include "Shared/ReplyOrder.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -55,5 +56,7 @@ private:
     std::optional<PrefillLendingDTO> m_lending;
     bool m_stopping = false;
     std::optional<QString> m_stopError;
+    // A read sent before a Stop that worked is older news than the Stop.
+    ReplyOrder m_order;
     Poller m_poller;
 };
