@@ -160,28 +160,41 @@ TEST_F(LogsScreenVMTest, ABurstOfTheServersOwnEntriesFoldsAndKeepsItsFigures)
     EXPECT_TRUE(crash->record.message().contains(u"RuntimeError: out of memory"));
 }
 
-// A slow fetch of the file the picker has left shows nothing, whether it lands
-// after the fetch of the file chosen since or before it.
-TEST_F(LogsScreenVMTest, AFetchOfTheFileThePickerLeftIsDropped)
+// A slow fetch lands after a newer one, or after the picker moved to another
+// file: what it brings is not shown.
+TEST_F(LogsScreenVMTest, AFetchOlderThanTheOneShownOrOfTheFileThePickerLeftIsDropped)
 {
+    const QString current = QStringLiteral("server.log");
+    const struct {
+        const char* what;
+        QString slowFile;
+        bool fetchedMeanwhile;
+    } cases[] = {
+        {"another file, landing after the new file's fetch", archive, true},
+        {"another file, landing first", archive, false},
+        {"the same file, landing after a newer fetch", current, true},
+    };
     LogsScreenVM vm;
     writeArchive(archiveText(2));
-    for (const bool fetchedMeanwhile : {true, false}) {
-        SCOPED_TRACE(fetchedMeanwhile ? "landing after the new file's fetch" : "landing first");
-        vm.setSelectedFile(QStringLiteral("server.log"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        vm.setSelectedFile(current);
         fetched(vm);
         server.setFaults({{"GET /admin/api/logs", QJsonObject{{"trickle", 0.0003}, {"times", 1}}}});
         server.clearRequests();
-        vm.setSelectedFile(archive);
-        vm.start(&client);  // the archive's fetch comes back slowly
+        vm.setSelectedFile(c.slowFile);
+        vm.start(&client);  // this fetch comes back slowly
         vm.stop();
         ASSERT_TRUE(waitUntil([&] { return logRequests() == 1; }));
-        vm.setSelectedFile(QStringLiteral("server.log"));
-        if (fetchedMeanwhile)
+        vm.setSelectedFile(current);
+        server.writeLogBurst(1, 0, 0);  // the newer fetch has more lines
+        if (c.fetchedMeanwhile)
             fetched(vm);
+        const qint64 shownLines = vm.totalLines();
         ASSERT_TRUE(server.waitUntilAnswered());
         EXPECT_FALSE(vm.logText().contains(QStringLiteral("step 1")));
-        EXPECT_EQ(vm.selectedFile(), QStringLiteral("server.log"));
+        EXPECT_EQ(vm.selectedFile(), current);
+        EXPECT_EQ(vm.totalLines(), shownLines);
         server.setFaults({});
     }
 }
