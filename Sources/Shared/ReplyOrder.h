@@ -19,6 +19,10 @@ public:
         return true;
     }
 
+    // What an action's answer just said outdates every reply still on its way
+    // (a Stop that worked, a clear): none of them is shown.
+    void supersede() { m_shown = ++m_asked; }
+
 private:
     quint64 m_asked = 0;
     quint64 m_shown = 0;

@@ -202,13 +202,12 @@ void AccuracyBenchScreenVM::addToQueue(VORNClient& client)
 QCoro::Task<> AccuracyBenchScreenVM::runAdd(AccuracyQueueAddRequest request, VORNClient* client)
 {
     QPointer<AccuracyBenchScreenVM> self = this;
-    const quint64 ticket = m_statusOrder.ask();
     try {
         auto adding = client->addAccuracyQueue(std::move(request));
         AccuracyQueueStatus status = co_await adding;
         if (self) {
-            if (m_statusOrder.accept(ticket))
-                setStatus(std::move(status));
+            m_statusOrder.supersede();
+            setStatus(std::move(status));
             setSelectedBenchmarks({});
             auto polling = pollOnce();
             co_await polling;
@@ -251,11 +250,12 @@ QCoro::Task<> AccuracyBenchScreenVM::runRemove(AccuracyQueueItem item, VORNClien
                                    "Accuracy Bench message when the queue entry to remove is no longer waiting"));
             co_return;
         }
-        const quint64 removeTicket = m_statusOrder.ask();
         auto removing = client->removeAccuracyQueue(position);
         AccuracyQueueStatus after = co_await removing;
-        if (self && m_statusOrder.accept(removeTicket))
+        if (self) {
+            m_statusOrder.supersede();
             setStatus(std::move(after));
+        }
     } catch (const std::exception& error) {
         if (self)
             failed("bench.accuracy.error.remove", "Failed to remove: %1",
@@ -284,6 +284,7 @@ QCoro::Task<> AccuracyBenchScreenVM::runCancel(VORNClient* client)
     }
     if (!self)
         co_return;
+    m_statusOrder.supersede();
     auto polling = pollOnce();
     co_await polling;
 }
@@ -296,7 +297,6 @@ void AccuracyBenchScreenVM::resetResults(VORNClient& client)
 QCoro::Task<> AccuracyBenchScreenVM::runReset(VORNClient* client)
 {
     QPointer<AccuracyBenchScreenVM> self = this;
-    const quint64 ticket = m_resultsOrder.ask();
     try {
         auto resetting = client->resetAccuracyResults();
         co_await resetting;
@@ -309,8 +309,8 @@ QCoro::Task<> AccuracyBenchScreenVM::runReset(VORNClient* client)
     }
     if (!self)
         co_return;
-    if (m_resultsOrder.accept(ticket))
-        setResults({});
+    m_resultsOrder.supersede();
+    setResults({});
     auto polling = pollOnce();
     co_await polling;
 }

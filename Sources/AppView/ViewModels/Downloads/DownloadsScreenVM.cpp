@@ -301,6 +301,7 @@ QCoro::Task<> DownloadsScreenVM::runStart(DownloadSource source, QString id, std
                                     : hub.shown.repoText.trimmed().compare(id, Qt::CaseInsensitive) == 0;
         if (clearField)
             setRepoText(source, QString());
+        hub.taskOrder.supersede();
         auto refreshed = refreshTasksOf(source, client);
         co_await refreshed;
     }
@@ -352,6 +353,7 @@ QCoro::Task<> DownloadsScreenVM::runTaskAction(TaskAction action, DownloadSource
     if (!self)
         co_return;
     actionSucceeded();
+    hubOf(source).taskOrder.supersede();
     auto refreshed = refreshTasksOf(source, client);
     co_await refreshed;
 }

@@ -128,6 +128,7 @@ QCoro::Task<> ModelsScreenVM::runAction(Action action, QString id, bool favorite
     }
     if (!self)
         co_return;
+    m_listOrder.supersede();
     auto refreshed = refresh();
     co_await refreshed;
 }
@@ -152,6 +153,7 @@ QCoro::Task<> ModelsScreenVM::runRemove(QString id, VORNClient* client)
             self->actionFailed(error);
     }
     if (self && deleted) {
+        m_listOrder.supersede();
         auto refreshed = self->refresh();
         co_await refreshed;
         if (self)

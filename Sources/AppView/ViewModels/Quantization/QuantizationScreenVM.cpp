@@ -292,6 +292,7 @@ QCoro::Task<> QuantizationScreenVM::runStart(VORNClient* client)
                 setLastError(localized("quant.error.server_refused", "Server refused the request",
                                        "Banner when the server refuses a quantization"));
             }
+            m_taskOrder.supersede();
             auto reload = loadTasks();
             co_await reload;
         }
@@ -493,6 +494,7 @@ QCoro::Task<> QuantizationScreenVM::runTaskAction(bool cancel, QString taskId, V
     }
     if (!self)
         co_return;
+    m_taskOrder.supersede();
     auto reload = loadTasks();
     co_await reload;
 }
@@ -515,6 +517,7 @@ QCoro::Task<> QuantizationScreenVM::runUploadAction(bool cancel, QString taskId,
     }
     if (!self)
         co_return;
+    m_uploadTaskOrder.supersede();
     auto reload = loadUploadTasks();
     co_await reload;
 }
@@ -598,6 +601,7 @@ QCoro::Task<> QuantizationScreenVM::startUpload(HFUploadStartRequest body, VORNC
     }
     if (!m_client)
         co_return;
+    m_uploadTaskOrder.supersede();
     auto reload = loadUploadTasks();
     co_await reload;
     if (self)

@@ -47,7 +47,6 @@ QCoro::Task<> StatusLendingBannerVM::stopLending()
     QPointer<StatusLendingBannerVM> self = this;
     setStopping(true);
     setStopError(std::nullopt);
-    const quint64 ticket = m_order.ask();
     std::optional<QString> failure;
     try {
         auto request = m_services.client().stopPrefillLending();
@@ -58,10 +57,12 @@ QCoro::Task<> StatusLendingBannerVM::stopLending()
     }
     if (!self)
         co_return;
-    if (failure)
+    if (failure) {
         setStopError(std::move(failure));
-    else if (m_order.accept(ticket))
+    } else {
+        m_order.supersede();
         setLending(std::nullopt);
+    }
     setStopping(false);
 }
 

@@ -56,7 +56,7 @@ private:
     std::optional<PrefillLendingDTO> m_lending;
     bool m_stopping = false;
     std::optional<QString> m_stopError;
-    // A read sent before a Stop that worked is older news than the Stop.
+    // A read still on its way when a Stop works is older news than the Stop.
     ReplyOrder m_order;
     Poller m_poller;
 };

@@ -129,6 +129,7 @@ QCoro::Task<> StatusScreenVM::runClear(Clear clear)
             setLastError(vornDescription(error));
     }
     if (cleared && self) {
+        m_statsOrder.supersede();
         auto fetching = tick();
         co_await fetching;
     }
