@@ -398,12 +398,16 @@ void MarkdownView::fillSegments(Segments& block, cmark_node* node)
 QString MarkdownView::plainText() const
 {
     QStringList texts;
-    for (qsizetype i = 0; i < current; ++i)
-        texts << plainTextOf(i);
+    QList<MarkdownBlocks::Block> groupParse;  // a released group's blocks, parsed once for all of them
+    for (qsizetype i = 0; i < current; ++i) {
+        if (i % groupSize == 0)
+            groupParse.clear();
+        texts << plainTextOf(i, groupParse);
+    }
     return texts.join(QStringLiteral("\n\n"));
 }
 
-QString MarkdownView::plainTextOf(qsizetype index) const
+QString MarkdownView::plainTextOf(qsizetype index, QList<MarkdownBlocks::Block>& groupParse) const
 {
     const Built& block = index < built.size() ? built[index] : Built{};
     if (block.widget && !block.stale)
@@ -412,7 +416,9 @@ QString MarkdownView::plainTextOf(qsizetype index) const
     MarkdownBlocks::Block parse = blocks.blocks()[index];
     if (!parse.node) {
         const qsizetype group = groupOf(index);
-        parse = blocks.parsedAgain(group * groupSize, groupEnd(group))[index - group * groupSize];
+        if (groupParse.isEmpty())
+            groupParse = blocks.parsedAgain(group * groupSize, groupEnd(group));
+        parse = groupParse[index - group * groupSize];
     }
     if (!parse.node)
         return {};

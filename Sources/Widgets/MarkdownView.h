@@ -185,7 +185,7 @@ private:
     Anchor anchor() const;
     void keepAnchor(const Anchor& before);
     int topOf(qsizetype group, int width) const;
-    QString plainTextOf(qsizetype index) const;
+    QString plainTextOf(qsizetype index, QList<MarkdownBlocks::Block>& groupParse) const;
     void activate(const QUrl& url);
 
     MarkdownStyle style;
