@@ -338,13 +338,15 @@ TEST_F(AccuracyBenchScreenTest, TheQueueHoldsStillWhileThePointerIsOverIt)
     ASSERT_TRUE(waitUntil([&] { return vm().status()->queue.isEmpty(); }));
     QCoreApplication::processEvents();
     screen->layout()->activate();
-    EXPECT_TRUE(screen->queue()->holdsStatus());
+    EXPECT_TRUE(screen->queue()->holdsRows());
     EXPECT_FALSE(screen->queue()->isHidden());
     EXPECT_EQ(button(*screen->results(), QStringLiteral("Clear all"))->mapTo(screen.get(), QPoint()), clearAt);
+    renderScreen(*screen, QSize(720, 900), QStringLiteral("accuracy-bench-queue-held"));
 
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(screen->queue(), &leave);
-    EXPECT_FALSE(screen->queue()->holdsStatus());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(screen->queue()->holdsRows());
     EXPECT_TRUE(screen->queue()->isHidden());
 }
 

@@ -1,6 +1,5 @@
 #include "AppView/Screens/Benchmarks/AccuracyBenchQueue.h"
 
-#include "AppView/Screens/Common/LayoutSlot.h"
 #include "AppView/ViewModels/Benchmarks/AccuracyBenchText.h"
 #include "Shared/Localized.h"
 #include "Theme/Components/FreeRow.h"
@@ -14,8 +13,30 @@
 #include "Theme/ThemeText.h"
 #include "Theme/VORNThemeBinder.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+
+namespace {
+
+// Takes `widget` off the screen now and deletes it once control is back in the
+// event loop: it may be the very widget whose event is being delivered.
+void retireWidget(QWidget* widget)
+{
+    widget->hide();
+    widget->deleteLater();
+}
+
+void retireAll(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget())
+            retireWidget(widget);
+        delete item;
+    }
+}
+
+}
 
 AccuracyBenchQueue::AccuracyBenchQueue(std::function<void()> onCancel, std::function<void(qint64)> onRemove,
                                        QWidget* parent)
@@ -27,64 +48,193 @@ AccuracyBenchQueue::AccuracyBenchQueue(std::function<void()> onCancel, std::func
     hide();
 }
 
-void AccuracyBenchQueue::setStatus(const std::optional<AccuracyQueueStatus>& status, bool serverDown)
+void AccuracyBenchQueue::setStatus(const std::optional<AccuracyQueueStatus>& latest, bool latestServerDown)
 {
-    if (pointerInside && isVisible()) {
-        held = Shown {status, serverDown};
-        return;
-    }
-    draw({status, serverDown});
+    status = latest;
+    serverDown = latestServerDown;
+    if (pinned)
+        follow();
+    else
+        redraw();
 }
 
 void AccuracyBenchQueue::enterEvent(QEnterEvent* event)
 {
     QWidget::enterEvent(event);
-    pointerInside = true;
+    pinned = true;
+    for (const Row& row : rows)
+        row.frame->setFixedHeight(row.frame->height());
 }
 
 void AccuracyBenchQueue::leaveEvent(QEvent* event)
 {
     QWidget::leaveEvent(event);
-    release();
+    unpin();
 }
 
 void AccuracyBenchQueue::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    release();
+    unpin();
 }
 
-void AccuracyBenchQueue::release()
+// Called while Qt is still delivering Leave to the rows under the pointer:
+// the fresh drawing, which replaces them, waits for the event loop.
+void AccuracyBenchQueue::unpin()
 {
-    pointerInside = false;
-    if (held) {
-        const Shown latest = *held;
-        held.reset();
-        draw(latest);
-    }
+    if (!pinned)
+        return;
+    pinned = false;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!pinned)
+                redraw();
+        },
+        Qt::QueuedConnection);
 }
 
-void AccuracyBenchQueue::draw(const Shown& shown)
+bool AccuracyBenchQueue::running() const { return status && status->isActivelyEvaluating(); }
+
+QList<AccuracyQueueItem> AccuracyBenchQueue::queue() const
 {
-    const std::optional<AccuracyQueueStatus>& status = shown.status;
-    LayoutSlot::clear(column);
-    const bool running = status && status->isActivelyEvaluating();
-    const QList<AccuracyQueueItem> queue = status ? status->queue : QList<AccuracyQueueItem>();
-    setVisible(running || !queue.isEmpty());
+    return status ? status->queue : QList<AccuracyQueueItem>();
+}
+
+QString AccuracyBenchQueue::subtitle() const { return AccuracyBenchText::queueSubtitle(running(), queue().size()); }
+
+void AccuracyBenchQueue::redraw()
+{
+    retireAll(column);
+    rows.clear();
+    header = nullptr;
+    group = nullptr;
+    const QList<AccuracyQueueItem> entries = queue();
+    setVisible(running() || !entries.isEmpty());
     if (isHidden())
         return;
-    column->addWidget(new SectionHeader(
-        localized("bench.accuracy.section.queue", "Queue", "Section header for the Accuracy Bench queue/in-progress block"),
-        AccuracyBenchText::queueSubtitle(running, queue.size())));
-    auto* group = new ListGroup;
-    if (running)
-        group->addRow(new FreeRow(queue.isEmpty(), 10, runningRow(*status, shown.serverDown)));
-    for (qint64 i = 0; i < queue.size(); ++i)
-        group->addRow(new FreeRow(i == queue.size() - 1, 10, queuedRow(i, queue[i])));
+    header = new SectionHeader(localized("bench.accuracy.section.queue", "Queue",
+                                         "Section header for the Accuracy Bench queue/in-progress block"),
+                               subtitle());
+    column->addWidget(header);
+    group = new ListGroup;
     column->addWidget(group);
+    if (running())
+        addRunningRow();
+    for (qint64 i = 0; i < entries.size(); ++i)
+        addQueuedRow(i);
+    markLastRow();
 }
 
-QWidget* AccuracyBenchQueue::runningRow(const AccuracyQueueStatus& status, bool serverDown) const
+// The latest status drawn into the rows in place, matched to them by what they
+// show rather than by position.
+void AccuracyBenchQueue::follow()
+{
+    if (!header)
+        return;
+    if (ThemeText* text = header->subtitleText())
+        text->setText(subtitle());
+    QList<bool> listed(queue().size(), false);
+    bool runningKept = false;
+    qint64 next = 0;
+    for (Row& row : rows) {
+        if (row.item)
+            followQueuedRow(row, listed, next);
+        else
+            followRunningRow(row, runningKept);
+    }
+    if (running() && !runningKept)
+        addRunningRow();
+    for (qint64 i = 0; i < listed.size(); ++i)
+        if (!listed[i])
+            addQueuedRow(i);
+    markLastRow();
+}
+
+void AccuracyBenchQueue::followRunningRow(Row& row, bool& runningKept)
+{
+    if (row.index < 0)
+        return;
+    if (!running() || runningKept || row.runningModel != status->currentModel.value_or(QString())) {
+        retire(row);
+        return;
+    }
+    runningKept = true;
+    retireAll(row.content);
+    row.content->addWidget(runningRow());
+}
+
+// The entries keep their order in the server's queue, so each row looks for
+// its entry after the one the row above it found.
+void AccuracyBenchQueue::followQueuedRow(Row& row, QList<bool>& listed, qint64& next)
+{
+    if (row.index < 0)
+        return;
+    const QList<AccuracyQueueItem> entries = queue();
+    for (qint64 i = next; i < entries.size(); ++i) {
+        if (entries[i] == *row.item) {
+            row.index = i;
+            listed[i] = true;
+            next = i + 1;
+            return;
+        }
+    }
+    retire(row);
+}
+
+// An entry that left: its row stays where it was, dimmed, and its button does nothing.
+void AccuracyBenchQueue::retire(Row& row)
+{
+    row.index = -1;
+    row.frame->setEnabled(false);
+    auto* dim = new QGraphicsOpacityEffect(row.frame);
+    dim->setOpacity(0.35);
+    row.frame->setGraphicsEffect(dim);
+}
+
+void AccuracyBenchQueue::addRunningRow()
+{
+    Row& row = addRow();
+    row.runningModel = status->currentModel.value_or(QString());
+    row.index = 0;
+    row.content->addWidget(runningRow());
+}
+
+void AccuracyBenchQueue::addQueuedRow(qint64 index)
+{
+    Row& row = addRow();
+    row.item = queue()[index];
+    row.index = index;
+    row.content->addWidget(queuedRow(*row.item, row.frame));
+}
+
+AccuracyBenchQueue::Row& AccuracyBenchQueue::addRow()
+{
+    auto* holder = new QWidget;
+    Row row;
+    row.content = new QVBoxLayout(holder);
+    row.content->setContentsMargins(0, 0, 0, 0);
+    row.content->setSpacing(0);
+    row.frame = new FreeRow(true, 10, holder);
+    group->addRow(row.frame);
+    rows.append(row);
+    return rows.last();
+}
+
+void AccuracyBenchQueue::markLastRow()
+{
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        rows[i].frame->setLast(i == rows.size() - 1);
+}
+
+void AccuracyBenchQueue::removeShownBy(const RowBase* frame) const
+{
+    for (const Row& row : rows)
+        if (row.frame == frame && row.index >= 0)
+            onRemove(row.index);
+}
+
+QWidget* AccuracyBenchQueue::runningRow() const
 {
     auto* row = new QWidget;
     auto* stack = new QVBoxLayout(row);
@@ -97,7 +247,7 @@ QWidget* AccuracyBenchQueue::runningRow(const AccuracyQueueStatus& status, bool 
                                        themeColor(&VORNTheme::amberDot)));
     else
         line->addWidget(new Spinner(12));
-    auto* title = new ThemeText(AccuracyBenchText::runningTitle(status.currentModel.value_or(QString())),
+    auto* title = new ThemeText(AccuracyBenchText::runningTitle(status->currentModel.value_or(QString())),
                                 themeFont(12, QFont::Normal, true), themeColor(&VORNTheme::text));
     title->setLines(ThemeText::Lines::single);
     title->setElideMode(Qt::ElideMiddle);
@@ -120,7 +270,7 @@ QWidget* AccuracyBenchQueue::runningRow(const AccuracyQueueStatus& status, bool 
     cancel->setSymbol(QStringLiteral("stop.fill"));
     line->addWidget(cancel);
     stack->addLayout(line);
-    if (const auto progress = AccuracyBenchText::progressLine(status.lastProgress)) {
+    if (const auto progress = AccuracyBenchText::progressLine(status->lastProgress)) {
         auto* text = new ThemeText(*progress, themeFont(11), themeColor(&VORNTheme::textSecondary));
         text->setLines(ThemeText::Lines::wrap, 2);
         stack->addWidget(text);
@@ -128,7 +278,7 @@ QWidget* AccuracyBenchQueue::runningRow(const AccuracyQueueStatus& status, bool 
     return row;
 }
 
-QWidget* AccuracyBenchQueue::queuedRow(qint64 index, const AccuracyQueueItem& item) const
+QWidget* AccuracyBenchQueue::queuedRow(const AccuracyQueueItem& item, const RowBase* frame) const
 {
     auto* row = new QWidget;
     auto* line = new QHBoxLayout(row);
@@ -149,7 +299,7 @@ QWidget* AccuracyBenchQueue::queuedRow(qint64 index, const AccuracyQueueItem& it
     line->addLayout(texts, 1);
     line->addSpacing(6);
     auto* remove = new VORNButton(QString(), {VORNButtonStyle::Kind::plain, VORNButtonStyle::Size::small},
-                                  [onRemove = onRemove, index] { onRemove(index); });
+                                  [this, frame] { removeShownBy(frame); });
     remove->setSymbol(QStringLiteral("xmark"));
     const QString help = localized("bench.accuracy.queue.remove.help", "Remove from queue",
                                    "Tooltip on the X button next to a queued Accuracy Bench entry");
