@@ -19,28 +19,41 @@ function(vorn_pinned_signing_key key output)
   file(MAKE_DIRECTORY "${home}")
   file(CHMOD "${home}" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 
+  # The key is converted and checked in a candidate file beside <output>; only
+  # an accepted public key becomes <output>, and a refused file (a secret key,
+  # junk) leaves nothing of itself in the build.
+  set(candidate "${output}.candidate")
+  file(REMOVE "${candidate}")
   # The armour's first line, as hex, since a binary key may hold any byte.
   string(HEX "-----BEGIN PGP" armour)
   file(READ "${key}" head LIMIT 14 HEX)
   if(head STREQUAL armour)
-    file(REMOVE "${output}")
-    execute_process(COMMAND "${VORN_GPG}" --homedir "${home}" --batch --yes --dearmor --output "${output}" "${key}"
+    execute_process(COMMAND "${VORN_GPG}" --homedir "${home}" --batch --yes --dearmor --output "${candidate}" "${key}"
       RESULT_VARIABLE status ERROR_VARIABLE error)
     if(NOT status EQUAL 0)
+      file(REMOVE "${candidate}")
       message(FATAL_ERROR "VORN_UPDATE_SIGNING_KEY: ${key} is armoured but cannot be converted: ${error}")
     endif()
+    set(checked "${candidate}")
   else()
-    configure_file("${key}" "${output}" COPYONLY)
+    set(checked "${key}")
   endif()
 
-  execute_process(COMMAND "${VORN_GPG}" --homedir "${home}" --batch --with-colons --show-keys "${output}"
+  execute_process(COMMAND "${VORN_GPG}" --homedir "${home}" --batch --with-colons --show-keys "${checked}"
     RESULT_VARIABLE status OUTPUT_VARIABLE listing ERROR_VARIABLE error)
   if(listing MATCHES "(^|\n)sec:")
+    file(REMOVE "${candidate}")
     message(FATAL_ERROR "VORN_UPDATE_SIGNING_KEY: ${key} holds a secret key; give the exported public key "
                         "(gpg --export KEY-ID)")
   endif()
   if(NOT status EQUAL 0 OR NOT listing MATCHES "(^|\n)pub:")
+    file(REMOVE "${candidate}")
     message(FATAL_ERROR "VORN_UPDATE_SIGNING_KEY: ${key} holds no OpenPGP public key: ${error}")
+  endif()
+  if(checked STREQUAL candidate)
+    file(RENAME "${candidate}" "${output}")
+  else()
+    configure_file("${key}" "${output}" COPYONLY)
   endif()
 endfunction()
 

@@ -4,6 +4,7 @@
 #include "Updater/UpdateError.h"
 #include "Updater/UpdateVerifier.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -26,7 +27,7 @@ Pinned pin(const QString& key, const QString& output)
     return {cmake.exitCode(), QString::fromUtf8(cmake.readAllStandardError())};
 }
 
-enum class Form { binary, armoured, secret, garbage };
+enum class Form { binary, armoured, secret, garbage, junk };
 
 struct KeyCase {
     const char* name;
@@ -50,6 +51,7 @@ TEST_P(PinnedSigningKey, isABinaryPublicKeyOrStopsTheBuild)
     case Form::armoured: signer.exportKey(key, true); break;
     case Form::secret: signer.exportKey(key, true, true); break;
     case Form::garbage: TestFiles::writeText(key, "-----BEGIN PGP PUBLIC KEY BLOCK-----\nnot a key\n"); break;
+    case Form::junk: TestFiles::writeText(key, QByteArray("\x99\x01junk that is no key", 20)); break;
     }
     const QString pinned = dir.filePath(QStringLiteral("update-signing-key.gpg"));
 
@@ -58,6 +60,8 @@ TEST_P(PinnedSigningKey, isABinaryPublicKeyOrStopsTheBuild)
     if (GetParam().refusal) {
         EXPECT_NE(result.status, 0);
         EXPECT_TRUE(result.message.simplified().contains(QLatin1String(GetParam().refusal))) << result.message.toStdString();
+        // Refused before anything is written: no copy of it lands in the build.
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {QStringLiteral("release-key.asc")});
         return;
     }
     ASSERT_EQ(result.status, 0) << result.message.toStdString();
@@ -71,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, PinnedSigningKey,
     testing::Values(KeyCase {"binary_export", Form::binary, nullptr}, KeyCase {"armoured_export", Form::armoured, nullptr},
                     KeyCase {"secret_key", Form::secret, "holds a secret key"},
-                    KeyCase {"not_a_key", Form::garbage, "cannot be converted"}),
+                    KeyCase {"not_a_key", Form::garbage, "cannot be converted"},
+                    KeyCase {"binary_junk", Form::junk, "holds no OpenPGP public key"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }
