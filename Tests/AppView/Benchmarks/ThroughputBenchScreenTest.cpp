@@ -7,6 +7,7 @@
 #include "AppView/Screens/Benchmarks/BenchChipGroup.h"
 #include "AppView/Screens/Benchmarks/ThroughputBenchConfiguration.h"
 #include "AppView/Screens/Benchmarks/ThroughputBenchScreen.h"
+#include "AppView/Screens/Benchmarks/ThroughputBenchTables.h"
 #include "AppView/Screens/Common/BenchDisclosure.h"
 #include "AppView/ViewModels/Benchmarks/ThroughputBenchScreenVM.h"
 #include "AppView/ViewModels/Benchmarks/ThroughputBenchText.h"
@@ -21,6 +22,7 @@
 
 #include <QAbstractButton>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QScrollBar>
@@ -42,6 +44,22 @@ protected:
     ThroughputBenchScreenVM& vm() { return *services->throughputBench(); }
 
 };
+
+// The last text of `widget` that shows `label`.
+ThemeText* textShowing(const QWidget& widget, const QString& label)
+{
+    ThemeText* found = nullptr;
+    for (ThemeText* text : widget.findChildren<ThemeText*>())
+        if (text->text() == label)
+            found = text;
+    return found;
+}
+
+// The cells of the table row that holds `cell`, left to right.
+QList<ThemeText*> rowOf(const ThemeText* cell)
+{
+    return cell->parentWidget()->findChildren<ThemeText*>(Qt::FindDirectChildrenOnly);
+}
 
 }
 
@@ -139,13 +157,10 @@ TEST_F(ThroughputBenchScreenTest, LongTestLabelsFitTheirColumnAndTheExportLinesU
     QCoreApplication::processEvents();
 
     const QString label = QStringLiteral("PP 200000 / TG 1024");
-    ThemeText* longest = nullptr;
-    for (ThemeText* text : screen.findChildren<ThemeText*>())
-        if (text->text() == label)
-            longest = text;
+    ThemeText* longest = textShowing(screen, label);
     ASSERT_NE(longest, nullptr);
     // The next column begins after it.
-    const QList<ThemeText*> row = longest->parentWidget()->findChildren<ThemeText*>(Qt::FindDirectChildrenOnly);
+    const QList<ThemeText*> row = rowOf(longest);
     ASSERT_GE(row.size(), 2);
     EXPECT_GT(row[1]->x(), longest->geometry().right());
     EXPECT_GE(longest->width(), longest->sizeHint().width());
@@ -170,4 +185,41 @@ TEST_F(ThroughputBenchScreenTest, LongTestLabelsFitTheirColumnAndTheExportLinesU
 
     renderScreen(screen, QSize(920, screen.sizeHint().height()), QStringLiteral("throughput-bench-long-labels"));
     vm().setExportOpen(false);
+}
+
+// A generation length of many digits stays inside its cell: the label wraps
+// at its spaces within the test column, each number whole, and the table no
+// wider than its page.
+TEST_F(ThroughputBenchScreenTest, AVeryLongTestLabelWrapsWithinItsCell)
+{
+    BenchResultDTO result;
+    result.pp = 1024;
+    result.tg = 123456789012345;
+    result.ttftMs = 123.4;
+    result.tpotMs = 12.3;
+    result.processingTps = 1234.5;
+    result.genTps = 45.6;
+    result.e2eLatencyS = 1.2;
+    result.totalThroughput = 99.9;
+    QWidget page;
+    auto* column = new QVBoxLayout(&page);
+    column->addWidget(ThroughputBenchTables::singleResults({result}));
+    page.resize(720, 300);  // the width the benchmark screens are drawn at here
+    page.show();
+    page.layout()->activate();
+    QCoreApplication::processEvents();
+
+    ThemeText* test = textShowing(page, QStringLiteral("PP 1024 / TG 123456789012345"));
+    ASSERT_NE(test, nullptr);
+    const QList<ThemeText*> row = rowOf(test);
+    ASSERT_GE(row.size(), 2);
+    EXPECT_GT(row[1]->x(), test->geometry().right()) << "the label runs into the TTFT cell";
+    EXPECT_LE(page.minimumSizeHint().width(), 720) << "the table widens the page";
+    EXPECT_GE(test->height(), test->heightForWidth(test->width())) << "the wrapped label is cut";
+    EXPECT_GE(test->width(), QFontMetrics(test->font()).horizontalAdvance(QStringLiteral("123456789012345")));
+    for (const Look& look : {looks[0], looks[1]}) {
+        Appearance shown(look.scheme, look.enhanced);
+        renderScreen(page, QSize(720, page.sizeHint().height()),
+                     QStringLiteral("throughput-bench-long-generation-%1").arg(QLatin1String(look.name)));
+    }
 }

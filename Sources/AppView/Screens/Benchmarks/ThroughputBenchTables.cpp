@@ -11,6 +11,7 @@
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -55,6 +56,35 @@ Cells headings(const QStringList& titles)
     return cells;
 }
 
+// The test column grows with its labels up to this width; a longer label
+// wraps within it rather than pushing the other columns off the page.
+constexpr int kFirstColumnCap = 160;
+
+int widestWord(const ThemeText* text)
+{
+    const QFontMetrics metrics(text->font());
+    int widest = 0;
+    for (const QString& word : text->text().split(u' ', Qt::SkipEmptyParts))
+        widest = std::max(widest, metrics.horizontalAdvance(word));
+    return widest;
+}
+
+// A first column wider than the cap takes the cap (or its widest word, so
+// that no number is ever broken), and the labels that do not fit wrap at their spaces.
+void capFirstColumn(const QList<Cells>& table, int& width)
+{
+    if (width <= kFirstColumnCap)
+        return;
+    int words = 0;
+    for (const Cells& cells : table)
+        if (!cells.isEmpty())
+            words = std::max(words, widestWord(cells[0]));
+    width = std::max(kFirstColumnCap, words);
+    for (const Cells& cells : table)
+        if (!cells.isEmpty() && cells[0]->sizeHint().width() > width)
+            cells[0]->setLines(ThemeText::Lines::wrap);
+}
+
 // The rows of a table, their columns as wide as their widest cell.
 QList<QWidget*> lines(const QList<Cells>& table)
 {
@@ -66,6 +96,8 @@ QList<QWidget*> lines(const QList<Cells>& table)
             widths[j] = std::max(widths[j], cells[j]->sizeHint().width());
         }
     }
+    if (!widths.isEmpty())
+        capFirstColumn(table, widths[0]);
     QList<QWidget*> rows;
     for (const Cells& cells : table)
         rows << line(cells, widths);
