@@ -23,4 +23,10 @@ std::optional<Request> workerRequest(const QStringList& arguments);
 // success, 1 after an error.
 int runWorker(const Request& request);
 
+// A program started from an application folder whose update was interrupted
+// (its worker killed while this new version had not yet shown that it
+// starts): puts the previous version back and becomes it, by exec with the
+// same arguments. Returns, having done nothing, in every other case.
+void restoreAfterInterruptedUpdate(char* argv[]);
+
 }

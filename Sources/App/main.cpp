@@ -45,6 +45,7 @@ int main(int argc, char* argv[])
         qCWarning(lcUpdater).noquote() << "Vorn: invalid updater worker invocation:" << error.description();
         return 1;
     }
+    UpdaterWorkerEntry::restoreAfterInterruptedUpdate(argv);
 
     DesktopSession::choosePlatform();
     QApplication app(argc, argv);

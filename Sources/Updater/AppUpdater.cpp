@@ -1,5 +1,7 @@
 #include "Updater/AppUpdater.h"
 
+#include "Updater/UpdateTrial.h"
+
 #include "Shared/FeedAddress.h"
 #include "Shared/Log.h"
 #include "Shared/VornError.h"
@@ -63,6 +65,13 @@ bool hasRoomFor(const QString& folder, qint64 bytes)
     return !storage.isValid() || storage.bytesAvailable() < 0 || storage.bytesAvailable() >= bytes + kFreeSpaceMargin;
 }
 
+// What a folder lacking room is told: the whole need, the margin included.
+QString notEnoughRoom(const QString& folder, qint64 bytes)
+{
+    return QStringLiteral("not enough free space in %1 (%2 needed: %3 and a margin of %4)")
+        .arg(folder, bytesText(bytes + kFreeSpaceMargin), bytesText(bytes), bytesText(kFreeSpaceMargin));
+}
+
 bool networkIsMetered()
 {
     if (!QNetworkInformation::instance())
@@ -104,13 +113,12 @@ void stage(const UpdateSite& site, const QString& archive, qint64 unpackedSize, 
         if (!QDir().mkpath(partial))
             throw UpdateError::stageFailed(QStringLiteral("Could not create %1").arg(partial));
         if (!hasRoomFor(site.installFolder(), unpackedSize))
-            throw UpdateError::stageFailed(QStringLiteral("not enough free space in %1 (%2 needed)")
-                                               .arg(site.installFolder(), bytesText(unpackedSize)));
+            throw UpdateError::stageFailed(notEnoughRoom(site.installFolder(), unpackedSize));
         UpdateVerifier::unpack(archive, partial);
         const UpdateManifest manifest = UpdateVerifier(site.keyring).verifyFolder(partial);
         if (manifest.version != version)
-            throw UpdateError::signatureInvalid(
-                QStringLiteral("the archive holds version %1, not %2").arg(manifest.version, version));
+            throw UpdateError::stageFailed(
+                QStringLiteral("its signed manifest is for version %1, not %2").arg(manifest.version, version));
         UpdateVerifier::checkExecutable(partial, version);
         if (!removeStagedUnlessInUse(site) || QFileInfo::exists(staged) || !QDir().rename(partial, staged))
             throw UpdateError::stageFailed(QStringLiteral("Could not move the update to %1").arg(staged));
@@ -171,8 +179,7 @@ std::optional<UpdateError> AppUpdater::refusal() const
                                                .arg(QLocale::c().formattedDataSize(ResumableDownload::ceiling, 0,
                                                                                    QLocale::DataSizeIecFormat)));
     if (!hasRoomFor(QDir::tempPath(), m_announcedSize))
-        return UpdateError::downloadFailed(QStringLiteral("not enough free space in %1 (%2 needed)")
-                                               .arg(QDir::tempPath(), bytesText(m_announcedSize)));
+        return UpdateError::downloadFailed(notEnoughRoom(QDir::tempPath(), m_announcedSize));
     return std::nullopt;
 }
 
@@ -243,10 +250,10 @@ QCoro::Task<> AppUpdater::run()
     deleteLater();
 }
 
-QCoro::Task<> AppUpdater::download(const QUrl& url, const QString& file, qint64 limit, bool reportProgress)
+QCoro::Task<> AppUpdater::download(const QUrl& url, const QString& file, qint64 limit, bool isArchive)
 {
     ResumableDownload::Progress onProgress;
-    if (reportProgress) {
+    if (isArchive) {
         onProgress = [this](int percent, qint64 received, qint64 total) {
             if (!m_cancelled && m_callbacks.onProgress)
                 m_callbacks.onProgress(Progress {Progress::Kind::downloading, percent, received, total});
@@ -256,6 +263,8 @@ QCoro::Task<> AppUpdater::download(const QUrl& url, const QString& file, qint64 
     // so the transfer is deleted later, never while that call runs.
     const QScopedPointer<ResumableDownload, QScopedPointerDeleteLater> transfer(
         new ResumableDownload(m_session, url, file, onProgress, {}, limit));
+    if (!isArchive)  // the signature: its cap is our own
+        transfer->setLimitSource(QStringLiteral("that Vorn accepts for a release signature"));
     m_download = transfer.get();
     if (m_cancelled)
         transfer->cancel();
@@ -355,7 +364,9 @@ void AppUpdater::cleanupStaged(const UpdateSite& site, const QString& currentVer
     UpdateInstaller::cleanupLaunchAgents(site.jobsFolder);
     removeFolder(site.partialApp());
     const std::optional<QString> staged = stagedVersion(site);
-    if (keepPending && staged && ReleasesChecker::compareVersions(*staged, currentVersion) > 0)
+    // A staged version that was installed once and did not start is not kept.
+    if (keepPending && staged && ReleasesChecker::compareVersions(*staged, currentVersion) > 0 &&
+        staged != UpdateTrial::failedVersion(site.liveApp))
         return;
     discardStaged(site);
 }

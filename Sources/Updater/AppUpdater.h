@@ -79,7 +79,7 @@ public:
 private:
     QCoro::Task<> run();
     QCoro::Task<> steps(const QString& runFolder);
-    QCoro::Task<> download(const QUrl& url, const QString& file, qint64 limit, bool reportProgress);
+    QCoro::Task<> download(const QUrl& url, const QString& file, qint64 limit, bool isArchive);
     std::optional<UpdateError> refusal() const;
     void report(const UpdateError& error);
     void progress(Progress::Kind kind);

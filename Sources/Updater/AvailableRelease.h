@@ -15,6 +15,8 @@ struct AvailableRelease {
     QUrl htmlURL;
     std::optional<QUrl> archiveURL;
     std::optional<qint64> archiveSize;  // present exactly when archiveURL is
+    // Why the archive the release names is not taken, when it names one.
+    std::optional<QString> archiveRefusal;
 
     bool operator==(const AvailableRelease&) const = default;
 

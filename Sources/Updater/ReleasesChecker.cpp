@@ -289,12 +289,15 @@ QCoro::Task<std::optional<AvailableRelease>> check(QString currentVersion, Updat
     if (compareVersions(version, currentVersion) <= 0)
         co_return std::nullopt;
 
-    AvailableRelease release {version, latest->body.value_or(QString()), latest->htmlURL, {}, {}};
+    AvailableRelease release {version, latest->body.value_or(QString()), latest->htmlURL, {}, {}, {}};
     const auto archive = findMatchingArchive(latest->assets, QSysInfo::currentCpuArchitecture());
     if (archive && FeedAddress::isAllowed(archive->browserDownloadURL)) {
         release.archiveURL = archive->browserDownloadURL;
         release.archiveSize = archive->size;
     } else if (archive) {
+        release.archiveRefusal =
+            QStringLiteral("The release's archive is at %1, which is not an https address, so it cannot be installed.")
+                .arg(archive->browserDownloadURL.toDisplayString());
         qCWarning(lcUpdater, "Vorn: release %s names its archive at %s, which is not an https address; it is ignored",
                   qUtf8Printable(version), qUtf8Printable(archive->browserDownloadURL.toDisplayString()));
     } else {

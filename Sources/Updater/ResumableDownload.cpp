@@ -58,7 +58,7 @@ ResumableDownload::ResumableDownload(QNetworkAccessManager& session, QUrl url, Q
 
 QString ResumableDownload::tooLarge() const
 {
-    return QStringLiteral("the file is larger than the %1 bytes the release announced").arg(m_limit);
+    return QStringLiteral("the file is larger than the %1 bytes %2").arg(m_limit).arg(m_limitSource);
 }
 
 void ResumableDownload::cancel()

@@ -42,6 +42,8 @@ public:
     // network failure, or the cancellation of a request or a wait), or
     // VornError when the file cannot be opened.
     QCoro::Task<> run();
+    // Who set the limit, for the refusal of a reply over it ("the release announced" by default).
+    void setLimitSource(const QString& source) { m_limitSource = source; }
 
     // Aborts the request in flight, ends a wait at once and stops the reports.
     void cancel();
@@ -71,6 +73,7 @@ private:
     Progress m_onProgress;
     Wait m_wait;
     qint64 m_limit;
+    QString m_limitSource = QStringLiteral("the release announced");
     QPointer<QNetworkReply> m_reply;
     qint64 m_received = 0;
     qint64 m_total = 0;  // from the first accepted reply; -1 when it gave no length

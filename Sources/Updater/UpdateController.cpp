@@ -1,5 +1,7 @@
 #include "Updater/UpdateController.h"
 
+#include "Updater/UpdateTrial.h"
+
 #include "Net/EnumRawValue.h"
 #include "Shared/Localized.h"
 #include "Shared/Log.h"
@@ -18,10 +20,17 @@ namespace {
 
 constexpr auto kDailyCheck = std::chrono::hours(24);
 
-QString noArchiveText()
+QString noFittingArchiveText()
 {
     return localized("update.error.no_dmg", "No installable archive was attached to this release.",
                      "Shown when the release has no matching DMG asset");
+}
+
+QString failedToStartText(const QString& version)
+{
+    return localized("update.error.failed_to_start", "Vorn %1 could not start on this computer and was not installed.",
+                     "Shown once an installed update did not start and the previous version was put back")
+        .arg(version);
 }
 
 QString swapFailedText()
@@ -194,7 +203,9 @@ void UpdateController::startAutomaticChecks()
     // tool binary) has no installation to tidy or to update.
     if (!QFileInfo(m_site.executable()).isExecutable())
         return;
+    m_failedVersion = UpdateTrial::failedVersion(m_site.liveApp);
     AppUpdater::cleanupStaged(m_site, m_currentVersion, m_autoCheck);
+    setLastError(failedNotice());
     if (m_autoCheck) {
         backgroundCheck();
         scheduleBackgroundChecker();
@@ -226,7 +237,14 @@ QCoro::Task<> UpdateController::runCheck(bool userInitiated, quint64 generation)
     }
     if (dropped())
         co_return;
-    setLastError(std::nullopt);
+    if (release && m_failedVersion && ReleasesChecker::compareVersions(release->offer().version, *m_failedVersion) > 0) {
+        UpdateTrial::forgetFailed(m_site.liveApp);  // a later release is offered as usual
+        m_failedVersion.reset();
+    }
+    setLastError(failedNotice());
+    m_archiveRefusal.reset();
+    if (release && release->archiveRefusal)
+        m_archiveRefusal = std::pair(release->version, *release->archiveRefusal);
     m_lastSuccessfulCheck = QDateTime::currentDateTime();
     if (!release) {
         setState(idleNow());
@@ -260,15 +278,29 @@ QCoro::Task<> UpdateController::runCheck(bool userInitiated, quint64 generation)
 
     if (userInitiated) {
         if (!update.dmgURL)
-            setLastError(noArchiveText());
+            setLastError(noArchiveText(update));
         else
             offer(update);
         co_return;
     }
+    if (update.version == m_failedVersion)
+        co_return;  // only the user's own check offers it again
     if (m_backgroundDownload && !m_confirmationUpdate && update.dmgURL && canVerifyUpdates())
         startDownload(update, false, m_autoNotify, false);
     else if (m_autoNotify && update.dmgURL)
         presentConfirmation(update, true);
+}
+
+QString UpdateController::noArchiveText(const AvailableUpdate& update) const
+{
+    if (m_archiveRefusal && m_archiveRefusal->first == update.version)
+        return m_archiveRefusal->second;
+    return noFittingArchiveText();
+}
+
+std::optional<QString> UpdateController::failedNotice() const
+{
+    return m_failedVersion ? std::optional(failedToStartText(*m_failedVersion)) : std::nullopt;
 }
 
 void UpdateController::checkFailed(const QString& description, bool userInitiated)
@@ -300,7 +332,7 @@ void UpdateController::requestUpdateConfirmation()
         offer(*m_state.update);
     } else if (m_state.kind == UpdateCheckState::Kind::available) {
         if (!m_state.update->dmgURL)
-            setLastError(noArchiveText());
+            setLastError(noArchiveText(*m_state.update));
         else
             offer(*m_state.update);
     }
@@ -321,7 +353,7 @@ void UpdateController::installAndRestart(const std::optional<QString>& matchingV
         if (!canVerifyUpdates())
             setLastError(UpdateControlling::cannotVerifyText());
         else if (!update.dmgURL)
-            setLastError(noArchiveText());
+            setLastError(noArchiveText(update));
         else
             startDownload(update, true, false, true);
     }

@@ -71,6 +71,11 @@ signals:
     void stateDidChange();
 
 private:
+    // What the user is told of the version that was installed and did not
+    // start here, while no later release is known.
+    std::optional<QString> failedNotice() const;
+    // Why the offered release has no archive to install: the reason its archive was refused, if it was.
+    QString noArchiveText(const AvailableUpdate& update) const;
     QCoro::Task<> runCheck(bool userInitiated, quint64 generation);
     void checkFailed(const QString& description, bool userInitiated);
     void setState(const UpdateCheckState& state);
@@ -84,6 +89,8 @@ private:
 
     QString m_prefsPath;
     QString m_currentVersion;
+    std::optional<QString> m_failedVersion;  // recorded by the worker that swapped it back out
+    std::optional<std::pair<QString, QString>> m_archiveRefusal;  // version, reason
     UpdateSite m_site;
     QUrl m_feed;
     QNetworkAccessManager m_session;

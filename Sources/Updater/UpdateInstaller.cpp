@@ -6,6 +6,8 @@
 #include "Shared/Utf8Text.h"
 #include "Shared/VornError.h"
 #include "Updater/InstallerError.h"
+#include "Updater/UpdateManifest.h"
+#include "Updater/UpdateTrial.h"
 #include "Config/InstanceLock.h"
 
 #include <QDir>
@@ -22,6 +24,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <thread>
+#include <unistd.h>
 
 namespace UpdateInstaller {
 
@@ -32,10 +35,11 @@ const QString kSystemctl = QStringLiteral("/usr/bin/systemctl");
 const QString kSetsid = QStringLiteral("/usr/bin/setsid");
 
 // What a detached program needs of the graphical session when the service
-// manager, not this process, becomes its parent; the data folder too, so a
-// relaunched version finds the same files and single-instance lock.
-const char* const kSessionVariables[] = {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS",
-                                         "XDG_DATA_HOME"};
+// manager, not this process, becomes its parent; and what chooses the
+// installation's data, so a relaunched version finds the same configuration,
+// files and single-instance lock.
+const char* const kSessionVariables[] = {"DISPLAY",       "WAYLAND_DISPLAY", "XAUTHORITY",     "DBUS_SESSION_BUS_ADDRESS",
+                                         "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "VORN_BASE_PATH"};
 
 QString cleaned(const QString& path) { return QDir::cleanPath(path); }
 
@@ -68,10 +72,8 @@ QString startDetached(const QString& unit, const QStringList& command)
     if (userManagerRuns()) {
         QStringList arguments {QStringLiteral("--user"), QStringLiteral("--collect"), QStringLiteral("--quiet"),
                                QStringLiteral("--unit=") + unit};
-        for (const char* name : kSessionVariables) {
-            if (qEnvironmentVariableIsSet(name))
-                arguments << QStringLiteral("--setenv=%1=%2").arg(QLatin1String(name), qEnvironmentVariable(name));
-        }
+        for (const QString& setting : carriedEnvironment())
+            arguments << QStringLiteral("--setenv=") + setting;
         arguments << QStringLiteral("--") << command;
         const ProcessResult result = runProcess(kSystemdRun, arguments);
         if (result.status != 0)
@@ -117,17 +119,38 @@ ProcessResult runProcess(const QString& tool, const QStringList& arguments,
     process.setProgram(tool);
     process.setArguments(arguments);
     process.setInputChannelMode(QProcess::ForwardedInputChannel);
+    // A tool given a time limit leads a process group of its own, so that
+    // whatever it started ends with it.
+    if (limit)
+        process.setChildProcessModifier([] { ::setpgid(0, 0); });
     process.start();
     if (!process.waitForStarted(-1))
         throw VornError(QStringLiteral("%1: %2").arg(tool, process.errorString()));
+    const pid_t group = pid_t(process.processId());
+    const auto endGroup = [group, limit] {
+        if (limit && group > 1)
+            ::kill(-group, SIGKILL);
+    };
     // QProcess drains both pipes while it waits, so a talkative tool never blocks.
     if (!process.waitForFinished(limit ? int(limit->count()) : -1)) {
+        endGroup();
         process.kill();
         process.waitForFinished(-1);
         return {-1, text(process.readAllStandardOutput()), QStringLiteral("did not finish in time")};
     }
+    endGroup();
     const int status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     return {status, text(process.readAllStandardOutput()), text(process.readAllStandardError())};
+}
+
+QStringList carriedEnvironment()
+{
+    QStringList settings;
+    for (const char* name : kSessionVariables) {
+        if (qEnvironmentVariableIsSet(name))
+            settings << QStringLiteral("%1=%2").arg(QLatin1String(name), qEnvironmentVariable(name));
+    }
+    return settings;
 }
 
 QString executableIn(const QString& app)
@@ -269,23 +292,34 @@ int runWorker(const WorkerRequest& request, WorkerOptions options)
         logFailure(InstallerError::parentExitTimedOut(request.parentPID).description());
         return 1;
     }
+    // Recorded before the swap: should this process be killed while the new
+    // version has not yet shown that it starts, the next start puts the
+    // previous version back (UpdateTrial::recoverAbandoned).
+    UpdateTrial::begin(request.liveApp, qint64(::getpid()));
     try {
         atomicSwap(request.liveApp, request.stagedApp);
     } catch (const VornError& error) {
+        UpdateTrial::end(request.liveApp);
         logFailure(error.description());
         relaunchIgnoringFailure(request.liveApp);
         return 1;
     }
-    if (newVersionCameUp(request, options))
+    if (newVersionCameUp(request, options)) {
+        UpdateTrial::end(request.liveApp);
         return 0;
+    }
     // The previous version lies at the staged path: put it back and start it,
-    // so the user is never left without a Vorn that runs.
+    // so the user is never left without a Vorn that runs. The version that did
+    // not start is remembered, so it is neither kept staged nor offered again.
     try {
         swapBack(request.liveApp, request.stagedApp);
         logFailure(QStringLiteral("restored the previous version"));
+        if (const std::optional<UpdateManifest> failed = UpdateManifest::read(request.stagedApp))
+            UpdateTrial::recordFailed(request.liveApp, failed->version);
     } catch (const VornError& error) {
         logFailure(error.description());
     }
+    UpdateTrial::end(request.liveApp);
     relaunchIgnoringFailure(request.liveApp);
     return 1;
 }

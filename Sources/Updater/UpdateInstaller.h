@@ -80,6 +80,11 @@ void atomicSwap(const QString& liveApp, const QString& stagedApp);
 // throws InstallerError::relaunchFailed or VornError.
 void relaunch(const QString& app);
 
+// NAME=value of each variable of this process that a detached worker or
+// relaunched version must see as this one does: the graphical session's and
+// those that choose the installation's data (VORN_BASE_PATH, XDG_*_HOME).
+QStringList carriedEnvironment();
+
 // The executable inside an application folder.
 QString executableIn(const QString& app);
 

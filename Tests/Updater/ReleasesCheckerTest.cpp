@@ -220,6 +220,9 @@ TEST_F(ReleasesFeed, TakesNoArchiveWhoseAddressIsNotHttps)
         EXPECT_EQ(release->version, QStringLiteral("2.0.0"));
         EXPECT_FALSE(release->archiveURL) << repo;
         EXPECT_FALSE(release->archiveSize) << repo;
+        // The user is told why, not that the release has no archive.
+        ASSERT_TRUE(release->archiveRefusal) << repo;
+        EXPECT_TRUE(release->archiveRefusal->contains(QStringLiteral("which is not an https address"))) << repo;
     }
     const auto loopback = check("1.3.0", UpdateChannel::stable, QStringLiteral("vorn"));
     ASSERT_TRUE(loopback && loopback->archiveURL);
@@ -286,13 +289,13 @@ TEST(AvailableReleaseOffer, CarriesTheReleaseWithADecimalFileSize)
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     const AvailableRelease release {QStringLiteral("1.4.0"), QStringLiteral("notes"),
                                     QUrl(QStringLiteral("https://example.org/r")),
-                                    QUrl(QStringLiteral("https://example.org/a.tar.gz")), 48'300'000};
+                                    QUrl(QStringLiteral("https://example.org/a.tar.gz")), 48'300'000, {}};
     const AvailableUpdate offer = release.offer();
     QLocale::setDefault(saved);
     EXPECT_EQ(offer, (AvailableUpdate {QStringLiteral("1.4.0"), QStringLiteral("48.3 MB"), QStringLiteral("notes"),
                                        release.htmlURL, release.archiveURL, 48'300'000}));
 
-    const AvailableRelease bare {QStringLiteral("1.4.0"), {}, release.htmlURL, {}, {}};
+    const AvailableRelease bare {QStringLiteral("1.4.0"), {}, release.htmlURL, {}, {}, {}};
     EXPECT_EQ(bare.offer().sizeText, std::nullopt);
     EXPECT_EQ(bare.offer().dmgURL, std::nullopt);
 }

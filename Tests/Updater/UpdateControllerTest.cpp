@@ -6,11 +6,14 @@
 #include "AppView/ViewModels/Status/StatusUpdatesVM.h"
 #include "Updater/AppUpdater.h"
 #include "Updater/UpdateController.h"
+#include "Updater/UpdateInstaller.h"
 #include "Updater/UpdatePrefs.h"
+#include "Updater/UpdateTrial.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QProcess>
 #include <QSysInfo>
 #include <QTemporaryDir>
 
@@ -18,6 +21,8 @@
 
 #include <functional>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -338,6 +343,110 @@ TEST_F(UpdateControllerTest, launchHousekeepingTidiesAndStartsTheDailyCheckOnlyW
         EXPECT_EQ(waitUntil([&] { return updates->state().lastCheck.has_value(); }, std::chrono::seconds(daily ? 10 : 1)),
                   daily);
     }
+}
+
+// A version the worker swapped back out because it did not start is dropped
+// at the next start, said so, and not offered again by the daily check; a
+// later release is offered as usual.
+TEST_F(UpdateControllerTest, aReleaseThatDidNotStartIsDiscardedSaidAndNotOfferedAgain)
+{
+    publish(QStringLiteral("2.0.0"));
+    signer.makeApp(site.stagedApp(), QStringLiteral("2.0.0"));
+    UpdateTrial::recordFailed(site.liveApp, QStringLiteral("2.0.0"));
+    UpdatePrefs prefs;
+    prefs.autoNotify = true;
+    const auto updates = controller("published", prefs);
+    const QString notice = QStringLiteral("Vorn 2.0.0 could not start on this computer and was not installed.");
+
+    updates->startAutomaticChecks();
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(site.stagedApp()); }));
+    ASSERT_TRUE(waitUntil([&] { return updates->state().kind == Kind::available; }));
+    EXPECT_FALSE(waitUntil([&] { return updates->state().kind != Kind::available; }, std::chrono::seconds(2)));
+    EXPECT_EQ(updates->lastError(), notice);
+    EXPECT_EQ(presented, 0);
+    EXPECT_FALSE(QFileInfo::exists(site.stagedApp()));
+
+    // The user's own check may still offer it, with the reason beside it.
+    updates->checkForUpdates();
+    ASSERT_TRUE(waitUntil([&] { return updates->confirmationUpdate().has_value(); }));
+    EXPECT_EQ(updates->lastError(), notice);
+
+    publish(QStringLiteral("3.0.0"));
+    updates->setConfirmationUpdate(std::nullopt);
+    updates->backgroundCheck();
+    ASSERT_TRUE(waitUntil([&] { return updates->state().isReady(QStringLiteral("3.0.0")); }, std::chrono::seconds(60)));
+    EXPECT_FALSE(updates->lastError());
+    EXPECT_FALSE(UpdateTrial::failedVersion(site.liveApp));
+}
+
+// A folder laid out as the development build lays it out (its Python runtime a
+// link to the system's) released by scripts/release, then installed by the
+// updater and its worker: the installed folder carries its own runtime.
+TEST_F(UpdateControllerTest, aReleaseMadeByTheScriptCarriesItsRuntimeAndInstallsThroughTheWorker)
+{
+    const QString app = scratch.filePath(QStringLiteral("2.0.0"));
+    signer.writeApp(app, QStringLiteral("2.0.0"), marker);
+    const QString link = QDir(app).filePath(QStringLiteral("Contents/Resources/Python/cpython-3.11"));
+    QDir().mkpath(QFileInfo(link).absolutePath());
+    ASSERT_TRUE(QFile::link(QStringLiteral("/usr"), link));
+    ASSERT_FALSE(signer.release(app, QStringLiteral("2.0.0"),
+                                QDir(server.basePath()).filePath(QStringLiteral("releases/v2.0.0")))
+                     .isEmpty());
+    const auto updates = controller();
+    updates->checkForUpdates();
+    ASSERT_TRUE(waitUntil([&] { return updates->confirmationUpdate().has_value(); }));
+    EXPECT_TRUE(updates->confirmInstall(*updates->confirmationUpdate()));
+    ASSERT_TRUE(waitUntil([&] { return terminated == 1; }, std::chrono::seconds(60)))
+        << updates->lastError().value_or(QString()).toStdString();
+
+    // The worker the application handed the swap to, its parent gone.
+    UpdateInstaller::WorkerOptions options;
+    options.newInstanceWait = std::chrono::seconds(15);
+    EXPECT_EQ(UpdateInstaller::runWorker({qint32(::getpid()) + 100000, site.liveApp, site.stagedApp()}, options), 0);
+
+    const QString runtime = QDir(site.liveApp).filePath(QStringLiteral("Contents/Resources/Python/cpython-3.11"));
+    EXPECT_FALSE(QFileInfo(runtime).isSymLink());
+    QProcess python;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PYTHONHOME"), runtime);
+    python.setProcessEnvironment(environment);
+    python.start(QDir(runtime).filePath(QStringLiteral("bin/python3")),
+                 {QStringLiteral("-I"), QStringLiteral("-c"),
+                  QStringLiteral("import json, sys; print(json.dumps(sys.prefix))")});
+    ASSERT_TRUE(python.waitForFinished(30000));
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()).trimmed(), QStringLiteral("\"%1\"").arg(runtime));
+}
+
+// A release whose archive is named at a plain address says why it cannot be
+// installed, not that it has no archive.
+TEST_F(UpdateControllerTest, anArchiveAtAPlainAddressIsRefusedWithItsReason)
+{
+    for (const char* repo : {"file-scheme", "plain-http"}) {
+        const auto updates = controller(repo);
+        updates->checkForUpdates();
+        ASSERT_TRUE(waitUntil([&] { return updates->lastError().has_value(); })) << repo;
+        EXPECT_TRUE(updates->lastError()->contains(QStringLiteral("which is not an https address"))) << repo;
+        EXPECT_FALSE(updates->confirmationUpdate()) << repo;
+    }
+}
+
+// The pinned key must be the public half of the signing key, or the next
+// release could never be verified by the one this makes.
+TEST_F(UpdateControllerTest, theReleaseScriptRefusesAFolderThatPinsAnotherKey)
+{
+    const ReleaseSigner other;
+    const QString app = scratch.filePath(QStringLiteral("2.0.0"));
+    other.writeApp(app, QStringLiteral("2.0.0"));
+    const QString output = scratch.filePath(QStringLiteral("out"));
+    QProcess script;
+    script.start(QStringLiteral(VORN_SOURCE_DIR "/scripts/release"),
+                 {QStringLiteral("--key"), ReleaseSigner::keyID(), QStringLiteral("--gnupg-home"), signer.home(),
+                  QStringLiteral("--app"), app, QStringLiteral("--version"), QStringLiteral("2.0.0"), output});
+    ASSERT_TRUE(script.waitForFinished(60000));
+    EXPECT_NE(script.exitCode(), 0);
+    EXPECT_TRUE(QString::fromUtf8(script.readAllStandardError()).contains(QStringLiteral("pins another release key")));
+    EXPECT_FALSE(QFileInfo::exists(output));
 }
 
 TEST_F(UpdateControllerTest, switchingBackgroundDownloadsOffAbandonsTheRunningOneForGood)

@@ -200,7 +200,7 @@ const RefusedCase refusedCases[] = {
      UpdateError::Kind::signatureInvalid, "Contents/MacOS/about.txt is missing"},
     {"manifest_of_another_version",
      [](UpdateStaging& t) { return t.publish(QStringLiteral("v2.0.0"), QStringLiteral("1.9.0")); },
-     UpdateError::Kind::signatureInvalid, "holds version 1.9.0, not 2.0.0"},
+     UpdateError::Kind::stageFailed, "its signed manifest is for version 1.9.0, not 2.0.0"},
     {"link_leading_out_of_the_folder",
      [](UpdateStaging& t) {
          return t.publish(QStringLiteral("v2.0.0"), QStringLiteral("2.0.0"), [&t](const QString& app) {

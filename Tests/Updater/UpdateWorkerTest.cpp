@@ -6,6 +6,7 @@
 #include "Updater/InstallerError.h"
 #include "Config/InstanceLock.h"
 #include "Updater/UpdateInstaller.h"
+#include "Updater/UpdateTrial.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -15,6 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <variant>
+
+#include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -40,6 +44,7 @@ protected:
     {
         QDir(site.stagedApp()).removeRecursively();
         signer.writeApp(site.stagedApp(), QStringLiteral("2.0.0"), marker, program);
+        signer.signManifest(site.stagedApp(), QStringLiteral("2.0.0"));  // as staging leaves it
     }
 
     QString versionAt(const QString& app) const
@@ -185,6 +190,44 @@ TEST_P(NewVersionThatDoesNotComeUp, isSwappedBackOutAndThePreviousVersionStarted
     EXPECT_TRUE(waitUntil([&] { return startedSoFar() == GetParam().started; }, 10s))
         << startedSoFar().join(u'|').toStdString();
     EXPECT_TRUE(UpdateInstaller::waitForInstanceLock(InstanceLock::path(), 10s));
+    // Remembered, so the next start neither keeps it staged nor offers it again by itself.
+    EXPECT_EQ(UpdateTrial::failedVersion(site.liveApp), QStringLiteral("2.0.0"));
+}
+
+// The worker killed while it waits for a new version that does not start (a
+// logout in those seconds): the next start of the program at the live path
+// puts the previous version back and becomes it.
+TEST_F(TemporaryInstall, aKillDuringTheWaitLeavesThePreviousVersionRecoverable)
+{
+    stageProgram(ReleaseSigner::Program::quits);
+    QProcess worker;
+    worker.start(QStringLiteral(VORN_BUNDLE_DIR "/Contents/MacOS/vorn"),
+                 {kFlag, QString::number(::getpid() + 100000), site.liveApp, site.stagedApp()});
+    ASSERT_TRUE(worker.waitForStarted());
+    ASSERT_TRUE(waitUntil([&] { return startedSoFar() == QStringList {QStringLiteral("2.0.0 ")}; }, 10s));
+    ::kill(pid_t(worker.processId()), SIGKILL);
+    ASSERT_TRUE(worker.waitForFinished(10000));
+    ASSERT_EQ(versionAt(site.liveApp), QStringLiteral("Vorn 2.0.0"));  // what the kill left live
+
+    // The next start, by a program built from this tree at the live path.
+    const QString program = UpdateInstaller::executableIn(site.liveApp);
+    QFile::remove(program);
+    ASSERT_EQ(::link(VORN_BUNDLE_DIR "/Contents/MacOS/vorn", QFile::encodeName(program).constData()), 0);
+    QProcess next;
+    next.start(program, {});
+    ASSERT_TRUE(next.waitForStarted());
+    const bool restored = waitUntil([&] { return startedSoFar().size() == 2; }, 20s);
+    if (next.state() != QProcess::NotRunning) {
+        next.kill();
+        next.waitForFinished();
+    }
+    ASSERT_TRUE(restored) << next.readAllStandardError().toStdString();
+    EXPECT_EQ(startedSoFar(), (QStringList {QStringLiteral("2.0.0 "), QStringLiteral("1.0.0 ")}));
+    EXPECT_EQ(versionAt(site.liveApp), QStringLiteral("Vorn 1.0.0"));
+    EXPECT_TRUE(QFileInfo::exists(UpdateInstaller::executableIn(site.stagedApp())));
+    // Interrupted, not proven broken: the next update may try it again, and the worker then finishes its wait.
+    EXPECT_FALSE(UpdateTrial::failedVersion(site.liveApp));
+    EXPECT_FALSE(UpdateTrial::recoverAbandoned(site.liveApp));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -301,6 +344,44 @@ TEST(LaunchAgentCleanup, removesEveryDescriptorAndLeavesOtherFiles)
 
     EXPECT_EQ(QDir(jobs.path()).entryList(QDir::Files), QStringList {QStringLiteral("c.txt")});
     UpdateInstaller::cleanupLaunchAgents(jobs.filePath(QStringLiteral("missing")));
+}
+
+// A tool given a time limit ends with all it started: a staged program's
+// `--version` answer must leave nothing of it running.
+TEST(ProcessRunner, aToolThatOutlivesItsLimitEndsWithEverythingItStarted)
+{
+    QTemporaryDir dir;
+    const QString pidFile = dir.filePath(QStringLiteral("child"));
+    const UpdateInstaller::ProcessResult result = UpdateInstaller::runProcess(
+        QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("sleep 60 & echo $! > '%1'; sleep 60").arg(pidFile)},
+        1000ms);
+    EXPECT_EQ(result.status, -1);
+    const qint32 child = TestFiles::readText(pidFile).trimmed().toInt();
+    ASSERT_GT(child, 1);
+    EXPECT_TRUE(UpdateInstaller::waitForProcessExit(child, 5s)) << "the tool's own child still runs";
+    ::kill(child, SIGKILL);
+}
+
+// The relaunched version reads the same configuration and data as this one.
+TEST(DetachedStart, carriesTheVariablesThatChooseTheInstallationsData)
+{
+    const QStringList names {QStringLiteral("VORN_BASE_PATH"), QStringLiteral("XDG_CONFIG_HOME"),
+                             QStringLiteral("XDG_CACHE_HOME"), QStringLiteral("XDG_DATA_HOME")};
+    QHash<QString, std::optional<QByteArray>> saved;
+    for (const QString& name : names) {
+        const QByteArray variable = name.toLatin1();
+        saved.insert(name, qEnvironmentVariableIsSet(variable.constData()) ? std::optional(qgetenv(variable.constData()))
+                                                                           : std::nullopt);
+        qputenv(name.toLatin1().constData(), "/srv/" + name.toLatin1());
+    }
+    const QStringList carried = UpdateInstaller::carriedEnvironment();
+    for (const QString& name : names) {
+        EXPECT_TRUE(carried.contains(QStringLiteral("%1=/srv/%1").arg(name))) << name.toStdString();
+        if (const std::optional<QByteArray> before = saved.value(name))
+            qputenv(name.toLatin1().constData(), *before);
+        else
+            qunsetenv(name.toLatin1().constData());
+    }
 }
 
 TEST(ProcessRunner, returnsBothOutputsInFullAndTheStatus)
