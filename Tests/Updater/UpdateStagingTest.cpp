@@ -244,6 +244,16 @@ const RefusedCase refusedCases[] = {
                           ReleaseSigner::Program::silent);
      },
      UpdateError::Kind::stageFailed, "does not run as version 2.0.0"},
+    // The signature's cap is our own, not something the release announced.
+    {"signature_over_the_cap",
+     [](UpdateStaging& t) {
+         const QUrl archive = t.publish(QStringLiteral("v2.0.0"), QStringLiteral("2.0.0"));
+         TestFiles::writeText(QDir(t.server.basePath()).filePath(QStringLiteral("releases/v2.0.0/") +
+                                                                  archive.fileName() + QStringLiteral(".sig")),
+                              QByteArray(70000, 'x'));
+         return archive;
+     },
+     UpdateError::Kind::downloadFailed, "larger than the 65536 bytes that Vorn accepts for a release signature"},
     {"missing_asset",
      [](UpdateStaging& t) { return t.server.url(QStringLiteral("/releases/download/v2.0.0/none.tar.gz")); },
      UpdateError::Kind::downloadFailed, "HTTP 404"},
