@@ -132,6 +132,8 @@ struct HeldClick {
     QList<qint64> removes;
 };
 
+void PrintTo(const HeldClick& c, std::ostream* os) { *os << c.name; }
+
 class AccuracyBenchQueueHeldClick : public AccuracyBenchQueueX11, public testing::WithParamInterface<HeldClick> {};
 
 TEST_P(AccuracyBenchQueueHeldClick, ClickActsOnTheEntryTheRowShows)
