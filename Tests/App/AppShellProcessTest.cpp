@@ -242,27 +242,46 @@ LaterStart startAgain(const QProcessEnvironment& environment, const QStringList&
     return run(QStringList {kBin + QStringLiteral("vorn")} + arguments, environment);
 }
 
-// The command of the desktop entry's action `name`, as a launcher runs it;
-// empty when the entry does not list the action or lacks its group.
-QStringList desktopAction(const QString& name)
+// The value of `key` in `group` of the built desktop entry; empty when absent.
+QString desktopValue(const QString& group, const QString& key)
 {
     QFile file(QStringLiteral(VORN_BUNDLE_DIR "/vorn.desktop"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    QString group;
-    QStringList actions;
-    QString exec;
+    QString current;
     for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
         if (line.startsWith(QLatin1Char('[')))
-            group = line.mid(1, line.size() - 2);
-        else if (group == QLatin1String("Desktop Entry") && line.startsWith(QLatin1String("Actions=")))
-            actions = line.mid(8).split(QLatin1Char(';'), Qt::SkipEmptyParts);
-        else if (group == QLatin1String("Desktop Action ") + name && line.startsWith(QLatin1String("Exec=")))
-            exec = line.mid(5);
+            current = line.mid(1, line.size() - 2);
+        else if (current == group && line.startsWith(key + QLatin1Char('=')))
+            return line.mid(key.size() + 1);
     }
+    return {};
+}
+
+// The command of the desktop entry's action `name`, as a launcher runs it;
+// empty when the entry does not list the action or lacks its group.
+QStringList desktopAction(const QString& name)
+{
+    const QStringList actions = desktopValue(QStringLiteral("Desktop Entry"), QStringLiteral("Actions"))
+                                    .split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    const QString exec = desktopValue(QStringLiteral("Desktop Action ") + name, QStringLiteral("Exec"));
     return actions.contains(name) ? QProcess::splitCommand(exec) : QStringList {};
 }
 
+}
+
+TEST(AppShellProcess, TheDesktopEntryNamesOneMainCategorySoMenusListItOnce)
+{
+    // The main categories of the desktop menu specification.
+    const QStringList main {"AudioVideo", "Audio", "Video", "Development", "Education", "Game", "Graphics",
+                            "Network", "Office", "Science", "Settings", "System", "Utility"};
+    const QStringList categories = desktopValue(QStringLiteral("Desktop Entry"), QStringLiteral("Categories"))
+                                       .split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    QStringList named;
+    for (const QString& category : categories)
+        if (main.contains(category))
+            named << category;
+    EXPECT_EQ(named.size(), 1) << categories.join(QLatin1Char(';')).toStdString();
 }
 
 TEST(AppShellProcess, AStoppedInstanceIsNeverReplacedAndAnswersOnceItRunsAgain)
