@@ -378,11 +378,21 @@ void AppDelegate::openAssistants(const LaunchArguments& arguments)
     AskAIControlling* askAI = m_services.askAI();
     if (!askAI)
         return;
-    if (arguments.ask) {
+    // An assistant that is off would do nothing: its settings, where it is
+    // switched on, answer the launcher's action instead.
+    if ((arguments.ask && !askAI->askEnabled()) || (arguments.talk && !askAI->talkEnabled())) {
+        qCInfo(lcApp) << "Vorn: --ask/--talk: the assistant is off; opening the Ask AI settings";
+        // While the first-run window is open it is what the user is working in.
+        if (m_welcome)
+            bringForward();
+        else
+            openAskAISettings();
+    }
+    if (arguments.ask && askAI->askEnabled()) {
         qCInfo(lcApp) << "Vorn: --ask: the Ask AI shortcut";
         askAI->askShortcut();
     }
-    if (arguments.talk) {
+    if (arguments.talk && askAI->talkEnabled()) {
         qCInfo(lcApp) << "Vorn: --talk: the Talk AI shortcut";
         askAI->talkShortcut();
     }

@@ -21,19 +21,29 @@ void MainWindowPlacement::follow(QWidget* window)
 MainWindowPlacement::MainWindowPlacement(QWidget* window)
     : QObject(window)
     , m_window(window)
+    , m_ownMinimumHeight(window->minimumHeight())
+    , m_fixedHeight(window->minimumHeight() == window->maximumHeight())
 {
     m_ticks.setInterval(kTickMs);
     connect(&m_ticks, &QTimer::timeout, this, &MainWindowPlacement::check);
     window->installEventFilter(this);
+    if (window->isVisible())
+        startFollowing();
 }
 
 bool MainWindowPlacement::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_window && event->type() == QEvent::Show && !m_window->isMinimized()) {
-        m_ticksLeft = kTicks;
-        m_ticks.start();
-    }
+    if (watched == m_window && event->type() == QEvent::Show)
+        startFollowing();
     return false;
+}
+
+void MainWindowPlacement::startFollowing()
+{
+    if (m_window->isMinimized())
+        return;
+    m_ticksLeft = kTicks;
+    m_ticks.start();
 }
 
 void MainWindowPlacement::check()
@@ -52,6 +62,12 @@ void MainWindowPlacement::fit()
     const QRect available = m_window->screen()->availableGeometry();
     const QRect frame = m_window->frameGeometry();
     const QSize extra = frame.size() - m_window->geometry().size();
+    const int minimumHeight = std::min(m_ownMinimumHeight, available.height() - extra.height());
+    m_window->setMinimumHeight(minimumHeight);
+    // A window of fixed height stays fixed: made resizable, it would gain
+    // the window manager's resize handle and with it a taller frame.
+    if (m_fixedHeight)
+        m_window->setMaximumHeight(minimumHeight);
     const QSize fitting(std::min(m_window->width(), std::max(available.width() - extra.width(), m_window->minimumWidth())),
                         std::min(m_window->height(), std::max(available.height() - extra.height(), m_window->minimumHeight())));
     if (fitting != m_window->size())

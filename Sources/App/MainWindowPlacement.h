@@ -5,15 +5,18 @@
 
 class QWidget;
 
-// Keeps the main window inside the available area of its screen, frame
-// included, whenever it is shown. The frame's size is known only once the
-// window manager has framed the mapped window, so a show is followed for a
-// moment and the window is moved (and made shorter or narrower where it does
-// not fit) as soon as the frame is there.
+// Keeps a top-level window (the main window, the first-run window) inside the
+// available area of its screen, frame included, whenever it is shown. The
+// frame's size is known only once the window manager has framed the mapped
+// window, so a show is followed for a moment and the window is moved (and made
+// shorter or narrower where it does not fit) as soon as the frame is there.
+// On a screen shorter than the window's own minimum height, that minimum gives
+// way to the available height: every control stays on screen.
 class MainWindowPlacement : public QObject {
     Q_OBJECT
 public:
-    // Follows `window`'s shows; owned by the window.
+    // Follows `window`'s shows (and the current one, when it is already
+    // shown); owned by the window.
     static void follow(QWidget* window);
 
 protected:
@@ -21,10 +24,13 @@ protected:
 
 private:
     explicit MainWindowPlacement(QWidget* window);
+    void startFollowing();
     void check();
     void fit();
 
     QWidget* m_window;
+    int m_ownMinimumHeight;
+    bool m_fixedHeight;
     QTimer m_ticks;
     int m_ticksLeft = 0;
 };

@@ -4,10 +4,22 @@
 #include "Shared/Log.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
+#include <QTimer>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -15,7 +27,12 @@ using Clock = std::chrono::steady_clock;
 
 constexpr unsigned long kRetryPauseMs = 100;
 constexpr qint64 kMaxMessageBytes = 64 * 1024;
+// The holder answers the arguments with this byte; the sender confirms with
+// the same byte that it is still there to report success. Only confirmed
+// arguments are carried out, so a sender that gave up on a busy or stopped
+// holder never has its request run afterwards.
 const char kAcknowledgement = '\n';
+const char kConfirmation = '\n';
 
 // One line of arguments separated by NUL bytes, ended by a newline.
 QByteArray encode(const QStringList& arguments)
@@ -35,6 +52,80 @@ int msecsUntil(Clock::time_point deadline)
     return static_cast<int>(std::max<long long>(left, 1));
 }
 
+
+// The sender side works on a plain descriptor, so a later start hands over
+// before (and without) any application object or display.
+class Connection {
+public:
+    Connection(const QString& socketPath, Clock::time_point deadline) : m_deadline(deadline)
+    {
+        const QByteArray path = QFile::encodeName(socketPath);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        if (static_cast<size_t>(path.size()) >= sizeof(address.sun_path))
+            return;
+        std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+        m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        // A full backlog refuses at once (EAGAIN): the caller tries again.
+        if (m_fd >= 0 && ::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~Connection()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+
+    bool writeAll(const QByteArray& bytes)
+    {
+        qsizetype done = 0;
+        while (done < bytes.size()) {
+            if (!waitFor(POLLOUT))
+                return false;
+            // MSG_NOSIGNAL: a holder that has gone away must not raise SIGPIPE.
+            const ssize_t sent = ::send(m_fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done), MSG_NOSIGNAL);
+            if (sent < 0 && errno != EAGAIN && errno != EINTR)
+                return false;
+            done += std::max<ssize_t>(sent, 0);
+        }
+        return true;
+    }
+
+    std::optional<char> readByte()
+    {
+        for (;;) {
+            if (!waitFor(POLLIN))
+                return std::nullopt;
+            char byte = 0;
+            const ssize_t got = ::recv(m_fd, &byte, 1, 0);
+            if (got == 1)
+                return byte;
+            if (got == 0 || (errno != EAGAIN && errno != EINTR))
+                return std::nullopt;
+        }
+    }
+
+private:
+    bool waitFor(short events) const
+    {
+        pollfd waiting {m_fd, events, 0};
+        int ready;
+        do
+            ready = ::poll(&waiting, 1, msecsUntil(m_deadline));
+        while (ready < 0 && errno == EINTR && Clock::now() < m_deadline);
+        return ready > 0 && (waiting.revents & events) && Clock::now() <= m_deadline;
+    }
+
+    Clock::time_point m_deadline;
+    int m_fd = -1;
+};
+
 }
 
 SingleInstance::SingleInstance(QString socketPath, QString lockPath, QObject* parent)
@@ -51,7 +142,7 @@ SingleInstance::~SingleInstance()
 
 QString SingleInstance::defaultSocketPath()
 {
-    return QDir(AppConfig::appSupportURL()).filePath(QStringLiteral("instance.sock"));
+    return QDir(AppConfig::appSupportPath()).filePath(QStringLiteral("instance.sock"));
 }
 
 SingleInstance::Claim SingleInstance::claim(const QStringList& arguments, std::chrono::milliseconds answerTime)
@@ -71,20 +162,16 @@ SingleInstance::Claim SingleInstance::claim(const QStringList& arguments, std::c
 
 // Connects, writes and waits for the acknowledgement until `deadline`: a busy
 // instance answers once its main thread is free, and the arguments are sent
-// only once.
+// only once. Past the deadline the connection is closed unconfirmed, and the
+// holder drops what it reads from it.
 bool SingleInstance::send(const QStringList& arguments, Clock::time_point deadline) const
 {
-    QLocalSocket socket;
-    socket.connectToServer(m_socketPath);
-    if (!socket.waitForConnected(msecsUntil(deadline)))
+    Connection connection(m_socketPath, deadline);
+    if (!connection.isOpen() || !connection.writeAll(encode(arguments)))
         return false;
-    socket.write(encode(arguments));
-    if (!socket.waitForBytesWritten(msecsUntil(deadline)))
+    if (connection.readByte() != kAcknowledgement)
         return false;
-    while (!socket.canReadLine())
-        if (Clock::now() >= deadline || !socket.waitForReadyRead(msecsUntil(deadline)))
-            return false;
-    return socket.readLine() == QByteArray(1, kAcknowledgement);
+    return connection.writeAll(QByteArray(1, kConfirmation));
 }
 
 bool SingleInstance::listen()
@@ -108,25 +195,42 @@ bool SingleInstance::listen()
 void SingleInstance::acceptConnection()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (!socket->canReadLine()) {
-                if (socket->bytesAvailable() > kMaxMessageBytes)
+        // The arguments, once read and acknowledged; carried out only when
+        // the sender confirms that it is still waiting.
+        auto pending = std::make_shared<std::optional<QStringList>>();
+        connect(socket, &QLocalSocket::disconnected, socket, [socket, pending] {
+            if (pending->has_value())
+                qCInfo(lcApp) << "Vorn: a later start gave up before its request was taken; dropped";
+            socket->deleteLater();
+        });
+        // A sender that never confirms is not kept waiting on forever.
+        QTimer::singleShot(defaultAnswerTime, socket, [socket] { socket->abort(); });
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket, pending] {
+            while (socket->canReadLine()) {
+                const QByteArray line = socket->readLine(kMaxMessageBytes);
+                if (!pending->has_value()) {
+                    *pending = decode(line);
+                    socket->write(QByteArray(1, kAcknowledgement));
+                    socket->flush();
+                    continue;
+                }
+                if (line != QByteArray(1, kConfirmation)) {
                     socket->abort();
+                    return;
+                }
+                const QStringList arguments = **pending;
+                pending->reset();
+                socket->disconnectFromServer();
+                // Handled once this socket's signal has returned: "--quit"
+                // closes the server, which owns the socket.
+                QMetaObject::invokeMethod(this, [this, arguments] {
+                    if (received)
+                        received(arguments);
+                }, Qt::QueuedConnection);
                 return;
             }
-            const QStringList arguments = decode(socket->readLine(kMaxMessageBytes));
-            socket->write(QByteArray(1, kAcknowledgement));
-            // Sent now: the handler may block the main thread (a quit reaps
-            // the server) and the later start waits for this answer.
-            socket->flush();
-            socket->disconnectFromServer();
-            // Handled once this socket's signal has returned: "--quit" closes
-            // the server, which owns the socket.
-            QMetaObject::invokeMethod(this, [this, arguments] {
-                if (received)
-                    received(arguments);
-            }, Qt::QueuedConnection);
+            if (socket->bytesAvailable() > kMaxMessageBytes)
+                socket->abort();
         });
     }
 }

@@ -1,5 +1,6 @@
 #include "App/WelcomeWizard.h"
 
+#include "App/MainWindowPlacement.h"
 #include "Welcome/WelcomeWindow.h"
 #include "Welcome/WelcomeWindowController.h"
 
@@ -20,6 +21,10 @@ WelcomeWizard::~WelcomeWizard() = default;
 
 void WelcomeWizard::show()
 {
+    const bool first = !window->window();
     window->show();
     desktop.setDialogParent(window->window());
+    // Its footer, with the buttons and every message, stays on a short screen.
+    if (first)
+        MainWindowPlacement::follow(window->window());
 }

@@ -6,6 +6,7 @@
 #include "AskAI/AskAIController.h"
 #include "AskAI/Views/AskAIPanelWindow.h"
 #include "AskAI/Views/TalkAIPanelWindow.h"
+#include "Config/InstanceLock.h"
 #include "Shared/DesktopSession.h"
 #include "Shared/Log.h"
 #include "Shared/VornError.h"
@@ -47,16 +48,13 @@ int main(int argc, char* argv[])
     }
     UpdaterWorkerEntry::restoreAfterInterruptedUpdate(argv);
 
-    DesktopSession::choosePlatform();
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Vorn"));
-    QApplication::setApplicationName(QStringLiteral("Vorn"));
-    QApplication::setApplicationVersion(QStringLiteral(VORN_VERSION));
-    QApplication::setDesktopFileName(QStringLiteral("vorn"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/vorn.svg")));
-    // A tray application: closing its last window never ends it.
-    QApplication::setQuitOnLastWindowClosed(false);
-
+    // Handing over needs only the lock and a socket: it is done before any GUI
+    // object exists, so "--quit" or a later start work without a display.
+    const LaunchArguments launch = LaunchArguments::parse(arguments);
+    // The desktop entry's Quit with nothing running: nothing to do, and
+    // nothing made in a home that never ran Vorn.
+    if (launch.quit && !InstanceLock::isHeld())
+        return 0;
     SingleInstance instance(SingleInstance::defaultSocketPath());
     switch (instance.claim(arguments)) {
     case SingleInstance::Claim::handedOver:
@@ -67,9 +65,24 @@ int main(int argc, char* argv[])
     case SingleInstance::Claim::primary:
         break;
     }
-    // The desktop entry's Quit with nothing running: nothing to do.
-    if (LaunchArguments::parse(arguments).quit)
+    // The instance ended while this Quit waited for it.
+    if (launch.quit)
         return 0;
+
+    DesktopSession::choosePlatform();
+    if (!DesktopSession::hasDisplay()) {
+        std::fputs("Vorn: no display to open its windows on (DISPLAY and WAYLAND_DISPLAY are unset); "
+                   "start it from a desktop session\n", stderr);
+        return 1;
+    }
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Vorn"));
+    QApplication::setApplicationName(QStringLiteral("Vorn"));
+    QApplication::setApplicationVersion(QStringLiteral(VORN_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("vorn"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/vorn.svg")));
+    // A tray application: closing its last window never ends it.
+    QApplication::setQuitOnLastWindowClosed(false);
     instance.listen();
 
     // The Ask AI controller lives in the core; its floating panel and the voice card are widgets.

@@ -5,7 +5,7 @@
 #include "AppView/AskAIPage.h"
 #include "AppView/ModelSettingsPage.h"
 #include "AppView/ServerAnchor.h"
-#include "AppView/ServerLifecycle.h"
+#include "Server/ServerLifecycle.h"
 #include "AppView/Utils/ServerFolderMove.h"
 #include "Config/AppConfig.h"
 #include "Server/PythonRuntime.h"

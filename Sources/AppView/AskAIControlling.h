@@ -14,6 +14,10 @@ public:
 
     // Keeps `services` weakly; `openSettings` shows the Ask AI settings.
     virtual void start(AppServices& services, std::function<void()> openSettings) = 0;
+    // Whether Ask AI, and Talk AI, are switched on: an assistant that is off
+    // does nothing on its key, so a launcher action for it opens its settings.
+    virtual bool askEnabled() const = 0;
+    virtual bool talkEnabled() const = 0;
     // The Ask AI hot key: shows or hides the Ask AI panel.
     virtual void askShortcut() = 0;
     // The Talk AI hot key: opens the voice card, or ends its conversation.

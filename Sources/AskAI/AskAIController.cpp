@@ -141,6 +141,16 @@ void AskAIController::setHotKeysSuspended(bool suspended)
     m_talk->setHotKeySuspended(suspended);
 }
 
+bool AskAIController::askEnabled() const
+{
+    return m_store.prefs().enabled;
+}
+
+bool AskAIController::talkEnabled() const
+{
+    return m_store.prefs().talk.enabled;
+}
+
 void AskAIController::togglePanel()
 {
     // During a voice conversation the Ask AI key hands over to the text panel.

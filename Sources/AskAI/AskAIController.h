@@ -76,6 +76,8 @@ public:
 
     // Launch and termination.
     void start(AppServices& services, std::function<void()> openSettings) override;
+    bool askEnabled() const override;
+    bool talkEnabled() const override;
     void askShortcut() override { togglePanel(); }
     void talkShortcut() override { m_talk->shortcutPressed(); }
     void tearDownVoice() override;

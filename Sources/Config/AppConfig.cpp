@@ -166,12 +166,17 @@ std::optional<QStringList> stringsAt(const QCborMap& map, const QString& key)
 
 QString AppConfig::appSupportURL()
 {
+    const QString folder = appSupportPath();
+    PrivateFolder::create(folder);
+    return folder;
+}
+
+QString AppConfig::appSupportPath()
+{
     QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (base.isEmpty())
         base = QDir::tempPath();
-    const QString folder = QDir(base).filePath(QStringLiteral("Vorn"));
-    PrivateFolder::create(folder);
-    return folder;
+    return QDir(base).filePath(QStringLiteral("Vorn"));
 }
 
 QString AppConfig::currentBasePath()

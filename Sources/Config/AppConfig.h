@@ -37,6 +37,9 @@ struct AppConfig {
     // The folder of the application's own files ($XDG_DATA_HOME/Vorn), created
     // (0700) on first use; returned even when it cannot be created.
     static QString appSupportURL();
+    // The same folder's path, without creating it (for a look that must leave
+    // a home that never ran Vorn as it was).
+    static QString appSupportPath();
 
     // VORN_BASE_PATH, else the pointer file, else ~/.vorn.
     static QString currentBasePath();

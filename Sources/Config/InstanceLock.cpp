@@ -59,7 +59,8 @@ InstanceLock::~InstanceLock()
 
 QString InstanceLock::path()
 {
-    return QDir(AppConfig::appSupportURL()).filePath(QStringLiteral("instance.lock"));
+    // Taking the lock makes the folder; asking whether it is held must not.
+    return QDir(AppConfig::appSupportPath()).filePath(QStringLiteral("instance.lock"));
 }
 
 InstanceLock InstanceLock::tryAcquire(const QString& lockPath)

@@ -16,7 +16,8 @@ public:
     InstanceLock& operator=(const InstanceLock&) = delete;
     ~InstanceLock();
 
-    // "instance.lock" in AppConfig::appSupportURL().
+    // "instance.lock" in AppConfig::appSupportPath() (the folder is made when
+    // the lock is taken, not by asking for the path).
     static QString path();
     // Takes the lock without waiting; an empty lock when another process holds it.
     static InstanceLock tryAcquire(const QString& lockPath = path());

@@ -1,6 +1,6 @@
 #include "Server/ServerControlHandler.h"
 
-#include "AppView/ServerLifecycle.h"
+#include "Server/ServerLifecycle.h"
 #include "Config/AppConfig.h"
 #include "Server/ServerProcess.h"
 

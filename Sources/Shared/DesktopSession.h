@@ -12,4 +12,10 @@ bool isWayland();
 // their floating panels.
 void choosePlatform();
 
+// After choosePlatform(): whether the platform the application will run on has
+// a display to connect to (a platform the user chose other than xcb or
+// Wayland, such as offscreen, counts as one). Without it the application
+// object cannot be made.
+bool hasDisplay();
+
 }

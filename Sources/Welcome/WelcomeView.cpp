@@ -7,16 +7,24 @@
 #include "Welcome/WelcomeStyle.h"
 #include "Welcome/WelcomeViewModel.h"
 
+#include "Widgets/ThinScrollBars.h"
+
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 WelcomeView::WelcomeView(WelcomeViewModel& vm, QWidget* parent)
     : QWidget(parent), vm(vm)
 {
-    setFixedSize(viewWidth, viewHeight);
+    setFixedWidth(viewWidth);
+    resize(viewWidth, viewHeight);
     stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
+    scroller = new QScrollArea;
+    useVerticalScrolling(scroller);
+    scroller->setFocusPolicy(Qt::NoFocus);
+    stack->addWidget(scroller, 1);
     bar = new WelcomeFooter(vm);
     stack->addWidget(bar);
     connect(&vm, &WelcomeViewModel::changed, this, &WelcomeView::showStep);
@@ -42,14 +50,14 @@ void WelcomeView::showStep()
         break;
     }
     if (current) {
-        stack->replaceWidget(current, next);
         // The old page may be running the slot that changed the step.
+        scroller->takeWidget();
         current->hide();
         current->deleteLater();
-    } else {
-        stack->insertWidget(0, next, 1);
     }
     current = next;
+    scroller->setWidget(current);
+    current->setAutoFillBackground(false);
     current->show();
     orderFooterAfterPage();
 }

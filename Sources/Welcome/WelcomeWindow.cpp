@@ -17,6 +17,8 @@ WelcomeWindow::WelcomeWindow(WelcomeViewModel& vm, std::function<void()> onClose
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(content);
+    // Fixed; on a screen shorter than that the placement lets the height give
+    // way, and the page scrolls above the footer.
     setFixedSize(WelcomeView::viewWidth, WelcomeView::viewHeight);
 }
 

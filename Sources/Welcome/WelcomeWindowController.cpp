@@ -38,6 +38,9 @@ void WelcomeWindowController::show()
             });
         });
     }
+    // A minimised wizard comes back as it was; show() alone would leave it minimised.
+    if (win->isMinimized())
+        win->setWindowState(win->windowState() & ~Qt::WindowMinimized);
     win->show();
     win->raise();
     win->activateWindow();

@@ -29,6 +29,8 @@ using namespace std::chrono_literals;
 struct RecordingAskAI : AskAIControlling {
     explicit RecordingAskAI(std::function<QString()> context) : context(std::move(context)) {}
     void start(AppServices&, std::function<void()>) override { steps << QStringLiteral("start"); }
+    bool askEnabled() const override { return askOn; }
+    bool talkEnabled() const override { return talkOn; }
     void askShortcut() override { steps << QStringLiteral("ask"); }
     void talkShortcut() override { steps << QStringLiteral("talk"); }
     void tearDownVoice() override { steps << QStringLiteral("tearDownVoice ") + context(); }
@@ -37,6 +39,8 @@ struct RecordingAskAI : AskAIControlling {
 
     std::function<QString()> context;
     QStringList steps;
+    bool askOn = true;
+    bool talkOn = true;
 };
 
 // A launch whose tray and first-run window are recorded instead of shown.

@@ -148,6 +148,45 @@ TEST(AppDelegateLaunch, ALaterStartRaisesTheOpenFirstRunWindowAndAsksTheAssistan
     EXPECT_FALSE(launched.exited.has_value());
 }
 
+TEST(AppDelegateLaunch, TheLauncherActionOfAnAssistantThatIsOffOpensTheAskAISettings)
+{
+    struct Row {
+        const char* argument;
+        bool on;
+        const char* shortcut;  // the step recorded when the assistant is on
+    };
+    for (const Row& row : {Row {"--ask", false, "ask"}, Row {"--ask", true, "ask"}, Row {"--talk", false, "talk"},
+                           Row {"--talk", true, "talk"}}) {
+        SCOPED_TRACE(std::string(row.argument) + (row.on ? " on" : " off"));
+        TempHome home;
+        configure(home, true);
+        useDevelopmentScript(home);
+        RecordedSeams recorded;
+        RecordingAskAI* askAI = nullptr;
+        AppServicesFactories factories;
+        factories.askAI = [&]() -> std::unique_ptr<AskAIControlling> {
+            auto made = std::make_unique<RecordingAskAI>([] { return QString(); });
+            made->askOn = made->talkOn = row.on;
+            askAI = made.get();
+            return made;
+        };
+        Launched launched(recorded.seams(), factories);
+        AppDelegate& delegate = launched.delegate;
+        ASSERT_TRUE(waitUntil([&] { return !recorded.menubars.empty(); }));
+        delegate.handOver({"vorn", row.argument});
+        EXPECT_EQ(askAI->steps.contains(QString::fromLatin1(row.shortcut)), row.on);
+        auto* window = qobject_cast<AppView*>(delegate.mainWindow());
+        if (row.on) {
+            EXPECT_EQ(window, nullptr) << "the main window opened for an assistant that is on";
+        } else {
+            ASSERT_NE(window, nullptr) << "nothing answered the action";
+            EXPECT_TRUE(window->isVisible());
+            EXPECT_EQ(window->viewModel().selection(), AppSection::askAI);
+        }
+        delegate.applicationWillTerminate(1s);
+    }
+}
+
 TEST(AppDelegateLaunch, WithShowInTaskbarOnTheLaunchLeavesTheMainWindowMinimised)
 {
     for (const bool on : {false, true}) {

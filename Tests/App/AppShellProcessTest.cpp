@@ -212,13 +212,24 @@ struct LaterStart {
     QString standardError;
 };
 
-LaterStart run(const QStringList& command)
+LaterStart run(const QStringList& command, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess later;
+    later.setProcessEnvironment(environment);
     later.start(command.first(), command.mid(1));
     if (!later.waitForFinished(40000) || later.exitStatus() != QProcess::NormalExit)
         return {};
     return {later.exitCode(), QString::fromUtf8(later.readAllStandardError())};
+}
+
+// This process's environment without a display, as in a text console or an
+// SSH session.
+QProcessEnvironment withoutDisplay()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    return environment;
 }
 
 LaterStart startAgain(const QStringList& arguments = {})
@@ -226,27 +237,51 @@ LaterStart startAgain(const QStringList& arguments = {})
     return run(QStringList {kBin + QStringLiteral("vorn")} + arguments);
 }
 
-// The command of the desktop entry's action `name`, as a launcher runs it;
-// empty when the entry does not list the action or lacks its group.
-QStringList desktopAction(const QString& name)
+LaterStart startAgain(const QProcessEnvironment& environment, const QStringList& arguments)
+{
+    return run(QStringList {kBin + QStringLiteral("vorn")} + arguments, environment);
+}
+
+// The value of `key` in `group` of the built desktop entry; empty when absent.
+QString desktopValue(const QString& group, const QString& key)
 {
     QFile file(QStringLiteral(VORN_BUNDLE_DIR "/vorn.desktop"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    QString group;
-    QStringList actions;
-    QString exec;
+    QString current;
     for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
         if (line.startsWith(QLatin1Char('[')))
-            group = line.mid(1, line.size() - 2);
-        else if (group == QLatin1String("Desktop Entry") && line.startsWith(QLatin1String("Actions=")))
-            actions = line.mid(8).split(QLatin1Char(';'), Qt::SkipEmptyParts);
-        else if (group == QLatin1String("Desktop Action ") + name && line.startsWith(QLatin1String("Exec=")))
-            exec = line.mid(5);
+            current = line.mid(1, line.size() - 2);
+        else if (current == group && line.startsWith(key + QLatin1Char('=')))
+            return line.mid(key.size() + 1);
     }
+    return {};
+}
+
+// The command of the desktop entry's action `name`, as a launcher runs it;
+// empty when the entry does not list the action or lacks its group.
+QStringList desktopAction(const QString& name)
+{
+    const QStringList actions = desktopValue(QStringLiteral("Desktop Entry"), QStringLiteral("Actions"))
+                                    .split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    const QString exec = desktopValue(QStringLiteral("Desktop Action ") + name, QStringLiteral("Exec"));
     return actions.contains(name) ? QProcess::splitCommand(exec) : QStringList {};
 }
 
+}
+
+TEST(AppShellProcess, TheDesktopEntryNamesOneMainCategorySoMenusListItOnce)
+{
+    // The main categories of the desktop menu specification.
+    const QStringList main {"AudioVideo", "Audio", "Video", "Development", "Education", "Game", "Graphics",
+                            "Network", "Office", "Science", "Settings", "System", "Utility"};
+    const QStringList categories = desktopValue(QStringLiteral("Desktop Entry"), QStringLiteral("Categories"))
+                                       .split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    QStringList named;
+    for (const QString& category : categories)
+        if (main.contains(category))
+            named << category;
+    EXPECT_EQ(named.size(), 1) << categories.join(QLatin1Char(';')).toStdString();
 }
 
 TEST(AppShellProcess, AStoppedInstanceIsNeverReplacedAndAnswersOnceItRunsAgain)
@@ -266,10 +301,14 @@ TEST(AppShellProcess, AStoppedInstanceIsNeverReplacedAndAnswersOnceItRunsAgain)
     EXPECT_FALSE(refused.standardError.contains(QStringLiteral("Vorn: server"))) << "a second application started";
     EXPECT_TRUE(QFileInfo::exists(home.instanceSocket())) << "the running instance's socket was removed";
 
-    // Running again, the instance reads the start that gave up on it, then
-    // takes later starts as before.
-    EXPECT_TRUE(waitUntil([&] { return vorn.log().contains(QStringLiteral("Vorn: main window opened")); }, 30s));
+    // Running again, the instance drops the start that gave up on it (and was
+    // told it failed), then takes later starts as before.
+    EXPECT_TRUE(waitUntil([&] { return vorn.log().contains(QStringLiteral("gave up before its request was taken")); }, 30s))
+        << vorn.log().toStdString();
+    EXPECT_EQ(stateOf(cli(QStringLiteral("status"))), QStringLiteral("running"));
+    EXPECT_FALSE(vorn.log().contains(QStringLiteral("Vorn: main window opened"))) << "a start that failed was carried out";
     EXPECT_EQ(startAgain().exitCode, 0);
+    EXPECT_TRUE(waitUntil([&] { return vorn.log().contains(QStringLiteral("Vorn: main window opened")); }, 30s));
     EXPECT_EQ(stateOf(cli(QStringLiteral("status"))), QStringLiteral("running"));
     EXPECT_EQ(vorn.exitAfter(SIGTERM), 143);
     EXPECT_TRUE(waitUntil([&] { return processGone(server); }, 3s));
@@ -320,13 +359,53 @@ TEST(AppShellProcess, QuitFromTheDesktopEntryEndsTheRunningInstanceAndDoesNothin
     EXPECT_FALSE(vorn.log().contains(QStringLiteral("main window opened")));
 }
 
-TEST(AppShellProcess, AskAndTalkOpenTheirAssistantInTheRunningInstanceAndAtAFirstStart)
+TEST(AppShellProcess, WithoutADisplayTheHandOverWorksAndAPlainStartSaysWhyItCannot)
+{
+    {
+        // A home that never ran Vorn keeps nothing of a Quit with nothing running.
+        TempHome untouched;
+        const LaterStart quit = run({kBin + QStringLiteral("vorn"), QStringLiteral("--quit")}, withoutDisplay());
+        EXPECT_EQ(quit.exitCode, 0) << quit.standardError.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(QDir(untouched.dataHome()).filePath(QStringLiteral("Vorn"))))
+            << "a Quit with no instance made the application's folder";
+    }
+    ShellHome home;
+    const LaterStart alone = startAgain(withoutDisplay(), {});
+    EXPECT_EQ(alone.exitCode, 1) << "no clean exit (an abort reads as -1)";
+    EXPECT_EQ(alone.standardError.trimmed().count(QLatin1Char('\n')), 0) << alone.standardError.toStdString();
+    EXPECT_TRUE(alone.standardError.contains(QStringLiteral("no display"))) << alone.standardError.toStdString();
+
+    Vorn vorn;
+    ASSERT_GT(vorn.runningServer(), 0) << vorn.log().toStdString();
+    const LaterStart forward = startAgain(withoutDisplay(), {});
+    EXPECT_EQ(forward.exitCode, 0) << forward.standardError.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return vorn.log().contains(QStringLiteral("Vorn: main window opened")); }, 10s))
+        << vorn.log().toStdString();
+    const LaterStart quit = startAgain(withoutDisplay(), {QStringLiteral("--quit")});
+    EXPECT_EQ(quit.exitCode, 0) << quit.standardError.toStdString();
+    ASSERT_TRUE(vorn.process.waitForFinished(20000)) << vorn.log().toStdString();
+    EXPECT_EQ(vorn.process.exitCode(), 0);
+}
+
+TEST(AppShellProcess, AskAndTalkOpenTheirAssistantWhenOnAndItsSettingsWhenOff)
 {
     ShellHome home;
     const QStringList ask = desktopAction(QStringLiteral("ask"));
     const QStringList talk = desktopAction(QStringLiteral("talk"));
     ASSERT_EQ(ask, (QStringList {kBin + QStringLiteral("vorn"), QStringLiteral("--ask")}));
     ASSERT_EQ(talk, (QStringList {kBin + QStringLiteral("vorn"), QStringLiteral("--talk")}));
+    {
+        // Off, as they are at first: the action answers with the Ask AI settings.
+        Vorn first({QStringLiteral("--talk")});
+        ASSERT_GT(first.runningServer(), 0) << first.log().toStdString();
+        EXPECT_TRUE(waitUntil([&] { return first.log().contains(QStringLiteral("Vorn: main window opened")); }, 10s))
+            << first.log().toStdString();
+        EXPECT_TRUE(first.log().contains(QStringLiteral("the assistant is off; opening the Ask AI settings")));
+        EXPECT_FALSE(first.log().contains(QStringLiteral("the Talk AI shortcut")));
+        EXPECT_EQ(first.exitAfter(SIGTERM), 143);
+    }
+    AtomicFile::write(QDir(home.support()).filePath(QStringLiteral("ask-ai.json")),
+                      R"({"enabled":true,"talk":{"enabled":true}})");
     {
         Vorn first({QStringLiteral("--talk")});
         ASSERT_GT(first.runningServer(), 0) << first.log().toStdString();

@@ -6,7 +6,7 @@
 #include "Support/RunTask.h"
 #include "Support/TempHome.h"
 
-#include "AppView/ServerLifecycle.h"
+#include "Server/ServerLifecycle.h"
 #include "Server/ServerControlHandler.h"
 #include "Server/ServerProcess.h"
 

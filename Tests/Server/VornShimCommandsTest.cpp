@@ -92,6 +92,13 @@ TEST_F(VornShimCommands, TheApplicationsOwnOptionsAreNeverForwarded)
         const std::string shown = words.join(u' ').toStdString();
         EXPECT_EQ(refused.exitCode, 2) << shown;
         EXPECT_TRUE(refused.err.contains(QStringLiteral("is an option of the Vorn application"))) << shown;
+        // Where the option does work: the application executable, and for Quit the launcher's action.
+        const QString option = words.last().section(QLatin1Char('='), 0, 0);
+        EXPECT_TRUE(refused.err.contains(QStringLiteral(VORN_BUNDLE_DIR "/Contents/MacOS/vorn ") + option))
+            << refused.err.toStdString();
+        if (option == QLatin1String("--quit")) {
+            EXPECT_TRUE(refused.err.contains(QStringLiteral("\"Quit Vorn\""))) << refused.err.toStdString();
+        }
         EXPECT_FALSE(refused.err.contains(kToolMessage)) << shown;
         EXPECT_FALSE(refused.err.contains(QStringLiteral("usage: vorn [-h]"))) << shown << ": the tool ran";
     }

@@ -201,6 +201,12 @@ TEST_F(Pages, TheWindowIsReusedAndSignalsItsCloseAfterwards)
     controller.show();
     EXPECT_EQ(controller.window(), window);
     EXPECT_EQ(controller.viewModel()->portText(), QStringLiteral("9001"));
+    // A later start brings back a minimised window too.
+    window->showMinimized();
+    ASSERT_TRUE(window->isMinimized());
+    controller.show();
+    EXPECT_FALSE(window->isMinimized());
+    EXPECT_TRUE(window->isVisible());
 
     int closes = 0;
     QObject::connect(&controller, &WelcomeWindowController::willClose, [&] { ++closes; });

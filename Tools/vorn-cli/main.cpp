@@ -70,6 +70,17 @@ std::optional<QString> applicationOption(const QStringList& words)
     return std::nullopt;
 }
 
+// Says where the option belongs: the application executable beside this tool,
+// or for "--quit" also the launcher's own "Quit Vorn".
+QString applicationOptionRefusal(const QString& option)
+{
+    const QString application = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("vorn"));
+    const QString refusal = QStringLiteral("%1 is an option of the Vorn application, not a command of vorn").arg(option);
+    if (option == QLatin1String("--quit"))
+        return refusal + QStringLiteral("; to quit Vorn, choose \"Quit Vorn\" in its launcher or run: %1 --quit").arg(application);
+    return refusal + QStringLiteral("; run: %1 %2").arg(application, option);
+}
+
 int sendControl(const QString& command)
 {
     const QString socketPath = QDir(AppConfig::appSupportURL()).filePath(QStringLiteral("control.sock"));
@@ -173,8 +184,7 @@ int main(int argc, char* argv[])
     if (words.isEmpty())
         return usage();
     if (const std::optional<QString> option = applicationOption(words))
-        return fail(QStringLiteral("%1 is an option of the Vorn application, not a command of vorn").arg(*option),
-                    kUsageError);
+        return fail(applicationOptionRefusal(*option), kUsageError);
     if (AppControlServer::commandFromWire(words.first()))
         return words.size() == 1 ? sendControl(words.first()) : usage();
     if (words.size() == 1 && (words.first() == QLatin1String("--help") || words.first() == QLatin1String("-h")))

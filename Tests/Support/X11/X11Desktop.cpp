@@ -59,13 +59,13 @@ void end(pid_t pid)
 
 }
 
-X11Desktop::X11Desktop()
+X11Desktop::X11Desktop(const char* screen)
 {
     int pipeFds[2];
     if (pipe(pipeFds) != 0)
         return;
     const QByteArray fd = QByteArray::number(pipeFds[1]);
-    const char* xvfb[] = {"Xvfb", "-displayfd", fd.constData(), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
+    const char* xvfb[] = {"Xvfb", "-displayfd", fd.constData(), "-screen", "0", screen, "-nolisten", "tcp",
                           nullptr};
     m_xvfb = spawn(xvfb);
     close(pipeFds[1]);

@@ -6,10 +6,11 @@
 
 // A private X desktop for one test process: Xvfb on a display it chooses
 // itself (-displayfd, so parallel runs never collide) with openbox managing
-// it. The process's DISPLAY points at it while it lives.
+// it. The process's DISPLAY points at it while it lives. `screen` is Xvfb's
+// WIDTHxHEIGHTxDEPTH.
 class X11Desktop {
 public:
-    X11Desktop();
+    explicit X11Desktop(const char* screen = "1280x800x24");
     ~X11Desktop();
     X11Desktop(const X11Desktop&) = delete;
     X11Desktop& operator=(const X11Desktop&) = delete;

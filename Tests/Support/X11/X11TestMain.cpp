@@ -47,6 +47,11 @@ bool isListing(int argc, char** argv)
 
 }
 
+// An executable built with VORN_X11_SCREEN ("1024x600x24") tests on a screen of that size.
+#ifndef VORN_X11_SCREEN
+#define VORN_X11_SCREEN "1280x800x24"
+#endif
+
 X11Desktop* testDesktop = nullptr;
 
 // The tests run on the xcb platform of their own X server. Started as
@@ -63,7 +68,7 @@ int main(int argc, char** argv)
     if (isListing(argc, argv)) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     } else {
-        desktop.emplace();
+        desktop.emplace(VORN_X11_SCREEN);
         if (!desktop->ready()) {
             std::cerr << "Xvfb did not start" << std::endl;
             return 1;

@@ -1,4 +1,4 @@
-#include "AppView/ServerLifecycle.h"
+#include "Server/ServerLifecycle.h"
 
 #include <QTimer>
 

@@ -1,0 +1,159 @@
+// Both windows on a netbook's 1024x600 screen under openbox, frame included:
+// every button, field and message stays inside the screen's available area
+// (what lies in a scrolling part is reached by scrolling its view, which is
+// inside). Screenshots of both go to the render folder.
+#include "Support/RunTask.h"
+#include "Support/TempHome.h"
+
+#include "App/AppDelegate.h"
+#include "App/WelcomeWizard.h"
+#include "App/X11/X11Properties.h"
+#include "Theme/ThemeText.h"
+#include "Welcome/WelcomeViewModel.h"
+#include "Welcome/WelcomeWindow.h"
+#include "Welcome/WelcomeWindowController.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QString describe(const QRect& rect)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+}
+
+QRect available()
+{
+    return QGuiApplication::primaryScreen()->availableGeometry();
+}
+
+// Waits until the window manager has framed `window` inside the available area.
+QRect framedInside(QWidget* window)
+{
+    const auto id = static_cast<uint32_t>(window->winId());
+    QRect framed;
+    waitUntil([&] {
+        framed = X11Properties::framedGeometry(id);
+        return !framed.isEmpty() && available().contains(framed);
+    }, 10s);
+    return framed;
+}
+
+// What a person works with or reads: buttons, fields and texts. One inside a
+// scrolling view is reached by scrolling: its view must be on screen.
+bool isControl(QWidget* widget)
+{
+    return qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLineEdit*>(widget)
+           || qobject_cast<ThemeText*>(widget) || qobject_cast<QAbstractScrollArea*>(widget);
+}
+
+QWidget* shownPart(QWidget* widget, QWidget* window)
+{
+    for (QWidget* up = widget->parentWidget(); up && up != window; up = up->parentWidget())
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(up))
+            return area->viewport();
+    return widget;
+}
+
+void expectEveryControlOnScreen(QWidget* window)
+{
+    const QRect onScreen = available() & QRect(window->mapToGlobal(QPoint()), window->size());
+    int seen = 0;
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(window) || !isControl(widget))
+            continue;
+        ++seen;
+        QWidget* part = shownPart(widget, window);
+        const QRect rect(part->mapToGlobal(QPoint()), part->size());
+        const auto* text = qobject_cast<ThemeText*>(widget);
+        EXPECT_TRUE(onScreen.contains(rect))
+            << widget->metaObject()->className() << " \"" << (text ? text->text().toStdString() : std::string())
+            << "\" at " << describe(rect).toStdString() << " outside " << describe(onScreen).toStdString();
+    }
+    EXPECT_GT(seen, 3) << "no controls found";
+}
+
+void saveScreenshot(const QRect& frame, const QString& name)
+{
+    QDir().mkpath(QStringLiteral(VORN_APP_RENDER_DIR));
+    const QString path = QDir(QStringLiteral(VORN_APP_RENDER_DIR)).filePath(name);
+    // The whole screen: the frame and whatever falls off its edge show.
+    QGuiApplication::primaryScreen()->grabWindow(0).save(path);
+    std::cout << "screenshot " << path.toStdString() << " (frame " << describe(frame).toStdString() << ")" << std::endl;
+}
+
+// A first run: the application shows the wizard.
+struct FirstRun {
+    FirstRun()
+    {
+        delegate.setExit([](int) {});
+        delegate.applicationWillFinishLaunching();
+        delegate.applicationDidFinishLaunching();
+    }
+    WelcomeWindowController* controller()
+    {
+        auto* wizard = qobject_cast<WelcomeWizard*>(delegate.welcome());
+        return wizard ? &wizard->controller() : nullptr;
+    }
+    WelcomeWindow* window()
+    {
+        WelcomeWindowController* shown = controller();
+        return shown ? shown->window() : nullptr;
+    }
+
+    TempHome home;
+    AppDelegate delegate;
+};
+
+}
+
+TEST(SmallScreenX11, TheMainWindowKeepsEveryControlOnScreen)
+{
+    ASSERT_LT(available().height(), 645) << "not a small screen";
+    TempHome home;
+    AppDelegate delegate;
+    delegate.setExit([](int) {});
+    delegate.applicationWillFinishLaunching();
+    QCoreApplication::processEvents();
+    delegate.presentAppView();
+    QWidget* window = delegate.mainWindow();
+    ASSERT_NE(window, nullptr);
+    const QRect framed = framedInside(window);
+    EXPECT_TRUE(available().contains(framed)) << "frame " << describe(framed).toStdString();
+    QCoreApplication::processEvents();
+    expectEveryControlOnScreen(window);
+    saveScreenshot(framed, QStringLiteral("small-screen-main-window.png"));
+}
+
+TEST(SmallScreenX11, TheWizardKeepsItsFooterAndMessagesOnScreen)
+{
+    FirstRun run;
+    ASSERT_TRUE(waitUntil([&] { return run.window() && run.window()->isVisible(); }, 10s));
+    WelcomeWindow* window = run.window();
+    const QRect framed = framedInside(window);
+    EXPECT_TRUE(available().contains(framed)) << "frame " << describe(framed).toStdString();
+
+    // The setup page with a key too short: the footer shows why it will not start.
+    WelcomeViewModel& vm = *run.controller()->viewModel();
+    vm.getStarted();
+    vm.setApiKey(QStringLiteral("ab"));
+    EXPECT_FALSE(vm.validateApiKey());
+    QCoreApplication::processEvents();
+    bool messageShown = false;
+    for (ThemeText* text : window->findChildren<ThemeText*>())
+        messageShown |= text->isVisibleTo(window) && text->text() == QStringLiteral("API key must be at least 4 characters.");
+    EXPECT_TRUE(messageShown);
+    expectEveryControlOnScreen(window);
+    saveScreenshot(framed, QStringLiteral("small-screen-wizard.png"));
+}
