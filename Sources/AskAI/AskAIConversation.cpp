@@ -3,12 +3,13 @@
 #include "AskAI/AskAISendLoop.h"
 #include "AskAI/ChatStreamError.h"
 #include "AskAI/PromptPlaceholders.h"
-#include "AskAI/UnicodeText.h"
 #include "Net/VORNTransportError.h"
 #include "Shared/Localized.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+
+#include <algorithm>
 
 namespace {
 
@@ -67,8 +68,7 @@ AskAIProfile expanded(AskAIProfile profile, PromptContext context)
 
 QString AskAIConversation::Turn::finalReply() const
 {
-    const QString before = UnicodeText::leftGraphemes(answer, replyStart);
-    return answer.sliced(before.size());
+    return answer.sliced(std::min(replyStart, answer.size()));
 }
 
 AskAIConversation::AskAIConversation(QObject* parent)
@@ -248,7 +248,6 @@ void AskAIConversation::append(const QString& content, const QString& reasoning,
         return;
     target->answer += content;
     target->reasoning += reasoning;
-    answerGraphemes(*target);
     emit changed();
 }
 
@@ -260,22 +259,9 @@ void AskAIConversation::finishRound(const QList<ChatMessage>& exchanges, const Q
     target->exchanges = exchanges;
     if (!target->answer.isEmpty() && !target->answer.endsWith(kBlankLine))
         target->answer += kBlankLine;
-    target->replyStart = answerGraphemes(*target);
+    target->replyStart = target->answer.size();
     touch();
     emit changed();
-}
-
-qsizetype AskAIConversation::answerGraphemes(const Turn& turn)
-{
-    // A long answer is counted a chunk at a time as it streams, not all at
-    // once when a round ends; an answer only ever grows while it streams.
-    if (m_counted.id != turn.id || m_counted.units > turn.answer.size())
-        m_counted = {turn.id, 0, 0};
-    const UnicodeText::SettledGraphemes settled =
-        UnicodeText::settledGraphemes(QStringView(turn.answer).sliced(m_counted.units));
-    m_counted.units += settled.lastStart;
-    m_counted.graphemes += settled.count;
-    return m_counted.graphemes + (m_counted.units < turn.answer.size() ? 1 : 0);
 }
 
 void AskAIConversation::finish(const QUuid& id, qint64 generation, std::exception_ptr error)

@@ -42,7 +42,9 @@ public:
         bool wasStopped = false;
         QList<AskAIToolActivity> activities;
         QList<ChatMessage> exchanges;  // tool messages of the finished rounds
-        qsizetype replyStart = 0;      // graphemes of `answer` before the final reply
+        // Code units of `answer` before the final reply: what the rounds
+        // before it ended with, however their text arrived.
+        qsizetype replyStart = 0;
 
         bool operator==(const Turn&) const = default;
 
@@ -104,8 +106,6 @@ private:
     void askScreenshot(const QUuid& id, qint64 generation);
     void copyReply(const Turn& turn);
     static void endActivities(Turn& turn);
-    // The graphemes of a turn's answer so far, counted as it grows.
-    qsizetype answerGraphemes(const Turn& turn);
 
     QList<Turn> m_turns;
     std::optional<AskAIProfile> m_profile;
@@ -116,12 +116,4 @@ private:
     std::optional<QCoro::Task<>> m_streamTask;
     qint64 m_generation = 0;
     QString m_promptTemplate;
-    // The streaming answer's settled clusters: the first `units` code units
-    // of the answer of turn `id` hold `graphemes` of them.
-    struct CountedAnswer {
-        QUuid id;
-        qsizetype units = 0;
-        qsizetype graphemes = 0;
-    };
-    CountedAnswer m_counted;
 };

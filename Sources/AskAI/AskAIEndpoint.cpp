@@ -125,7 +125,7 @@ QCoro::Task<QList<ModelDTO>> AskAIEndpoint::remoteModels(std::chrono::millisecon
         throw VORNTransportError(QNetworkReply::TimeoutError, QString());
 
     if (ModelAPISession::isTransportFailure(reply->error()))
-        throw VORNTransportError(reply->error(), reply->errorString());
+        throw VORNTransportError(reply->error(), ModelAPISession::failureText(*reply));
     const bool protocolFailed = reply->error() == QNetworkReply::ProtocolFailure
                                 || reply->error() == QNetworkReply::ProtocolUnknownError;
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

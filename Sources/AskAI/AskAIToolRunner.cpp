@@ -109,7 +109,7 @@ QCoro::Task<AskAIToolResult> AskAIToolRunner::web(QString path, QMap<QString, QS
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const bool noAnswer = !status.isValid() && reply->error() != QNetworkReply::NoError;
     if (noAnswer || ModelAPISession::isTransportFailure(reply->error()))
-        co_return AskAITool::failure(QStringLiteral("request_failed"), reply->errorString(), false);
+        co_return AskAITool::failure(QStringLiteral("request_failed"), ModelAPISession::failureText(*reply), false);
     if (status.toInt() != 200)
         co_return AskAITool::failure(QStringLiteral("request_failed"),
                                      QStringLiteral("The Vorn server answered HTTP %1.").arg(status.toInt()), false);

@@ -33,7 +33,7 @@ bool drained(const QNetworkReply& reply)
 void throwIfTransportFailed(const QNetworkReply& reply)
 {
     if (ModelAPISession::isTransportFailure(reply.error()))
-        throw VORNTransportError(reply.error(), reply.errorString());
+        throw VORNTransportError(reply.error(), ModelAPISession::failureText(reply));
 }
 
 // Up to the head: a status, a transport failure, or no HTTP answer at all.

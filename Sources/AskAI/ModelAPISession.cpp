@@ -1,5 +1,7 @@
 #include "AskAI/ModelAPISession.h"
 
+#include "Shared/Localized.h"
+
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QPointer>
@@ -30,8 +32,11 @@ QNetworkRequest request(const QUrl& url, const std::optional<QString>& apiKey)
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    if (apiKey && !apiKey->isEmpty())
+    if (apiKey && !apiKey->isEmpty()) {
         request.setRawHeader("Authorization", "Bearer " + apiKey->toUtf8());
+        // The key is for this server alone: a redirect elsewhere is a failure.
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    }
     return request;
 }
 
@@ -46,6 +51,16 @@ void ReplyAborter::operator()(QNetworkReply* reply) const
             reply->manager()->clearConnectionCache();
     }
     reply->deleteLater();
+}
+
+QString failureText(const QNetworkReply& reply)
+{
+    if (reply.error() != QNetworkReply::InsecureRedirectError)
+        return reply.errorString();
+    const QUrl target = reply.url().resolved(QUrl::fromEncoded(reply.rawHeader("Location")));
+    return localized("askai.error.redirect", "the server redirected to %1, which is not followed since the request "
+                                             "carries the API key")
+        .arg(target.toDisplayString());
 }
 
 bool isTransportFailure(QNetworkReply::NetworkError error)

@@ -30,6 +30,9 @@ struct ReplyAborter {
 };
 using Reply = std::unique_ptr<QNetworkReply, ReplyAborter>;
 
+// What went wrong, for the user: a redirect refused because the request
+// carries the key names the address it led to.
+QString failureText(const QNetworkReply& reply);
 // Connection and proxy failures; the codes from 200 up mirror a reply's status.
 bool isTransportFailure(QNetworkReply::NetworkError error);
 

@@ -20,6 +20,16 @@ bool isLineBreakPair(QStringView text, qsizetype boundary)
     return text[boundary - 1] == u'\r' && text[boundary] == u'\n';
 }
 
+// Qt's finder puts boundaries between the two halves of a code point when
+// the text holds an Indic, Thai, Khmer or Myanmar letter: those are none.
+qsizetype nextBoundary(QTextBoundaryFinder& finder, QStringView text)
+{
+    qsizetype end = finder.toNextBoundary();
+    while (end > 0 && end < text.size() && text[end - 1].isHighSurrogate() && text[end].isLowSurrogate())
+        end = finder.toNextBoundary();
+    return end;
+}
+
 }
 
 QList<QStringView> graphemes(QStringView text)
@@ -28,7 +38,7 @@ QList<QStringView> graphemes(QStringView text)
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), int(text.size()));
     qsizetype start = 0;
     while (true) {
-        const qsizetype end = finder.toNextBoundary();
+        const qsizetype end = nextBoundary(finder, text);
         if (end < 0)
             break;
         if (end > start)
@@ -53,7 +63,7 @@ SettledGraphemes settledGraphemes(QStringView text)
         return settled;
     }
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
-    for (qsizetype end = finder.toNextBoundary(); end > 0 && end < text.size(); end = finder.toNextBoundary()) {
+    for (qsizetype end = nextBoundary(finder, text); end > 0 && end < text.size(); end = nextBoundary(finder, text)) {
         ++settled.count;
         settled.lastStart = end;
     }
@@ -70,10 +80,16 @@ QString leftGraphemes(const QString& text, qsizetype count)
     // what comes before a boundary and the one code point after it), so only
     // a prefix that grows until it holds the clusters is looked at.
     for (qsizetype window = std::min(text.size(), 2 * count + 16);; window = std::min(text.size(), 2 * window)) {
+        // Nor does a prefix end inside a code point, whose first half alone
+        // would end the cluster before it.
+        if (window < text.size() && text[window - 1].isHighSurrogate())
+            ++window;
         const bool whole = window == text.size();
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), window);
+        const QStringView prefix = QStringView(text).first(window);
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, prefix.data(), window);
         qsizetype kept = 0;
-        for (qsizetype end = finder.toNextBoundary(); end > 0 && (end < window || whole); end = finder.toNextBoundary())
+        for (qsizetype end = nextBoundary(finder, prefix); end > 0 && (end < window || whole);
+             end = nextBoundary(finder, prefix))
             if (++kept == count)
                 return text.left(end);
         if (whole)

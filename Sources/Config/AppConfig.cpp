@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <cmath>
@@ -146,6 +148,33 @@ std::optional<qint64> integerAt(const QCborMap& map, const QString& key)
     if (value.isDouble() && real == std::trunc(real) && std::abs(real) < 9.2e18)
         return qint64(real);
     return std::nullopt;
+}
+
+// A key of another kind than its own is read as absent; the log says so,
+// naming it, so that a quoted port does not pass without a word. Once a
+// run: the file is read again on every start and by the tray's poller.
+template<class Reader>
+auto readKey(const QCborMap& map, const QString& section, const QString& key, Reader reader)
+{
+    auto value = reader(map, key);
+    const QCborValue raw = map.value(key);
+    if (!value && !raw.isUndefined() && !raw.isNull()) {
+        static QMutex lock;
+        static QSet<QString> said;
+        const QString name = section + QLatin1Char('.') + key;
+        const QMutexLocker locker(&lock);
+        if (!said.contains(name)) {
+            said.insert(name);
+            qCWarning(lcConfig).noquote() << "Vorn: settings.json key" << name << "is not of its kind and was ignored";
+        }
+    }
+    return value;
+}
+
+std::optional<bool> boolAt(const QCborMap& map, const QString& key)
+{
+    const QCborValue value = map.value(key);
+    return value.isBool() ? std::optional(value.toBool()) : std::nullopt;
 }
 
 std::optional<QStringList> stringsAt(const QCborMap& map, const QString& key)
@@ -288,17 +317,17 @@ AppConfig::ServerSettingsSlice AppConfig::readSettings(const QString& basePath)
     const QCborMap model = section(root.toMap(), QStringLiteral("model"));
     const QCborMap huggingface = section(root.toMap(), QStringLiteral("huggingface"));
 
+    const QString inServer = QStringLiteral("server");
     ServerSettingsSlice slice;
-    slice.bindAddress = stringAt(server, QStringLiteral("host"));
+    slice.bindAddress = readKey(server, inServer, QStringLiteral("host"), stringAt);
     if (!slice.bindAddress)
-        slice.bindAddress = stringAt(server, QStringLiteral("bind_address"));
-    slice.port = integerAt(server, QStringLiteral("port"));
-    if (const QCborValue value = server.value(QStringLiteral("auto_start_on_launch")); value.isBool())
-        slice.autoStartOnLaunch = value.toBool();
-    slice.apiKey = stringAt(auth, QStringLiteral("api_key"));
-    slice.modelDirs = stringsAt(model, QStringLiteral("model_dirs"));
-    slice.modelDir = stringAt(model, QStringLiteral("model_dir"));
-    slice.hfEndpoint = stringAt(huggingface, QStringLiteral("endpoint"));
+        slice.bindAddress = readKey(server, inServer, QStringLiteral("bind_address"), stringAt);
+    slice.port = readKey(server, inServer, QStringLiteral("port"), integerAt);
+    slice.autoStartOnLaunch = readKey(server, inServer, QStringLiteral("auto_start_on_launch"), boolAt);
+    slice.apiKey = readKey(auth, QStringLiteral("auth"), QStringLiteral("api_key"), stringAt);
+    slice.modelDirs = readKey(model, QStringLiteral("model"), QStringLiteral("model_dirs"), stringsAt);
+    slice.modelDir = readKey(model, QStringLiteral("model"), QStringLiteral("model_dir"), stringAt);
+    slice.hfEndpoint = readKey(huggingface, QStringLiteral("huggingface"), QStringLiteral("endpoint"), stringAt);
     return slice;
 }
 

@@ -122,11 +122,14 @@ std::optional<QByteArrayView> HttpResponseParser::takeLine()
         fail(QStringLiteral("The server's answer has too large a header"));
         return std::nullopt;
     }
-    if (end < 0) {
-        if (!inHeader && length > 1024)
-            fail(QStringLiteral("The server's answer has a malformed chunk"));
+    // A chunk's line is refused past 1 KiB whether it arrives whole or a
+    // byte at a time.
+    if (!inHeader && length > kMaxChunkLineBytes) {
+        fail(QStringLiteral("The server's answer has a malformed chunk"));
         return std::nullopt;
     }
+    if (end < 0)
+        return std::nullopt;
     if (inHeader)
         m_headerBytes += length;
     QByteArrayView line = QByteArrayView(m_buffer).sliced(m_position, end - m_position);
@@ -257,12 +260,13 @@ void HttpResponseParser::readChunkSize(QByteArrayView line)
     const QByteArrayView digits = (extension < 0 ? line : line.first(extension)).trimmed();
     qint64 size = 0;
     bool ok = !digits.isEmpty() && digits.size() <= 8;
-    for (char digit : digits) {
+    for (qsizetype at = 0; ok && at < digits.size(); ++at) {
+        const char digit = digits[at];
         const int value = digit >= '0' && digit <= '9'   ? digit - '0'
                           : digit >= 'a' && digit <= 'f' ? digit - 'a' + 10
                           : digit >= 'A' && digit <= 'F' ? digit - 'A' + 10
                                                          : -1;
-        ok = ok && value >= 0;
+        ok = value >= 0;
         size = size * 16 + std::max(value, 0);
     }
     if (!ok) {

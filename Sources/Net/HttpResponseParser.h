@@ -20,6 +20,8 @@ public:
 
     static constexpr qsizetype kMaxHeaderBytes = 64 * 1024;
     static constexpr qsizetype kMaxBodyBytes = 32 * 1024 * 1024;
+    // A chunk-size line, its extensions and line end included.
+    static constexpr qsizetype kMaxChunkLineBytes = 1024;
 
     // A reply to HEAD has no body whatever its header says.
     explicit HttpResponseParser(bool bodyless = false);

@@ -1,5 +1,6 @@
 #include "Net/VORNClient.h"
 
+#include "Net/HttpResponseParser.h"
 #include "Net/VORNClientError.h"
 #include "Net/VORNTransportError.h"
 #include "Shared/Utf8Text.h"
@@ -22,6 +23,21 @@ const QString kLoginPath = QStringLiteral("/admin/api/login");
 const QByteArray kJson = QByteArrayLiteral("application/json");
 
 // Connection and proxy failures; the codes from 200 up mirror a reply's status.
+constexpr const char* kTooLarge = "vornTooLarge";
+
+// A reply is read to at most the limit the tray's own parser keeps to: one
+// past it is aborted as it arrives, so no reply of any size is ever held whole.
+void refuseBeyondLimit(QNetworkReply& reply)
+{
+    QObject::connect(&reply, &QNetworkReply::downloadProgress, &reply, [&reply](qint64 received, qint64 total) {
+        if ((received > HttpResponseParser::kMaxBodyBytes || total > HttpResponseParser::kMaxBodyBytes)
+            && !reply.property(kTooLarge).toBool()) {
+            reply.setProperty(kTooLarge, true);
+            reply.abort();
+        }
+    });
+}
+
 bool isTransportFailure(QNetworkReply::NetworkError error)
 {
     return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
@@ -116,7 +132,10 @@ QCoro::Task<VORNClient::Finished> VORNClient::perform(const QNetworkRequest& req
     // The coroutine resumes inside the reply's finished signal: delete it later, not here.
     const QScopedPointer<QNetworkReply, QScopedPointerDeleteLater> reply(
         body ? m_session->sendCustomRequest(request, method, *body) : m_session->sendCustomRequest(request, method));
+    refuseBeyondLimit(*reply);
     co_await reply.get();
+    if (reply->property(kTooLarge).toBool())
+        throw VORNClientError::tooLarge(HttpResponseParser::kMaxBodyBytes);
     // Checked before the status: a time-out or a dropped connection after the
     // headers leaves a status but only part of the body.
     if (isTransportFailure(reply->error()))

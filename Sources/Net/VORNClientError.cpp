@@ -48,6 +48,13 @@ VORNClientError VORNClientError::invalidResponse()
     return VORNClientError(Case::invalidResponse, QStringLiteral("Invalid response from server"));
 }
 
+VORNClientError VORNClientError::tooLarge(qint64 limit)
+{
+    return VORNClientError(Case::invalidResponse,
+                           localized("net.error.tooLarge", "The server's answer is larger than %1 MiB and was not read")
+                               .arg(limit / (1024 * 1024)));
+}
+
 VORNClientError VORNClientError::unauthenticated()
 {
     return VORNClientError(Case::unauthenticated, QStringLiteral("Not authenticated (no API key configured)"));

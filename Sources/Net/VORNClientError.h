@@ -24,6 +24,8 @@ public:
     static VORNClientError http(qint64 status, std::optional<QString> body);
     static VORNClientError invalidURL();
     static VORNClientError invalidResponse();
+    // A reply longer than `limit` bytes, not read (an invalid response).
+    static VORNClientError tooLarge(qint64 limit);
     static VORNClientError unauthenticated();
     static VORNClientError rejected(std::optional<QString> message);
 

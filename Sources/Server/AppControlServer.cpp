@@ -317,14 +317,17 @@ bool AppControlServer::waitReadable(int fd, std::chrono::steady_clock::time_poin
 }
 
 // The request line, or nothing when the client sent no line within the read
-// deadline: a silent client must not hold up the ones behind it.
+// deadline, or nothing at all within the first-byte one: a silent client must
+// not hold up the ones behind it (a command line sends as soon as it connects).
 std::optional<QByteArray> AppControlServer::readRequest(int fd) const
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_readDeadlineMs);
+    const auto now = std::chrono::steady_clock::now();
+    const auto deadline = now + std::chrono::milliseconds(m_readDeadlineMs);
+    const auto firstByteDeadline = std::min(deadline, now + std::chrono::milliseconds(m_firstByteDeadlineMs));
     QByteArray gathered;
     char chunk[kChunkBytes];
     for (;;) {
-        if (!waitReadable(fd, deadline))
+        if (!waitReadable(fd, gathered.isEmpty() ? firstByteDeadline : deadline))
             return std::nullopt;
         const ssize_t count = ::read(fd, chunk, sizeof(chunk));
         if (count < 0 && errno == EINTR)

@@ -91,6 +91,7 @@ private:
     AppControlHandling* m_handler = nullptr;
     std::atomic<uid_t> m_allowedUid;
     std::atomic<std::chrono::milliseconds::rep> m_readDeadlineMs {5000};
+    std::atomic<std::chrono::milliseconds::rep> m_firstByteDeadlineMs {200};
     std::atomic<std::chrono::milliseconds::rep> m_replyWaitMs {30000};
 
     int m_listenFD = -1;

@@ -2,6 +2,7 @@
 
 #include "Config/AppConfig.h"
 #include "Server/ServerCommandLine.h"
+#include "Server/ServerReaper.h"
 #include "Shared/DecimalText.h"
 #include "Shared/Localized.h"
 #include "Shared/Log.h"
@@ -57,8 +58,9 @@ bool processStillRuns(pid_t pid)
 // stop into a kill. Its output goes to the server log. Runs between fork and
 // exec, so only async-signal-safe calls. The server ends with us: the kernel
 // sends it SIGTERM when the thread that started it dies (a crash or SIGKILL of
-// the application included); a parent that died before the request took effect
-// has already handed the child to another process.
+// the application included), and its reaper follows up with SIGKILL should it
+// not end; a parent that died before the request took effect has already
+// handed the child to another process.
 void prepareChild(int logFD, pid_t parent)
 {
     if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != parent)
@@ -237,6 +239,7 @@ void ServerProcess::doStart()
         throw StartError::spawnFailed(description);
     }
     const auto pid = static_cast<qint32>(child->processId());
+    ServerReaper::watch(pid, m_timing.stopGrace, child);
     connect(child, &QProcess::finished, this, [this, pid, launch](int code, QProcess::ExitStatus) {
         handleProcessExit(code, pid, launch);
     });

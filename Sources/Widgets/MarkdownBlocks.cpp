@@ -3,6 +3,8 @@
 #include <cmark-gfm.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 
 namespace {
 
@@ -16,17 +18,56 @@ QList<qsizetype> lineStarts(QByteArrayView utf8)
     return starts;
 }
 
-// Does a line start a link reference definition ("[label]:" after at most
-// three blanks)?
-bool startsDefinition(QByteArrayView line)
+// Could a line hold the end of a link reference definition's label ("]:")?
+// The label may sit in a quote or a list item, hold an escaped bracket or
+// have begun on a line before; a line whose "]:" follows a bracket that does
+// not open the line (as in `items[1:]:`) holds none. A line that only looks
+// like one costs a whole parse, never a wrong block.
+bool mayHoldDefinition(QByteArrayView line)
 {
-    qsizetype at = 0;
-    while (at < 3 && at < line.size() && line[at] == ' ')
-        ++at;
-    if (at >= line.size() || line[at] != '[')
+    const qsizetype colon = line.indexOf("]:");
+    if (colon < 0)
         return false;
-    const qsizetype close = line.indexOf(']', at + 1);
-    return close > at + 1 && close + 1 < line.size() && line[close + 1] == ':';
+    // Past the markers of the quotes and list items the line sits in.
+    qsizetype at = 0;
+    while (at < colon) {
+        const char next = line[at];
+        if (next == ' ' || next == '\t' || next == '>' || next == '-' || next == '*' || next == '+') {
+            ++at;
+            continue;
+        }
+        qsizetype digits = at;
+        while (digits < colon && std::isdigit(uchar(line[digits])))
+            ++digits;
+        if (digits > at && digits < colon && (line[digits] == '.' || line[digits] == ')')) {
+            at = digits + 1;
+            continue;
+        }
+        break;
+    }
+    return line[at] == '[' || !line.first(colon).contains('[');
+}
+
+// A line of nothing but blanks.
+bool isBlank(QByteArrayView line)
+{
+    return line.trimmed().isEmpty();
+}
+
+// The last of the lines [from, last] of `utf8` that a block owns. Blank lines
+// after a paragraph, a heading, a quote, a rule or a table are none of
+// theirs, so that a blank line more does not change them; in a code block,
+// an HTML block or a list they may be its text.
+qsizetype lastOwnLine(QByteArrayView utf8, const QList<qsizetype>& starts, cmark_node* node, qsizetype from,
+                      qsizetype last)
+{
+    static const QList<int> endedByBlankLine{CMARK_NODE_PARAGRAPH, CMARK_NODE_HEADING, CMARK_NODE_BLOCK_QUOTE,
+                                             CMARK_NODE_THEMATIC_BREAK};
+    if (!endedByBlankLine.contains(cmark_node_get_type(node)) && std::strcmp(cmark_node_get_type_string(node), "table") != 0)
+        return last;
+    while (last > from && isBlank(utf8.sliced(starts[last - 1], starts[last] - 1 - starts[last - 1])))
+        --last;
+    return last;
 }
 
 }
@@ -112,7 +153,7 @@ bool MarkdownBlocks::holdsDefinition()
     for (qsizetype at = scanned; !definitions && at <= text.size();) {
         const qsizetype end = text.indexOf('\n', at);
         const QByteArrayView line = QByteArrayView(text).sliced(at, (end < 0 ? text.size() : end) - at);
-        definitions = startsDefinition(line);
+        definitions = mayHoldDefinition(line);
         if (end < 0)
             break;
         at = end + 1;
@@ -128,21 +169,42 @@ QList<MarkdownBlocks::Block> MarkdownBlocks::parsed(qsizetype base, qsizetype en
     const qsizetype lines = starts.size() - 1;
     auto tree = std::make_shared<const MarkdownTree>(tail);
 
+    QList<cmark_node*> nodes;
+    for (cmark_node* node = cmark_node_first_child(tree->root()); node; node = cmark_node_next(node))
+        nodes << node;
+    // The parser's end lines cannot be trusted (a setext heading's is one
+    // late, an HTML block's one early), its start lines can: each block ends
+    // where the next one starts, the last one at the text's end, so that the
+    // blocks' sources follow one another and cover the text.
     QList<Block> fresh;
-    qsizetype nextLine = 1;
-    for (cmark_node* node = cmark_node_first_child(tree->root()); node; node = cmark_node_next(node)) {
-        // A paragraph whose last line a table took as its header row is left
-        // with no lines, by the parser's count: it ends where the block before
-        // it did, so that the blocks' sources follow one another.
-        const qsizetype endLine = std::max<qsizetype>(cmark_node_get_end_line(node), nextLine - 1);
-        const qsizetype from = std::clamp<qsizetype>(nextLine, 1, lines);
-        const qsizetype last = std::clamp<qsizetype>(endLine, from, lines);
-        const qsizetype begin = starts[from - 1];
-        const qsizetype stop = starts[last] - 1;
-        fresh.append({cmark_node_get_type(node), base + begin, std::max<qsizetype>(0, stop - begin), node, tree});
-        nextLine = endLine + 1;
+    qsizetype from = 1;
+    for (qsizetype index = 0; index < nodes.size(); ++index) {
+        const qsizetype next = index + 1 < nodes.size() ? firstLine(nodes, index + 1) : lines + 1;
+        const qsizetype last = lastOwnLine(tail, starts, nodes[index], from, std::clamp<qsizetype>(next - 1, from - 1, lines));
+        const qsizetype begin = starts[std::min(from, lines) - 1];
+        const qsizetype stop = last >= from ? starts[last] - 1 : begin;
+        fresh.append({cmark_node_get_type(nodes[index]), base + begin, stop - begin, nodes[index], tree});
+        from = last + 1;
     }
     return fresh;
+}
+
+qsizetype MarkdownBlocks::firstLine(const QList<cmark_node*>& nodes, qsizetype index)
+{
+    cmark_node* node = nodes[index];
+    // A paragraph whose last line a table took as its header row loses its
+    // position: it starts where the parser says the table does.
+    if (cmark_node_get_start_line(node) <= 0 && index + 1 < nodes.size())
+        return cmark_node_get_start_line(nodes[index + 1]);
+    if (std::strcmp(cmark_node_get_type_string(node), "table") != 0)
+        return cmark_node_get_start_line(node);
+    // A table starts at its header row, the line before its delimiter row,
+    // which the rows after it follow one a line (the table's own start line
+    // may be that of the paragraph it took the header row from).
+    qsizetype rows = 0;
+    for (cmark_node* row = cmark_node_first_child(node); row; row = cmark_node_next(row))
+        rows += std::strcmp(cmark_node_get_type_string(row), "table_row") == 0;
+    return std::max<qsizetype>(cmark_node_get_start_line(node), cmark_node_get_end_line(node) - rows - 1);
 }
 
 qsizetype MarkdownBlocks::parseFrom(qsizetype first)
@@ -173,17 +235,19 @@ QList<MarkdownBlocks::Block> MarkdownBlocks::parsedAgain(qsizetype first, qsizet
         return {};
     // Closed blocks parse again as they did in the whole text once the parse
     // starts two blocks before them (as a growing text's does); should one
-    // not, the whole text is parsed.
+    // not, or should a link reference definition (which may change any
+    // block) be about, the whole text is parsed.
     qsizetype from = std::max<qsizetype>(0, first - 2);
     while (from > 0 && list[from - 1].offset == list[from].offset)
         --from;
     QList<Block> again = list.sliced(from, end - from);
     const Block& last = list[end - 1];
-    adopt(again, parsed(list[from].offset, std::max(last.offset + last.length, list[from].offset)));
+    if (!definitions)
+        adopt(again, parsed(list[from].offset, std::max(last.offset + last.length, list[from].offset)));
     const auto parsedAll = [&] {
         return std::all_of(again.begin() + (first - from), again.end(), [](const Block& block) { return block.node; });
     };
-    if (!parsedAll()) {
+    if (definitions || !parsedAll()) {
         again = list.sliced(0, end);
         from = 0;
         adopt(again, parsed(0, text.size()));

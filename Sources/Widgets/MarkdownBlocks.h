@@ -26,8 +26,8 @@ public:
     struct Block {
         int kind = 0;
         // The source lines it was parsed from (from the line after the block
-        // before it: a table's own start line is its delimiter row), in UTF-8
-        // bytes of the text, without the last line's line feed.
+        // before it to the line before the next one, blank lines included),
+        // in UTF-8 bytes of the text, without the last line's line feed.
         qsizetype offset = 0;
         qsizetype length = 0;
         // Its parsed form, until it is released once shown.
@@ -68,6 +68,8 @@ private:
     qsizetype parseFrom(qsizetype first);
     // The blocks of the text's bytes [base, end), parsed on their own.
     QList<Block> parsed(qsizetype base, qsizetype end) const;
+    // The line the parse's top-level block `index` starts on.
+    static qsizetype firstLine(const QList<cmark_node*>& nodes, qsizetype index);
     static bool sameBlock(const Block& one, const Block& other);
     // Gives each block without a parse its own from `again`.
     static void adopt(QList<Block>& blocks, const QList<Block>& again);

@@ -12,6 +12,8 @@
 #include <QImage>
 #include <QRegularExpression>
 
+#include <random>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -91,6 +93,40 @@ TEST_F(AskAIConversationTest, ToolCallFragmentsAreMergedByIndex)
     EXPECT_EQ(turn.activities[1].text(), QStringLiteral("Read example.org"));
     EXPECT_EQ(turn.answer, QStringLiteral("Done"));
     EXPECT_FALSE(turn.error);
+}
+
+// Pieces of one to eight code units, as a stream cuts them, halves of a code point too.
+QList<ChatStreamEvent> streamedPieces(const QString& text, std::mt19937& random)
+{
+    std::uniform_int_distribution<qsizetype> size(1, 8);
+    QList<ChatStreamEvent> pieces;
+    for (qsizetype at = 0; at < text.size();) {
+        const qsizetype take = std::min(size(random), text.size() - at);
+        pieces.append(ChatStreamEvent::content(text.sliced(at, take)));
+        at += take;
+    }
+    return pieces;
+}
+
+TEST_F(AskAIConversationTest, TheReplyAfterAToolRoundIsTheLastRoundsTextHoweverTheAnswerArrived)
+{
+    const QString first = QString::fromUtf8("नमस्ते! 😀 आप कैसे हैं?");
+    const QString last = QString::fromUtf8("I ❤️ हिंदी 🇮🇳!");
+    std::mt19937 random(7);
+    for (int chunking = 0; chunking < 3; ++chunking) {
+        // Each piece waits past a flush, so that each reaches the turn on its own.
+        const auto pause = AskAIConversation::flushInterval + std::chrono::milliseconds(10);
+        QList<ChatStreamEvent> round = streamedPieces(first, random);
+        round.append(call("web_search", "{\"query\":\"x\"}"));
+        auto streamer = std::make_shared<ScriptedStreamer>(
+            QList<ScriptedResponse>{{round, nullptr, pause}, {streamedPieces(last, random), nullptr, pause}});
+        auto runner = std::make_shared<ScriptedRunner>(QMap<QString, AskAIToolResult>{});
+        const Turn turn = answer(streamer, runner);
+        ASSERT_TRUE(turn.answer.startsWith(first)) << turn.answer.toStdString();
+        EXPECT_EQ(turn.finalReply().toStdString(), last.toStdString()) << "chunking " << chunking;
+        conversation.reset();
+        begin(AskAIProfile{QStringLiteral("m"), QStringLiteral("Be brief."), false, false, {}});
+    }
 }
 
 TEST_F(AskAIConversationTest, RoundsJoinWithABlankLineAndScreenshotsFollowTheirToolMessages)

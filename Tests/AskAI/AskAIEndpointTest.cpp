@@ -4,6 +4,8 @@
 #include "Config/AppConfig.h"
 #include "Net/DecodingError.h"
 #include "Net/VORNClientError.h"
+#include "Net/VORNTransportError.h"
+#include "RedirectingServer.h"
 #include "Support/DevServer.h"
 #include "Support/RunTask.h"
 #include "Support/TestFiles.h"
@@ -164,4 +166,20 @@ TEST_F(RemoteModels, FailedAndUnreadableAnswers)
     failure<DecodingError>(endpoint(QStringLiteral("remote-secret")));
 }
 
+}
+
+TEST(AskAIEndpoint, TheKeyIsNotSentWhereARedirectLeads)
+{
+    RedirectingServer servers;
+    const AskAIEndpoint endpoint =
+        *AskAIEndpoint::fromRemoteAddress(QStringLiteral("127.0.0.1:%1").arg(servers.port()), QStringLiteral("remote-secret"));
+    try {
+        runTask(endpoint.remoteModels());
+        ADD_FAILURE() << "the connection test passed through a redirect to another server";
+    } catch (const VORNTransportError& error) {
+        EXPECT_TRUE(error.description().contains(QStringLiteral("localhost:%1").arg(servers.targetPort()))) << error.what();
+        EXPECT_TRUE(error.description().contains(QStringLiteral("redirect"))) << error.what();
+    }
+    for (const QByteArray& head : servers.reached)
+        EXPECT_FALSE(head.contains("remote-secret")) << head.toStdString();
 }

@@ -238,3 +238,24 @@ TEST(AskAITranscriptRender, AttachmentStripAndSuggestions)
         sheet.add(list);
     });
 }
+
+TEST(AskAITranscriptRender, AnAnswerStreamedInSmallPiecesUnderASetextHeading)
+{
+    inBothAppearances("askai-turn-streamed-setext", [](Sheet& sheet) {
+        sheet.show();
+        auto* view = new AskAITurnView;
+        sheet.add(view);
+        // As the echo model trickles it: a few characters at a time, each shown.
+        const QString answer = QStringLiteral("Summary\n---\nThe build passed and all tests ran green.\n\n"
+                                              "Details follow here.\n\nEnd of the report.");
+        AskAIConversation::Turn turn = finished(QStringLiteral("How did the build go?"), {});
+        turn.isStreaming = true;
+        for (qsizetype at = 0; at < answer.size(); at += 3) {
+            turn.answer = answer.left(at + 3);
+            view->display(turn);
+            QCoreApplication::processEvents();
+        }
+        turn.isStreaming = false;
+        view->display(turn, true);
+    });
+}

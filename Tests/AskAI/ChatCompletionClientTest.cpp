@@ -4,6 +4,7 @@
 #include "Net/VORNTransportError.h"
 #include "Support/DevServer.h"
 #include "Support/RunTask.h"
+#include "RedirectingServer.h"
 
 #include <QJsonDocument>
 
@@ -207,4 +208,16 @@ TEST(ChatCompletionKeepAlive, EveryModeGivesTheSameAnswer)
     }
 }
 
+}
+
+TEST(ChatCompletionClientRedirect, TheKeyIsNotSentWhereARedirectLeads)
+{
+    RedirectingServer servers;
+    const ChatCompletionClient chat(QUrl(QStringLiteral("http://127.0.0.1:%1/v1/chat/completions").arg(servers.port())),
+                                    QStringLiteral("chat-key"));
+    const Answer answer = runTask(collect(chat, question("echo")));
+    const VORNTransportError error = errorOf<VORNTransportError>(answer);
+    EXPECT_TRUE(error.description().contains(QStringLiteral("redirect"))) << error.what();
+    for (const QByteArray& head : servers.reached)
+        EXPECT_FALSE(head.contains("chat-key")) << head.toStdString();
 }

@@ -3,6 +3,7 @@
 #include "Support/DevServer.h"
 #include "Support/RunTask.h"
 #include "Support/SyncReply.h"
+#include "RedirectingServer.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -224,4 +225,18 @@ TEST_F(RealtimeVoiceClientTest, ASessionLimitIsAnErrorEventThenTheDrop)
     second->close();
 }
 
+}
+
+TEST(RealtimeVoiceClientRedirect, TheKeyIsNotSentWhereARedirectLeads)
+{
+    RedirectingServer servers;
+    RealtimeVoiceClient client(QUrl(QStringLiteral("ws://127.0.0.1:%1/v1/realtime?model=voice").arg(servers.port())),
+                               QStringLiteral("voice-key"));
+    std::vector<std::optional<RealtimeVoiceEvent>> events;
+    client.onEvent = [&](std::optional<RealtimeVoiceEvent> event) { events.push_back(std::move(event)); };
+    client.connect();
+    ASSERT_TRUE(waitUntil([&] { return !events.empty(); }));
+    EXPECT_FALSE(events.front().has_value()) << "the connection failed";
+    for (const QByteArray& head : servers.reached)
+        EXPECT_FALSE(head.contains("voice-key")) << head.toStdString();
 }

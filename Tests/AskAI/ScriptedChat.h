@@ -4,10 +4,12 @@
 #include "AskAI/ChatStreaming.h"
 
 #include <QCoroSignal>
+#include <QCoroTimer>
 #include <QList>
 #include <QMap>
 #include <QObject>
 
+#include <chrono>
 #include <exception>
 #include <memory>
 
@@ -24,14 +26,17 @@ signals:
 };
 
 struct ScriptedResponse {
-    ScriptedResponse(QList<ChatStreamEvent> events = {}, std::exception_ptr error = nullptr)
+    ScriptedResponse(QList<ChatStreamEvent> events = {}, std::exception_ptr error = nullptr,
+                     std::chrono::milliseconds pause = {})
         : events(std::move(events))
         , error(std::move(error))
+        , pause(pause)
     {
     }
 
     QList<ChatStreamEvent> events;
     std::exception_ptr error;  // thrown after the events
+    std::chrono::milliseconds pause;  // before each event, as a model's tokens arrive
 };
 
 class ScriptedStreamer final : public ChatStreaming {
@@ -56,6 +61,8 @@ private:
         qsizetype next = 0;
         while (next < response.events.size()) {
             ++next;
+            if (response.pause.count() > 0)
+                co_await QCoro::sleepFor(response.pause);
             co_yield response.events[next - 1];
         }
         if (response.error)

@@ -61,3 +61,45 @@ TEST(UnicodeText, NoTextHasNoSettledGraphemes)
     EXPECT_EQ(settled.count, 0);
     EXPECT_EQ(settled.lastStart, 0);
 }
+
+namespace {
+
+// Text outside the basic plane beside Indic, Thai and Khmer letters, where
+// Qt's own boundaries fall between the halves of a code point.
+const QStringList scriptMixTexts = {
+    QString::fromUtf8("😀नमस्ते"),
+    QString::fromUtf8("สวัสดี😀"),
+    QString::fromUtf8("👍🏽क"),
+    QString::fromUtf8("🇮🇳भारत"),
+    QString::fromUtf8("नमस्ते! 😀 आप कैसे हैं?"),
+    QString::fromUtf8("I ❤️ हिंदी 🇮🇳!"),
+    QString::fromUtf8("សួស្តី 😀 ok"),
+};
+
+bool cutsAPair(QStringView text, qsizetype at)
+{
+    return at > 0 && at < text.size() && text[at - 1].isHighSurrogate() && text[at].isLowSurrogate();
+}
+
+}
+
+TEST(UnicodeText, NoClusterEndsBetweenTheHalvesOfACodePoint)
+{
+    for (const QString& text : scriptMixTexts) {
+        // Every text the stream had so far, the whole one last.
+        for (qsizetype end = 1; end <= text.size(); ++end) {
+            const QStringView sofar = QStringView(text).first(end);
+            qsizetype at = 0;
+            for (const QStringView cluster : UnicodeText::graphemes(sofar)) {
+                at += cluster.size();
+                EXPECT_FALSE(cutsAPair(sofar, at)) << text.toStdString() << " up to " << end << ", cut at " << at;
+            }
+            EXPECT_FALSE(cutsAPair(sofar, UnicodeText::settledGraphemes(sofar).lastStart)) << text.toStdString();
+        }
+        for (qsizetype count = 1; count <= text.size(); ++count) {
+            const QString left = UnicodeText::leftGraphemes(text, count);
+            EXPECT_TRUE(text.startsWith(left));
+            EXPECT_FALSE(cutsAPair(text, left.size())) << text.toStdString() << " first " << count;
+        }
+    }
+}

@@ -1,6 +1,7 @@
 #include "Config/AppConfig.h"
 
 #include "Config/JsonText.h"
+#include "Server/ServerTestSupport.h"
 #include "Shared/VornError.h"
 #include "Support/TempHome.h"
 #include "TestFiles.h"
@@ -181,6 +182,22 @@ TEST(AppConfigReadSettings, reportsUnreadableAndInvalidFiles)
     QFile::remove(base + QStringLiteral("/settings.json"));
     QDir().mkpath(base + QStringLiteral("/settings.json"));   // exists, but cannot be read as a file
     EXPECT_THROW(AppConfig::readSettings(base), VornError);
+}
+
+TEST(AppConfigReadSettings, keysOfAnotherKindAreIgnoredAndNamedInTheLog)
+{
+    TempHome home;
+    const QString base = home.file(QStringLiteral("b"));
+    writeText(base + QStringLiteral("/settings.json"),
+              R"({"server":{"port":"31493","host":5},"auth":{"api_key":12},"model":{"model_dir":null}})");
+    const LogCapture log;
+    const AppConfig::ServerSettingsSlice slice = AppConfig::readSettings(base);
+    EXPECT_FALSE(slice.port);
+    EXPECT_FALSE(slice.bindAddress);
+    EXPECT_FALSE(slice.apiKey);
+    for (const char* key : {"server.port", "server.host", "auth.api_key"})
+        EXPECT_EQ(log.linesContaining(QStringLiteral("settings.json key %1 ").arg(QLatin1String(key))).size(), 1) << key;
+    EXPECT_TRUE(log.linesContaining(QStringLiteral("model.model_dir")).isEmpty()) << "a null is no value, not a wrong one";
 }
 
 // ---- save ----

@@ -89,6 +89,11 @@ TEST(HttpResponseParser, RefusesMalformedAndOversizedAnswers)
     const QByteArray hugeLength = "HTTP/1.1 200 OK\r\nContent-Length: "
                                   + QByteArray::number(HttpResponseParser::kMaxBodyBytes + 1) + "\r\n\r\n";
     const QByteArray hugeChunk = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n7fffffff\r\n";
+    const QByteArray chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    // A whole, well-framed answer but for its first chunk-size line.
+    const QByteArray longChunkLine = chunked + "1;" + QByteArray(HttpResponseParser::kMaxChunkLineBytes, 'x')
+                                     + "\r\nx\r\n0\r\n\r\n";
+    const QByteArray manyDigits = chunked + "fffffffffffffffffffff1\r\nx\r\n0\r\n\r\n";
     const struct {
         const char* name;
         QByteArray bytes;
@@ -104,14 +109,19 @@ TEST(HttpResponseParser, RefusesMalformedAndOversizedAnswers)
         {"too large a header", hugeHeader, false},
         {"too large a body", hugeLength, false},
         {"too large a chunk", hugeChunk, false},
+        {"a chunk-size line over 1 KiB", longChunkLine, false},
+        {"a chunk size of more digits than any size has", manyDigits, false},
         {"a close inside the body", "HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nabc", true},
         {"a close inside the header", "HTTP/1.1 200 OK\r\nContent-", true},
         {"a close before any answer", "", true},
     };
     for (const auto& c : cases) {
-        const Parsed parsed = parse(c.bytes, 0, c.closes);
-        EXPECT_EQ(parsed.outcome, Outcome::failed) << c.name;
-        EXPECT_FALSE(parsed.error.isEmpty()) << c.name;
-        EXPECT_FALSE(parsed.keeps) << c.name;
+        for (const qsizetype piece : {qsizetype(0), qsizetype(1), qsizetype(512)}) {
+            const Parsed parsed = parse(c.bytes, piece, c.closes);
+            SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(piece));
+            EXPECT_EQ(parsed.outcome, Outcome::failed);
+            EXPECT_FALSE(parsed.error.isEmpty());
+            EXPECT_FALSE(parsed.keeps);
+        }
     }
 }

@@ -2,6 +2,7 @@
 // operation's time-out, replies cut short, overlapping calls, and replies
 // that are always released.
 #include "ClientHarness.h"
+#include "Net/HttpResponseParser.h"
 
 #include "Net/DTO/HFUpdateCheckResponse.h"
 #include "Net/DTO/ListModelsResponse.h"
@@ -85,6 +86,8 @@ TEST(VORNClientExchange, OnlyTheUpdateCheckWaitsLongerThanTheDefault)
 
 TEST(VORNClientExchange, RepliesCutShortOrUnreadableReachTheUserAsText)
 {
+    const qsizetype kOverLimit = HttpResponseParser::kMaxBodyBytes + 4 * 1024 * 1024;
+    const QString kTooLarge = QStringLiteral("The server's answer is larger than 32 MiB and was not read");
     struct Case {
         const char* name;
         QByteArray reply;
@@ -96,6 +99,14 @@ TEST(VORNClientExchange, RepliesCutShortOrUnreadableReachTheUserAsText)
          kTimedOut, VORNErrorCategory::connection},
         {"error body not UTF-8", "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 3\r\n\r\n\xff\xfe\xfd",
          QStringLiteral("HTTP 500"), VORNErrorCategory::request},
+        // No admin reply is read past the tray's own limit, whether it says its length or not.
+        {"a reply that says it is over 32 MiB",
+         "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(kOverLimit)
+             + "\r\n\r\n" + QByteArray(kOverLimit, ' '),
+         kTooLarge, VORNErrorCategory::request},
+        {"a reply over 32 MiB until the close",
+         "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n" + QByteArray(kOverLimit, ' '),
+         kTooLarge, VORNErrorCategory::request},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);

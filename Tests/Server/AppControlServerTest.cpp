@@ -15,6 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <thread>
+#include <vector>
+
 #include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -161,6 +165,61 @@ TEST_F(ControlFixture, SilentClientDoesNotHoldUpTheNext)
     EXPECT_EQ(reply.value(QStringLiteral("ok")).toBool(), true);
     EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
     ::close(silent);
+}
+
+// Connections that connect and then send nothing, open until the end of the test.
+struct IdleClients {
+    std::mutex lock;
+    std::vector<int> fds;
+    std::thread opener;
+
+    IdleClients(const QString& socketPath, int count)
+    {
+        // A connect waits while the listen queue is full, so they open on a thread of their own.
+        opener = std::thread([this, socketPath, count] {
+            sockaddr_un address {};
+            address.sun_family = AF_UNIX;
+            const QByteArray path = QFile::encodeName(socketPath);
+            std::copy(path.begin(), path.end(), address.sun_path);
+            for (int index = 0; index < count; ++index) {
+                const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+                    ::close(fd);
+                    return;
+                }
+                const std::lock_guard<std::mutex> guard(lock);
+                fds.push_back(fd);
+            }
+        });
+    }
+    ~IdleClients()
+    {
+        opener.join();
+        for (const int fd : fds)
+            ::close(fd);
+    }
+    std::size_t opened()
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        return fds.size();
+    }
+};
+
+TEST_F(ControlFixture, IdleConnectionsHoldUpACommandOnlyUntilTheirFirstByteIsDue)
+{
+    // The whole request may take its time; a connection that sends nothing may not.
+    server.setReadDeadline(5s);
+    for (const int idle : {1, 20}) {
+        SCOPED_TRACE(std::to_string(idle) + " idle connections");
+        IdleClients clients(socketPath, idle);
+        ASSERT_TRUE(waitUntil([&] { return clients.opened() >= std::size_t(std::min(idle, 8)); }));
+        const auto started = std::chrono::steady_clock::now();
+        const QJsonObject reply = replyObject(exchange(socketPath, "{\"command\":\"status\"}\n", false, 20s));
+        EXPECT_EQ(reply.value(QStringLiteral("status")).toString(), QStringLiteral("status"));
+        if (idle == 1) {
+            EXPECT_LT(std::chrono::steady_clock::now() - started, 2s) << "not the whole read deadline";
+        }
+    }
 }
 
 TEST_F(ControlFixture, HandlerGoneGetsItsOwnReply)

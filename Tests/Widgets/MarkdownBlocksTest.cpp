@@ -8,6 +8,7 @@
 #include <cmark-gfm.h>
 
 #include <cstdlib>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -219,3 +220,87 @@ TEST(MarkdownBlocks, ReleasedBlocksParseAgainAsTheyDidInTheWholeText)
         }
     }
 }
+
+namespace {
+
+// Texts whose blocks the parser's own line counts place wrongly (setext
+// headings, HTML blocks, a paragraph of several lines that a table takes its
+// header row from), and link reference definitions that reach back from a
+// quote, a list item, an escaped bracket or a label over two lines.
+const QStringList reshapingTexts = {
+    QStringLiteral("Summary\n---\nThe build passed and all tests ran green.\n\nDetails follow here.\n\nEnd of the report."),
+    QStringLiteral("Summary\n---\nThe build passed.\n\nDetails follow.\n\nEnd."),
+    QStringLiteral("Title\n=====\nBody text here.\n\nMore."),
+    QStringLiteral("Note\n---\n```\ncode\n```\n\nafter"),
+    QStringLiteral("# Plan\n\nStep one\n---\nStep two\n---\nStep three\n---\nDone."),
+    QStringLiteral("First line\nsecond line\nthird line\n| a | b |\n|---|---|\n| 1 | 2 |\n\nAfter."),
+    QStringLiteral("<div>\nblock\n</div>\nText after.\n\n<!-- note -->\nMore text.\n\nEnd."),
+    QStringLiteral("See [the docs].\n\nx\n\ny\n\n> [the docs]: https://example.com"),
+    QStringLiteral("See [foo].\n\nx\n\n- [foo]: /url"),
+    QStringLiteral("See [a\\]b].\n\nx\n\ny\n\n[a\\]b]: /url"),
+    QStringLiteral("See [the docs].\n\nx\n\ny\n\n[the\ndocs]: https://example.com"),
+};
+
+// The pieces of a text: at every split in two, and cut at random into pieces
+// of one to eight characters.
+QList<QList<QStringView>> splits(const QString& text)
+{
+    QList<QList<QStringView>> all;
+    for (qsizetype at = 1; at < text.size(); ++at)
+        all.append({QStringView(text).first(at), QStringView(text).sliced(at)});
+    std::mt19937 random(66);
+    std::uniform_int_distribution<qsizetype> size(1, 8);
+    for (int round = 0; round < 300; ++round) {
+        QList<QStringView> pieces;
+        for (qsizetype at = 0; at < text.size();) {
+            const qsizetype take = std::min(size(random), text.size() - at);
+            pieces.append(QStringView(text).sliced(at, take));
+            at += take;
+        }
+        all.append(pieces);
+    }
+    return all;
+}
+
+QByteArray html(cmark_node* node)
+{
+    char* rendered = node ? cmark_render_html(node, CMARK_OPT_DEFAULT, nullptr) : nullptr;
+    QByteArray out(rendered);
+    std::free(rendered);
+    return out;
+}
+
+class ReshapingText : public testing::TestWithParam<QString> {};
+
+}
+
+static void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '[' << text.toStdString() << ']';
+}
+
+TEST_P(ReshapingText, AppendedInAnySplitItParsesAsTheWholeText)
+{
+    const QString& text = GetParam();
+    const QList<ParsedBlock> whole = parsedWhole(text);
+    for (const QList<QStringView>& pieces : splits(text)) {
+        MarkdownBlocks streamed;
+        streamed.set(QString());
+        QString sofar;
+        for (const QStringView piece : pieces) {
+            streamed.append(piece);
+            sofar += piece;
+            ASSERT_EQ(parsed(streamed), parsedWhole(sofar)) << "after [" << sofar.toStdString() << "]";
+        }
+        // One released block parses again alone as it did in the whole text.
+        for (qsizetype index = 0; index < streamed.size(); ++index)
+            streamed.release(index);
+        for (qsizetype index = 0; index < streamed.size(); ++index) {
+            const QList<MarkdownBlocks::Block> again = streamed.parsedAgain(index, index + 1);
+            ASSERT_EQ(again.size(), 1);
+            EXPECT_EQ(html(again[0].node), whole[index].html) << "block " << index;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(MarkdownBlocks, ReshapingText, testing::ValuesIn(reshapingTexts));
