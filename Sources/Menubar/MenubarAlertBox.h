@@ -2,6 +2,9 @@
 
 #include "Menubar/MenubarAlertPresenting.h"
 
+#include <QMessageBox>
+#include <QPointer>
+
 // The tray's alerts as message boxes above other windows. The main loop keeps
 // running while one is shown.
 class MenubarAlertBox : public MenubarAlertPresenting {
@@ -9,4 +12,8 @@ public:
     QCoro::Task<FailureChoice> presentServerFailure(QString title, QString informativeText) override;
     QCoro::Task<> presentPortConflict(QString title, QString informativeText) override;
     QCoro::Task<bool> presentIconNotice(QString title, QString informativeText, bool offerLog) override;
+    void closeIconNotice() override;
+
+private:
+    QPointer<QMessageBox> m_iconNotice;
 };

@@ -17,4 +17,6 @@ public:
     // The tray icon's notices: "View Log" and "Dismiss" when `offerLog`, else
     // "Done". True when the user chose View Log.
     virtual QCoro::Task<bool> presentIconNotice(QString title, QString informativeText, bool offerLog) = 0;
+    // Closes the icon notice on screen, if any, as if dismissed: what it says is no longer true.
+    virtual void closeIconNotice() = 0;
 };

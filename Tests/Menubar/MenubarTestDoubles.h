@@ -54,6 +54,8 @@ public:
         notices.append({title, text});
         co_return offerLog && viewLog;
     }
+    int closedNotices = 0;
+    void closeIconNotice() override { ++closedNotices; }
 };
 
 // The row with this id anywhere in the tree.
