@@ -162,6 +162,7 @@ private:
     std::shared_ptr<MenubarStatsPoller> m_statsPoller;
     std::optional<QUrl> m_statsPollerBaseURL;
     std::optional<QString> m_lastPresentedFailureMessage;
+    std::optional<QString> m_openFailureMessage;  // the failure alert on screen
     std::optional<QString> m_lastPresentedPortConflictKey;
 
     QList<ModelDTO> m_models;

@@ -55,7 +55,9 @@ std::optional<QString> MenubarController::accessFailureHint(const QString& messa
 void MenubarController::reportStartFailure(const QString& message)
 {
     qCWarning(lcMenubar).noquote() << "Vorn: start failed \u2014" << message;
-    m_lastPresentedFailureMessage.reset();
+    // Heard again once the user answered, never twice at once.
+    if (m_openFailureMessage != message)
+        m_lastPresentedFailureMessage.reset();
     const QString logPath = m_server ? m_server->logURL() : AppConfig::appSupportURL() + QStringLiteral("/logs/server.log");
     auto presenting = presentServerFailureAlert(message, logPath);
     Q_UNUSED(presenting);
@@ -77,12 +79,15 @@ QCoro::Task<> MenubarController::presentServerFailureAlert(QString message, QStr
     paragraphs << localized("menubar.alert.server_failed.log_path", "Log: %1").arg(logPath);
 
     const QPointer<MenubarController> self(this);
+    m_openFailureMessage = message;
     auto presenting = m_alerts->presentServerFailure(
         localized("menubar.alert.server_failed.title", "Vorn Server Failed to Start"),
         paragraphs.join(QStringLiteral("\n\n")));
     const MenubarAlertPresenting::FailureChoice choice = co_await presenting;
     if (!self)
         co_return;
+    if (m_openFailureMessage == message)
+        m_openFailureMessage.reset();
     switch (choice) {
     case MenubarAlertPresenting::FailureChoice::openLog:
         if (m_desktop)
