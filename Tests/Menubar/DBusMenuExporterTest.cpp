@@ -1,10 +1,19 @@
 #include "Menubar/DBusMenuExporter.h"
 #include "Menubar/MenubarMenuView.h"
 
+#include "Menubar/MenubarController.h"
+#include "Menubar/MenubarModelsMenu.h"
+
+#include "MenubarTestDoubles.h"
 #include "Support/RunTask.h"
+#include "Support/TempHome.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -154,4 +163,68 @@ TEST(DBusMenuExporter, AClickRunsTheActionAfterTheReplyAndOpeningAMenuTellsIt)
     waitUntil([] { return false; }, std::chrono::milliseconds(50));
     EXPECT_EQ(chosen.size(), 1);
     EXPECT_EQ(closed, 1);
+}
+
+namespace {
+
+// Whether some of a picture's pixels, laid on `ground`, differ from it clearly in colour.
+bool standsOutOn(const QImage& picture, const QColor& ground)
+{
+    QImage laid(picture.size(), QImage::Format_ARGB32);
+    laid.fill(ground);
+    QPainter(&laid).drawImage(0, 0, picture);
+    int clear = 0;
+    for (int y = 0; y < laid.height(); ++y)
+        for (int x = 0; x < laid.width(); ++x) {
+            const QColor c = laid.pixelColor(x, y);
+            const double apart = std::max({std::abs(c.redF() - ground.redF()), std::abs(c.greenF() - ground.greenF()),
+                                           std::abs(c.blueF() - ground.blueF())});
+            clear += apart >= 0.3 ? 1 : 0;
+        }
+    return clear >= laid.width() * laid.height() / 20;
+}
+
+} // namespace
+
+// Hosts draw their menus dark or light and ink only named symbolic icons:
+// every row symbol goes out by name; a picture (the state dot) reads on a
+// dark menu too.
+TEST(DBusMenuExporter, RowSymbolsGoOutAsSymbolicNamesThatHostsInk)
+{
+    TempHome home;
+    RecordingDesktop desktop;
+    AnsweringAlerts alerts;
+    AppConfig config;
+    MenubarController controller(nullptr, config, QStringLiteral("Python runtime not found"), nullptr, nullptr, {},
+                                 &desktop, &alerts);
+    QList<MenuEntry> entries = controller.menu();
+    ModelDTO model;
+    model.id = QStringLiteral("alpha");
+    model.loaded = true;
+    entries << MenubarModelsMenu::entries(true, true, {model}, {}, MenuBarModelScope::all);
+    QMenu menu;
+    MenubarMenuView view(&menu, [](const QString&) {});
+    view.show(entries);
+    DBusMenuExporter exporter(&menu);
+    DBusMenuLayoutItem layout;
+    exporter.GetLayout(0, -1, {}, layout);
+    const QColor darkMenu(0x2b, 0x2b, 0x2b);
+    int named = 0, pictured = 0;
+    for (const DBusMenuLayoutItem& row : rows(layout)) {
+        const QString label = row.properties.value(QStringLiteral("label")).toString();
+        const QString name = row.properties.value(QStringLiteral("icon-name")).toString();
+        const QByteArray png = row.properties.value(QStringLiteral("icon-data")).toByteArray();
+        if (!name.isEmpty()) {
+            EXPECT_TRUE(name.endsWith(QLatin1String("-symbolic"))) << label.toStdString();
+            EXPECT_TRUE(png.isEmpty()) << label.toStdString();
+            ++named;
+        } else if (!png.isEmpty()) {
+            EXPECT_TRUE(standsOutOn(QImage::fromData(png, "PNG"), darkMenu)) << label.toStdString();
+            ++pictured;
+        }
+    }
+    // Restart, Stop, Start, Models, System Stats with its Show System Stats…, Serving Stats, the two links,
+    // Update, Settings, About, Quit, and the model's Unload, Settings and Copy name.
+    EXPECT_EQ(named, 16);
+    EXPECT_EQ(pictured, 1);  // the header's state dot
 }
