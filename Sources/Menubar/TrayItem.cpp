@@ -6,12 +6,6 @@
 #include <QCursor>
 #include <QMenu>
 
-namespace {
-
-bool g_quitting = false;
-
-} // namespace
-
 TrayItem::TrayItem(TrayItemIdentity identity, QObject* parent)
     : QObject(parent)
     , m_identity(std::move(identity))
@@ -39,9 +33,10 @@ QList<TrayItem*>& TrayItem::liveItems()
 
 void TrayItem::leaveTrayForQuit()
 {
-    g_quitting = true;
-    for (TrayItem* item : liveItems())
+    for (TrayItem* item : liveItems()) {
+        item->m_leftForQuit = true;
         item->hide();
+    }
 }
 
 void TrayItem::setIcon(const QIcon& icon)
@@ -74,7 +69,7 @@ void TrayItem::setContextMenu(QMenu* menu)
 
 void TrayItem::show()
 {
-    if (m_visible || g_quitting)
+    if (m_visible || m_leftForQuit)
         return;
     m_visible = true;
     build();

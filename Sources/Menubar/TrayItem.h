@@ -41,7 +41,7 @@ public:
     void recreate();
     // Takes every item of the process off the tray for good, at once: the
     // application is quitting, and an icon left while it reaps its server
-    // would answer nothing.
+    // would answer nothing. Items made afterwards are not affected.
     static void leaveTrayForQuit();
 
     // Whether the item goes over the StatusNotifier bus (else the fallback icon).
@@ -70,6 +70,7 @@ private:
     QString m_toolTip;
     QPointer<QMenu> m_menu;
     bool m_visible = false;
+    bool m_leftForQuit = false;  // shown no more
     std::unique_ptr<StatusNotifierItem> m_item;
     std::unique_ptr<QSystemTrayIcon> m_fallback;
 };
