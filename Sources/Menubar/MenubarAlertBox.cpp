@@ -34,6 +34,7 @@ QCoro::Task<MenubarAlertPresenting::FailureChoice> MenubarAlertBox::presentServe
     box.setDefaultButton(openLog);
     box.setEscapeButton(dismiss);
     raise(box);
+    m_serverFailure = &box;
     auto finished = qCoro(&box, &QMessageBox::finished);
     co_await finished;
     if (box.clickedButton() == openLog)

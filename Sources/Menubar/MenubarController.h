@@ -162,7 +162,6 @@ private:
     std::shared_ptr<MenubarStatsPoller> m_statsPoller;
     std::optional<QUrl> m_statsPollerBaseURL;
     std::optional<QString> m_lastPresentedFailureMessage;
-    std::optional<QString> m_openFailureMessage;  // the failure alert on screen
     std::optional<QString> m_lastPresentedPortConflictKey;
 
     QList<ModelDTO> m_models;

@@ -56,7 +56,8 @@ void MenubarController::reportStartFailure(const QString& message)
 {
     qCWarning(lcMenubar).noquote() << "Vorn: start failed \u2014" << message;
     // Heard again once the user answered, never twice at once.
-    if (m_openFailureMessage != message)
+    const bool shownNow = m_alerts && m_alerts->serverFailureShown() && m_lastPresentedFailureMessage == message;
+    if (!shownNow)
         m_lastPresentedFailureMessage.reset();
     const QString logPath = m_server ? m_server->logURL() : AppConfig::appSupportURL() + QStringLiteral("/logs/server.log");
     auto presenting = presentServerFailureAlert(message, logPath);
@@ -79,15 +80,12 @@ QCoro::Task<> MenubarController::presentServerFailureAlert(QString message, QStr
     paragraphs << localized("menubar.alert.server_failed.log_path", "Log: %1").arg(logPath);
 
     const QPointer<MenubarController> self(this);
-    m_openFailureMessage = message;
     auto presenting = m_alerts->presentServerFailure(
         localized("menubar.alert.server_failed.title", "Vorn Server Failed to Start"),
         paragraphs.join(QStringLiteral("\n\n")));
     const MenubarAlertPresenting::FailureChoice choice = co_await presenting;
     if (!self)
         co_return;
-    if (m_openFailureMessage == message)
-        m_openFailureMessage.reset();
     switch (choice) {
     case MenubarAlertPresenting::FailureChoice::openLog:
         if (m_desktop)

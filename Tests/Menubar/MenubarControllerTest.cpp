@@ -325,13 +325,18 @@ class HeldAlerts : public AnsweringAlerts {
 public:
     QTimer answered;  // the user answers when it fires
 
+    bool open = false;
+
     QCoro::Task<FailureChoice> presentServerFailure(QString title, QString text) override
     {
         failures.append({title, text});
+        open = true;
         auto waiting = qCoro(&answered, &QTimer::timeout);
         co_await waiting;
+        open = false;
         co_return FailureChoice::dismiss;
     }
+    bool serverFailureShown() const override { return open; }
 };
 
 // Start pressed again while "Vorn Server Failed to Start" is still open
@@ -350,8 +355,7 @@ TEST(TrayStartRefusal, TheSameReasonShowsOnceWhileItsAlertIsOpen)
     EXPECT_EQ(alerts.failures.size(), 1);
 
     alerts.answered.start(0);
-    ASSERT_TRUE(waitUntil([&] { return !alerts.answered.isActive(); }));
-    waitUntil([] { return false; }, 50ms);
+    ASSERT_TRUE(waitUntil([&] { return !alerts.open; }));
     controller.reportStartFailure(refusal);
     EXPECT_EQ(alerts.failures.size(), 2);
 }

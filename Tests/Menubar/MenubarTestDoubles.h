@@ -56,6 +56,8 @@ public:
     }
     int closedNotices = 0;
     void closeIconNotice() override { ++closedNotices; }
+    // Answered at once: never on screen.
+    bool serverFailureShown() const override { return false; }
 };
 
 // The row with this id anywhere in the tree.

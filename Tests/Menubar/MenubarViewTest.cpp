@@ -301,10 +301,17 @@ TEST(StatusItemStart, ARefusedStartFromTheTrayIsShownEachTime)
         ASSERT_TRUE(waitUntil([&] { return (box = shownMessageBox()) != nullptr; })) << attempt;
         EXPECT_TRUE((box->text() + box->informativeText()).contains(QStringLiteral("between 1 and 65535")))
             << box->informativeText().toStdString();
+        // Start again while it is open: the same alert, not a second one over it.
+        item.controller().trigger(QStringLiteral("start"));
+        waitUntil([] { return false; }, std::chrono::milliseconds(300));
+        const QList<QWidget*> windows = QApplication::topLevelWidgets();
+        EXPECT_EQ(std::count_if(windows.begin(), windows.end(),
+                                [](QWidget* w) { return qobject_cast<QMessageBox*>(w) && w->isVisible(); }),
+                  1);
         box->reject();
         ASSERT_TRUE(waitUntil([&] { return shownMessageBox() == nullptr; }));
     }
-    EXPECT_EQ(busyTurns, 2);
+    EXPECT_EQ(busyTurns, 4);
 }
 
 // The system cards opened from the System Stats submenu follow the machine
