@@ -1,7 +1,8 @@
 // What the tray costs while it idles: the application launched as a user
 // launches it (not as the test harness does) against the development server
 // on a private desktop with a tray host, at the default interval, no popover
-// open: with no tray items, with the live metric, and with every item.
+// open, with an API key as the welcome wizard writes it: with no tray items, with the live metric, and with
+// every item.
 // Prints the resident memory and the processor time used over one minute.
 #include "Menubar/TrayBus.h"
 #include "Support/FreePort.h"
@@ -127,8 +128,11 @@ bool measure(const char* label, const QList<const char*>& switches, double cpuLi
     qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
     const int port = freeLoopbackPort();
     const QString base = home.filePath(QStringLiteral("base"));
+    // An API key where the welcome wizard writes it: with one the tray also logs in and asks for the all-time figures.
     writeFile(base + "/settings.json",
-              QJsonDocument(QJsonObject{{"server", QJsonObject{{"host", "127.0.0.1"}, {"port", port}}}}).toJson());
+              QJsonDocument(QJsonObject{{"server", QJsonObject{{"host", "127.0.0.1"}, {"port", port}}},
+                                        {"auth", QJsonObject{{"api_key", "tray-idle-bench-key"}}}})
+                  .toJson());
     writeFile(base + "/models/alpha/config.json", R"({"model_type":"llama"})");
     // A user who answered the shell-path question once: no dialog at launch.
     writeFile(home.path() + "/data/Vorn/cli-path-prefs.json", R"({"suppressShellPathPrompt":true})");

@@ -7,6 +7,7 @@
 #include "App/WelcomeFlow.h"
 #include "AppView/AskAIControlling.h"
 #include "Config/ShellEnvWriter.h"
+#include "Menubar/TrayItem.h"
 #include "Net/VORNClient.h"
 #include "Server/AppControlServer.h"
 #include "Server/PythonRuntime.h"
@@ -466,6 +467,7 @@ void AppDelegate::hideWindowsForQuit()
     for (QWidget* window : QApplication::topLevelWidgets())
         if (window->isVisible())
             window->hide();
+    TrayItem::leaveTrayForQuit();
     // The unmaps would otherwise wait in the connection's buffer while the
     // main thread is blocked reaping the server; a round trip has the X
     // server carry them out first.

@@ -164,7 +164,10 @@ QVariantMap DBusMenuExporter::propertiesOf(QAction* action)
         properties.insert(QStringLiteral("type"), QStringLiteral("separator"));
     } else {
         properties.insert(QStringLiteral("label"), literalLabel(action->text()));
-        if (const QByteArray icon = iconData(action); !icon.isEmpty())
+        const QString iconName = action->property(iconNameProperty).toString();
+        if (!iconName.isEmpty() && action->isIconVisibleInMenu())
+            properties.insert(QStringLiteral("icon-name"), iconName);
+        else if (const QByteArray icon = iconData(action); !icon.isEmpty())
             properties.insert(QStringLiteral("icon-data"), icon);
         if (action->isCheckable()) {
             properties.insert(QStringLiteral("toggle-type"), QStringLiteral("checkmark"));

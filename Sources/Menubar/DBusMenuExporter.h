@@ -37,6 +37,10 @@ public:
     ~DBusMenuExporter() override;
 
     static void registerTypes();
+    // A freedesktop icon name set on an action under this property goes out
+    // as the row's "icon-name" in place of its picture: hosts draw such names
+    // in their own menu's text colour, dark or light.
+    static constexpr const char* iconNameProperty = "vornIconName";
     // A QAction text ("&&" a literal ampersand) as a dbusmenu label ("__" a literal underscore).
     static QString literalLabel(const QString& actionText);
 

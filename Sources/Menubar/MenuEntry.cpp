@@ -29,7 +29,8 @@ MenuEntry MenuEntry::info(QString id, QString text)
 bool MenuEntry::operator==(const MenuEntry& other) const
 {
     const auto fields = [](const MenuEntry& e) {
-        return std::tie(e.id, e.kind, e.text, e.symbol, e.tint, e.toolTip, e.enabled, e.visible, e.checked);
+        return std::tie(e.id, e.kind, e.text, e.symbol, e.tint, e.toolTip, e.enabled, e.visible, e.checked,
+                        e.wholeText);
     };
     return fields(*this) == fields(other) && children == other.children;
 }

@@ -20,6 +20,9 @@ struct MenuEntry {
     bool enabled = true;
     bool visible = true;
     bool checked = false;  // a check mark in front of the text
+    // A name the user tells rows apart by (a model's) is shown whole; other
+    // long texts are cut to the menu's width.
+    bool wholeText = false;
     QList<MenuEntry> children;
 
     static MenuEntry make(QString id, Kind kind, QString text = {}, QString symbol = {});

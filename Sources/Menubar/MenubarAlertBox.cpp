@@ -34,6 +34,7 @@ QCoro::Task<MenubarAlertPresenting::FailureChoice> MenubarAlertBox::presentServe
     box.setDefaultButton(openLog);
     box.setEscapeButton(dismiss);
     raise(box);
+    m_serverFailure = &box;
     auto finished = qCoro(&box, &QMessageBox::finished);
     co_await finished;
     if (box.clickedButton() == openLog)
@@ -64,7 +65,14 @@ QCoro::Task<bool> MenubarAlertBox::presentIconNotice(QString title, QString info
     box.setDefaultButton(close);
     box.setEscapeButton(close);
     raise(box);
+    m_iconNotice = &box;
     auto finished = qCoro(&box, &QMessageBox::finished);
     co_await finished;
     co_return viewLog && box.clickedButton() == viewLog;
+}
+
+void MenubarAlertBox::closeIconNotice()
+{
+    if (m_iconNotice)
+        m_iconNotice->reject();
 }

@@ -12,9 +12,13 @@ public:
     virtual ~MenubarAlertPresenting() = default;
     // Buttons "Open Log", "Open Settings", "Dismiss", in that order.
     virtual QCoro::Task<FailureChoice> presentServerFailure(QString title, QString informativeText) = 0;
+    // A server-failure alert is on screen now (its answer may still be on its way to the caller).
+    virtual bool serverFailureShown() const = 0;
     // One button, "OK".
     virtual QCoro::Task<> presentPortConflict(QString title, QString informativeText) = 0;
     // The tray icon's notices: "View Log" and "Dismiss" when `offerLog`, else
     // "Done". True when the user chose View Log.
     virtual QCoro::Task<bool> presentIconNotice(QString title, QString informativeText, bool offerLog) = 0;
+    // Closes the icon notice on screen, if any, as if dismissed: what it says is no longer true.
+    virtual void closeIconNotice() = 0;
 };

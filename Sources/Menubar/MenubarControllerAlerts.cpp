@@ -55,7 +55,10 @@ std::optional<QString> MenubarController::accessFailureHint(const QString& messa
 void MenubarController::reportStartFailure(const QString& message)
 {
     qCWarning(lcMenubar).noquote() << "Vorn: start failed \u2014" << message;
-    m_lastPresentedFailureMessage.reset();
+    // Heard again once the user answered, never twice at once.
+    const bool shownNow = m_alerts && m_alerts->serverFailureShown() && m_lastPresentedFailureMessage == message;
+    if (!shownNow)
+        m_lastPresentedFailureMessage.reset();
     const QString logPath = m_server ? m_server->logURL() : AppConfig::appSupportURL() + QStringLiteral("/logs/server.log");
     auto presenting = presentServerFailureAlert(message, logPath);
     Q_UNUSED(presenting);

@@ -5,6 +5,7 @@
 #include "Theme/SymbolIcon.h"
 #include "Theme/SystemColors.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
@@ -109,4 +110,26 @@ QIcon MenubarIcon::symbol(const QString& name, const QPalette& palette)
     for (qreal dpr : {1.0, 2.0})
         icon.addPixmap(SymbolIcon::pixmap(name, 16, color, dpr));
     return icon;
+}
+
+QString MenubarIcon::symbolicName(const QString& symbol)
+{
+    static const QHash<QString, QString> names = {
+        {QStringLiteral("arrow.clockwise.circle"), QStringLiteral("view-refresh-symbolic")},
+        {QStringLiteral("stop.circle"), QStringLiteral("media-playback-stop-symbolic")},
+        {QStringLiteral("play.circle"), QStringLiteral("media-playback-start-symbolic")},
+        {QStringLiteral("shippingbox"), QStringLiteral("package-x-generic-symbolic")},
+        {QStringLiteral("cpu"), QStringLiteral("computer-symbolic")},
+        {QStringLiteral("chart.bar"), QStringLiteral("x-office-spreadsheet-symbolic")},
+        {QStringLiteral("globe"), QStringLiteral("web-browser-symbolic")},
+        {QStringLiteral("message"), QStringLiteral("chat-message-new-symbolic")},
+        {QStringLiteral("arrow.down.circle"), QStringLiteral("software-update-available-symbolic")},
+        {QStringLiteral("gearshape"), QStringLiteral("emblem-system-symbolic")},
+        {QStringLiteral("info.circle"), QStringLiteral("help-about-symbolic")},
+        {QStringLiteral("power"), QStringLiteral("system-shutdown-symbolic")},
+        {QStringLiteral("eject"), QStringLiteral("media-eject-symbolic")},
+        {QStringLiteral("doc.on.doc"), QStringLiteral("edit-copy-symbolic")},
+        {QStringLiteral("hourglass"), QStringLiteral("content-loading-symbolic")},
+    };
+    return names.value(symbol);
 }

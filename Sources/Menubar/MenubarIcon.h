@@ -15,4 +15,7 @@ public:
     static QIcon statusIcon(bool filled);
     static QIcon tintDot(MenuEntry::Tint tint, const QPalette& palette);
     static QIcon symbol(const QString& name, const QPalette& palette);
+    // The freedesktop symbolic icon that stands for a row's symbol, which a
+    // host recolours to its menu; empty for a symbol that has none.
+    static QString symbolicName(const QString& symbol);
 };

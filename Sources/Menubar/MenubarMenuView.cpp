@@ -1,5 +1,7 @@
 #include "Menubar/MenubarMenuView.h"
 
+#include "AskAI/UnicodeText.h"
+#include "Menubar/DBusMenuExporter.h"
 #include "Menubar/MenubarIcon.h"
 
 #include <QAction>
@@ -8,7 +10,7 @@
 
 namespace {
 
-// About 60 characters keep a menu of a sensible width on any panel.
+// About 60 characters (grapheme clusters) keep a menu of a sensible width on any panel.
 constexpr qsizetype kLongestLabel = 60;
 
 // Information rows (the state header, the statistics) are disabled rows; they
@@ -111,13 +113,12 @@ void MenubarMenuView::update(QAction* action, const MenuEntry& entry)
     // row shows its start, the tooltip all of it. Ampersands are text, not mnemonics.
     QString toolTip = entry.toolTip;
     QString text = entry.text;
-    if (text.size() > kLongestLabel) {
+    if (!entry.wholeText && text.size() > kLongestLabel
+        && UnicodeText::graphemes(text).size() > kLongestLabel) {
         if (toolTip.isEmpty())
             toolTip = text;
-        text.truncate(kLongestLabel - 1);
-        if (text.back().isHighSurrogate())
-            text.chop(1);
-        text = text.trimmed() + QChar(0x2026);
+        // Whole characters as the user sees them: a mark or an emoji sequence is never split.
+        text = UnicodeText::leftGraphemes(text, kLongestLabel - 1).trimmed() + QChar(0x2026);
     }
     text.replace(QLatin1Char('&'), QStringLiteral("&&"));
     if (action->text() != text)
@@ -130,6 +131,9 @@ void MenubarMenuView::update(QAction* action, const MenuEntry& entry)
         action->setProperty("vornIcon", iconKey);
         action->setIcon(entry.tint != MenuEntry::Tint::none ? MenubarIcon::tintDot(entry.tint, palette)
                                                             : MenubarIcon::symbol(entry.symbol, palette));
+        // The coloured dot keeps its picture; a symbol goes to hosts by name, for them to ink.
+        action->setProperty(DBusMenuExporter::iconNameProperty,
+                            entry.tint != MenuEntry::Tint::none ? QString() : MenubarIcon::symbolicName(entry.symbol));
     }
     if (action->property("vornToolTip").toString() != toolTip) {
         action->setProperty("vornToolTip", toolTip);

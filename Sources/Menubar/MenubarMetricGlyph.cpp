@@ -49,12 +49,15 @@ constexpr TrayLettering::Style kInitialStyle {5.4, 0.24, 0};
 
 qreal valueLeft() { return TrayLettering::width(QStringLiteral("P"), kLabelStyle) + 2.8; }
 
+// Where the numbers end: at one pixel per point their shadow takes the last pixel.
+qreal valueRight(qreal dpr) { return dpr < 1.5 ? kSide - 1 : kSide; }
+
 void drawRow(QPainter& painter, const QString& label, const QString& value, const TrayLettering::Style& valueStyle,
-             qreal top)
+             qreal top, qreal right)
 {
     const qreal height = (kSide - kTagHeight) / 2;
     TrayLettering::draw(painter, label, QRectF(0, top, valueLeft(), height), Qt::AlignLeft, kLabelStyle, ink(0.7));
-    TrayLettering::draw(painter, value, QRectF(valueLeft(), top, kSide - valueLeft(), height), Qt::AlignRight,
+    TrayLettering::draw(painter, value, QRectF(valueLeft(), top, right - valueLeft(), height), Qt::AlignRight,
                         valueStyle, ink(0.95));
 }
 
@@ -70,15 +73,16 @@ QImage MenubarMetricGlyph::image(const QString& tag, const QString& promptValue,
     // Both rows in one size: the one in which the wider number fits, and never
     // larger than four digits allow, so the glyph keeps still as rates change.
     const QString p = numberPart(promptValue), t = numberPart(generationValue);
-    const qreal room = kSide - valueLeft();
+    const qreal right = valueRight(devicePixelRatio);
+    const qreal room = right - valueLeft();
     const qreal sample = TrayLettering::fittedCapHeight(QStringLiteral("9999"), kValueStyle, room, kValueStyle.capHeight);
     TrayLettering::Style valueStyle = kValueStyle;
     valueStyle.capHeight = std::min(TrayLettering::fittedCapHeight(p, kValueStyle, room, sample),
                                     TrayLettering::fittedCapHeight(t, kValueStyle, room, sample));
-    drawRow(painter, QStringLiteral("P"), p, valueStyle, kTagHeight);
-    drawRow(painter, QStringLiteral("T"), t, valueStyle, kTagHeight + (kSide - kTagHeight) / 2);
+    drawRow(painter, QStringLiteral("P"), p, valueStyle, kTagHeight, right);
+    drawRow(painter, QStringLiteral("T"), t, valueStyle, kTagHeight + (kSide - kTagHeight) / 2, right);
     painter.end();
-    return TrayInk::edged(image);
+    return TrayInk::lettered(image);
 }
 
 namespace {

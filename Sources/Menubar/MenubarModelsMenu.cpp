@@ -142,6 +142,8 @@ MenuEntry MenubarModelsMenu::modelItem(const ModelDTO& model, const Marks& marks
         item.text += QStringLiteral(" \u2014 ") + size;
     item.checked = model.loaded;
     item.toolTip = model.id;
+    // Folders often differ only at their end (…-Q4_K_M, …-Q5_K_M), and the size follows the name.
+    item.wholeText = true;
 
     MenuEntry primary;
     if (marks.unloadingIDs.contains(model.id))

@@ -5,6 +5,7 @@
 #include "Menubar/MenubarLog.h"
 #include "Menubar/MenubarPopover.h"
 #include "Menubar/MenubarTrayProbe.h"
+#include "Menubar/StatusNotifierWatch.h"
 #include "Menubar/TrayItem.h"
 #include "Shared/Log.h"
 #include "Shared/VornError.h"
@@ -47,21 +48,54 @@ void MenubarStatusItem::startVisibilityWatcher(std::function<void()> openAppView
 {
     const QPointer<MenubarStatusItem> self(this);
     m_watcher = std::make_unique<MenubarVisibilityWatcher>(
-        [this] { return MenubarTrayProbe::probe(m_tray->trayIcon()); }, [this] { m_tray->recreateIcon(); },
+        [this] { return settledProbe(m_tray->trayIcon()); }, [this] { m_tray->recreateIcon(); },
         [self, openAppView, claimHiddenAlert] {
             if (claimHiddenAlert && !claimHiddenAlert())
                 return;
             // Without a tray the window is the user's only way in.
             if (openAppView)
                 openAppView();
-            if (self) {
-                auto presenting = self->presentIconNotice(
-                    MenubarIconRecovery::hiddenTitle(),
-                    MenubarIconRecovery::hiddenText(MenubarIconRecovery::currentDesktop()), true);
-                Q_UNUSED(presenting);
-            }
+            if (self)
+                self->presentHiddenAlert();
         });
+    // Panels register their tray host after the applications they autostart.
+    StatusNotifierWatch& watch = StatusNotifierWatch::shared();
+    m_watcher->setTrayPending([&watch] { return !watch.hasHost(); }, std::chrono::seconds(30));
+    connect(&watch, &StatusNotifierWatch::hostChanged, m_watcher.get(),
+            &MenubarVisibilityWatcher::trayMayHaveAppeared);
+    connect(m_tray->trayIcon(), &TrayItem::registrationChanged, this, &MenubarStatusItem::closeHiddenAlertIfShown);
     m_watcher->scheduleInitialCheck(std::chrono::seconds(3));
+}
+
+QCoro::Task<MenubarVisibilityWatcher::Probe> MenubarStatusItem::settledProbe(QPointer<TrayItem> icon)
+{
+    // An icon made a moment ago registers over the bus a moment later: probe the tray, not that moment.
+    auto settling = MenubarTrayProbe::settle(icon, std::chrono::seconds(2));
+    co_await settling;
+    auto probing = MenubarTrayProbe::probe(icon);
+    co_return co_await probing;
+}
+
+QCoro::Task<> MenubarStatusItem::presentHiddenAlert()
+{
+    m_hiddenAlertOpen = true;
+    const QPointer<MenubarStatusItem> self(this);
+    auto presenting = presentIconNotice(MenubarIconRecovery::hiddenTitle(),
+                                        MenubarIconRecovery::hiddenText(MenubarIconRecovery::currentDesktop()),
+                                        true);
+    co_await presenting;
+    if (self)
+        m_hiddenAlertOpen = false;
+}
+
+void MenubarStatusItem::closeHiddenAlertIfShown()
+{
+    const TrayItem* icon = m_tray->trayIcon();
+    if (!m_hiddenAlertOpen || !icon || !icon->isRegistered() || !StatusNotifierWatch::shared().hasHost())
+        return;
+    MenubarLog::write(QStringLiteral("hidden alert closed: the tray icon is registered with a host"));
+    m_hiddenAlertOpen = false;
+    m_alerts.closeIconNotice();
 }
 
 QCoro::Task<> MenubarStatusItem::restoreIcons()
@@ -71,12 +105,7 @@ QCoro::Task<> MenubarStatusItem::restoreIcons()
     m_metricItems->rebuild();
     m_systemItems->rebuild();
     const QPointer<MenubarStatusItem> self(this);
-    // The new icon registers over the bus a moment later: probe the tray, not that moment.
-    auto settling = MenubarTrayProbe::settle(m_tray->trayIcon(), std::chrono::seconds(2));
-    co_await settling;
-    if (!self)
-        co_return;
-    auto probing = MenubarTrayProbe::probe(m_tray->trayIcon());
+    auto probing = settledProbe(m_tray->trayIcon());
     const MenubarVisibilityWatcher::Probe probe = co_await probing;
     if (!self)
         co_return;

@@ -15,6 +15,7 @@
 #include <optional>
 
 class AppServices;
+class TrayItem;
 
 // The application's status item as the shell builds it: the tray icon and its
 // menu, their controller over the application's services, the metric and
@@ -40,6 +41,9 @@ private:
     void connectItems(std::function<void()> openAppearanceSettings);
     void closeAllPopovers();
     void startVisibilityWatcher(std::function<void()> openAppView, std::function<bool()> claimHiddenAlert);
+    static QCoro::Task<MenubarVisibilityWatcher::Probe> settledProbe(QPointer<TrayItem> icon);
+    QCoro::Task<> presentHiddenAlert();
+    void closeHiddenAlertIfShown();
     QCoro::Task<> restoreIcons();
     QCoro::Task<> presentIconNotice(QString title, QString text, bool offerLog);
 
@@ -50,4 +54,5 @@ private:
     std::unique_ptr<MenubarMetricItemsController> m_metricItems;
     std::unique_ptr<SystemMenubarItemsController> m_systemItems;
     std::unique_ptr<MenubarVisibilityWatcher> m_watcher;
+    bool m_hiddenAlertOpen = false;
 };

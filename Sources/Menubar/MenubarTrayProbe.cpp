@@ -1,12 +1,9 @@
 #include "Menubar/MenubarTrayProbe.h"
 
+#include "Menubar/StatusNotifierWatch.h"
 #include "Menubar/TrayItem.h"
 
 #include <QCoroSignal>
-#include <QDBusConnection>
-#include <QDBusPendingCallWatcher>
-#include <QDBusMessage>
-#include <QDBusVariant>
 #include <QSystemTrayIcon>
 
 namespace {
@@ -14,22 +11,6 @@ namespace {
 QString flag(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 
 } // namespace
-
-QCoro::Task<bool> MenubarTrayProbe::statusNotifierHostRegistered()
-{
-    QDBusMessage get = QDBusMessage::createMethodCall(
-        QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
-        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    get << QStringLiteral("org.kde.StatusNotifierWatcher") << QStringLiteral("IsStatusNotifierHostRegistered");
-    // Never a blocking call: the host may itself be waiting on this process.
-    QDBusPendingCallWatcher watcher(QDBusConnection::sessionBus().asyncCall(get, 2000));
-    auto answered = qCoro(&watcher, &QDBusPendingCallWatcher::finished);
-    co_await answered;
-    const QDBusMessage reply = watcher.reply();
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        co_return false;
-    co_return reply.arguments().first().value<QDBusVariant>().variant().toBool();
-}
 
 QCoro::Task<> MenubarTrayProbe::settle(QPointer<TrayItem> icon, std::chrono::milliseconds limit)
 {
@@ -46,8 +27,8 @@ QCoro::Task<> MenubarTrayProbe::settle(QPointer<TrayItem> icon, std::chrono::mil
 
 QCoro::Task<MenubarVisibilityWatcher::Probe> MenubarTrayProbe::probe(QPointer<TrayItem> icon)
 {
-    auto asking = statusNotifierHostRegistered();
-    const bool host = co_await asking;
+    // The watch follows the watcher's answers and signals: nothing to ask the bus here.
+    const bool host = StatusNotifierWatch::shared().hasHost();
     if (!icon)
         co_return MenubarVisibilityWatcher::Probe{true, QStringLiteral("hidden=true (no tray icon)")};
     const bool shown = icon->isVisible();

@@ -14,7 +14,6 @@ class TrayItem;
 class MenubarTrayProbe {
 public:
     static QCoro::Task<MenubarVisibilityWatcher::Probe> probe(QPointer<TrayItem> icon);
-    static QCoro::Task<bool> statusNotifierHostRegistered();
     // Gives an icon that is registering over the bus up to `limit` to be taken,
     // so a probe right after a rebuild does not report the moment in between.
     // `icon` must outlive the wait (the main icon does).

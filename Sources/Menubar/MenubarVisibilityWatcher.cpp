@@ -19,11 +19,47 @@ void MenubarVisibilityWatcher::scheduleInitialCheck(std::chrono::milliseconds de
     QTimer::singleShot(delay, this, [this] { checkOnce(); });
 }
 
+void MenubarVisibilityWatcher::setTrayPending(std::function<bool()> pending, std::chrono::milliseconds limit)
+{
+    m_trayPending = std::move(pending);
+    m_trayWaitLimit = limit;
+}
+
 QCoro::Task<> MenubarVisibilityWatcher::checkOnce()
 {
     if (m_didCheckOnce)
         co_return;
     m_didCheckOnce = true;
+    if (m_trayPending && m_trayPending()) {
+        MenubarLog::write(QStringLiteral("visibility probe: no tray host yet, waiting up to %1s")
+                              .arg(std::chrono::duration_cast<std::chrono::seconds>(m_trayWaitLimit).count()));
+        m_trayWait = new QTimer(this);
+        m_trayWait->setSingleShot(true);
+        connect(m_trayWait, &QTimer::timeout, this, [this] { stopWaiting(QStringLiteral("no tray host came")); });
+        m_trayWait->start(m_trayWaitLimit);
+        co_return;
+    }
+    auto deciding = probeAndDecide();
+    co_await deciding;
+}
+
+void MenubarVisibilityWatcher::trayMayHaveAppeared()
+{
+    if (m_trayWait && !m_trayPending())
+        stopWaiting(QStringLiteral("a tray host appeared"));
+}
+
+void MenubarVisibilityWatcher::stopWaiting(const QString& why)
+{
+    // Deleted later: this may run inside the timer's own signal.
+    m_trayWait->deleteLater();
+    m_trayWait = nullptr;
+    MenubarLog::write(QStringLiteral("visibility probe: ") + why);
+    probeAndDecide();
+}
+
+QCoro::Task<> MenubarVisibilityWatcher::probeAndDecide()
+{
     const QPointer<MenubarVisibilityWatcher> self(this);
     auto probing = m_probe();
     const Probe probe = co_await probing;

@@ -1,6 +1,7 @@
 #include "Menubar/StatusNotifierItem.h"
 
 #include "Menubar/DBusMenuExporter.h"
+#include "Menubar/StatusNotifierWatch.h"
 
 #include <QCoreApplication>
 #include <QDBusMessage>
@@ -77,7 +78,7 @@ bool StatusNotifierItem::publish()
 {
     if (m_bus)
         return m_bus->isConnected();
-    m_bus = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_connectionName));
+    m_bus = std::make_unique<QDBusConnection>(StatusNotifierWatch::connectToSessionBus(m_connectionName));
     if (!m_bus->isConnected())
         return false;
     exportMenu();

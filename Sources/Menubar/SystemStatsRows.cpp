@@ -11,9 +11,32 @@ MenuEntry row(const char* id, const QString& label, const QString& value)
     return MenuEntry::info(QLatin1String(id), label + QStringLiteral(":  ") + value);
 }
 
+// The rows before the machine was first sampled: every figure a dash, none a zero that reads as a reading.
+QList<MenuEntry> notYetSampled(QList<MenuEntry> rows)
+{
+    const QString dash = QStringLiteral("\u2014");
+    for (MenuEntry& entry : rows) {
+        // The figures are the disabled rows; the entry that opens the cards stays as it is.
+        if (entry.kind != MenuEntry::Kind::action || entry.enabled)
+            continue;
+        if (entry.id == QLatin1String("system.memoryUsed"))
+            entry.text = localized("menubar.system.memory_in_use", "In use");
+        entry.text = entry.text.section(QStringLiteral(":  "), 0, 0) + QStringLiteral(":  ") + dash;
+    }
+    return rows;
+}
+
 } // namespace
 
 QList<MenuEntry> SystemStatsRows::rows(const SystemStatsSnapshot& s)
+{
+    // The empty snapshot is the one before any reading (a machine always has memory).
+    if (s == SystemStatsSnapshot{})
+        return notYetSampled(sampledRows(s));
+    return sampledRows(s);
+}
+
+QList<MenuEntry> SystemStatsRows::sampledRows(const SystemStatsSnapshot& s)
 {
     const SystemStatsSnapshot::Memory& memory = s.memory;
     return {

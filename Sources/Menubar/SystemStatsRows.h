@@ -12,5 +12,10 @@ class SystemStatsRows {
 public:
     static constexpr const char* openCardsID = "system.openCards";
 
+    // Before the first reading (hosts may read the rows without opening the
+    // submenu, which is what starts sampling) every figure shows "—".
     static QList<MenuEntry> rows(const SystemStatsSnapshot& snapshot);
+
+private:
+    static QList<MenuEntry> sampledRows(const SystemStatsSnapshot& snapshot);
 };

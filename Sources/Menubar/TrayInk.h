@@ -14,4 +14,7 @@ public:
     static QColor color(qreal opacity = 1);
     // `picture` (drawn in color()) with a dark edge about one point wide around every stroke.
     static QImage edged(const QImage& picture);
+    // Lettering: edged() where a stroke is two or more pixels wide, a dark
+    // shadow of the same shape where it is about one.
+    static QImage lettered(const QImage& picture);
 };

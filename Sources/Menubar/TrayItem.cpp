@@ -10,15 +10,34 @@ TrayItem::TrayItem(TrayItemIdentity identity, QObject* parent)
     : QObject(parent)
     , m_identity(std::move(identity))
 {
+    liveItems().append(this);
     StatusNotifierWatch& watch = StatusNotifierWatch::shared();
     connect(&watch, &StatusNotifierWatch::watcherAppeared, this, &TrayItem::watcherAppeared);
     connect(&watch, &StatusNotifierWatch::watcherVanished, this, [this] {
         if (m_item)
             m_item->forgetRegistration();
     });
+    connect(&watch, &StatusNotifierWatch::hostChanged, this, &TrayItem::followHost);
 }
 
-TrayItem::~TrayItem() = default;
+TrayItem::~TrayItem()
+{
+    liveItems().removeOne(this);
+}
+
+QList<TrayItem*>& TrayItem::liveItems()
+{
+    static QList<TrayItem*> items;
+    return items;
+}
+
+void TrayItem::leaveTrayForQuit()
+{
+    for (TrayItem* item : liveItems()) {
+        item->m_leftForQuit = true;
+        item->hide();
+    }
+}
 
 void TrayItem::setIcon(const QIcon& icon)
 {
@@ -50,7 +69,7 @@ void TrayItem::setContextMenu(QMenu* menu)
 
 void TrayItem::show()
 {
-    if (m_visible)
+    if (m_visible || m_leftForQuit)
         return;
     m_visible = true;
     build();
@@ -90,11 +109,30 @@ QRect TrayItem::geometry() const
 
 void TrayItem::build()
 {
-    // Qt picks its own tray once per process; ours follows the watcher for as long as we run.
-    if (StatusNotifierWatch::shared().everSeen())
+    const StatusNotifierWatch& watch = StatusNotifierWatch::shared();
+    // Until the watcher has said whether a host draws its items nothing is
+    // made: a fallback made meanwhile would show twice where both trays run.
+    if (!watch.hostKnown())
+        return;
+    // A watcher with no host shows nothing: the fallback may still find an XEmbed tray.
+    if (watch.hasHost())
         buildStatusNotifierItem();
     else
         buildFallback();
+}
+
+void TrayItem::followHost()
+{
+    const StatusNotifierWatch& watch = StatusNotifierWatch::shared();
+    if (!m_visible || !watch.hostKnown())
+        return;
+    const bool built = m_item || m_fallback;
+    if (built && watch.hasHost() == usesStatusNotifier())
+        return;
+    m_item.reset();
+    m_fallback.reset();
+    build();
+    emit registrationChanged();
 }
 
 void TrayItem::buildStatusNotifierItem()
@@ -123,15 +161,9 @@ void TrayItem::buildFallback()
 
 void TrayItem::watcherAppeared()
 {
-    if (!m_visible)
-        return;
-    if (m_item) {
+    // A new watcher knows no items; whether it has a host is asked meanwhile (followHost).
+    if (m_visible && m_item)
         m_item->registerWithWatcher();
-        return;
-    }
-    m_fallback.reset();
-    buildStatusNotifierItem();
-    emit registrationChanged();
 }
 
 void TrayItem::popUpMenu(QPoint at)

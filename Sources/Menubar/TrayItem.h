@@ -14,11 +14,12 @@
 class QMenu;
 class StatusNotifierItem;
 
-// One icon of the application in the desktop's tray. Where a StatusNotifier
-// watcher has appeared on the session bus it is our own StatusNotifierItem,
-// registered again whenever a watcher takes the name (a host that starts
-// late or restarts); before any watcher appeared it is a QSystemTrayIcon,
-// which then finds an XEmbed tray if there is one. Main thread only.
+// One icon of the application in the desktop's tray. While a StatusNotifier
+// host is registered with the session bus's watcher it is our own
+// StatusNotifierItem, registered again whenever a watcher takes the name (a
+// host that starts late or restarts); otherwise (no watcher, or a watcher
+// that no panel draws for) it is a QSystemTrayIcon, which then finds an
+// XEmbed tray if there is one. Main thread only.
 class TrayItem : public QObject {
     Q_OBJECT
 public:
@@ -38,6 +39,10 @@ public:
     bool isVisible() const { return m_visible; }
     // Takes the item off the tray and puts a new one in its place.
     void recreate();
+    // Takes every item of the process off the tray for good, at once: the
+    // application is quitting, and an icon left while it reaps its server
+    // would answer nothing. Items made afterwards are not affected.
+    static void leaveTrayForQuit();
 
     // Whether the item goes over the StatusNotifier bus (else the fallback icon).
     bool usesStatusNotifier() const { return m_item != nullptr; }
@@ -52,10 +57,12 @@ signals:
     void registrationChanged();
 
 private:
+    static QList<TrayItem*>& liveItems();
     void build();
     void buildStatusNotifierItem();
     void buildFallback();
     void watcherAppeared();
+    void followHost();
     void popUpMenu(QPoint at);
 
     TrayItemIdentity m_identity;
@@ -63,6 +70,7 @@ private:
     QString m_toolTip;
     QPointer<QMenu> m_menu;
     bool m_visible = false;
+    bool m_leftForQuit = false;  // shown no more
     std::unique_ptr<StatusNotifierItem> m_item;
     std::unique_ptr<QSystemTrayIcon> m_fallback;
 };

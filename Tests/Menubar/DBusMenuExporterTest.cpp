@@ -1,10 +1,22 @@
 #include "Menubar/DBusMenuExporter.h"
 #include "Menubar/MenubarMenuView.h"
 
+#include "Menubar/MenubarController.h"
+#include "Menubar/MenubarModelsMenu.h"
+
+#include "MenubarRender.h"
+#include "MenubarTestDoubles.h"
 #include "Support/RunTask.h"
+#include "Support/TempHome.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
+
+#include <algorithm>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -154,4 +166,107 @@ TEST(DBusMenuExporter, AClickRunsTheActionAfterTheReplyAndOpeningAMenuTellsIt)
     waitUntil([] { return false; }, std::chrono::milliseconds(50));
     EXPECT_EQ(chosen.size(), 1);
     EXPECT_EQ(closed, 1);
+}
+
+namespace {
+
+// Whether some of a picture's pixels, laid on `ground`, differ from it clearly in colour.
+bool standsOutOn(const QImage& picture, const QColor& ground)
+{
+    QImage laid(picture.size(), QImage::Format_ARGB32);
+    laid.fill(ground);
+    QPainter(&laid).drawImage(0, 0, picture);
+    int clear = 0;
+    for (int y = 0; y < laid.height(); ++y)
+        for (int x = 0; x < laid.width(); ++x) {
+            const QColor c = laid.pixelColor(x, y);
+            const double apart = std::max({std::abs(c.redF() - ground.redF()), std::abs(c.greenF() - ground.greenF()),
+                                           std::abs(c.blueF() - ground.blueF())});
+            clear += apart >= 0.3 ? 1 : 0;
+        }
+    return clear >= laid.width() * laid.height() / 20;
+}
+
+// The rows side by side as a dark and a light host menu draws them: each
+// symbolic icon inked in that menu's text colour, a picture as it is.
+QImage hostMenuSheet(const QList<std::pair<QString, QIcon>>& rows)
+{
+    const int rowHeight = 22, width = 260;
+    QImage sheet(2 * width, rowHeight * int(rows.size()) + 8, QImage::Format_RGB32);
+    QPainter painter(&sheet);
+    const std::pair<QColor, QColor> menus[] = {{QColor(0x2b, 0x2b, 0x2b), QColor(0xee, 0xee, 0xee)},
+                                               {QColor(0xf6, 0xf6, 0xf6), QColor(0x20, 0x20, 0x20)}};
+    for (int m = 0; m < 2; ++m) {
+        const auto& [ground, text] = menus[m];
+        painter.fillRect(QRect(m * width, 0, width, sheet.height()), ground);
+        for (int i = 0; i < rows.size(); ++i) {
+            QImage icon = rows[i].second.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            if (rows[i].second.name().endsWith(QLatin1String("-symbolic"))) {
+                QPainter ink(&icon);
+                ink.setCompositionMode(QPainter::CompositionMode_SourceIn);
+                ink.fillRect(icon.rect(), text);
+            }
+            const int y = 4 + i * rowHeight;
+            painter.drawImage(m * width + 8, y + 3, icon);
+            painter.setPen(text);
+            painter.drawText(QRect(m * width + 32, y, width - 40, rowHeight), Qt::AlignVCenter,
+                             QString(rows[i].first).replace(QStringLiteral("__"), QStringLiteral("_")));
+        }
+    }
+    return sheet;
+}
+
+} // namespace
+
+// Hosts draw their menus dark or light and ink only named symbolic icons:
+// every row symbol goes out by name; a picture (the state dot) reads on a
+// dark menu too.
+TEST(DBusMenuExporter, RowSymbolsGoOutAsSymbolicNamesThatHostsInk)
+{
+    TempHome home;
+    RecordingDesktop desktop;
+    AnsweringAlerts alerts;
+    AppConfig config;
+    MenubarController controller(nullptr, config, QStringLiteral("Python runtime not found"), nullptr, nullptr, {},
+                                 &desktop, &alerts);
+    QList<MenuEntry> entries = controller.menu();
+    ModelDTO model;
+    model.id = QStringLiteral("alpha");
+    model.loaded = true;
+    entries << MenubarModelsMenu::entries(true, true, {model}, {}, MenuBarModelScope::all);
+    QMenu menu;
+    MenubarMenuView view(&menu, [](const QString&) {});
+    view.show(entries);
+    DBusMenuExporter exporter(&menu);
+    DBusMenuLayoutItem layout;
+    exporter.GetLayout(0, -1, {}, layout);
+    const QColor darkMenu(0x2b, 0x2b, 0x2b);
+    // Names a desktop's icon theme has: the rows as a dark and a light host draws them, to look at.
+    QIcon::setThemeSearchPaths({QStringLiteral("/usr/share/icons")});
+    QIcon::setThemeName(QStringLiteral("Adwaita"));
+    QList<std::pair<QString, QIcon>> drawn;
+    int named = 0, pictured = 0;
+    for (const DBusMenuLayoutItem& row : rows(layout)) {
+        const QString label = row.properties.value(QStringLiteral("label")).toString();
+        const QString name = row.properties.value(QStringLiteral("icon-name")).toString();
+        const QByteArray png = row.properties.value(QStringLiteral("icon-data")).toByteArray();
+        if (!row.properties.value(QStringLiteral("visible"), true).toBool())
+            continue;
+        if (!name.isEmpty()) {
+            EXPECT_TRUE(name.endsWith(QLatin1String("-symbolic"))) << label.toStdString();
+            EXPECT_TRUE(QIcon::hasThemeIcon(name)) << name.toStdString();
+            EXPECT_TRUE(png.isEmpty()) << label.toStdString();
+            drawn.append({label, QIcon::fromTheme(name)});
+            ++named;
+        } else if (!png.isEmpty()) {
+            EXPECT_TRUE(standsOutOn(QImage::fromData(png, "PNG"), darkMenu)) << label.toStdString();
+            drawn.append({label, QIcon(QPixmap::fromImage(QImage::fromData(png, "PNG")))});
+            ++pictured;
+        }
+    }
+    ASSERT_TRUE(hostMenuSheet(drawn).save(menubarRenderDir() + QStringLiteral("/tray-host-menu-rows.png")));
+    // The visible rows with a symbol: with no server, Start, Models, System Stats and its Show System Stats…,
+    // Serving Stats, the two links, Settings, About and Quit; and the model's Unload, Settings and Copy name.
+    EXPECT_EQ(named, 13);
+    EXPECT_EQ(pictured, 1);  // the header's state dot
 }

@@ -11,7 +11,9 @@
 #include "Support/TempHome.h"
 #include "Support/TestFiles.h"
 
+#include <QCoroSignal>
 #include <QDir>
+#include <QTimer>
 #include <QJsonArray>
 #include <QMenu>
 #include <QPixmap>
@@ -316,6 +318,46 @@ TEST_F(TrayController, AnEarlyPermissionErrorExitRaisesOneAlertWithTheHint)
     // "Open Log" shows the log file in its folder.
     ASSERT_EQ(m_desktop.shownFiles.size(), 2);
     EXPECT_EQ(m_desktop.shownFiles[0], m_server->logURL());
+}
+
+// Alerts that stay on screen until the test answers them, as a modal does.
+class HeldAlerts : public AnsweringAlerts {
+public:
+    QTimer answered;  // the user answers when it fires
+
+    bool open = false;
+
+    QCoro::Task<FailureChoice> presentServerFailure(QString title, QString text) override
+    {
+        failures.append({title, text});
+        open = true;
+        auto waiting = qCoro(&answered, &QTimer::timeout);
+        co_await waiting;
+        open = false;
+        co_return FailureChoice::dismiss;
+    }
+    bool serverFailureShown() const override { return open; }
+};
+
+// Start pressed again while "Vorn Server Failed to Start" is still open
+// stacks no second copy of it; once answered, the same refusal is heard again.
+TEST(TrayStartRefusal, TheSameReasonShowsOnceWhileItsAlertIsOpen)
+{
+    TempHome home;
+    HeldAlerts alerts;
+    alerts.answered.setSingleShot(true);
+    RecordingDesktop desktop;
+    MenubarController controller(nullptr, AppConfig{}, std::nullopt, nullptr, nullptr, {}, &desktop, &alerts);
+    const QString refusal = QStringLiteral("Port must be a number between 1 and 65535.");
+    controller.reportStartFailure(refusal);
+    controller.reportStartFailure(refusal);
+    waitUntil([] { return false; }, 100ms);
+    EXPECT_EQ(alerts.failures.size(), 1);
+
+    alerts.answered.start(0);
+    ASSERT_TRUE(waitUntil([&] { return !alerts.open; }));
+    controller.reportStartFailure(refusal);
+    EXPECT_EQ(alerts.failures.size(), 2);
 }
 
 } // namespace

@@ -203,6 +203,14 @@ TEST(MenubarMetricGlyph, SquareGlyphsReadOnLightAndDarkPanels)
                 for (const QColor& panel : trayTestPanels())
                     EXPECT_GT(legibleShare(glyph, panel), least) << panel.name().toStdString();
             }
+            // At 1x a dark edge all round a pixel-wide stroke made a blot of
+            // the rates on a light panel (0.05-0.11 here); the letters must
+            // read as their own shapes on either panel. (At 2x the strokes are
+            // wide beside their edge, and the share above covers them.)
+            for (qsizetype i = 0; dpr == 1 && i < glyphs.size() - 1; ++i)
+                for (const QColor& panel : trayTestPanels()) {
+                    EXPECT_GT(shapeMatch(glyphs[i], panel), 0.12) << i << ' ' << panel.name().toStdString();
+                }
             ASSERT_TRUE(trayPanelSheet(glyphs).save(
                 menubarRenderDir() + QStringLiteral("/tray-metric-glyphs-app-%1%2.png").arg(shade, dpr == 2 ? "@2x" : "")));
         }

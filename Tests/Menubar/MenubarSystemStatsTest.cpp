@@ -362,10 +362,17 @@ QStringList texts(const QList<MenuEntry>& rows)
 
 TEST(SystemStatsRows, TheCardsValuesAsTextRows)
 {
+    // Before the first reading (a host that reads the rows without opening the submenu) no figure reads as zero.
     EXPECT_EQ(texts(SystemStatsRows::rows({})),
-              QStringList({"E-cores:  \u2013", "P-cores:  \u2013", "Thermal:  Nominal", "Load avg:  \u2013",
-                           "Uptime:  0m", "GPU:  \u2013", "GPU memory:  \u2013", "0.0 / 0 GB:  0%", "Wired:  0.0 GB",
-                           "Active:  0.0 GB", "Compressed:  0.0 GB", "Free:  0.0 GB"}));
+              QStringList({"E-cores:  \u2014", "P-cores:  \u2014", "Thermal:  \u2014", "Load avg:  \u2014",
+                           "Uptime:  \u2014", "GPU:  \u2014", "GPU memory:  \u2014", "In use:  \u2014",
+                           "Wired:  \u2014", "Active:  \u2014", "Compressed:  \u2014", "Free:  \u2014"}));
+    EXPECT_TRUE(findEntry(SystemStatsRows::rows({}), QLatin1String(SystemStatsRows::openCardsID)));
+    // A machine idle since boot a minute ago is a reading, zeros and all.
+    SystemStatsSnapshot idle;
+    idle.memory.totalBytes = 8 * kGiB;
+    idle.memory.freeBytes = 8 * kGiB;
+    EXPECT_EQ(texts(SystemStatsRows::rows(idle)).value(4), QStringLiteral("Uptime:  0m"));
     SystemStatsSnapshot busy;
     busy.eCoreUsage = 0.25;
     busy.pCoreUsage = 0.9;

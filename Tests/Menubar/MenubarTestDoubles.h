@@ -54,6 +54,10 @@ public:
         notices.append({title, text});
         co_return offerLog && viewLog;
     }
+    int closedNotices = 0;
+    void closeIconNotice() override { ++closedNotices; }
+    // Answered at once: never on screen.
+    bool serverFailureShown() const override { return false; }
 };
 
 // The row with this id anywhere in the tree.

@@ -3,6 +3,7 @@
 #include "Menubar/MenubarIconRecovery.h"
 #include "Menubar/MenubarIcon.h"
 #include "Menubar/MenubarMenuView.h"
+#include "Menubar/MenubarModelsMenu.h"
 #include "Menubar/MenubarPopover.h"
 #include "Menubar/MenubarStatusItem.h"
 #include "Menubar/SystemStatsRows.h"
@@ -160,6 +161,49 @@ TEST(MenuView, RendersTheTrayMenu)
                    QStringLiteral("tray-models"));
 }
 
+// Two long model folders that differ only at their end read apart, with the
+// loaded one's size; a long free text is cut to the menu's width at a whole
+// character as the user sees it, never inside a mark or an emoji sequence.
+TEST(MenuView, ModelNamesShowWholeAndLongTextsAreCutAtCharacterBoundaries)
+{
+    const QString stem = QStringLiteral("bartowski-Meta-Llama-3.1-8B-Instruct-abliterated-Instruct-GGUF-");
+    ModelDTO q4, q5;
+    q4.id = stem + QStringLiteral("Q4_K_M");
+    q4.loaded = true;
+    q4.actualSizeFormatted = QStringLiteral("4.9 GB");
+    q5.id = stem + QStringLiteral("Q5_K_M");
+    QMenu models;
+    MenubarMenuView modelsView(&models, [](const QString&) {});
+    popUpAndRender(models, modelsView, MenubarModelsMenu::entries(true, true, {q4, q5}, {}, MenuBarModelScope::all),
+                   QStringLiteral("tray-models-long-names"));
+    const QStringList shown = texts(models);
+    EXPECT_TRUE(shown.contains(q4.id + QStringLiteral(" \u2014 4.9 GB"))) << shown.join('\n').toStdString();
+    EXPECT_TRUE(shown.contains(q5.id)) << shown.join('\n').toStdString();
+    models.hide();
+
+    const QString acute = QStringLiteral("e\u0301");  // one character, two code units
+    const QString heart = QStringLiteral("\u2764\ufe0f");
+    struct Case {
+        const char* name;
+        QString text;
+        QString shown;
+    } cases[] = {
+        {"a mark at the cut", QString(58, QLatin1Char('a')) + acute + QString(10, QLatin1Char('b')),
+         QString(58, QLatin1Char('a')) + acute + QChar(0x2026)},
+        {"an emoji at the cut", QString(58, QLatin1Char('a')) + heart + QString(10, QLatin1Char('b')),
+         QString(58, QLatin1Char('a')) + heart + QChar(0x2026)},
+        {"sixty characters in more code units", QString(30, QLatin1Char('a')) + acute.repeated(30),
+         QString(30, QLatin1Char('a')) + acute.repeated(30)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMenu menu;
+        MenubarMenuView view(&menu, [](const QString&) {});
+        view.show({MenuEntry::header(QStringLiteral("header"), c.text)});
+        EXPECT_EQ(view.action(QStringLiteral("header"))->text(), c.shown);
+    }
+}
+
 TEST(StatusIcon, OutlineAndFilledDifferAndReadOnDarkAndLightPanels)
 {
     QImage sheet(4 * 48 + 5 * 8, 48 + 16, QImage::Format_RGB32);
@@ -257,10 +301,17 @@ TEST(StatusItemStart, ARefusedStartFromTheTrayIsShownEachTime)
         ASSERT_TRUE(waitUntil([&] { return (box = shownMessageBox()) != nullptr; })) << attempt;
         EXPECT_TRUE((box->text() + box->informativeText()).contains(QStringLiteral("between 1 and 65535")))
             << box->informativeText().toStdString();
+        // Start again while it is open: the same alert, not a second one over it.
+        item.controller().trigger(QStringLiteral("start"));
+        waitUntil([] { return false; }, std::chrono::milliseconds(300));
+        const QList<QWidget*> windows = QApplication::topLevelWidgets();
+        EXPECT_EQ(std::count_if(windows.begin(), windows.end(),
+                                [](QWidget* w) { return qobject_cast<QMessageBox*>(w) && w->isVisible(); }),
+                  1);
         box->reject();
         ASSERT_TRUE(waitUntil([&] { return shownMessageBox() == nullptr; }));
     }
-    EXPECT_EQ(busyTurns, 2);
+    EXPECT_EQ(busyTurns, 4);
 }
 
 // The system cards opened from the System Stats submenu follow the machine

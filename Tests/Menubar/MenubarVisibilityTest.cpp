@@ -117,6 +117,54 @@ TEST(MenubarVisibilityWatcher, RecreatesOnceAndAlertsOnceWhenTheIconStaysHidden)
     }
 }
 
+// A tray that has yet to come up (a panel that registers after the
+// applications it starts) is waited for, up to a limit, before the probe.
+TEST(MenubarVisibilityWatcher, WaitsForAPendingTrayBeforeItProbes)
+{
+    struct Case {
+        const char* name;
+        bool trayComes;
+        QStringList log;
+    } cases[] = {
+        {"the tray comes",
+         true,
+         {"visibility probe: no tray host yet, waiting up to 10s", "visibility probe: a tray host appeared",
+          "visibility probe: shown"}},
+        {"no tray comes",
+         false,
+         {"visibility probe: no tray host yet, waiting up to 0s", "visibility probe: no tray host came",
+          "visibility probe: hidden", "visibility probe: recreated tray icon, re-probing in 1s",
+          "visibility probe: after recreate: hidden", "hidden alert shown"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempHome home;
+        bool pending = true;
+        int probes = 0, alerts = 0;
+        MenubarVisibilityWatcher watcher(
+            [&]() -> QCoro::Task<MenubarVisibilityWatcher::Probe> {
+                ++probes;
+                co_return MenubarVisibilityWatcher::Probe{pending, pending ? QStringLiteral("hidden")
+                                                                           : QStringLiteral("shown")};
+            },
+            [] {}, [&] { ++alerts; });
+        watcher.setRecheckDelay(10ms);
+        watcher.setTrayPending([&] { return pending; }, c.trayComes ? 10s : 300ms);
+        watcher.checkOnce();
+        EXPECT_EQ(probes, 0);  // nothing probed while the tray is on its way
+        watcher.trayMayHaveAppeared();  // something changed, but the tray is still pending
+        EXPECT_EQ(probes, 0);
+        if (c.trayComes) {
+            pending = false;
+            watcher.trayMayHaveAppeared();
+        }
+        ASSERT_TRUE(waitUntil([&] { return logMessages().size() == c.log.size(); }, 5s)) << logMessages().join('\n').toStdString();
+        waitUntil([] { return false; }, 100ms);
+        EXPECT_EQ(logMessages(), c.log);
+        EXPECT_EQ(alerts, c.trayComes ? 0 : 1);
+    }
+}
+
 TEST(MenubarIconRecovery, GuidanceForTheRunningDesktop)
 {
     const std::pair<const char*, const char*> cases[] = {

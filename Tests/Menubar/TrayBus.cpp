@@ -32,7 +32,7 @@ public:
                 emit StatusNotifierItemUnregistered(service);
         });
     }
-    bool hostRegistered() const { return true; }
+    bool hostRegistered() const { return m_bus.m_hostRegistered; }
     int protocolVersion() const { return 0; }
     QStringList items() const { return m_bus.m_items; }
 
@@ -156,6 +156,7 @@ QStringList DBusMenuRow::lines(int depth) const
 
 TrayBus::TrayBus(Host host)
     : m_withHost(host != Host::none)
+    , m_hostRegistered(host != Host::hostless)
     , m_refusing(host == Host::refusing)
 {
     m_xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
@@ -200,6 +201,13 @@ void TrayBus::stopWatcher()
     m_watcher = nullptr;
     m_registered = false;
     m_items.clear();
+}
+
+void TrayBus::registerHost()
+{
+    m_hostRegistered = true;
+    if (m_watcher)
+        emit m_watcher->StatusNotifierHostRegistered();
 }
 
 int TrayBus::registrationsOf(const QString& id)

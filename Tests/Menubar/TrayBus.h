@@ -30,13 +30,14 @@ struct DBusMenuRow {
 // itself), a D-Bus session bus, and on it a StatusNotifier watcher with a host
 // registered, so the application's tray items register there with their
 // menus. Without a host it is a desktop that has no tray (until a test starts
-// the watcher); a refusing watcher turns every item away.
+// the watcher); a hostless watcher takes items but no panel draws them (until
+// a test registers the host); a refusing watcher turns every item away.
 class TrayWatcher;
 
 class TrayBus : public QObject {
     Q_OBJECT
 public:
-    enum class Host { registered, none, refusing };
+    enum class Host { registered, none, hostless, refusing };
     explicit TrayBus(Host host = Host::registered);
     ~TrayBus() override;
 
@@ -44,6 +45,8 @@ public:
     // The watcher (with its host) takes its name, or gives it up as a crashed panel does.
     bool startWatcher();
     void stopWatcher();
+    // A panel registers its host with the running watcher, and the watcher announces it.
+    void registerHost();
     // How often an item with this Id registered with the watchers so far.
     int registrationsOf(const QString& id);
     // How often any item registered, even one gone before its Id could be read.
@@ -79,6 +82,7 @@ private:
     std::unique_ptr<QDBusConnection> m_bus;
     bool m_registered = false;
     bool m_withHost = true;
+    bool m_hostRegistered = true;
     bool m_refusing = false;
     TrayWatcher* m_watcher = nullptr;
     QStringList m_registrations;  // every registration's item Id, in order

@@ -13,9 +13,14 @@ inline QList<QColor> trayTestPanels()
     return {QColor(236, 236, 236), QColor(28, 28, 30)};
 }
 
-// The share of a picture's pixels that, laid on `panel`, stand out from it
-// clearly (by at least 40 % of the luminance range): what the eye reads.
-inline double legibleShare(const QImage& picture, const QColor& panel)
+inline double trayLuminance(const QColor& c)
+{
+    return 0.2126 * c.redF() + 0.7152 * c.greenF() + 0.0722 * c.blueF();
+}
+
+// Which pixels of `picture`, laid on `panel`, stand out from it clearly (by at
+// least 40 % of the luminance range): what the eye reads.
+inline QList<QList<bool>> readsOn(const QImage& picture, const QColor& panel)
 {
     QImage laid(picture.size(), QImage::Format_ARGB32);
     laid.fill(panel);
@@ -25,14 +30,51 @@ inline double legibleShare(const QImage& picture, const QColor& panel)
         source.setDevicePixelRatio(1);
         painter.drawImage(0, 0, source);
     }
-    const auto luminance = [](QColor c) { return 0.2126 * c.redF() + 0.7152 * c.greenF() + 0.0722 * c.blueF(); };
-    const double ground = luminance(panel);
-    int clear = 0;
+    const double ground = trayLuminance(panel);
+    QList<QList<bool>> reads(laid.height(), QList<bool>(laid.width()));
     for (int y = 0; y < laid.height(); ++y)
         for (int x = 0; x < laid.width(); ++x)
-            if (std::abs(luminance(laid.pixelColor(x, y)) - ground) >= 0.4)
-                ++clear;
-    return double(clear) / double(std::max(1, laid.width() * laid.height()));
+            reads[y][x] = std::abs(trayLuminance(laid.pixelColor(x, y)) - ground) >= 0.4;
+    return reads;
+}
+
+// The share of a picture's pixels that read on `panel`.
+inline double legibleShare(const QImage& picture, const QColor& panel)
+{
+    int clear = 0;
+    for (const QList<bool>& row : readsOn(picture, panel))
+        clear += int(row.count(true));
+    return double(clear) / double(std::max(1, picture.width() * picture.height()));
+}
+
+// How closely what reads on `panel` follows the letters' own shape (the pixels
+// of the light ink), allowing for a shift of a pixel either way: the overlap
+// of the two over their union, 0 to 1. A stroke smudged into a blot, its
+// counters filled, reads as a shape of its own and scores low.
+inline double shapeMatch(const QImage& picture, const QColor& panel)
+{
+    const QList<QList<bool>> reads = readsOn(picture, panel);
+    const QImage source = picture.convertToFormat(QImage::Format_ARGB32);
+    const int w = source.width(), h = source.height();
+    const auto letter = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= w || y >= h)
+            return false;
+        const QColor c = source.pixelColor(x, y);
+        return c.alphaF() >= 0.5 && trayLuminance(c) >= 0.8;
+    };
+    double best = 0;
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy) {
+            int both = 0, either = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const bool a = reads[y][x], b = letter(x - dx, y - dy);
+                    both += a && b;
+                    either += a || b;
+                }
+            best = std::max(best, either ? double(both) / either : 0);
+        }
+    return best;
 }
 
 // The pictures side by side on each panel, each at twice its size: a sheet to look at.

@@ -83,6 +83,15 @@ std::multiset<QString> itemIDs(TrayBus& bus)
     return ids;
 }
 
+// The D-Bus name of the application's main item on `bus`, once it registered.
+std::optional<QString> mainItem(TrayBus& bus)
+{
+    for (const QString& service : bus.itemServices())
+        if (bus.itemProperty(service, QStringLiteral("Id")).toString() == QLatin1String("vorn"))
+            return service;
+    return std::nullopt;
+}
+
 // The tray of the real application on a private desktop, read and clicked
 // through the menu it exports over D-Bus.
 class RealTray : public testing::Test {
@@ -143,48 +152,102 @@ TEST_F(RealTray, ShowsTheServerAndItsStatsLoadsAModelAndStops)
     EXPECT_TRUE(menu().find(QStringLiteral("Server is off")));
 }
 
-// The real application on a desktop without any tray: it probes, recreates
-// its icon once, probes again, shows one alert and opens its window.
-TEST(NoTray, TheAppProbesRecreatesOnceAlertsOnceAndOpensItsWindow)
+// The windows of `vorn` on screen (the alert, the main window) on `bus`'s display.
+int visibleWindows(const TrayBus& bus, const QProcess& vorn)
 {
+    QProcess search;
+    QProcessEnvironment display = QProcessEnvironment::systemEnvironment();
+    display.insert(QStringLiteral("DISPLAY"), bus.display());
+    search.setProcessEnvironment(display);
+    search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                             QStringLiteral("--pid"), QString::number(vorn.processId()),
+                                             QStringLiteral("--name"), QStringLiteral(".")});
+    search.waitForFinished(5000);
+    return int(QString::fromUtf8(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).size());
+}
+
+// The log's messages without their timestamps.
+QStringList logMessages(const TempHome& home)
+{
+    QStringList messages = menubarLog(home);
+    for (QString& line : messages)
+        line = line.mid(20);
+    return messages;
+}
+
+// How a desktop's tray comes up after the application: a watcher that
+// appears late (its host with it), a watcher whose host registers late, or
+// nothing at all.
+struct LateTrayCase {
+    const char* name;
+    TrayBus::Host host;
+    std::function<void(TrayBus&)> comes;  // what the desktop does 6 s in; none: nothing ever
+    QStringList log;                      // how each line of the tray's log starts
+    friend void PrintTo(const LateTrayCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class TrayComingUp : public testing::TestWithParam<LateTrayCase> {};
+
+// A tray that comes a few seconds late is no hidden icon: the check waits
+// for it, the icon registers, and neither an alert nor the window shows. A
+// desktop with no tray at all gets the one alert, with the window; a tray
+// that comes after all closes the alert, which is no longer true.
+TEST_P(TrayComingUp, TheCheckWaitsForALateTrayAndAlertsOnlyWhenNoneCame)
+{
+    const LateTrayCase& c = GetParam();
     TempHome home;
-    TrayBus bus(TrayBus::Host::none);
+    TrayBus bus(c.host);
     ASSERT_TRUE(bus.ready());
     QProcessEnvironment env = vornEnvironment(home, bus, freeLoopbackPort());
-    env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
+    env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("KDE"));
     QProcess vorn;
     vorn.setProcessEnvironment(env);
     vorn.setProcessChannelMode(QProcess::MergedChannels);
     vorn.start(QStringLiteral(VORN_BUNDLE_DIR "/Contents/MacOS/vorn"), {});
-    const QString log = home.dataHome() + QStringLiteral("/Vorn/logs/menubar.log");
-    const auto lines = [&] { return QString::fromUtf8(TestFiles::readText(log)).split('\n', Qt::SkipEmptyParts); };
-    ASSERT_TRUE(waitUntil([&] { return lines().size() >= 4 || vorn.state() == QProcess::NotRunning; }, 20s))
-        << vorn.readAll().toStdString();
-    const QStringList written = lines();
-    ASSERT_EQ(written.size(), 4) << written.join('\n').toStdString();
-    EXPECT_TRUE(written[0].contains(QLatin1String("visibility probe: hidden=true")));
-    EXPECT_TRUE(written[1].contains(QLatin1String("visibility probe: recreated tray icon, re-probing in 1s")));
-    EXPECT_TRUE(written[2].contains(QLatin1String("visibility probe: after recreate: hidden=true")));
-    EXPECT_TRUE(written[3].endsWith(QLatin1String(" hidden alert shown")));
-
-    // The alert and the main window are on screen.
-    const auto visibleWindows = [&] {
-        QProcess search;
-        QProcessEnvironment display = QProcessEnvironment::systemEnvironment();
-        display.insert(QStringLiteral("DISPLAY"), bus.display());
-        search.setProcessEnvironment(display);
-        search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                 QStringLiteral("--pid"), QString::number(vorn.processId()),
-                                                 QStringLiteral("--name"), QStringLiteral(".")});
-        search.waitForFinished(5000);
-        return QString::fromUtf8(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).size();
+    waitUntil([] { return false; }, 6s);
+    ASSERT_EQ(vorn.state(), QProcess::Running) << vorn.readAll().toStdString();
+    if (c.comes)
+        c.comes(bus);
+    const auto logStarts = [&] {
+        const QStringList written = logMessages(home);
+        if (written.size() != c.log.size())
+            return false;
+        for (qsizetype i = 0; i < written.size(); ++i)
+            if (!written[i].startsWith(c.log[i]))
+                return false;
+        return true;
     };
-    EXPECT_TRUE(waitUntil([&] { return visibleWindows() >= 2; }, 10s)) << visibleWindows();
-    EXPECT_EQ(lines().size(), 4);  // no second alert
-    ::kill(pid_t(vorn.processId()), SIGTERM);
-    if (!vorn.waitForFinished(10000))
-        vorn.kill();
+    ASSERT_TRUE(waitUntil(logStarts, 45s)) << logMessages(home).join('\n').toStdString();
+    waitUntil([] { return false; }, 1500ms);
+    EXPECT_TRUE(logStarts()) << logMessages(home).join('\n').toStdString();  // nothing more: no second alert
+    if (c.comes) {
+        EXPECT_EQ(bus.registrationsOf(QStringLiteral("vorn")), 1);
+        EXPECT_EQ(visibleWindows(bus, vorn), 0);
+    } else {
+        EXPECT_TRUE(waitUntil([&] { return visibleWindows(bus, vorn) == 2; }, 10s)) << visibleWindows(bus, vorn);
+        // The tray comes after all: the alert goes, the window stays.
+        ASSERT_TRUE(bus.startWatcher());
+        EXPECT_TRUE(waitUntil([&] { return visibleWindows(bus, vorn) == 1; }, 10s)) << visibleWindows(bus, vorn);
+        EXPECT_EQ(logMessages(home).value(c.log.size()),
+                  QStringLiteral("hidden alert closed: the tray icon is registered with a host"));
+    }
+    quit(vorn);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, TrayComingUp,
+    testing::Values(
+        LateTrayCase{"WatcherLate6s", TrayBus::Host::none, [](TrayBus& bus) { bus.startWatcher(); },
+                     {"visibility probe: no tray host yet, waiting up to 30s", "visibility probe: a tray host appeared",
+                      "visibility probe: hidden=false sni_host=true registered=true"}},
+        LateTrayCase{"HostLate6s", TrayBus::Host::hostless, [](TrayBus& bus) { bus.registerHost(); },
+                     {"visibility probe: no tray host yet, waiting up to 30s", "visibility probe: a tray host appeared",
+                      "visibility probe: hidden=false sni_host=true registered=true"}},
+        LateTrayCase{"NoHostEver", TrayBus::Host::none, {},
+                     {"visibility probe: no tray host yet, waiting up to 30s", "visibility probe: no tray host came",
+                      "visibility probe: hidden=true", "visibility probe: recreated tray icon, re-probing in 1s",
+                      "visibility probe: after recreate: hidden=true", "hidden alert shown"}}),
+    [](const testing::TestParamInfo<LateTrayCase>& info) { return std::string(info.param.name); });
 
 // With tray items switched on the application adds their icons: one system
 // item naming each figure, one per metric.
@@ -296,12 +359,7 @@ TEST(LateTray, EveryEnabledItemRegistersWithAWatcherThatComesLateOrComesBack)
 
     ASSERT_TRUE(bus.startWatcher());
     EXPECT_TRUE(waitUntil([&] { return itemIDs(bus) == everyItem; }, 10s)) << bus.itemServices().size();
-    const std::optional<QString> main = [&]() -> std::optional<QString> {
-        for (const QString& service : bus.itemServices())
-            if (bus.itemProperty(service, QStringLiteral("Id")).toString() == QLatin1String("vorn"))
-                return service;
-        return std::nullopt;
-    }();
+    const std::optional<QString> main = mainItem(bus);
     ASSERT_TRUE(main);
     const std::optional<DBusMenuRow> layout = bus.layout(*main);
     ASSERT_TRUE(layout);
@@ -312,6 +370,80 @@ TEST(LateTray, EveryEnabledItemRegistersWithAWatcherThatComesLateOrComesBack)
     ASSERT_TRUE(bus.startWatcher());
     EXPECT_TRUE(waitUntil([&] { return itemIDs(bus) == everyItem; }, 10s)) << bus.itemServices().size();
     quit(vorn);
+}
+
+// A watcher that no panel draws for (a desktop service started outside its
+// desktop) beside a working XEmbed tray: the icon goes to the XEmbed tray,
+// not to a watcher where no one would see it.
+TEST(HostlessWatcherTray, TheIconGoesToTheXEmbedTray)
+{
+    TempHome home;
+    TrayBus bus(TrayBus::Host::hostless);
+    ASSERT_TRUE(bus.ready());
+    QProcess trayer;
+    QProcessEnvironment display = QProcessEnvironment::systemEnvironment();
+    display.insert(QStringLiteral("DISPLAY"), bus.display());
+    trayer.setProcessEnvironment(display);
+    trayer.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                                            QStringLiteral("right"), QStringLiteral("--widthtype"),
+                                            QStringLiteral("pixel"), QStringLiteral("--width"), QStringLiteral("120"),
+                                            QStringLiteral("--height"), QStringLiteral("24"), QStringLiteral("--tint"),
+                                            QStringLiteral("0xf0f0f0"), QStringLiteral("--transparent"),
+                                            QStringLiteral("true"), QStringLiteral("--alpha"), QStringLiteral("0")});
+    ASSERT_TRUE(trayer.waitForStarted(5000)) << "trayer is not installed (scripts/setup)";
+    waitUntil([] { return false; }, 1s);
+    QProcess vorn;
+    launch(vorn, home, bus, freeLoopbackPort());
+    ASSERT_TRUE(waitUntil([&] {
+        return !menubarLog(home).filter(QStringLiteral("visibility probe: hidden=")).isEmpty()
+               || vorn.state() == QProcess::NotRunning;
+    }, 45s)) << menubarLog(home).join('\n').toStdString();
+    const QString probe = menubarLog(home).filter(QStringLiteral("visibility probe: hidden=")).first();
+    EXPECT_TRUE(probe.contains(QLatin1String("hidden=false sni_host=false tray=true visible=true"))) << probe.toStdString();
+    EXPECT_EQ(bus.registrations(), 0);
+    EXPECT_TRUE(menubarLog(home).filter(QStringLiteral("hidden alert shown")).isEmpty());
+    // The panel as a user sees it, to look at.
+    QProcess shot;
+    shot.setProcessEnvironment(display);
+    shot.start(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"),
+                                          QStringLiteral("160x32+1120+0"),
+                                          menubarRenderDir() + QStringLiteral("/tray-xembed-hostless-watcher.png")});
+    shot.waitForFinished(10000);
+    quit(vorn);
+    trayer.terminate();
+    trayer.waitForFinished(3000);
+}
+
+// Quitting while the server ignores SIGTERM: the reap takes its bounded
+// while, and the icons leave the tray with the windows, before it.
+TEST(QuitTray, TheIconsLeaveTheTrayBeforeTheServerIsReaped)
+{
+    TempHome home;
+    TrayBus bus;
+    ASSERT_TRUE(bus.ready());
+    switchOn(home, {"showLiveActivityInMenuBar"});
+    const int port = freeLoopbackPort();
+    QProcessEnvironment env = vornEnvironment(home, bus, port);
+    env.insert(QStringLiteral("VORN_DEV_IGNORE_SIGTERM"), QStringLiteral("1"));
+    QProcess vorn;
+    vorn.setProcessEnvironment(env);
+    vorn.setProcessChannelMode(QProcess::MergedChannels);
+    vorn.start(QStringLiteral(VORN_BUNDLE_DIR "/Contents/MacOS/vorn"), {});
+    ASSERT_TRUE(waitUntil([&] { return bus.itemServices().size() == 2 || vorn.state() == QProcess::NotRunning; }, 20s));
+    const std::optional<QString> main = mainItem(bus);
+    ASSERT_TRUE(main);
+    const QString running = QStringLiteral("Server: running (port %1)").arg(port);
+    ASSERT_TRUE(waitUntil([&] {
+        bus.aboutToShow(*main, 0);
+        return bus.layout(*main).value_or(DBusMenuRow{}).find(running) != nullptr;
+    }, 20s));
+    const DBusMenuRow menu = bus.layout(*main).value_or(DBusMenuRow{});
+    const DBusMenuRow* quitRow = menu.find(QStringLiteral("Quit Vorn"));
+    ASSERT_TRUE(quitRow);
+    bus.click(*main, quitRow->id);
+    EXPECT_TRUE(waitUntil([&] { return bus.itemServices().isEmpty(); }, 3s)) << bus.itemServices().size();
+    EXPECT_EQ(vorn.state(), QProcess::Running);  // still reaping the server
+    EXPECT_TRUE(vorn.waitForFinished(20000));
 }
 
 // The probe counts the icon as shown only once the watcher took it: a
