@@ -8,6 +8,7 @@
 #include "AppView/Screens/ModelSettings/ChatTemplateKwargsEditor.h"
 #include "AppView/Screens/ModelSettings/EntryEditor.h"
 #include "AppView/Screens/ModelSettings/GenerationSection.h"
+#include "AppView/Screens/ModelSettings/GrammarEditor.h"
 #include "AppView/Screens/ModelSettings/TopPage.h"
 #include "AppView/ViewModels/ModelSettings/GenerationSectionRows.h"
 #include "Shared/PendingWrites.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -281,6 +283,35 @@ TEST_F(ModelSettingsTypingTest, AWholeRealKeywordValueIsSentAsAReal)
     ASSERT_TRUE(waitUntil([&] { return rig.fixture.settingsPutTexts(Fixture::plain).size() == 2; }));
     EXPECT_TRUE(rig.fixture.settingsPutTexts(Fixture::plain).last().contains(R"("chat_template_kwargs":{"k":5.0})"))
         << rig.fixture.settingsPutTexts(Fixture::plain).last().toStdString();
+}
+
+TEST_F(ModelSettingsTypingTest, TheGrammarKeepsWhatIsTypedAcrossTheSavesReload)
+{
+    rig.fixture.storeSettings(Fixture::plain, R"({"guided_grammar_enabled": true})");
+    rig.services->setModelDetailPage(Page::advanced);
+    auto screen = typing.open(Fixture::plain);
+    ModelSettingsScreenVM& vm = screen->viewModel();
+    auto* page = qobject_cast<AdvancedPage*>(screen->page());
+    ASSERT_NE(page, nullptr);
+    QPlainTextEdit* editor = page->grammarEditor()->editor();
+    editor->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(editor->hasFocus());
+    QTest::keyClicks(editor, QStringLiteral("root ::= "));
+    // The save's reload brings the text back trimmed while the caret is still after the space.
+    ASSERT_TRUE(typing.storedBecomes(Fixture::plain, "guided_grammar", QStringLiteral("root ::=")));
+    ASSERT_TRUE(waitUntil([&] { return !vm.profileDirty() && !vm.isAutoSavePending(); }));
+    spin(300);
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("root ::= "));
+    QTest::keyClicks(editor, QStringLiteral("\"YES\""));
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !vm.profileDirty() && !vm.isAutoSavePending(); }));
+    spin(300);
+    QTest::keyClicks(editor, QStringLiteral("| \"NO\""));
+    screen->backButton()->setFocus(Qt::TabFocusReason);
+    const QString typed = QStringLiteral("root ::= \"YES\"\n| \"NO\"");
+    EXPECT_TRUE(typing.storedBecomes(Fixture::plain, "guided_grammar", typed))
+        << typing.stored(Fixture::plain, "guided_grammar").toString().toStdString();
+    EXPECT_EQ(editor->toPlainText(), typed);
 }
 
 TEST_F(ModelSettingsTypingTest, APageChangeMovesTheFocusToThePage)
