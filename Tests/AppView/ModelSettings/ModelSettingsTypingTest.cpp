@@ -16,6 +16,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -25,6 +27,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -258,6 +261,74 @@ TEST_F(ModelSettingsTypingTest, TheKeywordEditorKeepsItsRowsAndFocusAcrossAReloa
         return typing.stored(Fixture::plain, "chat_template_kwargs").toObject() == QJsonObject{{"k", 1234}};
     }));
 }
+
+// A save whose reload puts the keyword rows in another order (the server sorts
+// the keys, the thinking row goes first): the field being typed in keeps the
+// focus and its caret, and the next keystrokes land in it.
+struct ReorderCase {
+    const char* name;
+    const char* stored;
+    std::optional<ChatTemplateKwargEntryKind> added;
+    QString rowKey;  // the key of the row typed in ("" for the added custom row)
+    bool inKey;      // typing in the key field, else in the value field
+    QString first;
+    QString second;
+    QJsonObject expected;
+};
+
+void PrintTo(const ReorderCase& c, std::ostream* os) { *os << c.name; }
+
+class KeywordRowsReordered : public ModelSettingsTypingTest, public testing::WithParamInterface<ReorderCase> {};
+
+TEST_P(KeywordRowsReordered, KeepTheFocusedFieldAndStoreWhatWasTyped)
+{
+    const ReorderCase& c = GetParam();
+    rig.fixture.storeSettings(Fixture::plain, QByteArray(R"({"chat_template_kwargs": )") + c.stored + "}");
+    rig.services->setModelDetailPage(Page::advanced);
+    auto screen = typing.open(Fixture::plain);
+    ModelSettingsScreenVM& vm = screen->viewModel();
+    auto* page = qobject_cast<AdvancedPage*>(screen->page());
+    ASSERT_NE(page, nullptr);
+    ChatTemplateKwargsEditor* kwargs = page->chatTemplateEditor();
+    if (c.added)
+        vm.addKwarg(*c.added);
+    QCoreApplication::processEvents();
+    EntryEditor* row = nullptr;
+    for (EntryEditor* candidate : kwargs->editors())
+        if (candidate->keyInput() && candidate->keyInput()->text() == c.rowKey)
+            row = candidate;
+    ASSERT_NE(row, nullptr);
+    if (c.rowKey.isEmpty()) {  // a new custom row: name it first
+        typing.enter(row->keyInput());
+        typing.type(row->keyInput(), QStringLiteral("alpha"));
+    }
+    TextInput* field = c.inKey ? row->keyInput() : row->valueInput();
+    typing.enter(field);
+    if (!c.rowKey.isEmpty())
+        typing.clear(field);
+    typing.type(field, c.first);
+    const QUuid before = row->entryID();
+    ASSERT_TRUE(waitUntil([&] { return !vm.chatTemplateEntries().isEmpty() && !vm.profileDirty() && !vm.isAutoSavePending()
+                                       && row->entryID() != before; }));
+    spin(300);
+    EXPECT_TRUE(kwargs->editors().contains(row));
+    EXPECT_TRUE(field->field()->hasFocus()) << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+    typing.type(field, c.second);
+    screen->backButton()->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(waitUntil([&] { return typing.stored(Fixture::plain, "chat_template_kwargs").toObject() == c.expected; }))
+        << QJsonDocument(typing.stored(Fixture::plain, "chat_template_kwargs").toObject()).toJson().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ModelSettings, KeywordRowsReordered,
+    testing::Values(
+        ReorderCase{"added_before_an_existing_key", R"({"scale": 1})", ChatTemplateKwargEntryKind::custom, "", false,
+                    "x", "y", QJsonObject{{"alpha", "xy"}, {"scale", 1}}},
+        ReorderCase{"renamed_past_another", R"({"alpha": 1, "scale": 2})", std::nullopt, "alpha", true, "zeta", "2",
+                    QJsonObject{{"scale", 2}, {"zeta2", 1}}},
+        ReorderCase{"thinking_added_after_custom_rows", R"({"scale": 1})", ChatTemplateKwargEntryKind::enableThinking,
+                    "scale", false, "3", "4", QJsonObject{{"enable_thinking", true}, {"scale", 34}}}),
+    [](const testing::TestParamInfo<ReorderCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ModelSettingsTypingTest, AWholeRealKeywordValueIsSentAsAReal)
 {
