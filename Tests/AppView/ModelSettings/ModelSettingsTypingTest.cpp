@@ -10,9 +10,12 @@
 #include "AppView/Screens/ModelSettings/GenerationSection.h"
 #include "AppView/Screens/ModelSettings/GrammarEditor.h"
 #include "AppView/Screens/ModelSettings/TopPage.h"
+#include "AppView/ViewModels/ModelSettings/AdvancedPageRows.h"
 #include "AppView/ViewModels/ModelSettings/GenerationSectionRows.h"
 #include "Shared/PendingWrites.h"
+#include "Theme/Components/DestructiveConfirmation.h"
 #include "Theme/Components/TextInput.h"
+#include "Theme/Components/VORNButton.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,6 +23,8 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -383,6 +388,77 @@ TEST_F(ModelSettingsTypingTest, TheGrammarKeepsWhatIsTypedAcrossTheSavesReload)
     EXPECT_TRUE(typing.storedBecomes(Fixture::plain, "guided_grammar", typed))
         << typing.stored(Fixture::plain, "guided_grammar").toString().toStdString();
     EXPECT_EQ(editor->toPlainText(), typed);
+}
+
+// Back while a value is refused and other edits wait: nothing is sent, the
+// refused field and its message stay in view, and the user chooses.
+TEST_F(ModelSettingsTypingTest, BackWithARefusedValueAsksAndKeepsTheOtherEdits)
+{
+    auto screen = typing.open(Fixture::plain);
+    ModelSettingsScreenVM& vm = screen->viewModel();
+    TextInput* topP = generationInput(*screen, GenerationSectionRows::topP);
+    const QString message = QStringLiteral("Top P must be in (0, 1].");
+    typing.enter(topP);
+    typing.type(topP, QStringLiteral("1.5"));
+    ASSERT_TRUE(waitUntil([&] { return vm.lastError() == message; }));
+    TextInput* context = generationInput(*screen, GenerationSectionRows::contextWindow);
+    typing.enter(context);
+    typing.clear(context);
+    typing.type(context, QStringLiteral("16384"));
+    screen->backButton()->click();
+    QMessageBox* question = screen->leaveQuestionBox();
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(question->informativeText().contains(message));
+    EXPECT_EQ(rig.services->modelDetailID(), Fixture::plain);
+    EXPECT_EQ(screen->footerError(), message);
+    EXPECT_TRUE(rig.fixture.settingsPuts(Fixture::plain).isEmpty());
+
+    DestructiveConfirmation::cancelButton(question)->click();  // keep editing: fix the value
+    ModelSettingsScreenFixture::settle();
+    QApplication::setActiveWindow(screen.get());
+    EXPECT_EQ(rig.services->modelDetailID(), Fixture::plain);
+    typing.enter(topP);
+    typing.clear(topP);
+    typing.type(topP, QStringLiteral("0.9"));
+    screen->backButton()->click();
+    EXPECT_EQ(screen->leaveQuestionBox(), nullptr);
+    EXPECT_TRUE(typing.storedBecomes(Fixture::plain, "max_context_window", 16384));
+    EXPECT_EQ(typing.stored(Fixture::plain, "top_p"), 0.9);
+}
+
+TEST_F(ModelSettingsTypingTest, BackFromAPageWithARefusedValueCanDiscardTheEdits)
+{
+    rig.fixture.storeSettings(Fixture::thinker, R"({"thinking_budget_enabled": true, "temperature": 0.5})");
+    auto screen = typing.open(Fixture::thinker);
+    ModelSettingsScreenVM& vm = screen->viewModel();
+    TextInput* temperature = generationInput(*screen, GenerationSectionRows::temperature);
+    typing.enter(temperature);
+    typing.clear(temperature);
+    typing.type(temperature, QStringLiteral("0.44"));
+    rig.services->setModelDetailPage(Page::advanced);
+    ASSERT_TRUE(typing.storedBecomes(Fixture::thinker, "temperature", 0.44));
+    auto* page = qobject_cast<AdvancedPage*>(screen->page());
+    ASSERT_NE(page, nullptr);
+    TextInput* budget = page->rowInput(QLatin1String(AdvancedPageRows::thinkingBudget));
+    ASSERT_NE(budget, nullptr);
+    typing.enter(budget);
+    typing.clear(budget);
+    typing.type(budget, QStringLiteral("-100"));
+    rig.fixture.server.clearRequests();
+    screen->backButton()->click();
+    QMessageBox* question = screen->leaveQuestionBox();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(rig.services->modelDetailPage(), Page::advanced);  // still on the page of the refused field
+    EXPECT_EQ(screen->window()->focusWidget(), budget->field());  // under the question, the refused field
+    EXPECT_FALSE(screen->footerError().isEmpty());
+
+    DestructiveConfirmation::actionButton(question)->click();  // discard
+    EXPECT_TRUE(waitUntil([&] { return rig.services->modelDetailPage() == std::nullopt; }));
+    ASSERT_TRUE(waitUntil([&] { return !vm.profileDirty() && vm.thinkingBudgetTokens() != QStringLiteral("-100"); }));
+    spin(300);
+    EXPECT_TRUE(rig.fixture.settingsPuts(Fixture::thinker).isEmpty());
+    EXPECT_EQ(typing.stored(Fixture::thinker, "temperature"), 0.44);
+    EXPECT_NE(typing.stored(Fixture::thinker, "thinking_budget_tokens"), -100);
 }
 
 TEST_F(ModelSettingsTypingTest, APageChangeMovesTheFocusToThePage)

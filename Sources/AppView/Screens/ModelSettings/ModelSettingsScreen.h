@@ -14,10 +14,12 @@ class AppServices;
 class ModelSettingsHeader;
 class ModelSettingsScreenVM;
 class ProfilesTab;
+class QMessageBox;
 class QScrollArea;
 class QVBoxLayout;
 class SnapshotMenu;
 class SnapshotPresentation;
+class TextInput;
 class TopPage;
 class VORNButton;
 class VORNClient;
@@ -38,6 +40,8 @@ public:
     QWidget* page() const { return currentPage; }
     QScrollArea* scrollArea() const { return scroller; }
     VORNButton* backButton() const { return back; }
+    // The question asked when Back would leave refused edits unsaved, while it is open.
+    QMessageBox* leaveQuestionBox() const;
     SnapshotMenu* snapshotMenu() const { return menu; }
     SnapshotPresentation* presentation() const { return presenter; }
     ModelSettingsHeader* header() const { return headerView; }
@@ -61,6 +65,12 @@ protected:
 private:
     void showPage();
     void focusFirstControl();
+    // Back: one page up, or out of the screen; asks first when a refused value keeps edits unsaved.
+    void goBack();
+    TextInput* refusedInput() const;
+    // Brings the field a check refused into view (on its page) with its message.
+    void showRefusedField();
+    void focusRefusedField();
     void showFooter();
     QWidget* makePage(const std::optional<ModelSettingsPage>& page);
 
@@ -79,4 +89,5 @@ private:
     ModelSettingsHeader* headerView = nullptr;
     TopPage* top = nullptr;
     ProfilesTab* profiles = nullptr;
+    QPointer<QMessageBox> leaveQuestion;
 };

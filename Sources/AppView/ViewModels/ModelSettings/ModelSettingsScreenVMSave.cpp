@@ -419,6 +419,21 @@ void ModelSettingsScreenVM::dropStaleValidationMessage()
     m_validationMessage = workingValidationMessage();
 }
 
+std::optional<QString> ModelSettingsScreenVM::refusalOfUnsavedEdits()
+{
+    if (!m_profileDirty || !savesAllowed())
+        return std::nullopt;
+    m_validationMessage = workingValidationMessage();
+    return m_validationMessage;
+}
+
+void ModelSettingsScreenVM::discardUnsavedEdits()
+{
+    cancelPendingAutoSave();
+    dismissValidationMessage();
+    setProfileDirty(false);
+}
+
 void ModelSettingsScreenVM::dismissValidationMessage()
 {
     if (m_validationMessage && m_lastError == m_validationMessage)
