@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -165,6 +166,12 @@ TEST_F(ProfilesKeyboardTest, ApplyAndTheRefreshButtonDrawTheFocusRing)
     const QString dir = QStringLiteral(VORN_APPVIEW_RENDER_DIR);
     QDir().mkpath(dir);
     EXPECT_TRUE(page->grab().save(dir + QStringLiteral("/profiles-focused-apply.png")));
+    QWidget* card = page->detailCard();
+    QPixmap hiDpi(card->size() * 2);
+    hiDpi.setDevicePixelRatio(2);
+    hiDpi.fill(Qt::transparent);
+    card->render(&hiDpi);
+    EXPECT_TRUE(hiDpi.save(dir + QStringLiteral("/profiles-focused-apply@2x.png")));
 }
 
 }
