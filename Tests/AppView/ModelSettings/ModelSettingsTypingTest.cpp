@@ -19,10 +19,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPixmap>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QPlainTextEdit>
@@ -322,6 +324,15 @@ TEST_P(KeywordRowsReordered, KeepTheFocusedFieldAndStoreWhatWasTyped)
     screen->backButton()->setFocus(Qt::TabFocusReason);
     EXPECT_TRUE(waitUntil([&] { return typing.stored(Fixture::plain, "chat_template_kwargs").toObject() == c.expected; }))
         << QJsonDocument(typing.stored(Fixture::plain, "chat_template_kwargs").toObject()).toJson().toStdString();
+    // The moved rows, for review: each separator under its row, none under the last.
+    ModelSettingsScreenFixture::settle();
+    const QString renders = QStringLiteral(VORN_APPVIEW_RENDER_DIR);
+    QDir().mkpath(renders);
+    QPixmap hiDpi(kwargs->size() * 2);
+    hiDpi.setDevicePixelRatio(2);
+    hiDpi.fill(Qt::transparent);
+    kwargs->render(&hiDpi);
+    EXPECT_TRUE(hiDpi.save(renders + QStringLiteral("/keyword-rows-%1@2x.png").arg(QLatin1String(c.name))));
 }
 
 INSTANTIATE_TEST_SUITE_P(
