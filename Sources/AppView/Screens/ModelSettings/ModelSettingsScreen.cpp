@@ -146,13 +146,23 @@ void ModelSettingsScreen::goBack()
         else
             services.setModelDetailID(std::nullopt);
     };
-    if (leaveQuestion)
-        return;
-    const std::optional<QString> refusal = vm->refusalOfUnsavedEdits();
-    if (!refusal) {
+    if (!askBeforeLeaving(leave, fromSubPage))
         leave();
-        return;
-    }
+}
+
+bool ModelSettingsScreen::holdsLeaving(std::function<void()> leave)
+{
+    // Closing or quitting keeps the screen; the stored values show again after a discard.
+    return askBeforeLeaving(leave, true);
+}
+
+bool ModelSettingsScreen::askBeforeLeaving(const std::function<void()>& leave, bool staysOpen)
+{
+    if (leaveQuestion)
+        return true;
+    const std::optional<QString> refusal = vm->refusalOfUnsavedEdits();
+    if (!refusal)
+        return false;
     // A value the checks refuse keeps every other edit from being saved: the
     // user fixes it or gives the unsaved edits up, never loses them unasked.
     showRefusedField();
@@ -162,17 +172,18 @@ void ModelSettingsScreen::goBack()
             .arg(*refusal),
         localized("settings.leave.refused.discard", "Discard Changes"),
         localized("settings.leave.refused.keep", "Keep Editing")};
-    leaveQuestion = question.open(this, [this, fromSubPage, leave](bool discard) {
+    leaveQuestion = question.open(this, [this, staysOpen, leave](bool discard) {
         if (!discard) {
             focusRefusedField();
             return;
         }
         vm->discardUnsavedEdits();
-        if (fromSubPage)
+        if (staysOpen)
             vm->load(shownModelID, client, false);  // the pages show what is stored again
         // After the box's own signal: leaving may delete this screen and the box with it.
         QTimer::singleShot(0, this, leave);
     });
+    return true;
 }
 
 TextInput* ModelSettingsScreen::refusedInput() const
@@ -235,6 +246,13 @@ void ModelSettingsScreen::setModelID(const QString& modelID)
 {
     if (modelID == shownModelID)
         return;
+    // Another model with a refused value and unsaved edits here: this model
+    // stays open until the user chooses; discarding opens the other one.
+    if (leaveQuestion || vm->refusalOfUnsavedEdits()) {
+        services.setModelDetailID(shownModelID);
+        askBeforeLeaving([this, modelID] { services.setModelDetailID(modelID); }, false);
+        return;
+    }
     vm->savePendingEdits();
     shownModelID = modelID;
     vm->load(shownModelID, client, false);
