@@ -13,6 +13,7 @@
 #include "Theme/Components/TextInput.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -120,6 +121,13 @@ TEST_P(LeavingWithARefusedValue, DiscardDropsTheEditsAndLeaves)
     GetParam().leave(window, *rig.services);
     ModelSettingsScreenFixture::settle();
     ASSERT_NO_FATAL_FAILURE(expectStillAsked());
+
+    // For review: the window as it waits for the choice, and the question.
+    const QString dir = QStringLiteral(VORN_APPVIEW_RENDER_DIR);
+    QDir().mkpath(dir);
+    const QString name = dir + QStringLiteral("/leaving-refused-") + QLatin1String(GetParam().name);
+    EXPECT_TRUE(window.grab().save(name + QStringLiteral(".png")));
+    EXPECT_TRUE(screen()->leaveQuestionBox()->grab().save(name + QStringLiteral("-question.png")));
 
     DestructiveConfirmation::actionButton(screen()->leaveQuestionBox())->click();  // discard
     ModelSettingsScreenFixture::settle();
