@@ -2,6 +2,7 @@
 
 #include "AppView/AppServices.h"
 #include "AppView/ContentScaffold.h"
+#include "AppView/Screens/Common/LeaveGuard.h"
 #include "AppView/Screens/Common/ScreenRegistry.h"
 #include "AppView/SettingsSearchResults.h"
 #include "AppView/SettingsSidebar.h"
@@ -12,6 +13,7 @@
 #include "Theme/VORNThemeBinder.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -128,8 +130,10 @@ QWidget* AppView::leftColumn()
     searchRow->addWidget(search);
     lines->addLayout(searchRow);
 
-    sections = new SettingsSidebar([this](AppSection section) { vm.select(section); });
-    results = new SettingsSearchResults([this](const SettingsSearchEntry& entry) { vm.openSetting(entry); },
+    sections = new SettingsSidebar([this](AppSection section) { selectSection(section); });
+    results = new SettingsSearchResults([this](const SettingsSearchEntry& entry) {
+                                            leaveScreenThen([this, entry] { vm.openSetting(entry); });
+                                        },
                                         [this](const QString& id) { vm.setHighlightedSettingID(id); });
     results->installEventFilter(this);
     leftStack = new QStackedWidget;
@@ -147,6 +151,31 @@ void AppView::showEvent(QShowEvent* event)
     started = true;
     vm.start();
     showSheet();
+}
+
+bool AppView::leaveScreenThen(const std::function<void()>& leave)
+{
+    if (!LeaveGuard::letsGo(content->screen(), leave))
+        return false;
+    leave();
+    return true;
+}
+
+void AppView::selectSection(AppSection section)
+{
+    const auto select = [this, section] { vm.select(section); };
+    if (section == vm.selection())
+        select();
+    else if (!leaveScreenThen(select))
+        sections->setSelection(vm.selection());  // the screen stays while it asks
+}
+
+void AppView::closeEvent(QCloseEvent* event)
+{
+    if (LeaveGuard::letsGo(content->screen(), [this] { close(); }))
+        QWidget::closeEvent(event);
+    else
+        event->ignore();
 }
 
 void AppView::showScreen()
@@ -217,7 +246,7 @@ bool AppView::eventFilter(QObject* watched, QEvent* event)
 {
     // Return in the search field or the results list opens the highlighted result.
     if ((watched == search || watched == results) && isReturn(event)) {
-        vm.openHighlightedSetting();
+        leaveScreenThen([this] { vm.openHighlightedSetting(); });
         return true;
     }
     // Up and down in the search field walk the results.

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class AppServices;
 class QAction;
 class ContentScaffold;
@@ -29,9 +31,12 @@ public:
     SettingsSearchResults* searchResults() const { return results; }
     ContentScaffold* scaffold() const { return content; }
     UpdateConfirmationSheet* sheet() const { return presentedSheet; }
+    // Runs `leave` now (true) unless the shown screen holds it back to ask; it may run it later.
+    bool leaveScreenThen(const std::function<void()>& leave);
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -42,6 +47,7 @@ private:
     void showSearch();
     void showSheet();
     void serveAnchor();
+    void selectSection(AppSection section);
 
     AppViewVM vm;
     QLineEdit* search = nullptr;

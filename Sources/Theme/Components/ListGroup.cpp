@@ -1,5 +1,6 @@
 #include "Theme/Components/ListGroup.h"
 
+#include "Theme/Components/RowBase.h"
 #include "Theme/ContinuousShape.h"
 #include "Theme/VORNThemeBinder.h"
 
@@ -49,6 +50,25 @@ ListGroup::ListGroup(const QList<QWidget*>& rows, QWidget* parent)
 void ListGroup::addRow(QWidget* row)
 {
     rowsLayout->addWidget(row);
+}
+
+void ListGroup::setRows(const QList<QWidget*>& rows)
+{
+    for (int i = rowsLayout->count() - 1; i >= 0; --i) {
+        QWidget* row = rowsLayout->itemAt(i)->widget();
+        if (row && !rows.contains(row)) {
+            rowsLayout->removeWidget(row);
+            row->hide();
+            row->deleteLater();
+        }
+    }
+    // Moving a row within the same surface keeps its parent, so nothing in it is hidden or loses the focus.
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        rowsLayout->removeWidget(rows[i]);
+        rowsLayout->insertWidget(int(i), rows[i]);
+        if (auto* row = qobject_cast<RowBase*>(rows[i]))
+            row->setLast(i == rows.size() - 1);
+    }
 }
 
 QPainterPath ListGroup::clipPathFor(const QWidget* row)

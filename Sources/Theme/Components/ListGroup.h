@@ -14,6 +14,11 @@ public:
     explicit ListGroup(const QList<QWidget*>& rows = {}, QWidget* parent = nullptr);
 
     void addRow(QWidget* row);
+    // Shows exactly `rows`, in this order: rows already in the group move without
+    // leaving it (a field being typed in keeps the focus), new ones are added,
+    // rows left out go (deleted later: one of them may be running its own click).
+    // A settings row's separator follows its new place.
+    void setRows(const QList<QWidget*>& rows);
     QWidget* surface() const { return body; }
 
     // The group's rounded shape in `row`'s coordinates, so a row can keep its

@@ -124,8 +124,7 @@ TextInput::TextInput(const QString& text, Options options, std::function<void(co
     edit->setAttribute(Qt::WA_MacShowFocusRect, false);
     edit->installEventFilter(this);
     connect(edit, &QLineEdit::textEdited, this, [this](const QString& typed) {
-        heldText.reset();  // the user's own text wins over a value held back for them
-        typedSinceFocus = edit->hasFocus();
+        hold.typed(edit->hasFocus());
         if (this->onTextChanged)
             this->onTextChanged(typed);
     });
@@ -177,12 +176,7 @@ void TextInput::changeEvent(QEvent* event)
 
 void TextInput::setText(const QString& text)
 {
-    if (edit->hasFocus() && typedSinceFocus) {
-        heldText = text;
-        return;
-    }
-    heldText.reset();
-    if (edit->text() != text)
+    if (hold.admit(text, edit->hasFocus()) && edit->text() != text)
         edit->setText(text);
 }
 
@@ -195,7 +189,7 @@ void TextInput::step(int direction)
 {
     const QString next = StepperNumber::stepText(edit->text(), direction, options.range,
                                                  options.range ? options.step : std::nullopt);
-    heldText.reset();
+    hold.drop();
     edit->setText(next);
     if (onTextChanged)
         onTextChanged(next);
@@ -238,8 +232,7 @@ bool TextInput::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
         update();
     if (event->type() == QEvent::FocusOut) {
-        typedSinceFocus = false;
-        if (const std::optional<QString> held = std::exchange(heldText, std::nullopt); held && *held != edit->text())
+        if (const std::optional<QString> held = hold.focusLost(); held && *held != edit->text())
             edit->setText(*held);
         if (options.onFocusLost)
             options.onFocusLost();

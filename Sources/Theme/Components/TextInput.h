@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Theme/Components/TypingHold.h"
 #include "Theme/StepperNumber.h"
 
 #include <QSet>
@@ -74,6 +75,5 @@ private:
     QLineEdit* edit;
     ThemeText* suffixText = nullptr;
     QWidget* stepper = nullptr;
-    std::optional<QString> heldText;  // a caller's value that arrived while the user was typing
-    bool typedSinceFocus = false;
+    TypingHold hold;
 };

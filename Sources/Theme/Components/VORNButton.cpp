@@ -136,8 +136,10 @@ void VORNButton::paintBordered(QPainter& painter)
         painter.setPen(QPen(theme.separator, 0.5));
         painter.drawPath(shape);
     }
+    // On a filled button the accent ring would vanish into the fill: it takes the label's colour.
     if (hasFocus())
-        paintFocusRing(painter, QRectF(rect()), m.radius);
+        paintFocusRing(painter, QRectF(rect()), m.radius,
+                       style.kind == VORNButtonStyle::Kind::normal ? theme.accent : label);
     paintLabel(painter, label);
 }
 

@@ -16,6 +16,7 @@
 #include "Theme/Components/VORNButton.h"
 #include "Theme/ThemeText.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QJsonObject>
 #include <QTest>
@@ -125,6 +126,27 @@ TEST_F(ModelCardSheetTest, AQuantisationBringsItsProjectorAndDownloadSelectedSen
     EXPECT_EQ(downloads[0].repoId, gguf);
     EXPECT_EQ(downloads[0].files, (QList<QString>{"config.json", "README.md", "gemma-3-4b-it-Q5_K_M.gguf",
                                                    "mmproj-F16.gguf"}));
+    EXPECT_FALSE(sheet->isVisible());
+}
+
+TEST_F(ModelCardSheetTest, ReturnWhereTheFocusRestsRunsTheDefaultAction)
+{
+    // The keyboard alone: the key goes where the focus is, as a user's does.
+    auto sheet = std::make_unique<ModelCardSheet>(
+        ModelCardTarget{gguf, ModelCardSource::huggingFace, ModelCardTab::files}, client,
+        [this](const QString& repo, const std::optional<QList<QString>>& files) { downloads.push_back({repo, files}); });
+    sheet->show();
+    sheet->activateWindow();
+    QApplication::setActiveWindow(sheet.get());
+    ASSERT_TRUE(waitUntil([&] { return sheet->viewModel().state() == ModelCardSheetVM::LoadState::loaded; }));
+    QCoreApplication::processEvents();
+    QWidget* focused = sheet->focusWidget();  // where the keys go while the sheet is the active window
+    ASSERT_NE(focused, nullptr);
+    EXPECT_TRUE(sheet->isAncestorOf(focused) || focused == sheet.get());
+    QTest::keyClick(focused, Qt::Key_Return);
+    ASSERT_EQ(downloads.size(), 1u);
+    EXPECT_EQ(downloads[0].repoId, gguf);
+    EXPECT_EQ(downloads[0].files, sheet->viewModel().selectedNames());
     EXPECT_FALSE(sheet->isVisible());
 }
 

@@ -3,8 +3,10 @@
 #include "AppView/Screens/ModelSettings/AccelerationPage.h"
 #include "AppView/Screens/ModelSettings/EnginePage.h"
 #include "AppView/Screens/ModelSettings/SettingsRowSet.h"
+#include "AppView/Screens/ModelSettings/ExperimentalSection.h"
 #include "AppView/Screens/ModelSettings/ExternalEngineRow.h"
 #include "AppView/Screens/ModelSettings/PrefillAcceleratorGroup.h"
+#include "AppView/ViewModels/ModelSettings/ExperimentalSectionRows.h"
 #include "AppView/ViewModels/ModelSettings/PrefillAcceleratorModel.h"
 #include "ModelSettingsScreenFixture.h"
 #include "ModelSettingsTestSupport.h"
@@ -145,6 +147,37 @@ TEST(EnginePagesServer, AnExternalEngineDimsEachEnginePageUnderItsNote)
         }
         rig.services->setModelDetailPage(std::nullopt);
     }
+}
+
+TEST(EnginePagesServer, IndexCacheSwitchedOffStaysOffAfterTheReload)
+{
+    ModelSettingsScreenFixture rig;
+    rig.fixture.storeSettings(ModelSettingsServer::deepseek, R"({"index_cache_freq": 8})");
+    rig.services->setModelDetailPage(ModelSettingsPage::experimental);
+    const auto indexSwitch = [](ModelSettingsScreen& screen) {
+        auto* section = qobject_cast<ExperimentalSection*>(qobject_cast<EnginePage*>(screen.page())->content());
+        RowBase* row = section->rowSet().row(QLatin1String(ExperimentalSectionRows::indexCache));
+        return row ? row->findChild<RowSwitch*>() : nullptr;
+    };
+    auto screen = rig.open(ModelSettingsServer::deepseek);
+    RowSwitch* toggle = indexSwitch(*screen);
+    ASSERT_NE(toggle, nullptr);
+    ASSERT_TRUE(toggle->isOn());
+    toggle->click();
+    ASSERT_TRUE(waitUntil([&] {
+        return rig.fixture.storedSettings(ModelSettingsServer::deepseek).value(QStringLiteral("index_cache_freq")) == 0;
+    }));
+    ASSERT_TRUE(waitUntil([&] { return !screen->viewModel().profileDirty() && !screen->viewModel().isAutoSavePending(); }));
+    ModelSettingsScreenFixture::settle();
+    EXPECT_FALSE(toggle->isOn());  // the save's reload reads the stored 0 as off
+    screen.reset();
+
+    auto again = rig.open(ModelSettingsServer::deepseek);
+    RowSwitch* reopened = indexSwitch(*again);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_FALSE(reopened->isOn());
+    reopened->click();  // on again: the usual frequency, not the 0 that meant off
+    EXPECT_EQ(again->viewModel().indexCacheFreq(), QStringLiteral("4"));
 }
 
 }

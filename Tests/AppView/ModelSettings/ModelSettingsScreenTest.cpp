@@ -231,6 +231,26 @@ TEST_F(ModelSettingsScreenTest, AnErrorBodyInTheApplySheetIsShownAsPlainText)
     sheet->reject();
 }
 
+TEST_F(ModelSettingsScreenTest, AFailedRecipeApplyKeepsTheCaretWhereTheUserLeftIt)
+{
+    auto screen = rig.open(Fixture::plain);
+    const QString recipePath = QStringLiteral("/admin/api/models/") + Fixture::plain + QStringLiteral("/settings/recipe");
+    rig.fixture.server.setFaults({{recipePath, QJsonObject{{"status", 500}, {"text", "no"}}}});
+    screen->snapshotMenu()->recipeAction()->trigger();
+    SettingsApplySheet* sheet = screen->presentation()->sheet();
+    ASSERT_NE(sheet, nullptr);
+    QTest::keyClicks(sheet->recipeEditor(), QStringLiteral("temperature: 0.4"));
+    sheet->button(QStringLiteral("Apply"))->click();
+    ASSERT_TRUE(waitUntil([&] { return !screen->viewModel().isApplyingSettings(); }));
+    ModelSettingsScreenFixture::settle();
+    ASSERT_TRUE(screen->viewModel().applyError().has_value());
+    QPlainTextEdit* editor = sheet->recipeEditor();
+    EXPECT_EQ(editor->textCursor().position(), 16);
+    QTest::keyClicks(editor, QStringLiteral("5"));
+    EXPECT_EQ(sheet->recipeText(), QStringLiteral("temperature: 0.45"));
+    sheet->reject();
+}
+
 TEST_F(ModelSettingsScreenTest, TheOptimalSheetFetchesThenListsCandidatesAndAppliesOne)
 {
     auto screen = rig.open(Fixture::plain);

@@ -66,8 +66,8 @@ TEST_F(ModelSettingsServerTest, LoadCopiesStoredSettingsIntoTheirTexts)
     EXPECT_EQ(vm.toolResultLimitTokens(), "4096");
     EXPECT_TRUE(vm.limitGpuPower());
     EXPECT_EQ(vm.gpuPowerLimitWatts(), "250");
-    EXPECT_TRUE(vm.indexCacheEnabled());
-    EXPECT_EQ(vm.indexCacheFreq(), "0");
+    EXPECT_FALSE(vm.indexCacheEnabled());  // 0 is how off is sent
+    EXPECT_EQ(vm.indexCacheFreq(), "4");
     EXPECT_EQ(vm.mtpAdaptiveMaxDepth(), "");
     EXPECT_EQ(vm.turboquantKvBits(), "2.5");
     EXPECT_TRUE(vm.moeExpertOffloadEnabled());
@@ -281,7 +281,7 @@ TEST_F(ModelSettingsServerTest, AnEmptiedSettingTheServerKeepsComesBackWithAMess
     EXPECT_EQ(vm.dflashDraftWindowSize(), "4096");
     EXPECT_EQ(vm.vlmMtpDraftModel(), "org/drafter");
     EXPECT_EQ(vm.lastError(),
-              QStringLiteral("The server kept its stored value for DFlash Draft Window, VLM MTP Draft Model."));
+              QStringLiteral("The server kept its stored value for Draft Window Size, VLM Draft Model."));
 }
 
 TEST_F(ModelSettingsServerTest, AWholeRealTypedAsAKeywordValueStaysARealOnTheWire)

@@ -8,21 +8,33 @@
 #include "AppView/Screens/ModelSettings/ChatTemplateKwargsEditor.h"
 #include "AppView/Screens/ModelSettings/EntryEditor.h"
 #include "AppView/Screens/ModelSettings/GenerationSection.h"
+#include "AppView/Screens/ModelSettings/GrammarEditor.h"
 #include "AppView/Screens/ModelSettings/TopPage.h"
+#include "AppView/ViewModels/ModelSettings/AdvancedPageRows.h"
 #include "AppView/ViewModels/ModelSettings/GenerationSectionRows.h"
 #include "Shared/PendingWrites.h"
+#include "Theme/Components/DestructiveConfirmation.h"
 #include "Theme/Components/TextInput.h"
+#include "Theme/Components/VORNButton.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPixmap>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -257,6 +269,83 @@ TEST_F(ModelSettingsTypingTest, TheKeywordEditorKeepsItsRowsAndFocusAcrossAReloa
     }));
 }
 
+// A save whose reload puts the keyword rows in another order (the server sorts
+// the keys, the thinking row goes first): the field being typed in keeps the
+// focus and its caret, and the next keystrokes land in it.
+struct ReorderCase {
+    const char* name;
+    const char* stored;
+    std::optional<ChatTemplateKwargEntryKind> added;
+    QString rowKey;  // the key of the row typed in ("" for the added custom row)
+    bool inKey;      // typing in the key field, else in the value field
+    QString first;
+    QString second;
+    QJsonObject expected;
+};
+
+void PrintTo(const ReorderCase& c, std::ostream* os) { *os << c.name; }
+
+class KeywordRowsReordered : public ModelSettingsTypingTest, public testing::WithParamInterface<ReorderCase> {};
+
+TEST_P(KeywordRowsReordered, KeepTheFocusedFieldAndStoreWhatWasTyped)
+{
+    const ReorderCase& c = GetParam();
+    rig.fixture.storeSettings(Fixture::plain, QByteArray(R"({"chat_template_kwargs": )") + c.stored + "}");
+    rig.services->setModelDetailPage(Page::advanced);
+    auto screen = typing.open(Fixture::plain);
+    ModelSettingsScreenVM& vm = screen->viewModel();
+    auto* page = qobject_cast<AdvancedPage*>(screen->page());
+    ASSERT_NE(page, nullptr);
+    ChatTemplateKwargsEditor* kwargs = page->chatTemplateEditor();
+    if (c.added)
+        vm.addKwarg(*c.added);
+    QCoreApplication::processEvents();
+    EntryEditor* row = nullptr;
+    for (EntryEditor* candidate : kwargs->editors())
+        if (candidate->keyInput() && candidate->keyInput()->text() == c.rowKey)
+            row = candidate;
+    ASSERT_NE(row, nullptr);
+    if (c.rowKey.isEmpty()) {  // a new custom row: name it first
+        typing.enter(row->keyInput());
+        typing.type(row->keyInput(), QStringLiteral("alpha"));
+    }
+    TextInput* field = c.inKey ? row->keyInput() : row->valueInput();
+    typing.enter(field);
+    if (!c.rowKey.isEmpty())
+        typing.clear(field);
+    typing.type(field, c.first);
+    const QUuid before = row->entryID();
+    ASSERT_TRUE(waitUntil([&] { return !vm.chatTemplateEntries().isEmpty() && !vm.profileDirty() && !vm.isAutoSavePending()
+                                       && row->entryID() != before; }));
+    spin(300);
+    EXPECT_TRUE(kwargs->editors().contains(row));
+    EXPECT_TRUE(field->field()->hasFocus()) << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+    typing.type(field, c.second);
+    screen->backButton()->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(waitUntil([&] { return typing.stored(Fixture::plain, "chat_template_kwargs").toObject() == c.expected; }))
+        << QJsonDocument(typing.stored(Fixture::plain, "chat_template_kwargs").toObject()).toJson().toStdString();
+    // The moved rows, for review: each separator under its row, none under the last.
+    ModelSettingsScreenFixture::settle();
+    const QString renders = QStringLiteral(VORN_APPVIEW_RENDER_DIR);
+    QDir().mkpath(renders);
+    QPixmap hiDpi(kwargs->size() * 2);
+    hiDpi.setDevicePixelRatio(2);
+    hiDpi.fill(Qt::transparent);
+    kwargs->render(&hiDpi);
+    EXPECT_TRUE(hiDpi.save(renders + QStringLiteral("/keyword-rows-%1@2x.png").arg(QLatin1String(c.name))));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ModelSettings, KeywordRowsReordered,
+    testing::Values(
+        ReorderCase{"added_before_an_existing_key", R"({"scale": 1})", ChatTemplateKwargEntryKind::custom, "", false,
+                    "x", "y", QJsonObject{{"alpha", "xy"}, {"scale", 1}}},
+        ReorderCase{"renamed_past_another", R"({"alpha": 1, "scale": 2})", std::nullopt, "alpha", true, "zeta", "2",
+                    QJsonObject{{"scale", 2}, {"zeta2", 1}}},
+        ReorderCase{"thinking_added_after_custom_rows", R"({"scale": 1})", ChatTemplateKwargEntryKind::enableThinking,
+                    "scale", false, "3", "4", QJsonObject{{"enable_thinking", true}, {"scale", 34}}}),
+    [](const testing::TestParamInfo<ReorderCase>& info) { return std::string(info.param.name); });
+
 TEST_F(ModelSettingsTypingTest, AWholeRealKeywordValueIsSentAsAReal)
 {
     rig.fixture.storeSettings(Fixture::plain, R"({"chat_template_kwargs": {"k": 1}})");
@@ -281,6 +370,106 @@ TEST_F(ModelSettingsTypingTest, AWholeRealKeywordValueIsSentAsAReal)
     ASSERT_TRUE(waitUntil([&] { return rig.fixture.settingsPutTexts(Fixture::plain).size() == 2; }));
     EXPECT_TRUE(rig.fixture.settingsPutTexts(Fixture::plain).last().contains(R"("chat_template_kwargs":{"k":5.0})"))
         << rig.fixture.settingsPutTexts(Fixture::plain).last().toStdString();
+}
+
+TEST_F(ModelSettingsTypingTest, TheGrammarKeepsWhatIsTypedAcrossTheSavesReload)
+{
+    rig.fixture.storeSettings(Fixture::plain, R"({"guided_grammar_enabled": true})");
+    rig.services->setModelDetailPage(Page::advanced);
+    auto screen = typing.open(Fixture::plain);
+    ModelSettingsScreenVM& vm = screen->viewModel();
+    auto* page = qobject_cast<AdvancedPage*>(screen->page());
+    ASSERT_NE(page, nullptr);
+    QPlainTextEdit* editor = page->grammarEditor()->editor();
+    editor->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(editor->hasFocus());
+    QTest::keyClicks(editor, QStringLiteral("root ::= "));
+    // The save's reload brings the text back trimmed while the caret is still after the space.
+    ASSERT_TRUE(typing.storedBecomes(Fixture::plain, "guided_grammar", QStringLiteral("root ::=")));
+    ASSERT_TRUE(waitUntil([&] { return !vm.profileDirty() && !vm.isAutoSavePending(); }));
+    spin(300);
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("root ::= "));
+    QTest::keyClicks(editor, QStringLiteral("\"YES\""));
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !vm.profileDirty() && !vm.isAutoSavePending(); }));
+    spin(300);
+    QTest::keyClicks(editor, QStringLiteral("| \"NO\""));
+    screen->backButton()->setFocus(Qt::TabFocusReason);
+    const QString typed = QStringLiteral("root ::= \"YES\"\n| \"NO\"");
+    EXPECT_TRUE(typing.storedBecomes(Fixture::plain, "guided_grammar", typed))
+        << typing.stored(Fixture::plain, "guided_grammar").toString().toStdString();
+    EXPECT_EQ(editor->toPlainText(), typed);
+}
+
+// Back while a value is refused and other edits wait: nothing is sent, the
+// refused field and its message stay in view, and the user chooses.
+TEST_F(ModelSettingsTypingTest, BackWithARefusedValueAsksAndKeepsTheOtherEdits)
+{
+    auto screen = typing.open(Fixture::plain);
+    ModelSettingsScreenVM& vm = screen->viewModel();
+    TextInput* topP = generationInput(*screen, GenerationSectionRows::topP);
+    const QString message = QStringLiteral("Top P must be in (0, 1].");
+    typing.enter(topP);
+    typing.type(topP, QStringLiteral("1.5"));
+    ASSERT_TRUE(waitUntil([&] { return vm.lastError() == message; }));
+    TextInput* context = generationInput(*screen, GenerationSectionRows::contextWindow);
+    typing.enter(context);
+    typing.clear(context);
+    typing.type(context, QStringLiteral("16384"));
+    screen->backButton()->click();
+    QMessageBox* question = screen->leaveQuestionBox();
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(question->informativeText().contains(message));
+    EXPECT_EQ(rig.services->modelDetailID(), Fixture::plain);
+    EXPECT_EQ(screen->footerError(), message);
+    EXPECT_TRUE(rig.fixture.settingsPuts(Fixture::plain).isEmpty());
+
+    DestructiveConfirmation::cancelButton(question)->click();  // keep editing: fix the value
+    ModelSettingsScreenFixture::settle();
+    QApplication::setActiveWindow(screen.get());
+    EXPECT_EQ(rig.services->modelDetailID(), Fixture::plain);
+    typing.enter(topP);
+    typing.clear(topP);
+    typing.type(topP, QStringLiteral("0.9"));
+    screen->backButton()->click();
+    EXPECT_EQ(screen->leaveQuestionBox(), nullptr);
+    EXPECT_TRUE(typing.storedBecomes(Fixture::plain, "max_context_window", 16384));
+    EXPECT_EQ(typing.stored(Fixture::plain, "top_p"), 0.9);
+}
+
+TEST_F(ModelSettingsTypingTest, BackFromAPageWithARefusedValueCanDiscardTheEdits)
+{
+    rig.fixture.storeSettings(Fixture::thinker, R"({"thinking_budget_enabled": true, "temperature": 0.5})");
+    auto screen = typing.open(Fixture::thinker);
+    ModelSettingsScreenVM& vm = screen->viewModel();
+    TextInput* temperature = generationInput(*screen, GenerationSectionRows::temperature);
+    typing.enter(temperature);
+    typing.clear(temperature);
+    typing.type(temperature, QStringLiteral("0.44"));
+    rig.services->setModelDetailPage(Page::advanced);
+    ASSERT_TRUE(typing.storedBecomes(Fixture::thinker, "temperature", 0.44));
+    auto* page = qobject_cast<AdvancedPage*>(screen->page());
+    ASSERT_NE(page, nullptr);
+    TextInput* budget = page->rowInput(QLatin1String(AdvancedPageRows::thinkingBudget));
+    ASSERT_NE(budget, nullptr);
+    typing.enter(budget);
+    typing.clear(budget);
+    typing.type(budget, QStringLiteral("-100"));
+    rig.fixture.server.clearRequests();
+    screen->backButton()->click();
+    QMessageBox* question = screen->leaveQuestionBox();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(rig.services->modelDetailPage(), Page::advanced);  // still on the page of the refused field
+    EXPECT_EQ(screen->window()->focusWidget(), budget->field());  // under the question, the refused field
+    EXPECT_FALSE(screen->footerError().isEmpty());
+
+    DestructiveConfirmation::actionButton(question)->click();  // discard
+    EXPECT_TRUE(waitUntil([&] { return rig.services->modelDetailPage() == std::nullopt; }));
+    ASSERT_TRUE(waitUntil([&] { return !vm.profileDirty() && vm.thinkingBudgetTokens() != QStringLiteral("-100"); }));
+    spin(300);
+    EXPECT_TRUE(rig.fixture.settingsPuts(Fixture::thinker).isEmpty());
+    EXPECT_EQ(typing.stored(Fixture::thinker, "temperature"), 0.44);
+    EXPECT_NE(typing.stored(Fixture::thinker, "thinking_budget_tokens"), -100);
 }
 
 TEST_F(ModelSettingsTypingTest, APageChangeMovesTheFocusToThePage)

@@ -5,6 +5,7 @@
 #include "AppView/AppViewFixture.h"
 #include "AppView/RequestLog.h"
 
+#include "AppView/AppView.h"
 #include "AppView/Screens/Security/SecurityScreen.h"
 #include "AppView/ViewModels/Security/SecurityAPIKeyEditorVM.h"
 #include "AppView/ViewModels/Security/SecurityScreenVM.h"
@@ -17,13 +18,17 @@
 #include "Theme/Components/DestructiveConfirmation.h"
 #include "Theme/Components/FooterBar.h"
 #include "Theme/Components/RowSwitch.h"
+#include "Theme/Components/VORNButton.h"
 #include "Theme/ThemeText.h"
 #include "Theme/VORNThemeBinder.h"
 
+#include <QApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 
 #include "AppView/ScreenRender.h"
 
@@ -193,4 +198,98 @@ TEST_F(SecurityScreenTest, RefusedDisableAuthenticationShowsTheErrorAndTheSwitch
     ASSERT_TRUE(waitUntil([&] { return screen.findChild<FooterBar*>() != nullptr; }));
     EXPECT_FALSE(screen.skipVerificationSwitch()->isOn());
     EXPECT_FALSE(screen.viewModel().skipApiKeyVerification());
+}
+
+namespace {
+
+// The Security screen in the main window, where the window's first control is the sidebar's search.
+class SecurityKeyboardTest : public SecurityScreenTest {
+protected:
+    SecurityScreen* open()
+    {
+        window.resize(980, 900);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        app.services->setRequestedSection(AppSection::security);
+        QCoreApplication::processEvents();
+        auto* screen = window.findChild<SecurityScreen*>();
+        EXPECT_NE(screen, nullptr);
+        if (screen) {
+            EXPECT_TRUE(waitUntil([&] { return screen->viewModel().apiKeySet(); }));
+        }
+        return screen;
+    }
+
+    VORNButton* button(const QWidget* screen, const QString& text)
+    {
+        for (VORNButton* candidate : screen->findChildren<VORNButton*>())
+            if (candidate->text() == text && candidate->isVisible())
+                return candidate;
+        return nullptr;
+    }
+
+    // The keys stayed on the screen: a typed letter does not go into the search.
+    void expectKeysOn(const QWidget* screen)
+    {
+        for (int pass = 0; pass < 4; ++pass)
+            QCoreApplication::processEvents();
+        // The window's focus widget: where its keys go whenever it is the active window.
+        QWidget* focused = window.focusWidget();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_TRUE(screen->isAncestorOf(focused) || focused == screen) << focused->metaObject()->className();
+        QTest::keyClick(focused, Qt::Key_X);
+        EXPECT_EQ(window.searchField()->text(), QString());
+    }
+
+    AppView window{*app.services};
+};
+
+}
+
+TEST_F(SecurityKeyboardTest, CreatingASubKeyByKeyboardLeavesTheKeysOnTheScreen)
+{
+    SecurityScreen* screen = open();
+    ASSERT_NE(screen, nullptr);
+    screen->subKeyForm().open();
+    QCoreApplication::processEvents();
+    screen->subKeyForm().setNewName(QStringLiteral("laptop"));
+    screen->subKeyForm().setNewKey(QStringLiteral("my-sub-key-1"));
+    QCoreApplication::processEvents();
+    VORNButton* create = button(screen, QStringLiteral("Create"));
+    ASSERT_NE(create, nullptr);
+    ASSERT_TRUE(create->isEnabled());
+    create->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(create, Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return !screen->subKeyForm().showCreate(); }));
+    expectKeysOn(screen);
+}
+
+TEST_F(SecurityKeyboardTest, ClosingTheKeylessWarningLeavesTheKeysOnTheScreen)
+{
+    SecurityScreen* screen = open();
+    ASSERT_NE(screen, nullptr);
+    RowSwitch* keyless = screen->keylessSwitch();
+    // By keyboard the keys go back to the switch; by pointer (the switch takes no click focus) to the screen.
+    for (const bool byKeyboard : {true, false}) {
+        SCOPED_TRACE(byKeyboard ? "keyboard" : "pointer");
+        if (byKeyboard) {
+            keyless->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(keyless, Qt::Key_Space);
+        } else {
+            if (QWidget* focused = QApplication::focusWidget())
+                focused->clearFocus();
+            QTest::mouseClick(keyless, Qt::LeftButton);
+        }
+        QMessageBox* warning = screen->keylessWarning();
+        ASSERT_NE(warning, nullptr);
+        QApplication::setActiveWindow(warning);
+        QTest::keyClick(DestructiveConfirmation::cancelButton(warning), Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return screen->keylessWarning() == nullptr; }));
+        QApplication::setActiveWindow(&window);
+        QCoreApplication::processEvents();
+        if (byKeyboard) {
+            EXPECT_EQ(window.focusWidget(), keyless);
+        }
+        expectKeysOn(screen);
+    }
 }

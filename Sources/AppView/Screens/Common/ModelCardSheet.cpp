@@ -141,6 +141,9 @@ ModelCardSheet::ModelCardSheet(const ModelCardTarget& target, VORNClient& client
     pages->addWidget(new QWidget);  // the loaded card, built for each card that arrives
     column->addLayout(pages, 1);
 
+    // The keys start in the sheet, not on the close button: Return reaches the default action.
+    setFocusPolicy(Qt::StrongFocus);
+    setFocus(Qt::OtherFocusReason);
     connect(vm, &ModelCardSheetVM::stateChanged, this, &ModelCardSheet::showState);
     connect(vm, &ModelCardSheetVM::tabChanged, this, &ModelCardSheet::showTab);
     connect(vm, &ModelCardSheetVM::selectionChanged, this, &ModelCardSheet::showSelection);
@@ -243,6 +246,22 @@ void ModelCardSheet::showState()
     if (index == 2)
         showSelection();
     pages->setCurrentIndex(index);
+    focusContent();
+}
+
+void ModelCardSheet::focusContent()
+{
+    // The replaced page took the focus with it, or it still rests on the sheet: it goes to the shown tab.
+    QWidget* focused = focusWidget();
+    if (focused && focused != this && pages->currentWidget()->isAncestorOf(focused))
+        return;
+    for (QAbstractButton* tab : std::as_const(tabButtons)) {
+        if (tab->isChecked()) {
+            tab->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    setFocus(Qt::OtherFocusReason);
 }
 
 QWidget* ModelCardSheet::makeLoaded()

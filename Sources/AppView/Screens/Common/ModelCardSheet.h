@@ -46,6 +46,7 @@ protected:
 
 private:
     void showState();
+    void focusContent();
     void showTab();
     void showSelection();
     QWidget* makeHeader();

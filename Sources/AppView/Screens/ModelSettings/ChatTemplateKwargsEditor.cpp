@@ -62,17 +62,48 @@ void ChatTemplateKwargsEditor::follow()
 {
     const QList<QUuid> ids = entryIDs();
     const QList<RowKey> keys = rowKeys();
-    // Every load makes new ids: rows that still hold the same keys in the same
-    // places keep their editors (and the focus of the one being typed in).
-    if (ids != shownIDs && keys != shownKeys) {
-        rebuild();
-        return;
-    }
-    for (qsizetype i = 0; i < entryEditors.size(); ++i)
-        entryEditors[i]->setEntryID(ids[i]);
+    if (ids != shownIDs)
+        placeRows(ids, keys);
     shownIDs = ids;
     shownKeys = keys;
     count->setText(ChatTemplateKwargsEditing::countText(vm));
+}
+
+QList<qsizetype> ChatTemplateKwargsEditor::matchEditors(const QList<QUuid>& ids, const QList<RowKey>& keys) const
+{
+    // A row keeps its editor by id (an add or a remove in the same load), then
+    // by kind and key: every load makes new ids, and a save may sort the keys.
+    QList<qsizetype> match(ids.size(), -1);
+    QList<bool> taken(entryEditors.size(), false);
+    const auto take = [&](qsizetype row, auto same) {
+        for (qsizetype shown = 0; shown < entryEditors.size() && match[row] < 0; ++shown) {
+            if (!taken[shown] && same(shown)) {
+                taken[shown] = true;
+                match[row] = shown;
+            }
+        }
+    };
+    for (qsizetype row = 0; row < ids.size(); ++row)
+        take(row, [&](qsizetype shown) { return shownIDs[shown] == ids[row]; });
+    for (qsizetype row = 0; row < ids.size(); ++row)
+        take(row, [&](qsizetype shown) { return shownKeys[shown] == keys[row]; });
+    return match;
+}
+
+void ChatTemplateKwargsEditor::placeRows(const QList<QUuid>& ids, const QList<RowKey>& keys)
+{
+    const QList<qsizetype> match = matchEditors(ids, keys);
+    QList<EntryEditor*> editors;
+    QList<QWidget*> rows{headerRow};
+    for (qsizetype row = 0; row < ids.size(); ++row) {
+        EntryEditor* editor = match[row] >= 0 ? entryEditors[match[row]] : new EntryEditor(vm, client, ids[row]);
+        editor->setEntryID(ids[row]);
+        editors.append(editor);
+        rows.append(match[row] >= 0 ? entryRows[match[row]] : new FreeRow(false, 10, editor));
+    }
+    entryEditors = editors;
+    entryRows = rows.mid(1);
+    group->setRows(rows);
 }
 
 void ChatTemplateKwargsEditor::rebuild()
@@ -83,6 +114,7 @@ void ChatTemplateKwargsEditor::rebuild()
         group->deleteLater();
     }
     entryEditors.clear();
+    entryRows.clear();
     shownIDs = entryIDs();
     shownKeys = rowKeys();
     shownShape = modelShape();
@@ -103,11 +135,13 @@ void ChatTemplateKwargsEditor::rebuild()
     line->addWidget(add, 0, Qt::AlignVCenter);
 
     auto* list = new ListGroup;
-    list->addRow(new FreeRow(false, 10, header));
+    headerRow = new FreeRow(shownIDs.isEmpty(), 10, header);
+    list->addRow(headerRow);
     for (const QUuid& id : std::as_const(shownIDs)) {
         auto* editor = new EntryEditor(vm, client, id);
         entryEditors.append(editor);
-        list->addRow(new FreeRow(id == shownIDs.last(), 10, editor));
+        entryRows.append(new FreeRow(id == shownIDs.last(), 10, editor));
+        list->addRow(entryRows.last());
     }
     group = list;
     column->addWidget(group);

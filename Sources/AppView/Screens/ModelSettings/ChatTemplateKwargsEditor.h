@@ -10,6 +10,7 @@
 #include <memory>
 
 class EntryEditor;
+class ListGroup;
 class ModelSettingsScreenVM;
 class QMenu;
 class QVBoxLayout;
@@ -19,7 +20,9 @@ class VORNClient;
 
 // The chat-template keywords of a model as one group: a header with their
 // count and the add menu, then one editor per keyword in list order. Every
-// change goes to the working profile, which saves it when editing pauses.
+// change goes to the working profile, which saves it when editing pauses. A
+// reload that reorders or adds rows keeps each row's editor (matched by its
+// key), so the one being typed in keeps the focus and its caret.
 class ChatTemplateKwargsEditor : public QWidget {
     Q_OBJECT
 public:
@@ -40,6 +43,9 @@ private:
 
     void rebuild();
     void follow();
+    // For each row of the list, the index of the shown editor it keeps, or -1 for a new one.
+    QList<qsizetype> matchEditors(const QList<QUuid>& ids, const QList<RowKey>& keys) const;
+    void placeRows(const QList<QUuid>& ids, const QList<RowKey>& keys);
     void fillMenu();
     QList<QUuid> entryIDs() const;
     QList<RowKey> rowKeys() const;
@@ -49,11 +55,13 @@ private:
     ModelSettingsScreenVM& vm;
     std::shared_ptr<VORNClient> client;
     QVBoxLayout* column;
-    QWidget* group = nullptr;
+    ListGroup* group = nullptr;
+    QWidget* headerRow = nullptr;
     ThemeText* count = nullptr;
     VORNButton* add = nullptr;
     QMenu* menu;
     QList<EntryEditor*> entryEditors;
+    QList<QWidget*> entryRows;  // the row of each editor, in the same order
     QList<QUuid> shownIDs;
     QList<RowKey> shownKeys;
     QStringList shownShape;

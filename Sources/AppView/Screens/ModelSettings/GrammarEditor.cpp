@@ -34,7 +34,9 @@ GrammarEditor::GrammarEditor(const QString& text, std::function<void(const QStri
     edit->document()->setDocumentMargin(0);
     edit->setPlainText(text);
     inset->addWidget(edit);
+    edit->installEventFilter(this);
     connect(edit, &QPlainTextEdit::textChanged, this, [this] {
+        hold.typed(edit->hasFocus());
         if (this->onTextChanged)
             this->onTextChanged(edit->toPlainText());
     });
@@ -44,10 +46,25 @@ GrammarEditor::GrammarEditor(const QString& text, std::function<void(const QStri
 
 void GrammarEditor::setText(const QString& text)
 {
+    if (hold.admit(text, edit->hasFocus()))
+        showText(text);
+}
+
+void GrammarEditor::showText(const QString& text)
+{
     if (edit->toPlainText() == text)
         return;
     const QSignalBlocker blocker(edit);
     edit->setPlainText(text);
+}
+
+bool GrammarEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == edit && event->type() == QEvent::FocusOut) {
+        if (const std::optional<QString> held = hold.focusLost())
+            showText(*held);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QString GrammarEditor::text() const

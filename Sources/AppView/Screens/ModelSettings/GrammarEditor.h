@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Theme/Components/TypingHold.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -9,7 +11,8 @@ class QPlainTextEdit;
 // The editor of a guided-decoding grammar: a few lines of monospaced text on
 // the input background, with a sample rule as placeholder while it is empty.
 // Every keystroke reports the whole text; setText() shows the caller's value
-// without reporting it back.
+// without reporting it back, and holds it back while the user is typing (a
+// reload never moves the caret to the start).
 class GrammarEditor : public QWidget {
     Q_OBJECT
 public:
@@ -22,10 +25,13 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void followTheme();
+    void showText(const QString& text);
 
     QPlainTextEdit* edit;
     std::function<void(const QString&)> onTextChanged;
+    TypingHold hold;
 };

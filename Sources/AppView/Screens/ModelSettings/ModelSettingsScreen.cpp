@@ -16,7 +16,9 @@
 #include "Config/AppConfig.h"
 #include "Net/VORNClient.h"
 #include "Shared/Localized.h"
+#include "Theme/Components/DestructiveConfirmation.h"
 #include "Theme/Components/FooterBar.h"
+#include "Theme/Components/TextInput.h"
 #include "Theme/Components/VORNButton.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
@@ -27,8 +29,11 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -70,13 +75,8 @@ ModelSettingsScreen::ModelSettingsScreen(AppServices& services, const QString& m
 
     auto* toolbar = new QHBoxLayout;
     toolbar->setContentsMargins(14, 0, 14, 6);
-    back = new VORNButton(QString(), {VORNButtonStyle::Kind::plain, VORNButtonStyle::Size::regular}, [this] {
-        // Read at the moment of the click: the page may have changed since the label was set.
-        if (this->services.modelDetailPage())
-            this->services.setModelDetailPage(std::nullopt);
-        else
-            this->services.setModelDetailID(std::nullopt);
-    });
+    back = new VORNButton(QString(), {VORNButtonStyle::Kind::plain, VORNButtonStyle::Size::regular},
+                          [this] { goBack(); });
     back->setObjectName(QStringLiteral("model-settings-back"));
     back->setSymbol(QStringLiteral("chevron.left"));
     toolbar->addWidget(back, 0, Qt::AlignVCenter);
@@ -131,6 +131,110 @@ QString ModelSettingsScreen::footerError() const
     return vm->lastError().value_or(QString());
 }
 
+QMessageBox* ModelSettingsScreen::leaveQuestionBox() const
+{
+    return leaveQuestion;
+}
+
+void ModelSettingsScreen::goBack()
+{
+    // Read at the moment of the click: the page may have changed since the label was set.
+    const bool fromSubPage = services.modelDetailPage().has_value();
+    const auto leave = [this, fromSubPage] {
+        if (fromSubPage)
+            services.setModelDetailPage(std::nullopt);
+        else
+            services.setModelDetailID(std::nullopt);
+    };
+    if (!askBeforeLeaving(leave, fromSubPage))
+        leave();
+}
+
+bool ModelSettingsScreen::holdsLeaving(std::function<void()> leave)
+{
+    // Closing or quitting keeps the screen; the stored values show again after a discard.
+    return askBeforeLeaving(leave, true);
+}
+
+bool ModelSettingsScreen::askBeforeLeaving(const std::function<void()>& leave, bool staysOpen)
+{
+    if (leaveQuestion)
+        return true;
+    const std::optional<QString> refusal = vm->refusalOfUnsavedEdits();
+    if (!refusal)
+        return false;
+    // A value the checks refuse keeps every other edit from being saved: the
+    // user fixes it or gives the unsaved edits up, never loses them unasked.
+    showRefusedField();
+    const DestructiveConfirmation question{
+        localized("settings.leave.refused.title", "Some changes are not saved yet"),
+        localized("settings.leave.refused.message", "%1\n\nFix this value to save your other changes, or discard them.")
+            .arg(*refusal),
+        localized("settings.leave.refused.discard", "Discard Changes"),
+        localized("settings.leave.refused.keep", "Keep Editing")};
+    leaveQuestion = question.open(this, [this, staysOpen, leave](bool discard) {
+        if (!discard) {
+            focusRefusedField();
+            return;
+        }
+        vm->discardUnsavedEdits();
+        if (staysOpen)
+            vm->load(shownModelID, client, false);  // the pages show what is stored again
+        // After the box's own signal: leaving may delete this screen and the box with it.
+        QTimer::singleShot(0, this, leave);
+    });
+    return true;
+}
+
+TextInput* ModelSettingsScreen::refusedInput() const
+{
+    const QString& key = vm->refusedField();
+    if (key.isEmpty() || !currentPage)
+        return nullptr;
+    for (TextInput* input : currentPage->findChildren<TextInput*>())
+        if (input->fieldKey() == key && input->isVisibleTo(currentPage))
+            return input;
+    return nullptr;
+}
+
+void ModelSettingsScreen::showRefusedField()
+{
+    const auto open = [this](const std::optional<ModelSettingsPage>& page) {
+        services.setModelDetailPage(page);
+        vm->refusalOfUnsavedEdits();  // the page change took the message away
+    };
+    if (vm->refusedField().isEmpty()) {
+        // A check that names no field is one of the sampling checks of the top page.
+        if (services.modelDetailPage())
+            open(std::nullopt);
+    } else if (!refusedInput()) {
+        const std::optional<ModelSettingsPage> start = services.modelDetailPage();
+        const QList<std::optional<ModelSettingsPage>> pages{
+            std::nullopt, ModelSettingsPage::acceleration, ModelSettingsPage::memory, ModelSettingsPage::experimental,
+            ModelSettingsPage::advanced};
+        for (const std::optional<ModelSettingsPage>& page : pages) {
+            if (page == start)
+                continue;
+            open(page);
+            if (refusedInput())
+                break;
+        }
+        if (!refusedInput())
+            open(start);
+    }
+    focusRefusedField();
+}
+
+void ModelSettingsScreen::focusRefusedField()
+{
+    if (TextInput* input = refusedInput()) {
+        scroller->ensureWidgetVisible(input, 0, 40);
+        input->field()->setFocus(Qt::OtherFocusReason);
+    } else if (footerHost) {
+        scroller->ensureWidgetVisible(footerHost, 0, 40);
+    }
+}
+
 void ModelSettingsScreen::openCluster()
 {
     const AppConfig& config = services.config();
@@ -142,6 +246,13 @@ void ModelSettingsScreen::setModelID(const QString& modelID)
 {
     if (modelID == shownModelID)
         return;
+    // Another model with a refused value and unsaved edits here: this model
+    // stays open until the user chooses; discarding opens the other one.
+    if (leaveQuestion || vm->refusalOfUnsavedEdits()) {
+        services.setModelDetailID(shownModelID);
+        askBeforeLeaving([this, modelID] { services.setModelDetailID(modelID); }, false);
+        return;
+    }
     vm->savePendingEdits();
     shownModelID = modelID;
     vm->load(shownModelID, client, false);

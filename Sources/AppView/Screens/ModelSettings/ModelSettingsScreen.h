@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppView/ModelSettingsPage.h"
+#include "AppView/Screens/Common/LeaveGuard.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -14,10 +15,12 @@ class AppServices;
 class ModelSettingsHeader;
 class ModelSettingsScreenVM;
 class ProfilesTab;
+class QMessageBox;
 class QScrollArea;
 class QVBoxLayout;
 class SnapshotMenu;
 class SnapshotPresentation;
+class TextInput;
 class TopPage;
 class VORNButton;
 class VORNClient;
@@ -27,7 +30,7 @@ class VORNClient;
 // most 720 wide, its own scroll view that starts at the top on every page, and
 // the error line under it. It owns the view model, loads it on opening and
 // reloads it, keeping unsaved edits, when the application becomes active again.
-class ModelSettingsScreen : public QWidget {
+class ModelSettingsScreen : public QWidget, public LeaveGuard {
     Q_OBJECT
 public:
     ModelSettingsScreen(AppServices& services, const QString& modelID, QWidget* parent = nullptr);
@@ -38,6 +41,10 @@ public:
     QWidget* page() const { return currentPage; }
     QScrollArea* scrollArea() const { return scroller; }
     VORNButton* backButton() const { return back; }
+    // Leaving the screen (another section, closing, quitting) asks first, as Back does.
+    bool holdsLeaving(std::function<void()> leave) override;
+    // The question asked when leaving would drop refused edits unsaved, while it is open.
+    QMessageBox* leaveQuestionBox() const;
     SnapshotMenu* snapshotMenu() const { return menu; }
     SnapshotPresentation* presentation() const { return presenter; }
     ModelSettingsHeader* header() const { return headerView; }
@@ -61,6 +68,14 @@ protected:
 private:
     void showPage();
     void focusFirstControl();
+    // Back: one page up, or out of the screen; asks first when a refused value keeps edits unsaved.
+    void goBack();
+    // Asks before `leave` when a refused value keeps edits unsaved; false when there is nothing to ask.
+    bool askBeforeLeaving(const std::function<void()>& leave, bool staysOpen);
+    TextInput* refusedInput() const;
+    // Brings the field a check refused into view (on its page) with its message.
+    void showRefusedField();
+    void focusRefusedField();
     void showFooter();
     QWidget* makePage(const std::optional<ModelSettingsPage>& page);
 
@@ -79,4 +94,5 @@ private:
     ModelSettingsHeader* headerView = nullptr;
     TopPage* top = nullptr;
     ProfilesTab* profiles = nullptr;
+    QPointer<QMessageBox> leaveQuestion;
 };

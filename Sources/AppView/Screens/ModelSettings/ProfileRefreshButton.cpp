@@ -1,5 +1,6 @@
 #include "AppView/Screens/ModelSettings/ProfileRefreshButton.h"
 
+#include "Theme/FocusRing.h"
 #include "Theme/SymbolIcon.h"
 #include "Theme/VORNThemeBinder.h"
 
@@ -51,6 +52,8 @@ void ProfileRefreshButton::paintEvent(QPaintEvent*)
     const VORNTheme& theme = vornTheme();
     if (isDown())
         painter.fillRect(rect(), theme.hoverBg);
+    if (hasFocus())
+        paintFocusRing(painter, QRectF(rect()), 5);
     const QColor ink = refreshing ? theme.textTertiary : theme.textSecondary;
     painter.translate(width() / 2.0, height() / 2.0);
     painter.rotate(angle);

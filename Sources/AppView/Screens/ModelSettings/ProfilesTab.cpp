@@ -12,6 +12,7 @@
 #include "Shared/Localized.h"
 #include "Theme/Components/SectionHeader.h"
 #include "Theme/Components/VORNButton.h"
+#include "Theme/FocusKeeper.h"
 
 #include <QVBoxLayout>
 
@@ -115,6 +116,7 @@ ProfilesTab::ProfilesTab(ModelSettingsScreenVM& vm, PresetBundleStore* presetSto
     column->addWidget(new QWidget);  // the server defaults card's place
     column->addStretch(1);
 
+    new FocusKeeper(this);  // cards and chips rebuild under the control that acted
     refreshTimer.setSingleShot(true);
     refreshTimer.setInterval(0);
     connect(&refreshTimer, &QTimer::timeout, this, &ProfilesTab::refreshNow);
@@ -264,6 +266,8 @@ void ProfilesTab::refreshNow()
     refreshGroups();
     refreshCard();
     refreshServerDefaults();
+    // Rebuilt cards join the end of the window's chain: Tab follows the page as it reads.
+    FocusKeeper::orderTabs(this);
 }
 
 void ProfilesTab::refreshGroups()

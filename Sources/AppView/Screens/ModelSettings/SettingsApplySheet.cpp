@@ -17,7 +17,10 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QTextCursor>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -154,6 +157,10 @@ void SettingsApplySheet::paintEvent(QPaintEvent*)
 
 void SettingsApplySheet::rebuild()
 {
+    // A failed apply shows the recipe again: its caret and selection stay where the user left them.
+    std::optional<Caret> caret;
+    if (editor)
+        caret = Caret{editor->textCursor().anchor(), editor->textCursor().position()};
     if (body) {
         body->hide();
         body->deleteLater();
@@ -180,10 +187,22 @@ void SettingsApplySheet::rebuild()
     }
     frame->addWidget(body);
     // The recipe editor takes the keys; other contents keep focus on the sheet, not on a link.
-    if (editor)
+    if (editor) {
+        if (caret)
+            keepCaret(*caret);
         editor->setFocus(Qt::OtherFocusReason);
+    }
     else
         setFocus(Qt::OtherFocusReason);
+}
+
+void SettingsApplySheet::keepCaret(Caret caret)
+{
+    const int end = editor->document()->characterCount() - 1;
+    QTextCursor moved(editor->document());
+    moved.setPosition(std::min(caret.anchor, end));
+    moved.setPosition(std::min(caret.position, end), QTextCursor::KeepAnchor);
+    editor->setTextCursor(moved);
 }
 
 void SettingsApplySheet::buildRecipeInput(QVBoxLayout* column)

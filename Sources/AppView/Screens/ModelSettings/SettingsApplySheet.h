@@ -47,6 +47,11 @@ protected:
 private:
     void rebuild();
     void buildRecipeInput(QVBoxLayout* column);
+    struct Caret {
+        int anchor;
+        int position;
+    };
+    void keepCaret(Caret caret);
     void buildCandidates(QVBoxLayout* column, const std::optional<OptimalCandidatesDTO>& payload);
     void buildResult(QVBoxLayout* column, const SettingsApplyResultDTO& result, bool recipeWording);
     void addErrorLine(QVBoxLayout* column);

@@ -18,6 +18,7 @@
 #include "Theme/Components/SectionHeader.h"
 #include "Theme/Components/TextInput.h"
 #include "Theme/Components/VORNButton.h"
+#include "Theme/FocusKeeper.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
 #include "Welcome/WelcomeSymbolButton.h"
@@ -91,6 +92,7 @@ SecurityScreen::SecurityScreen(AppServices& services, QWidget* parent)
     footerSlot->setContentsMargins(0, 0, 0, 0);
     column->addLayout(footerSlot);
 
+    new FocusKeeper(this);  // the sub-key list rebuilds under the form's buttons
     connect(editor, &SecurityAPIKeyEditorVM::changed, this, &SecurityScreen::showAPIKey);
     connect(vm, &SecurityScreenVM::changed, this, &SecurityScreen::showSwitches);
     connect(vm, &SecurityScreenVM::changed, this, &SecurityScreen::showSubKeys);

@@ -185,6 +185,12 @@ public:
     void releaseWhenIdle();
     // Removes the message of a failed check (it belongs to the page the user leaves).
     void dismissValidationMessage();
+    // The message of the check that keeps unsaved edits of the working profile
+    // from being saved, now shown in lastError (with its field, where the check
+    // names one); none when nothing unsaved is refused. Asked before the user leaves.
+    std::optional<QString> refusalOfUnsavedEdits();
+    // The user gave up the unsaved edits: nothing waits to be sent for them.
+    void discardUnsavedEdits();
 
     // Dirty tracking and the autosave.
     void refreshProfileDirty();

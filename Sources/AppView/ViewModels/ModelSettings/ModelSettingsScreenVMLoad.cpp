@@ -137,11 +137,6 @@ std::optional<ModelSettingsValue> anePrefillFraction(const CopySource& source)
     return ModelSettingsValue(shortestDecimal(fraction));
 }
 
-std::optional<ModelSettingsValue> indexCacheOn(const CopySource& source)
-{
-    return ModelSettingsValue(stored<&ModelSettingsDTO::indexCacheFreq>(source).has_value());
-}
-
 std::optional<ModelSettingsValue> mtpDepth(const CopySource& source)
 {
     const std::optional<qint64> depth = stored<&ModelSettingsDTO::mtpAdaptiveMaxDepth>(source);
@@ -223,8 +218,9 @@ const std::vector<CopyRow>& copyRows()
         {P::qwen35AnePrefillCpuThreads, integerText<&S::qwen35AnePrefillCpuThreads>, QStringLiteral("8")},
         {P::qwen35AnePrefillCpuSharedResource, unchanged<&S::qwen35AnePrefillCpuSharedResource>, true},
         {P::qwen35AnePrefillFusedDown, unchanged<&S::qwen35AnePrefillFusedDown>, false},
-        {P::indexCacheEnabled, indexCacheOn, false},
-        {P::indexCacheFreq, integerText<&S::indexCacheFreq>, QStringLiteral("4")},
+        // Off is sent as a frequency of 0, so a stored 0 reads back as off.
+        {P::indexCacheEnabled, limitOn<&S::indexCacheFreq>, false},
+        {P::indexCacheFreq, limitText<&S::indexCacheFreq>, QStringLiteral("4")},
         {P::specprefillEnabled, unchanged<&S::specprefillEnabled>, false},
         {P::specprefillDraftModel, unchanged<&S::specprefillDraftModel>, none},
         {P::specprefillKeepPct, numberText<&S::specprefillKeepPct, formatPct>, QStringLiteral("0.2")},

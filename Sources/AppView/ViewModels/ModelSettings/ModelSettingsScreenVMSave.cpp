@@ -16,6 +16,39 @@
 
 namespace {
 
+// A setting by the label of the row that shows it, where that differs from the
+// name its checks use: a message about a row names it as the user sees it.
+QString rowLabel(const QString& key)
+{
+    struct Label {
+        const char* key;
+        const char* textKey;
+        const char* text;
+    };
+    static constexpr Label labels[] = {
+        {"max_context_window", "settings.basic.context_window.label", "Context Window"},
+        {"max_tool_result_tokens", "settings.advanced.tool_result_limit.label", "Limit Tool Result Tokens"},
+        {"a8_prefill_min_tokens", "settings.experimental.qwen_zq_a8.min_tokens.label", "Minimum Prompt Tokens"},
+        {"qwen35_ane_prefill_sequence_length", "settings.experimental.qwen_ane.sequence.label", "ANE Prompt Block"},
+        {"index_cache_freq", "settings.experimental.indexcache.label", "IndexCache"},
+        {"specprefill_draft_model", "settings.experimental.specprefill.draft.label", "Draft Model"},
+        {"specprefill_keep_pct", "settings.experimental.specprefill.keep_rate.label", "Keep Rate"},
+        {"specprefill_threshold", "settings.experimental.specprefill.threshold.label", "Threshold"},
+        {"dflash_draft_quant_weight_bits", "settings.experimental.dflash.draft_quant_weight.label", "Weight Bits"},
+        {"dflash_draft_quant_group_size", "settings.experimental.dflash.draft_quant_group.label", "Group Size"},
+        {"dflash_verify_mode", "settings.experimental.dflash.verify_mode.label", "Verify Mode"},
+        {"dflash_draft_window_size", "settings.experimental.dflash.window_size.label", "Draft Window Size"},
+        {"dflash_block_size", "settings.experimental.dflash.block_size.label", "Runtime Block Size"},
+        {"mtp_adaptive_max_depth", "settings.acceleration.mtp.depth.label", "Adaptive max depth"},
+        {"vlm_mtp_draft_model", "settings.experimental.vlm_mtp.draft.label", "VLM Draft Model"},
+        {"vlm_mtp_draft_block_size", "settings.experimental.vlm_mtp.block_size.label", "Draft Block Size"},
+    };
+    for (const Label& label : labels)
+        if (key == QLatin1String(label.key))
+            return localized(label.textKey, label.text);
+    return ModelSettingsScreenVM::settingLabel(key);
+}
+
 bool isHttpError(const std::exception_ptr& error, bool clientErrorsOnly)
 {
     try {
@@ -366,7 +399,7 @@ void ModelSettingsScreenVM::reportValuesTheServerKept(const AnyCodable::Map& bef
     QStringList kept;
     for (auto it = before.cbegin(); it != before.cend(); ++it) {
         if (!save.body.contains(it.key()) && now.contains(it.key()))
-            kept.append(settingLabel(it.key()));
+            kept.append(rowLabel(it.key()));
     }
     if (kept.isEmpty())
         return;
@@ -384,6 +417,21 @@ void ModelSettingsScreenVM::dropStaleValidationMessage()
     }
     setLastError(std::nullopt);
     m_validationMessage = workingValidationMessage();
+}
+
+std::optional<QString> ModelSettingsScreenVM::refusalOfUnsavedEdits()
+{
+    if (!m_profileDirty || !savesAllowed())
+        return std::nullopt;
+    m_validationMessage = workingValidationMessage();
+    return m_validationMessage;
+}
+
+void ModelSettingsScreenVM::discardUnsavedEdits()
+{
+    cancelPendingAutoSave();
+    dismissValidationMessage();
+    setProfileDirty(false);
 }
 
 void ModelSettingsScreenVM::dismissValidationMessage()

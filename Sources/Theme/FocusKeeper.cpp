@@ -1,0 +1,140 @@
+#include "Theme/FocusKeeper.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLayout>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+bool explicitlyHidden(const QWidget* widget)
+{
+    return widget->testAttribute(Qt::WA_WState_ExplicitShowHide) && widget->testAttribute(Qt::WA_WState_Hidden);
+}
+
+void collect(const QLayout* layout, QList<QWidget*>& into);
+
+void collect(QWidget* widget, QList<QWidget*>& into)
+{
+    if (explicitlyHidden(widget) || widget->isWindow())
+        return;
+    if ((widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled())
+        into.append(widget);
+    if (widget->layout()) {
+        collect(widget->layout(), into);
+        return;
+    }
+    for (QWidget* child : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        collect(child, into);
+}
+
+void collect(const QLayout* layout, QList<QWidget*>& into)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (QWidget* widget = item->widget())
+            collect(widget, into);
+        else if (const QLayout* inner = item->layout())
+            collect(inner, into);
+    }
+}
+
+}
+
+FocusKeeper::FocusKeeper(QWidget* area)
+    : QObject(area)
+    , area(area)
+{
+    connect(qApp, &QApplication::focusChanged, this, &FocusKeeper::focusMoved);
+}
+
+QList<QWidget*> FocusKeeper::controls(QWidget* area)
+{
+    QList<QWidget*> found;
+    if (area->layout())
+        collect(area->layout(), found);
+    return found;
+}
+
+void FocusKeeper::orderTabs(QWidget* area)
+{
+    const QList<QWidget*> ordered = controls(area);
+    for (qsizetype i = 1; i < ordered.size(); ++i)
+        QWidget::setTabOrder(ordered[i - 1], ordered[i]);
+}
+
+bool FocusKeeper::inArea(const QWidget* widget) const
+{
+    return widget && (widget == area || area->isAncestorOf(widget));
+}
+
+FocusKeeper::Identity FocusKeeper::identify(QWidget* control) const
+{
+    Identity identity;
+    identity.kind = QString::fromLatin1(control->metaObject()->className());
+    const auto* button = qobject_cast<const QAbstractButton*>(control);
+    identity.label = button && !button->text().isEmpty() ? button->text() : control->accessibleName();
+    identity.place = controls(area).indexOf(control);
+    return identity;
+}
+
+QWidget* FocusKeeper::counterpart() const
+{
+    const QList<QWidget*> candidates = controls(area);
+    if (candidates.isEmpty())
+        return nullptr;
+    for (QWidget* candidate : candidates) {
+        const Identity other = identify(candidate);
+        if (other.kind == last.kind && other.label == last.label)
+            return candidate;
+    }
+    // The control went with the rebuild: the one now in its place, or the last one before it.
+    return candidates.at(std::clamp<qsizetype>(last.place, 0, candidates.size() - 1));
+}
+
+void FocusKeeper::focusMoved(QWidget* old, QWidget* now)
+{
+    if (now && now->window() != area->window()) {
+        // A dialog opened from the area takes the keys for a while.
+        if (!dialogOpen && inArea(now->window()->parentWidget())) {
+            dialogOpen = true;
+            awayInDialog = inArea(old) && old != area ? old : nullptr;
+        }
+        return;
+    }
+    if (dialogOpen && now) {
+        // Back from the dialog: the window's first control (or none) would take the keys.
+        dialogOpen = false;
+        QWidget* left = std::exchange(awayInDialog, nullptr);
+        if (!inArea(now))
+            (left && left->isVisible() && left->isEnabled() ? left : area)->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (inArea(now) && now != area) {
+        parked = false;
+        last = identify(now);
+        return;
+    }
+    if (!old || !inArea(old) || old == area || !area->isVisible())
+        return;
+    // Left by the user (a click, Tab): theirs. Hidden or disabled under the focus: park, then restore.
+    if (old->isVisible() && old->isEnabled())
+        return;
+    parked = true;
+    area->setFocus(Qt::OtherFocusReason);
+    QTimer::singleShot(0, this, &FocusKeeper::restore);
+}
+
+void FocusKeeper::restore()
+{
+    if (!parked || QApplication::focusWidget() != area)
+        return;
+    if (QWidget* control = counterpart()) {
+        parked = false;
+        control->setFocus(Qt::OtherFocusReason);
+    }
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QWidget;
+
+// Keeps the keyboard focus inside one area of the window (a screen or a page)
+// while that area rebuilds itself. When the focused control is hidden,
+// disabled or rebuilt away, Qt hands the focus to the next widget of the
+// window's chain, far from where the user was (often the sidebar's search);
+// the keeper parks it on the area instead and, once the area is rebuilt, gives
+// it to the control that matches the lost one (the same kind with the same
+// text), else to the control that took its place. When a dialog opened from
+// the area closes, the focus comes back to the control it left.
+class FocusKeeper : public QObject {
+    Q_OBJECT
+public:
+    explicit FocusKeeper(QWidget* area);
+
+    // The area's focusable controls in reading order (the order of its layouts).
+    static QList<QWidget*> controls(QWidget* area);
+    // Tab follows reading order through the area's controls.
+    static void orderTabs(QWidget* area);
+
+    // The area rebuilt itself: a parked focus goes to its control now.
+    void restore();
+
+private:
+    struct Identity {
+        QString kind;
+        QString label;
+        qsizetype place = -1;
+    };
+
+    void focusMoved(QWidget* old, QWidget* now);
+    Identity identify(QWidget* control) const;
+    QWidget* counterpart() const;
+    bool inArea(const QWidget* widget) const;
+
+    QWidget* area;
+    Identity last;
+    bool parked = false;
+    bool dialogOpen = false;
+    QPointer<QWidget> awayInDialog;  // the control that had the keys when a dialog of the area opened
+};
