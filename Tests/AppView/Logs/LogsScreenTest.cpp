@@ -330,6 +330,28 @@ TEST(LogsScreen, TheListKeepsItsTopRowAndMovesOnlyToAnEdge)
     EXPECT_EQ(bar->value(), bar->maximum());
 }
 
+// Following, at the bottom, with the top row cut at whatever height the pane
+// has: a poll that adds no row leaves the list where it is.
+TEST(LogsScreen, FollowingAPollWithoutANewRowMovesNothing)
+{
+    for (int height : {600, 605, 611, 617}) {
+        SCOPED_TRACE(height);
+        AppViewFixture app;
+        LogsScreen screen(*app.services);
+        LogsScreenVM& vm = screen.viewModel();
+        QScrollBar* bar = screen.table()->verticalScrollBar();
+        screen.resize(920, height);
+        screen.show();
+        vm.apply(numberedLog(0, 200), 200);
+        settle();
+        ASSERT_EQ(bar->value(), bar->maximum());
+        const int bottom = bar->value();
+        vm.apply(numberedLog(0, 200), 200);
+        settle();
+        EXPECT_EQ(bar->value(), bottom);
+    }
+}
+
 TEST(LogsScreen, TheRawPaneMovesToAnEdgeOnlyForNewTextOrANewLevel)
 {
     AppViewFixture app;
@@ -386,7 +408,8 @@ TEST(LogsScreen, TheRawPaneKeepsTheReadLineAndTheMatchWhileTheTailSlides)
         int first, count;
     } slides[] = {{5, 300}, {12, 300}, {12, 320}, {0, 400}};
     for (const Slide& slide : slides) {
-        vm.apply(numberedLog(slide.first, slide.count), slide.count);
+        // The file has grown to the tail's end.
+        vm.apply(numberedLog(slide.first, slide.count), slide.first + slide.count);
         settle();
         EXPECT_EQ(topLine(), reading) << "after the tail " << slide.first << "+" << slide.count;
         EXPECT_EQ(pane->textCursor().selectedText(), QStringLiteral("entry 130"));
@@ -394,15 +417,105 @@ TEST(LogsScreen, TheRawPaneKeepsTheReadLineAndTheMatchWhileTheTailSlides)
     }
 
     // The read line has dropped out of the tail: the pane shows its new top.
-    vm.apply(numberedLog(200, 300), 300);
+    vm.apply(numberedLog(200, 300), 500);
     settle();
     EXPECT_EQ(pane->verticalScrollBar()->value(), 0);
 
     // Following again, new text lands at the end.
     vm.setAutoScroll(true);
-    vm.apply(numberedLog(210, 300), 300);
+    vm.apply(numberedLog(210, 300), 510);
     settle();
     EXPECT_EQ(pane->verticalScrollBar()->value(), pane->verticalScrollBar()->maximum());
+}
+
+namespace {
+
+// A log that repeats itself as real logs do: each crash has its own header and
+// the same traceback, and a heartbeat line below the error level follows it.
+// Worker 20's message is long enough to wrap over several lines.
+QStringList repeatingLog(int blocks)
+{
+    QStringList lines;
+    for (int worker = 0; worker < blocks; ++worker) {
+        const QString tail = worker == 20 ? QStringLiteral(" while serving ") + QString(600, u'x') : QString();
+        lines << QStringLiteral("2024-03-01 10:00:%1,000 - vorn.engine - ERROR - Worker %2 crashed%3")
+                     .arg(worker % 60, 2, 10, QChar(u'0')).arg(worker).arg(tail)
+              << QStringLiteral("Traceback (most recent call last):")
+              << QStringLiteral("  File \"engine.py\", line 88, in step")
+              << QStringLiteral("    self.run()")
+              << QStringLiteral("RuntimeError: out of memory")
+              << QStringLiteral("2024-03-01 10:00:00,500 - vorn.http - INFO - heartbeat");
+    }
+    return lines;
+}
+
+// The last `lines` lines of the log, as the server sends a tail, and the file's line count.
+void applyTail(LogsScreenVM& vm, const QStringList& log, int lines)
+{
+    vm.apply(log.mid(std::max<qsizetype>(0, log.size() - lines)).join(u'\n') + u'\n', log.size());
+}
+
+}
+
+// A tail that starts inside repeated lines still keeps the line the reader
+// has at the top edge, and the find match, at every level; so does a top
+// edge inside a long wrapped line.
+TEST(LogsScreen, TheRawPaneHoldsStillInALogThatRepeatsItself)
+{
+    for (LogLevel level : {LogLevel::trace, LogLevel::error}) {
+        SCOPED_TRACE(LogLevels::rawValue(level).toStdString());
+        AppViewFixture app;
+        LogsScreen screen(*app.services);
+        LogsScreenVM& vm = screen.viewModel();
+        QPlainTextEdit* pane = screen.rawPane();
+        QScrollBar* bar = pane->verticalScrollBar();
+        vm.setViewMode(LogViewMode::raw);
+        vm.setMinLevel(level);
+        vm.setAutoScroll(false);
+        screen.resize(920, 600);
+        screen.show();
+        const auto topLine = [pane] { return pane->cursorForPosition(QPoint(0, 0)).block().text(); };
+        const auto scrollToLineOf = [&](const QString& text) {
+            const QTextBlock block = pane->document()->find(text).block();
+            bar->setValue(block.firstLineNumber());
+            settle();
+        };
+
+        int blocks = 40;
+        applyTail(vm, repeatingLog(blocks), 100);
+        settle();
+        scrollToLineOf(QStringLiteral("Worker 31 crashed"));
+        const QString reading = topLine();
+        ASSERT_TRUE(reading.endsWith(QStringLiteral("Worker 31 crashed"))) << reading.toStdString();
+        const QTextCursor match = pane->document()->find(QStringLiteral("Worker 33"));
+        pane->setTextCursor(match);
+        scrollToLineOf(QStringLiteral("Worker 31 crashed"));
+        for (int poll = 0; poll < 6; ++poll) {
+            applyTail(vm, repeatingLog(++blocks), 100);
+            settle();
+            EXPECT_EQ(topLine().toStdString(), reading.toStdString()) << "after poll " << poll;
+            EXPECT_EQ(pane->textCursor().selectedText().toStdString(), "Worker 33");
+            EXPECT_TRUE(pane->textCursor().block().text().endsWith(QStringLiteral("Worker 33 crashed")));
+        }
+
+        // Three wrapped lines down into a long message, the top edge stays there.
+        blocks = 30;
+        applyTail(vm, repeatingLog(blocks), 100);
+        settle();
+        const QTextBlock wrapped = pane->document()->find(QStringLiteral("Worker 20 crashed")).block();
+        ASSERT_GT(wrapped.lineCount(), 4);
+        bar->setValue(wrapped.firstLineNumber() + 3);
+        settle();
+        const int column = pane->cursorForPosition(QPoint(0, 0)).positionInBlock();
+        ASSERT_GT(column, 0);
+        for (int poll = 0; poll < 3; ++poll) {
+            applyTail(vm, repeatingLog(++blocks), 100);
+            settle();
+            const QTextCursor top = pane->cursorForPosition(QPoint(0, 0));
+            EXPECT_TRUE(top.block().text().contains(QStringLiteral("Worker 20 crashed"))) << "after poll " << poll;
+            EXPECT_EQ(top.positionInBlock(), column) << "after poll " << poll;
+        }
+    }
 }
 
 TEST(LogsScreen, EscapeClosesTheCardFromAnywhereInTheScreen)
