@@ -120,6 +120,29 @@ TEST(Popup, KeepsTheOrderAndWritesTheValueChosenInItsMenu)
     EXPECT_EQ(popup.currentIndex(), -1);
 }
 
+// The options change under an open menu (a new log file appears): the menu
+// shows all of them, fully, with the chosen one current.
+TEST(Popup, AnOpenMenuRefilledShowsEveryNewOptionAndTheChosenOne)
+{
+    Popup popup(QVariant(QStringLiteral("b")), QStringLiteral("logs.row.file.label"),
+                {{QStringLiteral("a"), QStringLiteral("a.log")}, {QStringLiteral("b"), QStringLiteral("b.log")}}, {}, 220);
+    popup.show();
+    popup.showPopup();
+    QAbstractItemView* menu = popup.view();
+    ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
+    QList<PopupOption> more;
+    for (const char* name : {"a", "b", "c", "d", "e", "f", "g", "h"})
+        more.append({QString::fromLatin1(name), QString::fromLatin1(name) + QStringLiteral(".log")});
+    popup.setOptions(more, QVariant(QStringLiteral("b")));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_EQ(menu->currentIndex().row(), 1);
+    const QRect last = menu->visualRect(menu->model()->index(more.size() - 1, 0));
+    EXPECT_GE(last.top(), 0);
+    EXPECT_LT(last.bottom(), menu->viewport()->height()) << "the last option is cut or scrolled away";
+    popup.hidePopup();
+}
+
 // A pop-up changes its value only through its menu: the wheel is left to the
 // scroll area around it (an ignored wheel event goes on to the parent), and keys
 // open the menu instead of stepping through the entries.

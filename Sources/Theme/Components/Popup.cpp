@@ -5,6 +5,7 @@
 #include "Theme/ThemeFont.h"
 #include "Theme/VORNThemeBinder.h"
 
+#include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -67,11 +68,19 @@ void Popup::setOptions(const QList<PopupOption>& newOptions, const QVariant& sel
                                      return a.value == b.value && a.label == b.label;
                                  });
     if (!same) {
+        // An open menu is not resized to new items: it is opened again over them.
+        const bool open = view()->isVisible();
+        if (open)
+            hidePopup();
         options = newOptions;
         clear();
         for (const PopupOption& option : options)
             addItem(option.label, option.value);
         updateGeometry();
+        setSelection(selection);
+        if (open)
+            showPopup();
+        return;
     }
     setSelection(selection);
 }
