@@ -498,6 +498,8 @@ TEST(LogsScreen, TheRawPaneHoldsStillInALogThatRepeatsItself)
             EXPECT_TRUE(pane->textCursor().block().text().endsWith(QStringLiteral("Worker 33 crashed")));
         }
 
+        renderScreen(screen, QSize(920, 600), QStringLiteral("logs-raw-repeating-") + LogLevels::rawValue(level).toLower());
+
         // Three wrapped lines down into a long message, the top edge stays there.
         blocks = 30;
         applyTail(vm, repeatingLog(blocks), 100);

@@ -238,6 +238,8 @@ TEST(ServerScreen, WithTheServerStoppedItSaysSoShowsNoMadeUpValuesAndOffersStart
     EXPECT_FALSE(state.serverSectionsShown) << "built-in defaults shown as the server's values";
     EXPECT_FALSE(state.applyEnabled) << "Apply offered without an edit";
     EXPECT_EQ(screen.viewModel().settings().portText, QString::number(rig.port));
+    renderScreen(screen, QSize(920, 600), QStringLiteral("server-stopped"));
+    screen.resize(760, 1400);
 
     // A real edit of the port (the offline port apply) is what enables Apply.
     screen.viewModel().edit(&ServerScreenVM::Settings::portText, QString::number(rig.port + 1));

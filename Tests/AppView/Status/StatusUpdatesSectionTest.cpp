@@ -193,7 +193,7 @@ TEST_F(StatusUpdatesSectionTest, RendersInLightAndDark)
 {
     for (const Look& look : {Look{"light", Appearance::Scheme::light, false}, Look{"dark", Appearance::Scheme::dark, false}}) {
         Appearance appearance(look.scheme, false);
-        for (const char* name : {"available-error", "downloading", "idle-never"}) {
+        for (const char* name : {"available-error", "downloading", "idle-never", "failed-in-background"}) {
             for (const StateCase& c : stateCases()) {
                 if (QLatin1String(c.name) != QLatin1String(name))
                     continue;
