@@ -193,6 +193,13 @@ TEST(LogsScreen, SelectedRowOpensItsCardWhoseHandleResizesIt)
                   QStringLiteral("2024-03-01 10:00:01,000\n2024-03-01 10:00:02,500"));
         EXPECT_FALSE(card->occurrencesMore()->isVisibleTo(card));
         EXPECT_FALSE(card->memoryRow()->isVisibleTo(card));
+        // The two times take the height of two lines; the message takes the rest of the card.
+        QCoreApplication::processEvents();
+        EXPECT_LT(card->occurrencesList()->height(), 3 * QFontMetrics(card->occurrencesList()->font()).lineSpacing());
+        EXPECT_GT(card->messageView()->height(), card->height() / 3);
+        for (QPlainTextEdit* text : {card->messageView(), card->occurrencesList()})
+            EXPECT_FALSE(text->verticalScrollBar()->styleSheet().isEmpty()) << "the platform's scroll bar";
+        render(screen, QStringLiteral("logs-detail-folded-") + look.name);
 
         // The memory-guard error: its figures and the two ways out.
         vm.setSelectedRowID(vm.rows()[3].id());
