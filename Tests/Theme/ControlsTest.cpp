@@ -18,6 +18,7 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
@@ -118,6 +119,31 @@ TEST(Popup, KeepsTheOrderAndWritesTheValueChosenInItsMenu)
     EXPECT_EQ(chosen, QVariant(5));
     popup.setSelection(QVariant(99));
     EXPECT_EQ(popup.currentIndex(), -1);
+}
+
+// A pop-up given a width fills it where there is room, short labels or not;
+// without one it is as wide as its widest label; a tight row shrinks either.
+TEST(Popup, FillsTheWidthItIsGivenWhereThereIsRoom)
+{
+    const QList<PopupOption> shortLabels{{1, QStringLiteral("A")}, {2, QStringLiteral("Bee")}};
+    for (const std::optional<int> width : {std::optional<int>(220), std::optional<int>()}) {
+        SCOPED_TRACE(width.value_or(0));
+        QWidget row;
+        auto* line = new QHBoxLayout(&row);
+        auto* popup = new Popup(QVariant(1), QStringLiteral("integrations.panel.model"), shortLabels, {}, width);
+        line->addStretch(1);
+        line->addWidget(popup);
+        row.resize(600, 40);
+        row.show();
+        QCoreApplication::processEvents();
+        if (width)
+            EXPECT_EQ(popup->width(), *width);
+        else
+            EXPECT_LT(popup->width(), 100);
+        row.resize(80, 40);
+        QCoreApplication::processEvents();
+        EXPECT_LE(popup->width(), 80);
+    }
 }
 
 // The options change under an open menu (a new log file appears): the menu

@@ -92,11 +92,15 @@ QVariant Popup::selection() const
 
 QSize Popup::sizeHint() const
 {
+    // A given width is the frame the menu button fills when there is room,
+    // whatever its labels; without one the button is as wide as its widest label.
+    if (maximumWidth() < QWIDGETSIZE_MAX)
+        return {maximumWidth(), controlHeight};
     const QFontMetrics metrics(font());
     int widest = 0;
     for (const PopupOption& option : options)
         widest = std::max(widest, metrics.horizontalAdvance(option.label));
-    return {std::min(maximumWidth(), widest + horizontalPadding + chevronArea + 4), controlHeight};
+    return {widest + horizontalPadding + chevronArea + 4, controlHeight};
 }
 
 QSize Popup::minimumSizeHint() const
