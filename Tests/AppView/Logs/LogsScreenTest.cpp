@@ -621,3 +621,51 @@ TEST(LogsScreen, ChoosingEachLogFileShowsIt)
     }
     render(screen, QStringLiteral("logs-file-picker-light"));
 }
+
+// The memory-guard figures show at the width the screen has in the 920 px
+// window: on a line of their own under the message when they do not fit
+// beside it, beside it in a wide window, and not at all (never cut) where even
+// their own line is too narrow. The other rows keep their single line.
+TEST(LogsScreen, TheMemoryFiguresShowAtTheWindowsFixedWidth)
+{
+    const struct {
+        int width;
+        bool taller;
+        bool chipsUnderTheMessage;
+    } cases[] = {{724, true, true}, {1180, false, false}, {520, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        AppViewFixture app;
+        LogsScreen screen(*app.services);
+        screen.viewModel().apply(QString::fromUtf8(sample), 240);
+        screen.resize(c.width, 600);
+        screen.show();
+        settle();
+        QListView* table = screen.table();
+        int memoryRow = -1;
+        for (int row = 0; row < table->model()->rowCount(); ++row)
+            if (screen.viewModel().rows().at(row).record.firstLine().contains(u"memory limit exceeded"))
+                memoryRow = row;
+        ASSERT_GE(memoryRow, 0);
+        const QRect memory = table->visualRect(table->model()->index(memoryRow, 0));
+        const QRect other = table->visualRect(table->model()->index(0, 0));
+        EXPECT_EQ(other.height(), LogRowDelegate::rowHeight);
+        EXPECT_EQ(memory.height() > LogRowDelegate::rowHeight, c.taller) << memory.height();
+
+        // Something is painted under the message's column only where the chips went there.
+        const QImage image = table->viewport()->grab().toImage();
+        const int messageLeft = LogRowDelegate::padding + LogRowDelegate::timeWidth + LogRowDelegate::levelWidth +
+                                LogRowDelegate::moduleWidth + 3 * LogRowDelegate::spacing;
+        const QColor paneColour = image.pixelColor(memory.right() - 2, memory.top() + 2);
+        int inked = 0;
+        for (int y = memory.top() + LogRowDelegate::rowHeight; y < memory.bottom() - 1; ++y)
+            for (int x = messageLeft; x < std::min(memory.right(), messageLeft + 200); ++x)
+                inked += image.pixelColor(x, y) != paneColour;
+        EXPECT_EQ(inked > 0, c.chipsUnderTheMessage) << inked;
+        if (c.width == 724) {
+            renderScreen(screen, QSize(c.width, 600), QStringLiteral("logs-memory-chips-in-window-width-light"));
+            Appearance dark(Appearance::Scheme::dark, false);
+            renderScreen(screen, QSize(c.width, 600), QStringLiteral("logs-memory-chips-in-window-width-dark"));
+        }
+    }
+}

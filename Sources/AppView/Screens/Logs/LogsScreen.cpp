@@ -173,7 +173,9 @@ QWidget* LogsScreen::makeTablePage()
     tableView = new QListView;
     tableView->setModel(rowModel);
     tableView->setItemDelegate(new LogRowDelegate(*rowModel, tableView));
-    tableView->setUniformItemSizes(true);
+    // A memory-guard row whose figures do not fit beside its message is taller,
+    // so the rows are laid out again whenever the width changes.
+    tableView->setResizeMode(QListView::Adjust);
     tableView->setSelectionMode(QAbstractItemView::NoSelection);
     // A click on a row brings the keyboard into the screen, so Escape reaches it.
     tableView->setFocusPolicy(Qt::ClickFocus);
