@@ -6,9 +6,10 @@
 #include <QString>
 #include <QStringList>
 
-// A command of the server's own command-line tool, started as the supervisor
-// starts the server: the resolved interpreter with `-m vorn.cli` and the
-// command's words unchanged, in the server's environment, with the base path
+// A command of the server's own command-line tool, typed in a terminal: the
+// resolved interpreter with `-m vorn.cli` and the command's words unchanged,
+// in the server's environment less what belongs to supervision (no
+// VORN_SUPERVISED; only the extra PATH folders that exist), with the base path
 // in force exported as VORN_BASE_PATH.
 struct ServerCommandLine {
     QString program;

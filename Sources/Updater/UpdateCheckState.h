@@ -19,11 +19,12 @@ struct UpdateCheckState {
     int percent = 0;
     std::optional<AvailableUpdate> update;
     bool checkFailed = false;
+    QString failureReason = {};  // why the failed check failed, even when nobody asked for it
 
     static UpdateCheckState idle(std::optional<QDateTime> lastCheck = std::nullopt) { return {Kind::idle, lastCheck, 0, {}}; }
-    static UpdateCheckState failedCheck(std::optional<QDateTime> lastSuccessfulCheck)
+    static UpdateCheckState failedCheck(std::optional<QDateTime> lastSuccessfulCheck, const QString& reason = {})
     {
-        return {Kind::idle, lastSuccessfulCheck, 0, {}, true};
+        return {Kind::idle, lastSuccessfulCheck, 0, {}, true, reason};
     }
     static UpdateCheckState checking() { return {Kind::checking, {}, 0, {}}; }
     static UpdateCheckState downloading(int percent) { return {Kind::downloading, {}, percent, {}}; }

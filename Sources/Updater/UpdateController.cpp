@@ -309,7 +309,7 @@ void UpdateController::checkFailed(const QString& description, bool userInitiate
     if (userInitiated)
         setLastError(description);
     if (m_state.kind != UpdateCheckState::Kind::ready)
-        setState(UpdateCheckState::failedCheck(m_lastSuccessfulCheck));
+        setState(UpdateCheckState::failedCheck(m_lastSuccessfulCheck, description));
 }
 
 void UpdateController::presentConfirmation(const AvailableUpdate& update, bool automatic)

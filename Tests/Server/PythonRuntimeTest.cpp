@@ -188,12 +188,17 @@ TEST(PythonRuntimeBundle, builtApplicationRuntimeRuns)
 
 // A command of the server's tool starts as the server does: the runtime's
 // interpreter and environment, the words unchanged after `-m vorn.cli`, and
-// the base path in force rather than an inherited one.
+// the base path in force rather than an inherited one. Typed in a terminal, it
+// is not supervised, and a PATH folder this machine lacks is left out.
 TEST(ServerCommandLine, runsTheServersModuleInTheServersEnvironment)
 {
     TempHome home;
     home.setEnv("VORN_BASE_PATH", QByteArray("/inherited"));
-    const PythonRuntime bundled{QStringLiteral("/b/py"), PythonRuntime::defaultHomebrewPaths(),
+    home.setEnv("VORN_SUPERVISED", QByteArray("menubar"));
+    const QString present = home.file(QStringLiteral("tools/bin"));
+    ASSERT_TRUE(QDir().mkpath(present));
+    const QString absent = home.file(QStringLiteral("no/such/bin"));
+    const PythonRuntime bundled{QStringLiteral("/b/py"), {absent, present},
                                 {QStringLiteral("/b/Resources"), QStringLiteral("/b/site")}, QStringLiteral("/b/home"), true};
     const QStringList words {QStringLiteral("launch"), QStringLiteral("vibe"), QStringLiteral("--model"),
                              QStringLiteral("it's mine")};
@@ -202,8 +207,14 @@ TEST(ServerCommandLine, runsTheServersModuleInTheServersEnvironment)
     EXPECT_EQ(command.arguments, QStringList({QStringLiteral("-m"), QStringLiteral("vorn.cli")}) + words);
     EXPECT_EQ(command.environment.value(QStringLiteral("VORN_BASE_PATH")), QStringLiteral("/data/base"));
     const QProcessEnvironment server = bundled.makeEnvironment();
-    for (const char* name : {"PYTHONPATH", "PYTHONHOME", "PATH", "VORN_SUPERVISED", "HOME"})
+    for (const char* name : {"PYTHONPATH", "PYTHONHOME", "HOME"})
         EXPECT_EQ(command.environment.value(QLatin1String(name)), server.value(QLatin1String(name))) << name;
+    EXPECT_EQ(server.value(QStringLiteral("VORN_SUPERVISED")), QStringLiteral("menubar"));
+    EXPECT_FALSE(command.environment.contains(QStringLiteral("VORN_SUPERVISED")));
+    const QStringList path = command.environment.value(QStringLiteral("PATH")).split(u':');
+    EXPECT_EQ(path.first(), present);
+    EXPECT_FALSE(path.contains(absent));
+    EXPECT_TRUE(server.value(QStringLiteral("PATH")).split(u':').contains(absent)) << "the server's own PATH is unchanged";
 }
 
 }

@@ -62,20 +62,31 @@ TEST_F(VornShimCommands, ALaunchCommandReachesTheServersToolWithItsExitStatus)
     EXPECT_TRUE(launched.err.contains(QStringLiteral("launch codex"))) << "the tool got the words unchanged";
     EXPECT_FALSE(launched.err.contains(QStringLiteral("start|stop|restart|status")));
 
+    // The tool's options are optional: only the missing tool is named.
+    const ShimRun bare = run({QStringLiteral("launch")});
+    EXPECT_EQ(bare.exitCode, 2);
+    EXPECT_TRUE(bare.err.contains(QStringLiteral("the following arguments are required: tool")))
+        << bare.err.toStdString();
+    EXPECT_FALSE(bare.err.contains(QStringLiteral("options"))) << bare.err.toStdString();
+
     // A word the tool does not know is the tool's own usage error.
     const ShimRun unknown = run({QStringLiteral("START")});
     EXPECT_EQ(unknown.exitCode, 2);
     EXPECT_TRUE(unknown.err.contains(QStringLiteral("invalid choice"))) << unknown.err.toStdString();
 }
 
+// `vorn` alone answers as `vorn --help` does.
 TEST_F(VornShimCommands, HelpListsTheControlWordsAndTheToolsCommands)
 {
-    const ShimRun help = run({QStringLiteral("--help")});
-    EXPECT_EQ(help.exitCode, 0) << help.err.toStdString();
-    for (const char* word : {"start|stop|restart|status", "restart", "server's command-line tool", "serve", "launch"})
-        EXPECT_TRUE(help.out.contains(QLatin1String(word))) << word << "\n" << help.out.toStdString();
-    EXPECT_LT(help.out.indexOf(QLatin1String("status")), help.out.indexOf(QLatin1String("launch")))
-        << "the tool's help follows the control words";
+    for (const QStringList& words : {QStringList{QStringLiteral("--help")}, QStringList{}}) {
+        SCOPED_TRACE(words.join(u' ').toStdString());
+        const ShimRun help = run(words);
+        EXPECT_EQ(help.exitCode, 0) << help.err.toStdString();
+        for (const char* word : {"start|stop|restart|status", "restart", "server's command-line tool", "serve", "launch"})
+            EXPECT_TRUE(help.out.contains(QLatin1String(word))) << word << "\n" << help.out.toStdString();
+        EXPECT_LT(help.out.indexOf(QLatin1String("status")), help.out.indexOf(QLatin1String("launch")))
+            << "the tool's help follows the control words";
+    }
 }
 
 TEST_F(VornShimCommands, TheApplicationsOwnOptionsAreNeverForwarded)

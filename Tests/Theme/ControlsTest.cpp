@@ -18,6 +18,7 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
@@ -118,6 +119,54 @@ TEST(Popup, KeepsTheOrderAndWritesTheValueChosenInItsMenu)
     EXPECT_EQ(chosen, QVariant(5));
     popup.setSelection(QVariant(99));
     EXPECT_EQ(popup.currentIndex(), -1);
+}
+
+// A pop-up given a width fills it where there is room, short labels or not;
+// without one it is as wide as its widest label; a tight row shrinks either.
+TEST(Popup, FillsTheWidthItIsGivenWhereThereIsRoom)
+{
+    const QList<PopupOption> shortLabels{{1, QStringLiteral("A")}, {2, QStringLiteral("Bee")}};
+    for (const std::optional<int> width : {std::optional<int>(220), std::optional<int>()}) {
+        SCOPED_TRACE(width.value_or(0));
+        QWidget row;
+        auto* line = new QHBoxLayout(&row);
+        auto* popup = new Popup(QVariant(1), QStringLiteral("integrations.panel.model"), shortLabels, {}, width);
+        line->addStretch(1);
+        line->addWidget(popup);
+        row.resize(600, 40);
+        row.show();
+        QCoreApplication::processEvents();
+        if (width)
+            EXPECT_EQ(popup->width(), *width);
+        else
+            EXPECT_LT(popup->width(), 100);
+        row.resize(80, 40);
+        QCoreApplication::processEvents();
+        EXPECT_LE(popup->width(), 80);
+    }
+}
+
+// The options change under an open menu (a new log file appears): the menu
+// shows all of them, fully, with the chosen one current.
+TEST(Popup, AnOpenMenuRefilledShowsEveryNewOptionAndTheChosenOne)
+{
+    Popup popup(QVariant(QStringLiteral("b")), QStringLiteral("logs.row.file.label"),
+                {{QStringLiteral("a"), QStringLiteral("a.log")}, {QStringLiteral("b"), QStringLiteral("b.log")}}, {}, 220);
+    popup.show();
+    popup.showPopup();
+    QAbstractItemView* menu = popup.view();
+    ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
+    QList<PopupOption> more;
+    for (const char* name : {"a", "b", "c", "d", "e", "f", "g", "h"})
+        more.append({QString::fromLatin1(name), QString::fromLatin1(name) + QStringLiteral(".log")});
+    popup.setOptions(more, QVariant(QStringLiteral("b")));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_EQ(menu->currentIndex().row(), 1);
+    const QRect last = menu->visualRect(menu->model()->index(more.size() - 1, 0));
+    EXPECT_GE(last.top(), 0);
+    EXPECT_LT(last.bottom(), menu->viewport()->height()) << "the last option is cut or scrolled away";
+    popup.hidePopup();
 }
 
 // A pop-up changes its value only through its menu: the wheel is left to the

@@ -266,6 +266,9 @@ TEST_P(FailedChecks, reachTheUserOnlyWhenTheUserAsked)
     EXPECT_EQ(updates->state().checkFailed, GetParam().checkFailed);
     if (GetParam().checkFailed) {
         EXPECT_FALSE(updates->state().lastCheck);
+        // The state keeps why, for the Status screen, whoever started the check.
+        EXPECT_TRUE(updates->state().failureReason.startsWith(QLatin1String("GitHub returned HTTP 404")))
+            << updates->state().failureReason.toStdString();
     }
 
     if (GetParam().error)

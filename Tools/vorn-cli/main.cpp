@@ -181,8 +181,9 @@ int main(int argc, char* argv[])
     QStringList words;
     for (const QByteArray& word : typed)
         words << QFile::decodeName(word);
+    // Without a command, what each command does is the useful answer.
     if (words.isEmpty())
-        return usage();
+        return help();
     if (const std::optional<QString> option = applicationOption(words))
         return fail(applicationOptionRefusal(*option), kUsageError);
     if (AppControlServer::commandFromWire(words.first()))

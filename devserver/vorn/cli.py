@@ -28,7 +28,9 @@ def parse(argv):
     run.add_argument("--host", default=None, help="bind address (default: from settings.json)")
     launch = commands.add_parser("launch", help="start a coding tool against this server (not in the development server)")
     launch.add_argument("tool", help="the tool's word, such as codex or claude")
-    launch.add_argument("options", nargs=argparse.REMAINDER, help="passed on to the tool")
+    options = launch.add_argument("options", nargs=argparse.REMAINDER, help="passed on to the tool")
+    # argparse counts a remainder as required; a tool started without options is fine.
+    options.required = False
     return parser.parse_args(argv)
 
 

@@ -5,6 +5,7 @@
 #include "Theme/ThemeFont.h"
 #include "Theme/VORNThemeBinder.h"
 
+#include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -67,11 +68,19 @@ void Popup::setOptions(const QList<PopupOption>& newOptions, const QVariant& sel
                                      return a.value == b.value && a.label == b.label;
                                  });
     if (!same) {
+        // An open menu is not resized to new items: it is opened again over them.
+        const bool open = view()->isVisible();
+        if (open)
+            hidePopup();
         options = newOptions;
         clear();
         for (const PopupOption& option : options)
             addItem(option.label, option.value);
         updateGeometry();
+        setSelection(selection);
+        if (open)
+            showPopup();
+        return;
     }
     setSelection(selection);
 }
@@ -83,11 +92,15 @@ QVariant Popup::selection() const
 
 QSize Popup::sizeHint() const
 {
+    // A given width is the frame the menu button fills when there is room,
+    // whatever its labels; without one the button is as wide as its widest label.
+    if (maximumWidth() < QWIDGETSIZE_MAX)
+        return {maximumWidth(), controlHeight};
     const QFontMetrics metrics(font());
     int widest = 0;
     for (const PopupOption& option : options)
         widest = std::max(widest, metrics.horizontalAdvance(option.label));
-    return {std::min(maximumWidth(), widest + horizontalPadding + chevronArea + 4), controlHeight};
+    return {widest + horizontalPadding + chevronArea + 4, controlHeight};
 }
 
 QSize Popup::minimumSizeHint() const

@@ -1,5 +1,7 @@
 #include "AppView/Screens/Common/PathChooser.h"
 
+#include "Support/RunTask.h"
+
 #include <QFileDialog>
 #include <QWidget>
 
@@ -16,8 +18,9 @@ TEST(PathChooser, OpensWindowModalForTheKindAskedAndPassesOnlyARealPick)
         QStringList picked;
         PathChooser::open(&parent, c.pick, QStringLiteral("Select"), QStringLiteral("Choose one"),
                           [&picked](const QString& path) { picked << path; });
+        // Where a session bus runs, the dialog opens once no portal has answered.
+        ASSERT_TRUE(waitUntil([&parent] { return parent.findChild<QFileDialog*>() != nullptr; }));
         auto* dialog = parent.findChild<QFileDialog*>();
-        ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->fileMode(), c.mode);
         EXPECT_EQ(dialog->testOption(QFileDialog::ShowDirsOnly), c.pick == PathChooser::Pick::folder);
         EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);

@@ -193,6 +193,13 @@ TEST(LogsScreen, SelectedRowOpensItsCardWhoseHandleResizesIt)
                   QStringLiteral("2024-03-01 10:00:01,000\n2024-03-01 10:00:02,500"));
         EXPECT_FALSE(card->occurrencesMore()->isVisibleTo(card));
         EXPECT_FALSE(card->memoryRow()->isVisibleTo(card));
+        // The two times take the height of two lines; the message takes the rest of the card.
+        QCoreApplication::processEvents();
+        EXPECT_LT(card->occurrencesList()->height(), 3 * QFontMetrics(card->occurrencesList()->font()).lineSpacing());
+        EXPECT_GT(card->messageView()->height(), card->height() / 3);
+        for (QPlainTextEdit* text : {card->messageView(), card->occurrencesList()})
+            EXPECT_FALSE(text->verticalScrollBar()->styleSheet().isEmpty()) << "the platform's scroll bar";
+        render(screen, QStringLiteral("logs-detail-folded-") + look.name);
 
         // The memory-guard error: its figures and the two ways out.
         vm.setSelectedRowID(vm.rows()[3].id());
@@ -330,6 +337,28 @@ TEST(LogsScreen, TheListKeepsItsTopRowAndMovesOnlyToAnEdge)
     EXPECT_EQ(bar->value(), bar->maximum());
 }
 
+// Following, at the bottom, with the top row cut at whatever height the pane
+// has: a poll that adds no row leaves the list where it is.
+TEST(LogsScreen, FollowingAPollWithoutANewRowMovesNothing)
+{
+    for (int height : {600, 605, 611, 617}) {
+        SCOPED_TRACE(height);
+        AppViewFixture app;
+        LogsScreen screen(*app.services);
+        LogsScreenVM& vm = screen.viewModel();
+        QScrollBar* bar = screen.table()->verticalScrollBar();
+        screen.resize(920, height);
+        screen.show();
+        vm.apply(numberedLog(0, 200), 200);
+        settle();
+        ASSERT_EQ(bar->value(), bar->maximum());
+        const int bottom = bar->value();
+        vm.apply(numberedLog(0, 200), 200);
+        settle();
+        EXPECT_EQ(bar->value(), bottom);
+    }
+}
+
 TEST(LogsScreen, TheRawPaneMovesToAnEdgeOnlyForNewTextOrANewLevel)
 {
     AppViewFixture app;
@@ -386,7 +415,8 @@ TEST(LogsScreen, TheRawPaneKeepsTheReadLineAndTheMatchWhileTheTailSlides)
         int first, count;
     } slides[] = {{5, 300}, {12, 300}, {12, 320}, {0, 400}};
     for (const Slide& slide : slides) {
-        vm.apply(numberedLog(slide.first, slide.count), slide.count);
+        // The file has grown to the tail's end.
+        vm.apply(numberedLog(slide.first, slide.count), slide.first + slide.count);
         settle();
         EXPECT_EQ(topLine(), reading) << "after the tail " << slide.first << "+" << slide.count;
         EXPECT_EQ(pane->textCursor().selectedText(), QStringLiteral("entry 130"));
@@ -394,15 +424,107 @@ TEST(LogsScreen, TheRawPaneKeepsTheReadLineAndTheMatchWhileTheTailSlides)
     }
 
     // The read line has dropped out of the tail: the pane shows its new top.
-    vm.apply(numberedLog(200, 300), 300);
+    vm.apply(numberedLog(200, 300), 500);
     settle();
     EXPECT_EQ(pane->verticalScrollBar()->value(), 0);
 
     // Following again, new text lands at the end.
     vm.setAutoScroll(true);
-    vm.apply(numberedLog(210, 300), 300);
+    vm.apply(numberedLog(210, 300), 510);
     settle();
     EXPECT_EQ(pane->verticalScrollBar()->value(), pane->verticalScrollBar()->maximum());
+}
+
+namespace {
+
+// A log that repeats itself as real logs do: each crash has its own header and
+// the same traceback, and a heartbeat line below the error level follows it.
+// Worker 20's message is long enough to wrap over several lines.
+QStringList repeatingLog(int blocks)
+{
+    QStringList lines;
+    for (int worker = 0; worker < blocks; ++worker) {
+        const QString tail = worker == 20 ? QStringLiteral(" while serving ") + QString(600, u'x') : QString();
+        lines << QStringLiteral("2024-03-01 10:00:%1,000 - vorn.engine - ERROR - Worker %2 crashed%3")
+                     .arg(worker % 60, 2, 10, QChar(u'0')).arg(worker).arg(tail)
+              << QStringLiteral("Traceback (most recent call last):")
+              << QStringLiteral("  File \"engine.py\", line 88, in step")
+              << QStringLiteral("    self.run()")
+              << QStringLiteral("RuntimeError: out of memory")
+              << QStringLiteral("2024-03-01 10:00:00,500 - vorn.http - INFO - heartbeat");
+    }
+    return lines;
+}
+
+// The last `lines` lines of the log, as the server sends a tail, and the file's line count.
+void applyTail(LogsScreenVM& vm, const QStringList& log, int lines)
+{
+    vm.apply(log.mid(std::max<qsizetype>(0, log.size() - lines)).join(u'\n') + u'\n', log.size());
+}
+
+}
+
+// A tail that starts inside repeated lines still keeps the line the reader
+// has at the top edge, and the find match, at every level; so does a top
+// edge inside a long wrapped line.
+TEST(LogsScreen, TheRawPaneHoldsStillInALogThatRepeatsItself)
+{
+    for (LogLevel level : {LogLevel::trace, LogLevel::error}) {
+        SCOPED_TRACE(LogLevels::rawValue(level).toStdString());
+        AppViewFixture app;
+        LogsScreen screen(*app.services);
+        LogsScreenVM& vm = screen.viewModel();
+        QPlainTextEdit* pane = screen.rawPane();
+        QScrollBar* bar = pane->verticalScrollBar();
+        vm.setViewMode(LogViewMode::raw);
+        vm.setMinLevel(level);
+        vm.setAutoScroll(false);
+        screen.resize(920, 600);
+        screen.show();
+        const auto topLine = [pane] { return pane->cursorForPosition(QPoint(0, 0)).block().text(); };
+        const auto scrollToLineOf = [&](const QString& text) {
+            const QTextBlock block = pane->document()->find(text).block();
+            bar->setValue(block.firstLineNumber());
+            settle();
+        };
+
+        int blocks = 40;
+        applyTail(vm, repeatingLog(blocks), 100);
+        settle();
+        scrollToLineOf(QStringLiteral("Worker 31 crashed"));
+        const QString reading = topLine();
+        ASSERT_TRUE(reading.endsWith(QStringLiteral("Worker 31 crashed"))) << reading.toStdString();
+        const QTextCursor match = pane->document()->find(QStringLiteral("Worker 33"));
+        pane->setTextCursor(match);
+        scrollToLineOf(QStringLiteral("Worker 31 crashed"));
+        for (int poll = 0; poll < 6; ++poll) {
+            applyTail(vm, repeatingLog(++blocks), 100);
+            settle();
+            EXPECT_EQ(topLine().toStdString(), reading.toStdString()) << "after poll " << poll;
+            EXPECT_EQ(pane->textCursor().selectedText().toStdString(), "Worker 33");
+            EXPECT_TRUE(pane->textCursor().block().text().endsWith(QStringLiteral("Worker 33 crashed")));
+        }
+
+        renderScreen(screen, QSize(920, 600), QStringLiteral("logs-raw-repeating-") + LogLevels::rawValue(level).toLower());
+
+        // Three wrapped lines down into a long message, the top edge stays there.
+        blocks = 30;
+        applyTail(vm, repeatingLog(blocks), 100);
+        settle();
+        const QTextBlock wrapped = pane->document()->find(QStringLiteral("Worker 20 crashed")).block();
+        ASSERT_GT(wrapped.lineCount(), 4);
+        bar->setValue(wrapped.firstLineNumber() + 3);
+        settle();
+        const int column = pane->cursorForPosition(QPoint(0, 0)).positionInBlock();
+        ASSERT_GT(column, 0);
+        for (int poll = 0; poll < 3; ++poll) {
+            applyTail(vm, repeatingLog(++blocks), 100);
+            settle();
+            const QTextCursor top = pane->cursorForPosition(QPoint(0, 0));
+            EXPECT_TRUE(top.block().text().contains(QStringLiteral("Worker 20 crashed"))) << "after poll " << poll;
+            EXPECT_EQ(top.positionInBlock(), column) << "after poll " << poll;
+        }
+    }
 }
 
 TEST(LogsScreen, EscapeClosesTheCardFromAnywhereInTheScreen)
@@ -498,4 +620,52 @@ TEST(LogsScreen, ChoosingEachLogFileShowsIt)
         EXPECT_TRUE(waitUntil([&] { return vm.logText().contains(expected); })) << file.toStdString();
     }
     render(screen, QStringLiteral("logs-file-picker-light"));
+}
+
+// The memory-guard figures show at the width the screen has in the 920 px
+// window: on a line of their own under the message when they do not fit
+// beside it, beside it in a wide window, and not at all (never cut) where even
+// their own line is too narrow. The other rows keep their single line.
+TEST(LogsScreen, TheMemoryFiguresShowAtTheWindowsFixedWidth)
+{
+    const struct {
+        int width;
+        bool taller;
+        bool chipsUnderTheMessage;
+    } cases[] = {{724, true, true}, {1180, false, false}, {520, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        AppViewFixture app;
+        LogsScreen screen(*app.services);
+        screen.viewModel().apply(QString::fromUtf8(sample), 240);
+        screen.resize(c.width, 600);
+        screen.show();
+        settle();
+        QListView* table = screen.table();
+        int memoryRow = -1;
+        for (int row = 0; row < table->model()->rowCount(); ++row)
+            if (screen.viewModel().rows().at(row).record.firstLine().contains(u"memory limit exceeded"))
+                memoryRow = row;
+        ASSERT_GE(memoryRow, 0);
+        const QRect memory = table->visualRect(table->model()->index(memoryRow, 0));
+        const QRect other = table->visualRect(table->model()->index(0, 0));
+        EXPECT_EQ(other.height(), LogRowDelegate::rowHeight);
+        EXPECT_EQ(memory.height() > LogRowDelegate::rowHeight, c.taller) << memory.height();
+
+        // Something is painted under the message's column only where the chips went there.
+        const QImage image = table->viewport()->grab().toImage();
+        const int messageLeft = LogRowDelegate::padding + LogRowDelegate::timeWidth + LogRowDelegate::levelWidth +
+                                LogRowDelegate::moduleWidth + 3 * LogRowDelegate::spacing;
+        const QColor paneColour = image.pixelColor(memory.right() - 2, memory.top() + 2);
+        int inked = 0;
+        for (int y = memory.top() + LogRowDelegate::rowHeight; y < memory.bottom() - 1; ++y)
+            for (int x = messageLeft; x < std::min(memory.right(), messageLeft + 200); ++x)
+                inked += image.pixelColor(x, y) != paneColour;
+        EXPECT_EQ(inked > 0, c.chipsUnderTheMessage) << inked;
+        if (c.width == 724) {
+            renderScreen(screen, QSize(c.width, 600), QStringLiteral("logs-memory-chips-in-window-width-light"));
+            Appearance dark(Appearance::Scheme::dark, false);
+            renderScreen(screen, QSize(c.width, 600), QStringLiteral("logs-memory-chips-in-window-width-dark"));
+        }
+    }
 }

@@ -17,6 +17,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 
@@ -168,6 +169,15 @@ TEST_F(NetworkScreenTest, ScreenLoadsShowsTheNoticeAndRenders)
         runTask(screen.viewModel().resetDefaults(client()));
         ASSERT_NE(screen.resetNotice(), nullptr);
         EXPECT_EQ(screen.resetNotice()->text(), QStringLiteral("Settings Reset"));
+        // The notice is as wide as its message needs: no narrow column of wrapped words.
+        QMessageBox* notice = screen.resetNotice();
+        ASSERT_TRUE(waitUntil([&] { return notice->isVisible(); }));
+        QCoreApplication::processEvents();
+        auto* message = notice->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+        ASSERT_NE(message, nullptr);
+        EXPECT_LE(message->height(), 3 * QFontMetrics(message->font()).lineSpacing() + 4)
+            << notice->width() << "x" << notice->height();
+        notice->grab().save(QStringLiteral(VORN_APPVIEW_RENDER_DIR "/reset-notice-") + look.name + QStringLiteral(".png"));
         screen.resetNotice()->reject();
         EXPECT_EQ(screen.field(Field::httpProxy)->text(), QStringLiteral("http://corp-proxy:3128"));
         EXPECT_FALSE(screen.viewModel().showResetNotice());

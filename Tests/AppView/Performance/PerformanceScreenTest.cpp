@@ -22,7 +22,9 @@
 #include "Theme/ThemeText.h"
 
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QScrollArea>
+#include <QTemporaryDir>
 
 #include "AppView/ScreenRender.h"
 
@@ -127,6 +129,12 @@ TEST_F(PerformanceScreenTest, Renders)
 
 TEST(PerformanceScreenWarning, AGraphicsMemoryLimitBelowTheRequestShowsTheLinuxCommandToRaiseIt)
 {
+    // A machine whose graphics driver uses TTM.
+    QTemporaryDir ttm;
+    ASSERT_TRUE(ttm.isValid());
+    const QString systemFolder = PerformanceScreenVM::ttmModuleFolder();
+    PerformanceScreenVM::ttmModuleFolder() = ttm.path();
+    const auto restore = qScopeGuard([&] { PerformanceScreenVM::ttmModuleFolder() = systemFolder; });
     ServerTestRig rig({{"VORN_DEV_GRAPHICS_LIMIT_SHARE", "0.5"}});
     rig.startAndWait();
     OpenedAppView opened(rig);
@@ -141,7 +149,7 @@ TEST(PerformanceScreenWarning, AGraphicsMemoryLimitBelowTheRequestShowsTheLinuxC
     ASSERT_TRUE(waitUntil([&] { return (chip = screen->findChild<CodeChip*>()) != nullptr; }));
     const qint64 request = *vm.systemInfo()->vornWiredLimitRequestBytes;
     const qint64 pages = (request + 1024 * 1024 - 1) / (1024 * 1024) * (1024 * 1024 / sysconf(_SC_PAGESIZE));
-    EXPECT_EQ(chip->value(), QStringLiteral("echo %1 | sudo tee /sys/module/ttm/parameters/pages_limit").arg(pages));
+    EXPECT_EQ(chip->value(), QStringLiteral("ttm.pages_limit=%1").arg(pages));
     window.scaffold()->scrollArea()->ensureWidgetVisible(chip, 50, 200);
     renderWindow(window, QStringLiteral("performance-graphics-memory-warning"));
 }

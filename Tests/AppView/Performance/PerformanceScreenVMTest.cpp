@@ -183,17 +183,19 @@ TEST(PerformanceMemoryGuardTest, BreakdownWarningAndCommandFromTheServersFigures
     }
 
     GlobalSettingsSystemInfo info;
-    EXPECT_EQ(PerformanceScreenVM::wiredLimitWarningOf(true, info), std::nullopt);
+    EXPECT_EQ(PerformanceScreenVM::wiredLimitWarningOf(true, info, true), std::nullopt);
     info.vornWiredLimitRequestBytes = 40 * GiB;
     info.iogpuWiredLimitBytes = 32 * GiB;
-    EXPECT_EQ(PerformanceScreenVM::wiredLimitWarningOf(true, info),
-              QStringLiteral("The graphics memory limit caps Vorn at 32.0 GB. Raise it in a terminal:"));
-    EXPECT_EQ(PerformanceScreenVM::wiredLimitWarningOf(false, info), std::nullopt);
+    EXPECT_EQ(PerformanceScreenVM::wiredLimitWarningOf(true, info, true),
+              QStringLiteral("The graphics memory limit caps Vorn at 32.0 GB. Raise it with this kernel parameter:"));
+    EXPECT_EQ(PerformanceScreenVM::wiredLimitWarningOf(false, info, true), std::nullopt);
+    // No TTM graphics driver: no such limit, no advice.
+    EXPECT_EQ(PerformanceScreenVM::wiredLimitWarningOf(true, info, false), std::nullopt);
     info.iogpuWiredLimitBytes = 40 * GiB;
-    EXPECT_EQ(PerformanceScreenVM::wiredLimitWarningOf(true, info), std::nullopt);
+    EXPECT_EQ(PerformanceScreenVM::wiredLimitWarningOf(true, info, true), std::nullopt);
 }
 
-TEST(PerformanceScreenVM, TheGraphicsMemoryCommandRaisesTheKernelPageLimitToTheRequestRoundedUpToWholeMegabytes)
+TEST(PerformanceScreenVM, TheGraphicsMemoryParameterRaisesTheKernelPageLimitToTheRequestRoundedUpToWholeMegabytes)
 {
     const qint64 MiB = 1024 * 1024;
     const struct {
@@ -204,11 +206,11 @@ TEST(PerformanceScreenVM, TheGraphicsMemoryCommandRaisesTheKernelPageLimitToTheR
     } cases[] = {
         {"no figures", std::nullopt, 4096, ""},
         {"no request", 0, 4096, ""},
-        {"one byte is one megabyte", 1, 4096, "echo 256 | sudo tee /sys/module/ttm/parameters/pages_limit"},
-        {"a byte over a megabyte", MiB + 1, 4096, "echo 512 | sudo tee /sys/module/ttm/parameters/pages_limit"},
-        {"48 GiB", 48 * GiB, 4096, "echo 12582912 | sudo tee /sys/module/ttm/parameters/pages_limit"},
-        {"16 KiB pages", 48 * GiB, 16384, "echo 3145728 | sudo tee /sys/module/ttm/parameters/pages_limit"},
-        {"64 KiB pages round up", 1, 65536, "echo 16 | sudo tee /sys/module/ttm/parameters/pages_limit"},
+        {"one byte is one megabyte", 1, 4096, "ttm.pages_limit=256"},
+        {"a byte over a megabyte", MiB + 1, 4096, "ttm.pages_limit=512"},
+        {"48 GiB", 48 * GiB, 4096, "ttm.pages_limit=12582912"},
+        {"16 KiB pages", 48 * GiB, 16384, "ttm.pages_limit=3145728"},
+        {"64 KiB pages round up", 1, 65536, "ttm.pages_limit=16"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

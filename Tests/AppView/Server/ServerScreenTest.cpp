@@ -231,10 +231,15 @@ TEST(ServerScreen, WithTheServerStoppedItSaysSoShowsNoMadeUpValuesAndOffersStart
     ServerStateOf state = stateOf(screen);
     EXPECT_EQ(state.kind, ServerStateNotice::Kind::notRunning);
     EXPECT_EQ(screen.serverStateNotice()->title(), QStringLiteral("The server is not running"));
+    // Only the port can be changed while stopped: a new listen address needs the running server.
+    EXPECT_EQ(screen.serverStateNotice()->detailText(),
+              QStringLiteral("Start it to see and change its settings. The port below can be changed now."));
     EXPECT_TRUE(state.noticeShown);
     EXPECT_FALSE(state.serverSectionsShown) << "built-in defaults shown as the server's values";
     EXPECT_FALSE(state.applyEnabled) << "Apply offered without an edit";
     EXPECT_EQ(screen.viewModel().settings().portText, QString::number(rig.port));
+    renderScreen(screen, QSize(920, 600), QStringLiteral("server-stopped"));
+    screen.resize(760, 1400);
 
     // A real edit of the port (the offline port apply) is what enables Apply.
     screen.viewModel().edit(&ServerScreenVM::Settings::portText, QString::number(rig.port + 1));

@@ -56,6 +56,9 @@ QList<StateCase> stateCases()
          "Check Now", false, true, false},
         {"failed-asked", UpdateCheckState::failedCheck(std::nullopt), failure, "Update check failed",
          failure + "\nNo check has succeeded yet", "Check Now", false, true, false},
+        // The background check's own reason, with nobody's error to show.
+        {"failed-in-background", UpdateCheckState::failedCheck(std::nullopt, failure), {}, "Update check failed",
+         failure + "\nNo check has succeeded yet", "Check Now", false, true, false},
         {"downloading", UpdateCheckState::downloading(42), {}, "Downloading update…", "Downloading · 42%",
          "Downloading… 42%", false, false, false},
         {"available", UpdateCheckState::available(AppViewFixture::offer("2.1.0")), {}, "Vorn 2.1.0 is available",
@@ -190,7 +193,7 @@ TEST_F(StatusUpdatesSectionTest, RendersInLightAndDark)
 {
     for (const Look& look : {Look{"light", Appearance::Scheme::light, false}, Look{"dark", Appearance::Scheme::dark, false}}) {
         Appearance appearance(look.scheme, false);
-        for (const char* name : {"available-error", "downloading", "idle-never"}) {
+        for (const char* name : {"available-error", "downloading", "idle-never", "failed-in-background"}) {
             for (const StateCase& c : stateCases()) {
                 if (QLatin1String(c.name) != QLatin1String(name))
                     continue;

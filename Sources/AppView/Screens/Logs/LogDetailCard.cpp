@@ -1,5 +1,7 @@
 #include "AppView/Screens/Logs/LogDetailCard.h"
 
+#include "Widgets/ThinScrollBars.h"
+
 #include "AppView/Screens/Common/LayoutSlot.h"
 #include "AppView/Screens/Logs/LogRowDelegate.h"
 #include "AppView/Utils/LogRecords/LogParser.h"
@@ -17,6 +19,8 @@
 #include <QVBoxLayout>
 
 namespace {
+
+constexpr int maximumTimesHeight = 96;
 
 QString css(const QColor& color)
 {
@@ -88,7 +92,8 @@ LogDetailCard::LogDetailCard(std::function<void(AppSection)> onOpen, std::functi
     memoryLine->setSpacing(8);
     message->setMinimumHeight(40);
     message->document()->setDocumentMargin(6);
-    times->setMaximumHeight(96);
+    useThinScrollBars(message);
+    useThinScrollBars(times);
     column->addWidget(header);
     column->addWidget(message, 1);
     column->addWidget(memory);
@@ -194,6 +199,12 @@ void LogDetailCard::fillOccurrences(const QStringList& rowTimes)
     const QString tertiary = QStringLiteral("color: %1; background: transparent;").arg(css(theme.textTertiary));
     times->setStyleSheet(QStringLiteral("QPlainTextEdit { %1 }").arg(tertiary));
     times->setPlainText(rowTimes.mid(0, listedTimes).join(u'\n'));
+    // As high as its lines, at most 96: the message takes the rest of the card.
+    const qsizetype listed = std::min<qsizetype>(count, listedTimes);
+    // The text view spaces its lines a little wider than the font's spacing.
+    const int content = int(listed) * (QFontMetrics(times->font()).lineSpacing() + 1)
+        + 2 * int(times->document()->documentMargin()) + 2 * times->frameWidth() + 2;
+    times->setFixedHeight(std::min(maximumTimesHeight, content));
     more->setText(localized("logs.detail.occurrences_more", "…and %1 more", "Times of a repeated entry not listed")
                       .arg(count - listedTimes));
     more->setStyleSheet(tertiary);

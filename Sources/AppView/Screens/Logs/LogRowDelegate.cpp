@@ -162,9 +162,29 @@ QString LogRowDelegate::clockText(QStringView time)
     return time.mid(11).toString().replace(QLatin1Char(','), QLatin1Char('.'));
 }
 
-QSize LogRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
+LogRowDelegate::ChipPlace LogRowDelegate::chipPlace(const LogRow& row, int width)
 {
-    return {0, rowHeight};
+    const auto figures = LogParser::memoryGuard(row.record.firstLine());
+    if (!figures)
+        return ChipPlace::none;
+    const qreal start = padding + timeWidth + levelWidth + moduleWidth + 3 * spacing;
+    const qreal right = width - padding;
+    const qreal chipSpace = chipsWidth(memoryChips(*figures));
+    if (start + messageIdealWidth + spacing + badgesWidth(countBadges(row, vornTheme())) + chipSpace <= right)
+        return ChipPlace::beside;
+    return start + chipSpace <= right ? ChipPlace::below : ChipPlace::none;
+}
+
+int LogRowDelegate::rowHeightFor(const LogRow& row, int width)
+{
+    return chipPlace(row, width) == ChipPlace::below ? rowHeight + chipLineHeight : rowHeight;
+}
+
+QSize LogRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
+{
+    const auto* view = qobject_cast<const QAbstractItemView*>(parent());
+    const int width = view ? view->viewport()->width() : 0;
+    return {0, rowHeightFor(model.rowAt(index.row()), width)};
 }
 
 void LogRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -179,9 +199,11 @@ void LogRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     painter->setPen(theme.groupBorder);
     painter->drawLine(QLineF(area.left(), area.bottom() + 0.5, area.right() + 1, area.bottom() + 0.5));
 
+    // The first line holds the cells; a row whose chips go under its message is taller.
+    const QRect line(area.left(), area.top(), area.width(), rowHeight);
     const QFont mono = themeFont(12, QFont::Normal, true);
     qreal x = area.left() + padding;
-    const auto column = [&](qreal width) { return QRectF(x, area.top(), width, area.height() - 1); };
+    const auto column = [&](qreal width) { return QRectF(x, line.top(), width, line.height() - 1); };
     paintText(*painter, mono, theme.textTertiary, column(timeWidth), clockText(row.record.time()), Qt::ElideRight);
     x += timeWidth + spacing;
 
@@ -189,7 +211,7 @@ void LogRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     const QString levelName = row.record.level ? LogLevels::rawValue(*row.record.level) : QStringLiteral("-");
     const QFont levelFont = themeFont(12, QFont::DemiBold, true);
     const QFontMetricsF levelMetrics(levelFont);
-    const QRectF levelBox(x, area.center().y() + 0.5 - (levelMetrics.height() + 2) / 2,
+    const QRectF levelBox(x, line.center().y() + 0.5 - (levelMetrics.height() + 2) / 2,
                           std::min<qreal>(levelWidth, levelMetrics.horizontalAdvance(levelName) + 10),
                           levelMetrics.height() + 2);
     painter->setPen(Qt::NoPen);
@@ -204,27 +226,33 @@ void LogRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
               Qt::ElideMiddle);
     x += moduleWidth + spacing;
 
-    // The trailing part: the message, its badges and, when the message still
-    // gets its ideal width beside them, the memory-guard chips at the right end.
+    // The trailing part: the message, its badges and the memory-guard chips,
+    // at the right end when the message still gets its ideal width beside
+    // them, else on a line of their own under the message.
     const qreal right = area.right() + 1 - padding;
     const QList<Badge> badges = countBadges(row, theme);
     const qreal badgeSpace = badgesWidth(badges);
+    const ChipPlace place = chipPlace(row, area.width());
     QList<Chip> chips;
-    if (const auto figures = LogParser::memoryGuard(row.record.firstLine()))
-        chips = memoryChips(*figures);
-    const qreal chipSpace = chips.isEmpty() ? 0 : chipsWidth(chips);
-    const bool showChips = !chips.isEmpty() && x + messageIdealWidth + spacing + badgeSpace + chipSpace <= right;
+    if (place != ChipPlace::none)
+        chips = memoryChips(*LogParser::memoryGuard(row.record.firstLine()));
+    const qreal chipSpace = chipsWidth(chips);
+    const bool showChips = place == ChipPlace::beside;
     const QFont messageFont = themeFont(13);
     const QString message = row.record.firstLine().toString();
     qreal messageWidth = std::max<qreal>(0, right - x - badgeSpace - (showChips ? chipSpace + spacing : 0));
     if (!showChips)
         messageWidth = std::min(messageWidth, QFontMetricsF(messageFont).horizontalAdvance(message));
     paintText(*painter, messageFont, theme.text, column(messageWidth), message, Qt::ElideRight);
+    const qreal messageLeft = x;
     x += messageWidth + spacing;
     for (const Badge& badge : badges)
-        x += paintBadge(*painter, badge, x, area, theme) + spacing;
+        x += paintBadge(*painter, badge, x, line, theme) + spacing;
     if (showChips)
-        paintChips(*painter, chips, x, area, theme);
+        paintChips(*painter, chips, x, line, theme);
+    else if (place == ChipPlace::below)
+        // Centred on the second line, drawn up a little towards the message it belongs to.
+        paintChips(*painter, chips, messageLeft, line.translated(0, (rowHeight + chipLineHeight) / 2 - 2), theme);
     painter->restore();
 }
 

@@ -10,6 +10,7 @@ struct VORNTheme;
 QColor logLevelTint(const std::optional<LogLevel>& level, const VORNTheme& theme);
 
 class LogRowModel;
+struct LogRow;
 
 // Paints one log row, 28 points high, in the columns of the table's header:
 // the clock part of the stamp, the level badge, the module, the message's
@@ -25,6 +26,13 @@ public:
     static constexpr int timeWidth = 92;
     static constexpr int levelWidth = 72;
     static constexpr int moduleWidth = 150;
+    static constexpr int chipLineHeight = 18;
+
+    enum class ChipPlace { none, beside, below };
+
+    // Where a row `width` wide shows the memory-guard figures of `row`.
+    static ChipPlace chipPlace(const LogRow& row, int width);
+    static int rowHeightFor(const LogRow& row, int width);
 
     explicit LogRowDelegate(const LogRowModel& model, QObject* parent = nullptr);
 

@@ -8,7 +8,6 @@
 #include "AppView/Screens/Logs/LogRowDelegate.h"
 #include "AppView/Screens/Logs/LogRowModel.h"
 #include "Widgets/ThinScrollBars.h"
-#include "AppView/Utils/LogRecords/LogTailShift.h"
 #include "AppView/ViewModels/Logs/LogsScreenVM.h"
 #include "Shared/Localized.h"
 #include "Theme/Components/FooterBar.h"
@@ -35,8 +34,8 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
-#include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -152,6 +151,11 @@ LogsScreen::LogsScreen(AppServices& services, QWidget* parent)
     });
     connect(rowModel, &QAbstractItemModel::modelAboutToBeReset, this, [this] { tableMovePending = true; });
     connect(tableView->verticalScrollBar(), &QScrollBar::valueChanged, this, &LogsScreen::rememberTopRow);
+    // While following, the end stays in view as the list is laid out and changes size.
+    connect(tableView->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+        if (tableAtEnd && vm->autoScroll() && !tableMovePending)
+            tableView->scrollToBottom();
+    });
     connect(&VORNThemeBinder::instance(), &VORNThemeBinder::themeChanged, this, &LogsScreen::showLog);
     connect(vm, &LogsScreenVM::selectedRowIDChanged, this, &LogsScreen::showDetail);
     connect(vm, &LogsScreenVM::selectedRowIDChanged, tableView->viewport(), qOverload<>(&QWidget::update));
@@ -169,7 +173,9 @@ QWidget* LogsScreen::makeTablePage()
     tableView = new QListView;
     tableView->setModel(rowModel);
     tableView->setItemDelegate(new LogRowDelegate(*rowModel, tableView));
-    tableView->setUniformItemSizes(true);
+    // A memory-guard row whose figures do not fit beside its message is taller,
+    // so the rows are laid out again whenever the width changes.
+    tableView->setResizeMode(QListView::Adjust);
     tableView->setSelectionMode(QAbstractItemView::NoSelection);
     // A click on a row brings the keyboard into the screen, so Escape reaches it.
     tableView->setFocusPolicy(Qt::ClickFocus);
@@ -334,7 +340,9 @@ void LogsScreen::showEmptyStates()
 // The text is replaced only when it differs. New text lands at the end while
 // following; a new level (the edge key) starts at the end or at the top.
 // Otherwise the reader keeps their place: the tail slides as the log grows, so
-// the line at the top edge and the find selection follow their lines.
+// the line at the top edge and the find selection follow their lines in the
+// file. Lines are told apart by their number in the file, not their text: a
+// log repeats itself.
 void LogsScreen::showRawText()
 {
     const QString edgeKey = LogLevels::rawValue(vm->minLevel());
@@ -342,17 +350,18 @@ void LogsScreen::showRawText()
     rawEdgeKey = edgeKey;
     const bool follow = vm->autoScroll();
     std::optional<bool> toEnd;
-    const QString shown = rawView->toPlainText();
-    if (shown == vm->rawText()) {
+    if (rawView->toPlainText() == vm->rawText()) {
+        rawShownLines = vm->rawLineNumbers();
         if (!sameEdge)
             toEnd = follow;
     } else if (!follow && sameEdge) {
         const RawPlace place = rawPlace();
-        const QStringList earlier = shown.split(u'\n');
         rawView->setPlainText(vm->rawText());
-        restoreRawPlace(place, LogTailShift::between(earlier, vm->rawText().split(u'\n')));
+        rawShownLines = vm->rawLineNumbers();
+        restoreRawPlace(place);
     } else {
         rawView->setPlainText(vm->rawText());
+        rawShownLines = vm->rawLineNumbers();
         toEnd = follow;
     }
     if (!toEnd)
@@ -365,37 +374,56 @@ void LogsScreen::showRawText()
     });
 }
 
+// A final empty line, which no record holds, follows the last numbered one.
+qint64 LogsScreen::fileLineOf(int block) const
+{
+    if (block < rawShownLines.size())
+        return rawShownLines[block];
+    return (rawShownLines.isEmpty() ? -1 : rawShownLines.last()) + 1 + (block - rawShownLines.size());
+}
+
+int LogsScreen::blockOf(qint64 fileLine, bool orNext) const
+{
+    const auto found = std::lower_bound(rawShownLines.begin(), rawShownLines.end(), fileLine);
+    const int block = int(found - rawShownLines.begin());
+    if (found != rawShownLines.end())
+        return *found == fileLine || orNext ? block : -1;
+    const int after = block + int(fileLine - fileLineOf(block));
+    return after < rawView->document()->blockCount() ? after : -1;
+}
+
 LogsScreen::RawPlace LogsScreen::rawPlace() const
 {
     RawPlace place;
-    place.scrollValue = rawView->verticalScrollBar()->value();
-    const QTextCursor top = rawView->cursorForPosition(QPoint(0, 0));
-    place.top = {top.blockNumber(), top.positionInBlock()};
-    if (const QTextLayout* layout = top.block().layout(); layout && layout->lineCount() > 0)
-        place.topLineInBlock = layout->lineForTextPosition(top.positionInBlock()).lineNumber();
+    // The scroll value counts wrapped lines; the pane maps it to its top block
+    // and a line inside it the same way.
+    const QTextDocument* document = rawView->document();
+    const int value = rawView->verticalScrollBar()->value();
+    const QTextBlock top = document->findBlockByLineNumber(value);
+    place.topFileLine = fileLineOf(top.blockNumber());
+    place.topLineInBlock = top.isValid() ? value - top.firstLineNumber() : 0;
     const QTextCursor selection = rawView->textCursor();
     if (selection.hasSelection()) {
-        const QTextDocument* document = rawView->document();
-        const auto spot = [document](int position) {
+        const auto spot = [this, document](int position) {
             const QTextBlock block = document->findBlock(position);
-            return RawSpot{block.blockNumber(), position - block.position()};
+            return RawSpot{fileLineOf(block.blockNumber()), position - block.position()};
         };
         place.selection = std::pair(spot(selection.anchor()), spot(selection.position()));
     }
     return place;
 }
 
-void LogsScreen::restoreRawPlace(const RawPlace& place, std::optional<qsizetype> shift)
+void LogsScreen::restoreRawPlace(const RawPlace& place)
 {
     QTextDocument* document = rawView->document();
     // The position in the new text of a spot of the old one, when its line is still there.
-    const auto moved = [document, shift](const RawSpot& spot) -> std::optional<int> {
-        const QTextBlock block = document->findBlockByNumber(spot.block + int(*shift));
+    const auto moved = [this, document](const RawSpot& spot) -> std::optional<int> {
+        const QTextBlock block = document->findBlockByNumber(blockOf(spot.fileLine, false));
         if (!block.isValid() || spot.column > block.length() - 1)
             return std::nullopt;
         return block.position() + spot.column;
     };
-    if (shift && place.selection) {
+    if (place.selection) {
         const auto anchor = moved(place.selection->first);
         const auto position = moved(place.selection->second);
         if (anchor && position) {
@@ -405,16 +433,21 @@ void LogsScreen::restoreRawPlace(const RawPlace& place, std::optional<qsizetype>
             rawView->setTextCursor(cursor);
         }
     }
-    // After the layout pass, when the wrapped lines are counted.
+    // After the layout pass, when the wrapped lines are counted. A read line
+    // that left the tail gives way to the first line after it.
+    const int topBlock = std::max(0, blockOf(place.topFileLine, true));
+    const int lineInBlock = fileLineOf(topBlock) == place.topFileLine ? place.topLineInBlock : 0;
     QPointer<QPlainTextEdit> view = rawView;
-    const int topBlock = shift ? std::max(0, place.top.block + int(*shift)) : -1;
-    const int lineInBlock = shift && place.top.block + *shift >= 0 ? place.topLineInBlock : 0;
-    const int fallback = place.scrollValue;
-    QTimer::singleShot(0, this, [view, topBlock, lineInBlock, fallback] {
+    QTimer::singleShot(0, this, [view, topBlock, lineInBlock] {
         if (!view)
             return;
         const QTextBlock block = view->document()->findBlockByNumber(topBlock);
-        view->verticalScrollBar()->setValue(block.isValid() ? block.firstLineNumber() + lineInBlock : fallback);
+        // The pane lays out only the blocks it shows, counting one line for
+        // each other one: the top block's wrapped lines must be counted before
+        // a line inside it can be scrolled to.
+        if (block.isValid())
+            view->document()->documentLayout()->blockBoundingRect(block);
+        view->verticalScrollBar()->setValue(block.isValid() ? block.firstLineNumber() + lineInBlock : 0);
     });
 }
 
@@ -426,10 +459,14 @@ void LogsScreen::rememberTopRow()
         return;
     const QModelIndex top = tableView->indexAt(QPoint(1, 1));
     topRowID = top.isValid() ? std::optional(rowModel->rowAt(top.row()).id()) : std::nullopt;
+    topRowOffset = top.isValid() ? tableView->visualRect(top).top() : 0;
+    const QScrollBar* bar = tableView->verticalScrollBar();
+    tableAtEnd = bar->value() == bar->maximum();
 }
 
 // The list moves only to an edge: to the bottom while following, when the rows
-// come on screen, the last row changes or the level changes; to the top when
+// come on screen, the last row changes, the level changes or the list is at
+// its end; to the top when
 // not following, when the rows come on screen or the level changes. Otherwise
 // the row at the top edge before a refresh stays there.
 void LogsScreen::scrollTable()
@@ -449,15 +486,18 @@ void LogsScreen::scrollTable()
     TableMove move = TableMove::keepTopRow;
     if (cameOnScreen || levelChanged)
         move = vm->autoScroll() ? TableMove::toBottom : TableMove::toTop;
-    else if (lastRowChanged && vm->autoScroll())
+    else if (vm->autoScroll() && (lastRowChanged || tableAtEnd))
         move = TableMove::toBottom;
     // After the layout pass, when the scroll range knows the new rows.
     tableMovePending = true;
     const std::optional<qint64> anchor = topRowID;
-    QTimer::singleShot(0, tableView, [this, move, anchor] { moveTable(move, anchor); });
+    const int offset = topRowOffset;
+    QTimer::singleShot(0, tableView, [this, move, anchor, offset] { moveTable(move, anchor, offset); });
 }
 
-void LogsScreen::moveTable(TableMove move, std::optional<qint64> anchor)
+// `offset` is how far the top row started above the top edge: a row cut at the
+// top stays cut by as much, so a refresh moves nothing by itself.
+void LogsScreen::moveTable(TableMove move, std::optional<qint64> anchor, int offset)
 {
     tableView->doItemsLayout();
     switch (move) {
@@ -468,8 +508,11 @@ void LogsScreen::moveTable(TableMove move, std::optional<qint64> anchor)
         tableView->scrollToTop();
         break;
     case TableMove::keepTopRow:
-        if (const int row = anchor ? rowModel->rowOf(*anchor) : -1; row >= 0)
+        if (const int row = anchor ? rowModel->rowOf(*anchor) : -1; row >= 0) {
             tableView->scrollTo(rowModel->index(row), QAbstractItemView::PositionAtTop);
+            QScrollBar* bar = tableView->verticalScrollBar();
+            bar->setValue(bar->value() - offset);
+        }
         break;
     }
     tableMovePending = false;

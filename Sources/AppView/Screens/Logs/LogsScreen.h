@@ -56,23 +56,25 @@ private:
     void showError();
     void showEmptyStates();
     void showRawText();
-    // A spot of the raw text: a line (block) and a column in it.
+    // A spot of the raw text: a line of the log file and a column in it.
     struct RawSpot {
-        int block = 0;
+        qint64 fileLine = 0;
         int column = 0;
     };
     struct RawPlace {
-        int scrollValue = 0;
-        RawSpot top;
-        int topLineInBlock = 0;
+        qint64 topFileLine = 0;  // the line of the file in the top block
+        int topLineInBlock = 0;  // the wrapped line of the top block at the top edge
         std::optional<std::pair<RawSpot, RawSpot>> selection;  // anchor, position
     };
     RawPlace rawPlace() const;
-    void restoreRawPlace(const RawPlace& place, std::optional<qsizetype> shift);
+    void restoreRawPlace(const RawPlace& place);
+    qint64 fileLineOf(int block) const;
+    // The block showing a file line; with `orNext`, the first later one when it is gone.
+    int blockOf(qint64 fileLine, bool orNext) const;
     void rememberTopRow();
     enum class TableMove { keepTopRow, toBottom, toTop };
     void scrollTable();
-    void moveTable(TableMove move, std::optional<qint64> anchor);
+    void moveTable(TableMove move, std::optional<qint64> anchor, int offset);
     void showDetail();
     void sizeDetail();
 
@@ -94,8 +96,11 @@ private:
     QLabel* tableEmpty = nullptr;
     QLabel* rawEmpty = nullptr;
     QString rawEdgeKey;
+    QList<qint64> rawShownLines;  // the file line of each block of the raw pane
     bool rawAtEnd = false;
     std::optional<qint64> topRowID;
+    int topRowOffset = 0;  // the top row's top edge, at or above the list's
+    bool tableAtEnd = false;
     bool tableMovePending = false;
     std::optional<qint64> shownLastRowID;
     LogLevel shownLevel = LogLevel::trace;

@@ -271,8 +271,11 @@ void PerformanceScreen::showState()
         auto* texts = new QVBoxLayout;
         texts->setSpacing(6);
         texts->addWidget(new ThemeText(*warning, themeFont(11), themeColor(&VORNTheme::text)));
-        if (const QString command = vm->wiredLimitCommand(); !command.isEmpty())
+        if (const QString command = vm->wiredLimitCommand(); !command.isEmpty()) {
             texts->addWidget(new CodeChip(command), 0, Qt::AlignLeft);
+            texts->addWidget(new ThemeText(PerformanceScreenVM::wiredLimitHowTo(), themeFont(11),
+                                           themeColor(&VORNTheme::textSecondary)));
+        }
         line->addLayout(texts, 1);
         previewColumn->addWidget(box);
     }

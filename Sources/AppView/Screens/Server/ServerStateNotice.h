@@ -23,6 +23,7 @@ public:
     void present(Kind kind);
     Kind kind() const { return shownKind; }
     QString title() const;
+    QString detailText() const;
     VORNButton* actionButton() const { return action; }
 
 private:

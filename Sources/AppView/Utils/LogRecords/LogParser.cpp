@@ -202,6 +202,18 @@ QString filter(const QString& text, LogLevel minLevel)
     return result;
 }
 
+QList<qint64> filteredLineNumbers(const QList<LogRecord>& records, LogLevel minLevel)
+{
+    QList<qint64> numbers;
+    for (const LogRecord& record : records) {
+        if (record.level && *record.level < minLevel)
+            continue;
+        for (qint64 line = record.line; line < record.line + record.lineCount; ++line)
+            numbers.append(line);
+    }
+    return numbers;
+}
+
 std::optional<LogMemoryFigures> memoryGuard(QStringView message)
 {
     static constexpr std::array<QStringView, 5> markers{

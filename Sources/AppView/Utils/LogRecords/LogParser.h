@@ -28,6 +28,10 @@ QList<LogRow> rows(const QList<LogRecord>& records, LogLevel minLevel);
 // The text without the entries (and their continuation lines) below minLevel.
 QString filter(const QString& text, LogLevel minLevel);
 
+// The line in the whole file of each line that filter() keeps, in order: the
+// lines of the records at or above minLevel and of the lines before the first entry.
+QList<qint64> filteredLineNumbers(const QList<LogRecord>& records, LogLevel minLevel);
+
 // The figures of a memory-guard message, as written; nothing for other messages.
 std::optional<LogMemoryFigures> memoryGuard(QStringView message);
 

@@ -145,9 +145,10 @@ void LogsScreenVM::apply(const QString& logs, qint64 totalLines)
 
 LogsScreenVM::ParsedLog LogsScreenVM::parse(const QString& logs, qint64 totalLines, LogLevel minLevel)
 {
-    ParsedLog parsed{logs, totalLines, LogParser::parse(logs, totalLines), {}, {}, minLevel};
+    ParsedLog parsed{logs, totalLines, LogParser::parse(logs, totalLines), {}, {}, {}, minLevel};
     parsed.rows = LogParser::rows(parsed.records, minLevel);
     parsed.rawText = LogParser::filter(logs, minLevel);
+    parsed.rawLineNumbers = LogParser::filteredLineNumbers(parsed.records, minLevel);
     return parsed;
 }
 
@@ -160,18 +161,20 @@ void LogsScreenVM::adopt(ParsedLog parsed)
     if (parsed.minLevel != m_minLevel)
         rebuildRows();
     else
-        showRows(std::move(parsed.rows), std::move(parsed.rawText));
+        showRows(std::move(parsed.rows), std::move(parsed.rawText), std::move(parsed.rawLineNumbers));
 }
 
 void LogsScreenVM::rebuildRows()
 {
-    showRows(LogParser::rows(m_records, m_minLevel), LogParser::filter(m_logText, m_minLevel));
+    showRows(LogParser::rows(m_records, m_minLevel), LogParser::filter(m_logText, m_minLevel),
+             LogParser::filteredLineNumbers(m_records, m_minLevel));
 }
 
-void LogsScreenVM::showRows(QList<LogRow> rows, QString rawText)
+void LogsScreenVM::showRows(QList<LogRow> rows, QString rawText, QList<qint64> rawLineNumbers)
 {
     m_rows = std::move(rows);
     m_rawText = std::move(rawText);
+    m_rawLineNumbers = std::move(rawLineNumbers);
     if (m_selectedRowID) {
         const qint64 id = *m_selectedRowID;
         const bool kept = std::any_of(m_rows.begin(), m_rows.end(), [id](const LogRow& row) { return row.id() == id; });

@@ -54,6 +54,8 @@ public:
 
     const QString& logText() const { return m_logText; }
     const QString& rawText() const { return m_rawText; }
+    // The line in the file of each line of rawText (a final empty line has none).
+    const QList<qint64>& rawLineNumbers() const { return m_rawLineNumbers; }
     const QList<LogRow>& rows() const { return m_rows; }
     const QStringList& availableFiles() const { return m_availableFiles; }
     const std::optional<QString>& lastError() const { return m_lastError; }
@@ -99,12 +101,13 @@ private:
         QList<LogRecord> records;
         QList<LogRow> rows;
         QString rawText;
+        QList<qint64> rawLineNumbers;
         LogLevel minLevel = LogLevel::trace;
     };
     static ParsedLog parse(const QString& logs, qint64 totalLines, LogLevel minLevel);
     void adopt(ParsedLog parsed);
     void rebuildRows();
-    void showRows(QList<LogRow> rows, QString rawText);
+    void showRows(QList<LogRow> rows, QString rawText, QList<qint64> rawLineNumbers);
     void setLastError(std::optional<QString> error);
     void setLoading(bool loading);
 
@@ -116,6 +119,7 @@ private:
     std::optional<qint64> m_selectedRowID;
     QString m_logText;
     QString m_rawText;
+    QList<qint64> m_rawLineNumbers;
     QList<LogRow> m_rows;
     QStringList m_availableFiles;
     std::optional<QString> m_lastError;

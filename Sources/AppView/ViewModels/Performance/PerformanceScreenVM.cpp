@@ -6,6 +6,8 @@
 #include "Shared/CLocaleNumber.h"
 #include "Shared/Localized.h"
 
+#include <QFileInfo>
+
 #include <cmath>
 
 #include <unistd.h>
@@ -63,6 +65,8 @@ void take(T& copy, const std::optional<T>& sent)
 
 PerformanceScreenVM::PerformanceScreenVM(QObject* parent)
     : GlobalSettingsFormVM(parent)
+    // A kernel module's folder in memory-backed sysfs, looked at once.
+    , m_hasTTMDriver(QFileInfo::exists(ttmModuleFolder()))
 {
 }
 
@@ -435,20 +439,35 @@ std::optional<QString> PerformanceScreenVM::wiredLimitWarningText() const
 {
     if (!m_systemInfo)
         return std::nullopt;
-    return wiredLimitWarningOf(m_working.prefillMemoryGuard, *m_systemInfo);
+    return wiredLimitWarningOf(m_working.prefillMemoryGuard, *m_systemInfo, m_hasTTMDriver);
 }
 
-std::optional<QString> PerformanceScreenVM::wiredLimitWarningOf(bool guardOn, const GlobalSettingsSystemInfo& info)
+QString& PerformanceScreenVM::ttmModuleFolder()
 {
-    if (!guardOn)
+    static QString folder = QStringLiteral("/sys/module/ttm");
+    return folder;
+}
+
+std::optional<QString> PerformanceScreenVM::wiredLimitWarningOf(bool guardOn, const GlobalSettingsSystemInfo& info,
+                                                                bool ttmDriver)
+{
+    // Without a TTM graphics driver there is no such limit to raise.
+    if (!guardOn || !ttmDriver)
         return std::nullopt;
     const std::optional<qint64> request = info.vornWiredLimitRequestBytes;
     const qint64 limit = info.iogpuWiredLimitBytes.value_or(0);
     if (!request || *request < 1 || limit < 1 || limit >= *request)
         return std::nullopt;
     return localized("performance.memory.wired_limit_warning",
-                     "The graphics memory limit caps Vorn at %1 GB. Raise it in a terminal:")
+                     "The graphics memory limit caps Vorn at %1 GB. Raise it with this kernel parameter:")
         .arg(gigabytes(limit));
+}
+
+QString PerformanceScreenVM::wiredLimitHowTo()
+{
+    return localized("performance.memory.wired_limit_how_to",
+                     "Add it to GRUB_CMDLINE_LINUX in /etc/default/grub, run sudo update-grub, then restart the "
+                     "computer: the graphics driver reads the limit only when it loads.");
 }
 
 QString PerformanceScreenVM::wiredLimitCommand() const
@@ -459,13 +478,15 @@ QString PerformanceScreenVM::wiredLimitCommand() const
 QString PerformanceScreenVM::wiredLimitCommandOf(const std::optional<GlobalSettingsSystemInfo>& info, qint64 pageBytes)
 {
     // The graphics processor of a unified-memory machine takes system memory
-    // through the kernel's TTM allocator, whose limit counts pages. Without a
-    // request there is nothing to raise: no command (a limit of 0 pages would
-    // starve the graphics processor).
+    // through the kernel's TTM allocator, whose limit counts pages. Drivers
+    // size their share when they load, so only the boot parameter works; a
+    // write to the running module's parameter changes nothing. Without a
+    // request there is nothing to raise: no parameter (a limit of 0 pages
+    // would starve the graphics processor).
     const qint64 request = info ? info->vornWiredLimitRequestBytes.value_or(0) : 0;
     if (request < 1 || pageBytes < 1)
         return {};
     const qint64 megabytes = qint64(std::ceil(double(request) / bytesPerMB));
     const qint64 pages = (megabytes * qint64(bytesPerMB) + pageBytes - 1) / pageBytes;
-    return QStringLiteral("echo %1 | sudo tee /sys/module/ttm/parameters/pages_limit").arg(pages);
+    return QStringLiteral("ttm.pages_limit=%1").arg(pages);
 }

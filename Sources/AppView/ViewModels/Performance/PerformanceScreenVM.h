@@ -107,8 +107,14 @@ public:
     // The same texts for any figures, guard switch, tier and ceiling text.
     static std::optional<QString> breakdownOf(const QString& tier, const QString& ceilingText, bool guardOn,
                                               const GlobalSettingsSystemInfo& info);
-    static std::optional<QString> wiredLimitWarningOf(bool guardOn, const GlobalSettingsSystemInfo& info);
-    // The terminal command that raises the graphics memory limit to the
+    // Only with a TTM graphics driver (`ttmDriver`), whose limit is the one meant.
+    static std::optional<QString> wiredLimitWarningOf(bool guardOn, const GlobalSettingsSystemInfo& info,
+                                                      bool ttmDriver);
+    // Where a TTM graphics driver shows in sysfs (tests point it elsewhere).
+    static QString& ttmModuleFolder();
+    // How to set the kernel parameter, and that it takes effect after a restart.
+    static QString wiredLimitHowTo();
+    // The kernel parameter that raises the graphics memory limit to the
     // requested size (whole megabytes, rounded up, in pages of `pageBytes`); empty without a request.
     static QString wiredLimitCommandOf(const std::optional<GlobalSettingsSystemInfo>& info, qint64 pageBytes);
     static std::optional<double> ceilingOf(const QString& text);
@@ -126,4 +132,5 @@ private:
     bool m_ssdCacheUnavailable = false;
     std::optional<GlobalSettingsSystemInfo> m_systemInfo;
     bool m_hasLoaded = false;
+    bool m_hasTTMDriver = false;
 };

@@ -49,9 +49,10 @@ QString StatusUpdatesVM::secondaryLine() const
     switch (state.kind) {
     case Kind::idle:
         if (state.checkFailed) {
-            // The reason (when the user asked) above the time of the last check that worked.
+            // The reason, of a background check too, above the time of the last check that worked.
             const QString since = lastSuccessfulCheckText(state.lastCheck);
-            return error ? *error + QLatin1Char('\n') + since : since;
+            const QString reason = error ? *error : state.failureReason;
+            return reason.isEmpty() ? since : reason + QLatin1Char('\n') + since;
         }
         return error ? *error : lastCheckedText(state.lastCheck);
     case Kind::downloading:
