@@ -1,6 +1,7 @@
 #include "Server/ServerProcess.h"
 
 #include "Config/AppConfig.h"
+#include "Server/DefaultSignals.h"
 #include "Server/ServerCommandLine.h"
 #include "Server/ServerReaper.h"
 #include "Shared/DecimalText.h"
@@ -67,13 +68,7 @@ void prepareChild(int logFD, pid_t parent)
         ::_exit(127);
     ::dup2(logFD, STDOUT_FILENO);
     ::dup2(logFD, STDERR_FILENO);
-    for (int number = 1; number < NSIG; ++number) {
-        if (number != SIGKILL && number != SIGSTOP)
-            ::signal(number, SIG_DFL);
-    }
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    restoreDefaultSignals();
     // No descriptor of the application (one inherited without close-on-exec,
     // say) reaches the server; Qt's own start-up pipe still works until exec.
     (void)::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);

@@ -1,5 +1,7 @@
 #include "Server/ServerReaper.h"
 
+#include "Server/DefaultSignals.h"
+
 #include <QDebug>
 
 #include <cerrno>
@@ -38,13 +40,7 @@ bool serverEnds(int ms)
 [[noreturn]] void reap(int pipe, int server, int graceMs)
 {
     ::setsid();  // a terminal's signals for the application are not for it
-    for (int number = 1; number < NSIG; ++number) {
-        if (number != SIGKILL && number != SIGSTOP)
-            ::signal(number, SIG_DFL);
-    }
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    restoreDefaultSignals();
     // Out of the way first, so that placing one never closes the other.
     const int pipeCopy = ::fcntl(pipe, F_DUPFD, kServerFD + 1);
     const int serverCopy = ::fcntl(server, F_DUPFD, kServerFD + 1);
