@@ -87,6 +87,8 @@ TEST_F(TalkAIPanelRender, EachPhase)
     TalkAICardState notice = state({Case::listening, {}});
     notice.notice = QStringLiteral("Screen sharing needs permission to record the screen.");
     render("notice", notice);
+    notice.notice = QStringLiteral("No microphone is working. Connect one and the conversation goes on.");
+    render("notice-no-microphone", notice);
 
     TalkAICardState asking = state({Case::thinking, {}});
     asking.isAskingScreenshot = true;
