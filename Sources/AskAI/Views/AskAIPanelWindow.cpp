@@ -132,6 +132,11 @@ void AskAIPanelWindow::show(bool animated)
         floating.fade(1.0, {});
 }
 
+bool AskAIPanelWindow::hasKeyboard() const
+{
+    return QWidget::isVisible() && windowHandle() && QGuiApplication::focusWindow() == windowHandle();
+}
+
 void AskAIPanelWindow::hide(bool animated)
 {
     if (!QWidget::isVisible() || fading)
