@@ -134,7 +134,10 @@ void AskAIPanelWindow::show(bool animated)
 
 bool AskAIPanelWindow::hasKeyboard() const
 {
-    return QWidget::isVisible() && windowHandle() && QGuiApplication::focusWindow() == windowHandle();
+    // Only another window of ours holding it counts against: with no window of
+    // ours focused, the panel counts as the one the key is about.
+    const QWindow* focused = QGuiApplication::focusWindow();
+    return QWidget::isVisible() && (!focused || focused == windowHandle());
 }
 
 void AskAIPanelWindow::hide(bool animated)
