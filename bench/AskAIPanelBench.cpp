@@ -1,18 +1,20 @@
 // Drives the real Ask AI panel (its window, content and conversation) on the
 // offscreen platform and reports three figures:
 //   - the processor time of an open, idle panel over 10 s with a finished answer;
-//   - for a 5 MB answer streamed as fast as a local server sends it, the time
+//   - for a 5 MB answer streamed at a local server's pace (2,000 chunks a second), the time
 //     from its last chunk to the panel being idle (no layout or paint of the
 //     transcript for 500 ms);
 //   - the worst delay from a key press (posted from another thread, as the
 //     window system delivers it) to the prompt's paint while that answer
-//     streams and until the panel shows all of it.
+//     streams and until the panel shows all of it;
+//   - the idle share again, with the long answer open.
 #include "AskAI/AskAIController.h"
 #include "AskAI/AskAIStore.h"
 #include "AskAI/ChatStreaming.h"
 #include "AskAI/Views/AskAIInputView.h"
 #include "AskAI/Views/AskAIPanelView.h"
 #include "AskAI/Views/AskAIPanelWindow.h"
+#include "AskAI/PacedChatStream.h"
 
 #include <QApplication>
 #include <QCoroTimer>
@@ -45,50 +47,6 @@ double processSeconds()
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
-
-// What answers hold: headings, paragraphs, lists, tables, quotes and code.
-QString answerOf(qsizetype bytes)
-{
-    QString text;
-    for (int section = 1; text.size() < bytes; ++section)
-        text += QStringLiteral(
-                    "### Section %1\n\n"
-                    "This paragraph explains **part %1** with `inline code` and a [link](https://example.test/%1), "
-                    "in enough words to wrap over two lines of the panel.\n\n"
-                    "- first point of part %1\n- second point\n- third point\n\n"
-                    "| key | value |\n|---|---|\n| a | %1 |\n| b | %1 |\n\n"
-                    "> A quoted remark about part %1.\n\n"
-                    "```python\ndef part_%1():\n    return %1\n```\n\n")
-                    .arg(section);
-    return text.left(bytes);
-}
-
-// A local server's stream: token-sized chunks, a network read's worth per
-// pass of the event loop, and the time its last chunk went out.
-class Stream final : public ChatStreaming {
-public:
-    explicit Stream(QString text) : answer(std::move(text)) {}
-    QCoro::AsyncGenerator<ChatStreamEvent> stream(ChatCompletionBody) const override { return chunks(answer, &lastChunk); }
-    mutable Clock::time_point lastChunk;
-
-private:
-    static QCoro::AsyncGenerator<ChatStreamEvent> chunks(QString text, Clock::time_point* last)
-    {
-        constexpr qsizetype token = 24;
-        constexpr int perRead = 300;  // about 8 KB of events per read
-        int inRead = 0;
-        for (qsizetype at = 0; at < text.size(); at += token) {
-            if (++inRead == perRead) {
-                inRead = 0;
-                auto read = QCoro::sleepFor(0ms);
-                co_await read;
-            }
-            *last = Clock::now();
-            co_yield ChatStreamEvent::content(text.mid(at, token));
-        }
-    }
-    QString answer;
-};
 
 // The last time anything of the transcript was laid out or painted (the
 // prompt, which the keys keep busy, does not count).
@@ -183,11 +141,21 @@ void waitForAnswer(AskAIController& controller)
         runFor(10ms);
 }
 
-void ask(AskAIController& controller, const QString& answer, std::shared_ptr<Stream> stream = {})
+// A local server's pace: token-sized chunks, 2,000 a second (about 48 KB/s).
+constexpr int kChunksPerSecond = 2000;
+
+void ask(AskAIController& controller, const QString& answer, std::shared_ptr<PacedChatStream> stream = {})
 {
     if (!stream)
-        stream = std::make_shared<Stream>(answer);
+        stream = std::make_shared<PacedChatStream>(answer, kChunksPerSecond);
     controller.conversation().send(QStringLiteral("Question"), {}, std::nullopt, {}, stream, nullptr);
+}
+
+double idleShareOver(std::chrono::seconds span)
+{
+    const double start = processSeconds();
+    runFor(span);
+    return (processSeconds() - start) / double(span.count()) * 100.0;
 }
 
 }
@@ -214,16 +182,14 @@ int main(int argc, char** argv)
     ask(controller, QStringLiteral("A short answer of **one** line."));
     waitForAnswer(controller);
     runFor(1s);
-    const double idleStart = processSeconds();
-    runFor(10s);
-    const double idleShare = (processSeconds() - idleStart) / 10.0 * 100.0;
-    std::printf("idle open panel with a finished answer: %.3f %% of a core over 10 s (target under 1 %%)\n", idleShare);
+    std::printf("idle open panel with a short answer: %.3f %% of a core over 10 s (target under 1 %%)\n",
+                idleShareOver(10s));
 
     // 2. and 3. A 5 MB answer while the user types.
     // The size in megabytes may be given as the first argument (5 by default).
     const double megabytes = argc > 1 ? std::atof(argv[1]) : 5.0;
-    const QString big = answerOf(qsizetype(megabytes * 1024 * 1024));
-    auto stream = std::make_shared<Stream>(big);
+    const QString big = PacedChatStream::answerOf(qsizetype(megabytes * 1024 * 1024));
+    auto stream = std::make_shared<PacedChatStream>(big, kChunksPerSecond);
     Activity activity(*panel.content()->transcriptArea());
     Keystrokes keys(*panel.content()->promptField());
     const auto started = Clock::now();
@@ -234,7 +200,7 @@ int main(int argc, char** argv)
     while (Clock::now() - activity.last < 500ms)
         runFor(20ms);
     keys.stop();
-    const double toIdle = std::chrono::duration<double, std::milli>(activity.last - stream->lastChunk).count();
+    const double toIdle = std::chrono::duration<double, std::milli>(activity.last - stream->lastChunk()).count();
     std::vector<double> delays = keys.delays;
     std::sort(delays.begin(), delays.end());
     std::printf("%.1f MB answer (%lld characters): streamed in %.2f s; last chunk to idle panel %.1f ms\n",
@@ -245,5 +211,9 @@ int main(int argc, char** argv)
                     delays.size(), delays[delays.size() / 2], delays.back());
     std::printf("answer shown: %s\n",
                 controller.conversation().turns().last().answer.size() == big.size() ? "whole" : "INCOMPLETE");
+    // 4. The panel left open with the long answer.
+    runFor(1s);
+    std::printf("idle open panel after the long answer: %.3f %% of a core over 10 s (target under 1 %%)\n",
+                idleShareOver(10s));
     return 0;
 }

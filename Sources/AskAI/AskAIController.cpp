@@ -158,7 +158,8 @@ void AskAIController::togglePanel()
         m_talk->switchToText();
         return;
     }
-    if (m_panel && m_panel->isVisible())
+    // A panel left up beside another window of ours that has the keyboard comes forward with it instead.
+    if (m_panel && m_panel->isVisible() && m_panel->hasKeyboard())
         hidePanel(false);
     else
         showPanel(false);

@@ -111,6 +111,8 @@ std::optional<QUrl> AskAIEndpoint::webSocketURL(const QString& path, const QList
     return validURL(*url);
 }
 
+QString AskAIEndpoint::modelsPath() { return kModelsPath; }
+
 QCoro::Task<QList<ModelDTO>> AskAIEndpoint::remoteModels(std::chrono::milliseconds deadline) const
 {
     const std::optional<QUrl> url = httpURL(kModelsPath);

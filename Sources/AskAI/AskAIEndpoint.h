@@ -29,6 +29,9 @@ struct AskAIEndpoint {
                                                            const std::optional<QString>& apiKey);
 
     std::optional<QUrl> httpURL(const QString& path) const;
+    // Where `remoteModels` asks.
+    std::optional<QUrl> modelsURL() const { return httpURL(modelsPath()); }
+    static QString modelsPath();
     std::optional<QUrl> webSocketURL(const QString& path, const QList<QPair<QString, QString>>& query) const;
 
     static constexpr std::chrono::milliseconds modelsDeadline{15000};

@@ -5,6 +5,7 @@
 #include "AskAI/EventStreamLines.h"
 #include "AskAI/ModelAPISession.h"
 #include "AskAI/ReplyActivity.h"
+#include "Net/NonHttpAnswer.h"
 #include "Net/VORNTransportError.h"
 
 #include <QCoroTask>
@@ -102,7 +103,22 @@ QCoro::AsyncGenerator<ChatStreamEvent> exchange(QNetworkRequest request, QByteAr
     ReplyActivity activity(reply.get());
 
     auto heading = awaitStatus(*reply, activity);
-    const int status = co_await heading;
+    int status = 0;
+    std::exception_ptr closed;
+    try {
+        status = co_await heading;
+    } catch (const VORNTransportError& error) {
+        if (error.code() != QNetworkReply::RemoteHostClosedError)
+            throw;
+        closed = std::current_exception();
+    }
+    // Qt reports an answer that is not HTTP as a closed connection: a look at what the server sends tells them apart.
+    if (closed) {
+        auto probing = NonHttpAnswer::probe(request.url());
+        if (co_await probing)
+            throw ChatStreamError::invalidResponse();
+        std::rethrow_exception(closed);
+    }
     if (status != 200) {
         auto failed = throwHttpError(*reply, activity, status);
         co_await failed;

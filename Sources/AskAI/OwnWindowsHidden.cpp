@@ -1,32 +1,46 @@
 #include "AskAI/OwnWindowsHidden.h"
 
-#include "AskAI/X11PanelWindow.h"
+#include "AskAI/X11Keyboard.h"
 
-#include <QCoroSignal>
-#include <QCoroTimer>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 
-#include <algorithm>
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
 
 namespace {
 
-using namespace std::chrono_literals;
-
-constexpr auto settleTime = 30ms;
 int awayCount = 0;
 
-bool leftAlone(const QWindow* window)
+struct FreeReply {
+    void operator()(void* reply) const { std::free(reply); }
+};
+template <typename T>
+using Reply = std::unique_ptr<T, FreeReply>;
+
+bool onScreen(const QWindow* window)
 {
-    // Pop-ups and tool tips close with the hiding and are not brought back.
-    const Qt::WindowType type = window->type();
-    return !window->isVisible() || type == Qt::Desktop || (window->windowStates() & Qt::WindowMinimized);
+    return window->isVisible() && window->type() != Qt::Desktop && !(window->windowStates() & Qt::WindowMinimized);
 }
 
-bool comesBack(const QWindow* window)
+// The ancestor of `window` that is a child of the root: the window manager's frame where one manages it.
+xcb_window_t outermost(xcb_connection_t* connection, xcb_window_t window)
 {
-    const Qt::WindowType type = window->type();
-    return type != Qt::Popup && type != Qt::ToolTip;
+    for (int depth = 0; depth < 8; ++depth) {
+        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
+        if (!tree || tree->parent == XCB_WINDOW_NONE || tree->parent == tree->root)
+            return window;
+        window = tree->parent;
+    }
+    return window;
+}
+
+bool hasShapes(xcb_connection_t* connection)
+{
+    const xcb_query_extension_reply_t* shape = xcb_get_extension_data(connection, &xcb_shape_id);
+    return shape && shape->present;
 }
 
 }
@@ -35,86 +49,60 @@ bool OwnWindowsHidden::isActive() { return awayCount > 0; }
 
 OwnWindowsHidden::OwnWindowsHidden()
 {
-    m_stacking = X11PanelWindow::stackingOrder();
-    m_focused = QGuiApplication::focusWindow();
-    QList<Away> found;
-    for (QWindow* window : QGuiApplication::topLevelWindows())
-        if (!leftAlone(window))
-            found.append({window, window->geometry(), quint32(window->winId()),
-                          X11PanelWindow::isOnAllWorkspaces(quint32(window->winId()))});
-    // Shown again from the bottom of the stack up; windows the window manager does not list first.
-    std::stable_sort(found.begin(), found.end(), [this](const Away& a, const Away& b) {
-        return m_stacking.indexOf(a.id) < m_stacking.indexOf(b.id);
-    });
-    m_windows = found;
-    if (m_windows.isEmpty())
+    xcb_connection_t* connection = X11Keyboard::connection();
+    if (!connection || !hasShapes(connection))
+        return;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (!onScreen(window))
+            continue;
+        Away away;
+        away.outer = outermost(connection, xcb_window_t(window->winId()));
+        Reply<xcb_shape_query_extents_reply_t> extents(
+            xcb_shape_query_extents_reply(connection, xcb_shape_query_extents(connection, away.outer), nullptr));
+        away.wasShaped = extents && extents->bounding_shaped;
+        if (away.wasShaped) {
+            Reply<xcb_shape_get_rectangles_reply_t> shape(xcb_shape_get_rectangles_reply(
+                connection, xcb_shape_get_rectangles(connection, away.outer, XCB_SHAPE_SK_BOUNDING), nullptr));
+            if (shape) {
+                away.ordering = shape->ordering;
+                const xcb_rectangle_t* rectangles = xcb_shape_get_rectangles_rectangles(shape.get());
+                for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(shape.get()); ++i)
+                    away.outline.push_back({rectangles[i].x, rectangles[i].y, rectangles[i].width,
+                                            rectangles[i].height});
+            }
+        }
+        m_windows.push_back(std::move(away));
+    }
+    if (m_windows.empty())
         return;
     ++awayCount;
-    m_counted = true;
     for (const Away& away : m_windows)
-        away.window->hide();
+        xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED,
+                             away.outer, 0, 0, 0, nullptr);
+    xcb_flush(connection);
 }
 
-OwnWindowsHidden::~OwnWindowsHidden()
-{
-    restore();
-    if (m_counted)
-        --awayCount;
-}
+OwnWindowsHidden::~OwnWindowsHidden() { restore(); }
 
 void OwnWindowsHidden::restore()
 {
-    if (m_restored)
+    if (m_restored || m_windows.empty())
         return;
     m_restored = true;
-    QList<quint32> shown;
+    --awayCount;
+    xcb_connection_t* connection = X11Keyboard::connection();
+    if (!connection)
+        return;
     for (const Away& away : m_windows) {
-        if (!away.window || !comesBack(away.window))
+        if (!away.wasShaped) {
+            xcb_shape_mask(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, away.outer, 0, 0, XCB_PIXMAP_NONE);
             continue;
-        // A window mapped again without a position given is placed anew by the window manager.
-        away.window->setGeometry(away.geometry);
-        // The window manager drops a window's workspace when it is hidden.
-        if (away.allWorkspaces)
-            X11PanelWindow::joinAllWorkspaces(away.id);
-        away.window->show();
-        shown.append(away.id);
+        }
+        std::vector<xcb_rectangle_t> rectangles;
+        for (const Rectangle& r : away.outline)
+            rectangles.push_back({r.x, r.y, r.width, r.height});
+        xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, away.ordering, away.outer, 0, 0,
+                             quint32(rectangles.size()), rectangles.data());
     }
-    restack(shown);
-    if (m_focused && m_focused->isVisible()) {
-        m_focused->requestActivate();
-        X11PanelWindow::takeFocus(quint32(m_focused->winId()), 0);
-    }
-}
-
-void OwnWindowsHidden::restack(const QList<quint32>& shownOrder)
-{
-    // Each window back right above the window that was below it (or right
-    // below the one above it, for the lowest), from the bottom up, so each
-    // neighbour of ours is already in place.
-    for (const quint32 window : shownOrder) {
-        const qsizetype at = m_stacking.indexOf(window);
-        if (at > 0)
-            X11PanelWindow::restack(window, m_stacking[at - 1], true);
-        else if (at == 0 && m_stacking.size() > 1)
-            X11PanelWindow::restack(window, m_stacking[1], false);
-    }
-}
-
-QCoro::Task<> OwnWindowsHidden::keyboardBack(std::chrono::milliseconds limit)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (m_focused && m_focused->isVisible() && QGuiApplication::focusWindow() != m_focused &&
-           waited.elapsed() < limit.count()) {
-        auto changed = qCoro(qGuiApp, &QGuiApplication::focusWindowChanged,
-                             limit - std::chrono::milliseconds(waited.elapsed()));
-        co_await changed;
-    }
-    // What the window manager still sends about the hiding arrives before the panels listen again.
-    auto settling = QCoro::sleepFor(settleTime);
-    co_await settling;
-    if (m_counted) {
-        m_counted = false;
-        --awayCount;
-    }
+    xcb_flush(connection);
 }

@@ -1,21 +1,20 @@
 #pragma once
 
-#include <QCoroTask>
 #include <QList>
 #include <QPointer>
-#include <QRect>
 #include <QWindow>
 
-#include <chrono>
+#include <vector>
 
-// This application's windows taken off the screen for a screenshot and put
-// back exactly as they were: every visible top-level window that is not
-// minimised is hidden (a minimised one is not on the screen and stays as it
-// is), and `restore()` shows each again at its own position and size, in its
-// place in the stacking order, and gives the keyboard back to the window that
-// had it. While windows are away and until the keyboard is back, `isActive()`
-// is true: the floating panels do not take the loss of the keyboard for the
-// user leaving them.
+// This application's windows left out of a screenshot and put back exactly as
+// they were. Each visible top-level window that is not minimised (a minimised
+// one is not on the screen) is given an empty outline on the X server, with
+// the window manager's frame around it: it stays mapped, in its place, size,
+// state and stacking, and keeps the keyboard, so the window manager moves no
+// focus to another application; only nothing of it is drawn and what lies
+// under it shows. `restore()` gives each frame back the outline it had. While
+// windows are away `isActive()` is true, so the floating panels take nothing
+// the desktop does meanwhile for the user leaving them.
 class OwnWindowsHidden {
 public:
     OwnWindowsHidden();
@@ -24,25 +23,25 @@ public:
     OwnWindowsHidden(const OwnWindowsHidden&) = delete;
     OwnWindowsHidden& operator=(const OwnWindowsHidden&) = delete;
 
-    bool hidAny() const { return !m_windows.isEmpty(); }
+    bool hidAny() const { return !m_windows.empty(); }
     void restore();
-    // Waits until the window that had the keyboard has it again, at most `limit`.
-    QCoro::Task<> keyboardBack(std::chrono::milliseconds limit);
 
     static bool isActive();
 
 private:
-    struct Away {
-        QPointer<QWindow> window;
-        QRect geometry;
-        quint32 id = 0;
-        bool allWorkspaces = false;
+    struct Rectangle {
+        qint16 x = 0;
+        qint16 y = 0;
+        quint16 width = 0;
+        quint16 height = 0;
     };
-    void restack(const QList<quint32>& shownOrder);
+    struct Away {
+        quint32 outer = 0;  // the window manager's frame, or the window itself where it has none
+        bool wasShaped = false;
+        quint8 ordering = 0;
+        std::vector<Rectangle> outline;  // its own outline, where it had one
+    };
 
-    QList<Away> m_windows;       // bottom of the stack first
-    QList<quint32> m_stacking;   // every managed window before the hiding, bottom first
-    QPointer<QWindow> m_focused;
+    std::vector<Away> m_windows;
     bool m_restored = false;
-    bool m_counted = false;
 };

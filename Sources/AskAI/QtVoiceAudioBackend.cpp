@@ -209,7 +209,7 @@ QtVoiceAudioBackend::QtVoiceAudioBackend()
     m_devices->moveToThread(&m_audioThread);
     connect(&m_audioThread, &QThread::finished, m_devices, &QObject::deleteLater);
     connect(m_devices, &Devices::lost, this, &QtVoiceAudioBackend::devicesChanged, Qt::QueuedConnection);
-    connect(m_deviceWatcher, &SoundDeviceWatcher::changed, this, &QtVoiceAudioBackend::devicesChanged);
+    connect(m_deviceWatcher, &SoundDeviceWatcher::changed, this, &QtVoiceAudioBackend::deviceListChanged);
     m_audioThread.start(QThread::TimeCriticalPriority);
 }
 
@@ -347,6 +347,13 @@ double QtVoiceAudioBackend::uptime() const
 void QtVoiceAudioBackend::devicesChanged()
 {
     if (m_running && onConfigurationChange)
+        onConfigurationChange();
+}
+
+void QtVoiceAudioBackend::deviceListChanged()
+{
+    // Also after a restart that found no microphone: one plugged in later is used.
+    if (onConfigurationChange)
         onConfigurationChange();
 }
 

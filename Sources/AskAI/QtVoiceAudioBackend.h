@@ -49,7 +49,10 @@ private:
 
     QAudioDevice microphone() const;
     QAudioDevice speakers() const;
+    // A device of the running audio went away.
     void devicesChanged();
+    // The sound server's devices changed.
+    void deviceListChanged();
 
     QThread m_audioThread;
     Devices* m_devices;  // lives on the audio thread

@@ -22,8 +22,6 @@ using namespace std::chrono_literals;
 
 // Long enough for the compositor or X server to repaint what our windows covered.
 constexpr auto kHiddenFrame = 80ms;
-// How long the window that had the keyboard may take to have it again.
-constexpr auto kKeyboardBack = 1000ms;
 
 QScreen* screenUnderPointer()
 {
@@ -78,10 +76,6 @@ QCoro::Task<AskAIImage> ScreenCapture::capture(int maxPixelSize)
             throw ScreenCaptureError(ScreenCaptureError::Case::noDisplay);
         shot = screen->grabWindow(0);
         hidden.restore();
-        if (hidden.hidAny()) {
-            auto back = hidden.keyboardBack(kKeyboardBack);
-            co_await back;
-        }
     }
     if (shot.isNull())
         throw ScreenCaptureError(ScreenCaptureError::Case::noDisplay);

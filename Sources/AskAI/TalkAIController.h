@@ -234,6 +234,7 @@ private:
     void setSharingScreen(bool sharing);
     void setToolActivity(const std::optional<AskAIToolActivity>& activity);
     void setNotice(const std::optional<QString>& notice);
+    void showsMicrophoneLost(bool lost);
     void setHotKeyError(const std::optional<QString>& error);
     void setAskingScreenshot(bool asking);
 

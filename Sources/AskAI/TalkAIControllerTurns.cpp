@@ -229,10 +229,26 @@ void TalkAIController::endOfPlayback()
 
 void TalkAIController::audioRestarted(int playedMs)
 {
+    showsMicrophoneLost(m_audio && !m_audio->hearsInput());
     // The engine silenced the rest of the reply it was playing: the server
     // learns how much was heard, and later audio of that reply stays unplayed.
     if (!m_replyItemID || m_replyAudioCut)
         return;
     truncate(*m_replyItemID, playedMs);
     m_replyAudioCut = true;
+}
+
+// While no microphone works the card says so, for as long as that lasts: it
+// would otherwise say "Listening" to a user nobody hears.
+void TalkAIController::showsMicrophoneLost(bool lost)
+{
+    const QString text = localized("talkai.notice.no_microphone",
+                                   "No microphone is working. Connect one and the conversation goes on.",
+                                   "Shown on the voice card while no microphone can be used");
+    if (lost) {
+        ++m_noticeToken;  // no earlier notice's time ends it
+        setNotice(text);
+    } else if (m_notice == text) {
+        setNotice(std::nullopt);
+    }
 }

@@ -73,6 +73,7 @@ void VoiceAudioEngine::restart()
     m_backend->removeTap();
     m_backend->stopEngine();
     const VoiceAudioBackend::InputFormat input = m_backend->inputFormat();
+    m_hearsInput = false;
     if (!input.usable()) {
         qCWarning(lcAskAI, "Vorn: Ask AI voice audio restart failed - no usable input format");
     } else {
@@ -80,6 +81,7 @@ void VoiceAudioEngine::restart()
             m_backend->connectGraph(input);
             installTap(input);
             m_backend->startEngine();
+            m_hearsInput = true;
         } catch (const VornError& error) {
             qCWarning(lcAskAI, "Vorn: Ask AI voice audio restart failed - %s", error.what());
         }

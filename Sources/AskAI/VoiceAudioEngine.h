@@ -33,6 +33,8 @@ public:
     // After a device change restarted the audio: the milliseconds of the
     // interrupted reply that had been played. The rest of that reply is silenced.
     std::function<void(int playedMs)> onRestart;
+    // False after a restart found no microphone that works, until a later one does.
+    bool hearsInput() const { return m_hearsInput; }
 
     void start();  // throws VoiceAudioError
     void stop();
@@ -74,5 +76,6 @@ private:
     qint64 m_runSamples = 0;
     std::vector<ChunkLevel> m_chunkLevels;
     bool m_playing = false;
+    bool m_hearsInput = true;
     double m_receivedSeconds = 0;
 };

@@ -1,11 +1,30 @@
 #include "Theme/SystemColors.h"
 
+#include <cmath>
+
 namespace {
 
 QColor withAlpha(QColor color, qreal alpha)
 {
     color.setAlphaF(alpha);
     return color;
+}
+
+// The control colour as it shows on the window: many desktop palettes give
+// buttons the window's own colour, and a control drawn in it on the window
+// would not be seen. Such a palette gets white controls on a light window
+// (a light grey on one already near white) and a lighter shade of the window
+// on a dark one.
+QColor controlOn(QColor window, QColor button, bool dark)
+{
+    constexpr qreal apart = 0.06;
+    if (std::abs(button.lightnessF() - window.lightnessF()) >= apart)
+        return button;
+    if (!dark)
+        return window.lightnessF() <= 1 - apart ? QColor(Qt::white) : window.darker(110);
+    constexpr qreal towardWhite = 0.15;
+    const auto lift = [](int channel) { return channel + int(std::lround(towardWhite * (255 - channel))); };
+    return QColor(lift(window.red()), lift(window.green()), lift(window.blue()));
 }
 
 }
@@ -51,7 +70,7 @@ SystemColors SystemColors::fromPalette(const QPalette& palette)
     c.controlAccent = palette.color(QPalette::Highlight);
     c.alternateSelectedControlText = palette.color(QPalette::HighlightedText);
     c.unemphasizedSelectedContentBackground = dark ? QColor(70, 70, 70) : QColor(220, 220, 220);
-    c.control = palette.color(QPalette::Button);
+    c.control = controlOn(window, palette.color(QPalette::Button), dark);
     c.textBackground = palette.color(QPalette::Base);
     c.systemGreen = named(Named::green, dark);
     c.systemOrange = named(Named::orange, dark);

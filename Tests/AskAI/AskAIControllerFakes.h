@@ -69,9 +69,11 @@ public:
         visible = false;
     }
     bool isVisible() const override { return visible; }
+    bool hasKeyboard() const override { return visible && keyboard; }
     void focusPrompt() override { calls << QStringLiteral("focus"); }
 
     bool visible = false;
+    bool keyboard = true;  // false: another window of ours has it
     QStringList calls;
 
 private:

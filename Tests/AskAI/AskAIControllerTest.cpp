@@ -91,6 +91,14 @@ TEST_F(AskAIControllerTest, TheHotKeyTogglesThePanelAndSuspensionSilencesIt)
     EXPECT_EQ(panel->calls, (QStringList{"show", "focus"}));
     EXPECT_EQ(controller->sourceApp(), QStringLiteral("Editor"));
 
+    // Up beside another window of ours that has the keyboard: the key brings it forward, with the keyboard.
+    panel->keyboard = false;
+    panel->calls.clear();
+    ASSERT_TRUE(hotKey->press());
+    EXPECT_TRUE(panel->visible);
+    EXPECT_EQ(panel->calls, (QStringList{"show", "focus"}));
+    panel->keyboard = true;
+
     ASSERT_TRUE(hotKey->press());
     EXPECT_FALSE(panel->visible);
     EXPECT_EQ(panel->calls.last(), QStringLiteral("hide"));

@@ -3,10 +3,14 @@
 #include "AskAI/AskAIToolRunner.h"
 #include "AskAI/ChatCompletionClient.h"
 
+#include "ScriptedChat.h"
+
 #include "Support/DevServer.h"
 #include "Support/FreePort.h"
 #include "Support/RunTask.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
@@ -55,6 +59,33 @@ protected:
         return QJsonDocument::fromJson(request[QStringLiteral("body")].toString().toUtf8()).object();
     }
 };
+
+// The screenshot follows its tool result as an image; the model answers from it
+// instead of asking for another.
+TEST_F(AskAIConversationServerTest, OneScreenshotIsEnoughForAnAnswer)
+{
+    QImage picture(64, 40, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "PNG"));
+    std::optional<AskAIImage> shot = runTask(AskAIImage::make(AskAIImage::Source::bytes(png), 2048));
+    ASSERT_TRUE(shot);
+    auto runner = std::make_shared<ScriptedRunner>(QMap<QString, AskAIToolResult>{
+        {QStringLiteral("capture_screen"), AskAIToolResult{QStringLiteral("{\"ok\":true}"), shot, false}}});
+    conversation.begin(AskAIProfile{QStringLiteral("tool-capture_screen"), QStringLiteral("Be brief."), false, false, {}},
+                       std::nullopt, PromptContext());
+    auto client = std::make_shared<ChatCompletionClient>(*endpoint.httpURL(QStringLiteral("/v1/chat/completions")),
+                                                         endpoint.apiKey);
+    ASSERT_TRUE(conversation.send(QStringLiteral("What is on my screen?"), {}, std::nullopt, {AskAITool::captureScreen()},
+                                  client, runner));
+    ASSERT_TRUE(waitUntil([&] { return !conversation.isStreaming(); }, 30s));
+    const AskAIConversation::Turn turn = conversation.turns().last();
+    EXPECT_FALSE(turn.error) << turn.error.value_or(QString()).toStdString();
+    EXPECT_EQ(runner->calls().size(), 1) << "screenshots taken for one question";
+    EXPECT_TRUE(turn.finalReply().startsWith(QStringLiteral("From the tool: "))) << turn.answer.toStdString();
+}
 
 TEST_F(AskAIConversationServerTest, AWebSearchRunsBetweenTwoRequestsAndStaysInTheHistory)
 {

@@ -1,4 +1,5 @@
 #include "AskAI/ChatCompletionClient.h"
+#include "AskAI/AskAIConversation.h"
 #include "AskAI/ChatStreamError.h"
 
 #include "Net/VORNTransportError.h"
@@ -172,6 +173,31 @@ TEST_F(ChatCompletionClientTest, AnUnreachableServerIsATransportError)
     const ChatCompletionClient unreachable(QUrl(QStringLiteral("http://127.0.0.1:1/v1/chat/completions")), std::nullopt);
     const Answer answer = runTask(collect(unreachable, question("echo")));
     errorOf<VORNTransportError>(answer);
+}
+
+// Bytes that are not HTTP came, whether the connection closed after them or
+// stayed open: the answer could not be read. A connection closed without a
+// byte is a server that cannot be reached.
+TEST_F(ChatCompletionClientTest, AServerThatDoesNotSpeakHttpIsToldFromOneThatClosed)
+{
+    const struct {
+        const char* name;
+        QJsonObject fault;
+        const char* expected;
+    } rows[] = {
+        {"garbage kept open", {{"garbage", "220 mail service ready\r\n"}, {"keep_open", true}},
+         "The server sent a response Ask AI could not read."},
+        {"garbage then close", {{"garbage", "220 mail service ready\r\n"}},
+         "The server sent a response Ask AI could not read."},
+        {"close with no byte", {{"garbage", ""}}, "Can't reach the Vorn server. Make sure it is running."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        server.setFaults({{QStringLiteral("/v1/chat/completions"), row.fault}});
+        const Answer answer = ask(question("echo"));
+        ASSERT_TRUE(answer.error);
+        EXPECT_EQ(AskAIConversation::describe(answer.error).toStdString(), row.expected);
+    }
 }
 
 TEST_F(ChatCompletionClientTest, StoppingMidStreamClosesTheConnection)

@@ -241,6 +241,31 @@ TEST_F(TalkAIControllerServerTest, AnAudioRestartTruncatesThePlayingReplyAtTheHe
     EXPECT_EQ(devices.scheduled.size(), scheduled);  // the rest of that reply stays silent
 }
 
+// The only microphone goes: the card says no microphone works for as long as
+// none does, and a microphone that comes later is used again.
+TEST_F(TalkAIControllerServerTest, WhileNoMicrophoneWorksTheCardSaysSoUntilOneComes)
+{
+    ASSERT_TRUE(openListening());
+    ASSERT_NE(devices.configurationChange, nullptr);
+    devices.noMicrophone = true;
+    (*devices.configurationChange)();
+    ASSERT_TRUE(controller->notice().has_value());
+    const QString lost = *controller->notice();
+    EXPECT_EQ(lost, QStringLiteral("No microphone is working. Connect one and the conversation goes on."));
+    EXPECT_EQ(devices.tap, nullptr);
+    waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(controller->notice(), lost) << "it stays while nothing is heard";
+    EXPECT_TRUE(is(Case::listening));
+
+    devices.noMicrophone = false;
+    ASSERT_NE(devices.configurationChange, nullptr) << "a later device change still restarts";
+    (*devices.configurationChange)();
+    EXPECT_EQ(controller->notice(), std::nullopt);
+    EXPECT_NE(devices.tap, nullptr);
+    speakTurn();
+    EXPECT_TRUE(waitForMessages(QStringLiteral("response.create"), 1)) << "the user is heard again";
+}
+
 TEST_F(TalkAIControllerServerTest, ALostConnectionFailsAndTheFailureButtonEndsIt)
 {
     ASSERT_TRUE(openListening());

@@ -39,6 +39,7 @@ struct TalkAIDevices {
     double now = 100;
     double speed = 1.0;
     bool refuseStart = false;
+    bool noMicrophone = false;  // the input format is unusable
 };
 
 class TalkAIFakeBackend final : public VoiceAudioBackend {
@@ -46,7 +47,7 @@ public:
     explicit TalkAIFakeBackend(TalkAIDevices& devices) : d(devices) { d.configurationChange = &onConfigurationChange; }
     ~TalkAIFakeBackend() override { d.configurationChange = nullptr; }
     void enableVoiceProcessing() override {}
-    InputFormat inputFormat() const override { return {24000, 1}; }
+    InputFormat inputFormat() const override { return d.noMicrophone ? InputFormat{} : InputFormat{24000, 1}; }
     void connectGraph(InputFormat) override {}
     void installTap(InputFormat, TapBlock block) override { d.tap = std::move(block); }
     void removeTap() override { d.tap = nullptr; }

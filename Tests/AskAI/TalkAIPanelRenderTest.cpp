@@ -11,7 +11,9 @@
 #include "AppView/ScreenRender.h"
 #include "Theme/Appearance.h"
 
+#include <QApplication>
 #include <QFontMetrics>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +87,8 @@ TEST_F(TalkAIPanelRender, EachPhase)
     TalkAICardState notice = state({Case::listening, {}});
     notice.notice = QStringLiteral("Screen sharing needs permission to record the screen.");
     render("notice", notice);
+    notice.notice = QStringLiteral("No microphone is working. Connect one and the conversation goes on.");
+    render("notice-no-microphone", notice);
 
     TalkAICardState asking = state({Case::thinking, {}});
     asking.isAskingScreenshot = true;
@@ -110,6 +114,69 @@ TEST_F(TalkAIPanelRender, EachPhase)
     plain.textEnabled = false;
     plain.transcript = QStringLiteral("Sure.");
     render("speaking-plain", plain);
+}
+
+// Desktop palettes in which buttons have the window's own colour.
+QPalette buttonsLikeTheWindow(QColor window, QColor text)
+{
+    QPalette palette(window);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::Text, text);
+    return palette;
+}
+
+int distance(QColor a, QColor b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+// Each round button's disc stands out from the card around it, opaque (no
+// compositor) or blended over the desktop (a compositor), as drawn.
+TEST_F(TalkAIPanelRender, TheRoundButtonsDiscsStandOutFromTheCard)
+{
+    const struct {
+        const char* name;
+        QPalette palette;
+    } palettes[] = {
+        {"light", buttonsLikeTheWindow(QColor(239, 239, 239), Qt::black)},
+        {"dark", buttonsLikeTheWindow(QColor(53, 53, 53), Qt::white)},
+    };
+    const QPalette saved = QApplication::palette();
+    for (const auto& look : palettes) {
+        QApplication::setPalette(look.palette);
+        for (const bool opaque : {true, false}) {
+            SCOPED_TRACE(std::string(look.name) + (opaque ? " opaque" : " blended"));
+            TalkAIPanelView view(*fixture.controller, fixture.store);
+            view.setOpaque(opaque);
+            view.show();
+            view.display(state({Case::listening, {}}));
+            view.settle();
+            renderScreen(view, view.size(),
+                         QStringLiteral("talkai-card-discs-%1-%2")
+                             .arg(QLatin1String(look.name), opaque ? QStringLiteral("opaque") : QStringLiteral("blended")));
+            // The card as the screen shows it: over the desktop in the window's colour.
+            QImage shown(view.size(), QImage::Format_ARGB32_Premultiplied);
+            shown.fill(look.palette.color(QPalette::Window));
+            QPainter(&shown).drawPixmap(0, 0, view.grab());
+            const QList<TalkAIRoundButton*> buttons = view.findChildren<TalkAIRoundButton*>();
+            int seen = 0;
+            for (const TalkAIRoundButton* button : buttons) {
+                // A disabled button is drawn faint on purpose.
+                if (!button->isVisible() || !button->isEnabled())
+                    continue;
+                ++seen;
+                const QRect at(button->mapTo(&view, QPoint(0, 0)), button->size());
+                const QColor disc = shown.pixelColor(at.left() + 6, at.center().y());
+                const QColor card = shown.pixelColor(at.left() - 3, at.center().y());
+                EXPECT_GE(distance(disc, card), 36)
+                    << button->toolTip().toStdString() << ": disc " << disc.name().toStdString() << " on card "
+                    << card.name().toStdString();
+            }
+            EXPECT_GE(seen, 3);
+        }
+    }
+    QApplication::setPalette(saved);
 }
 
 TEST_F(TalkAIPanelRender, TheCardFollowsALiveConversation)

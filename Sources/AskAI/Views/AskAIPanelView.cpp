@@ -8,6 +8,7 @@
 #include "AskAI/Views/AskAIInputView.h"
 #include "AskAI/Views/AskAIKeyHints.h"
 #include "AskAI/Views/AskAIPanelDragHandle.h"
+#include "AskAI/Views/AskAIPromptFocusKeeper.h"
 #include "AskAI/Views/AskAIPanelIconButton.h"
 #include "AskAI/Views/AskAIPanelResizeHandle.h"
 #include "AskAI/Views/AskAISuggestionList.h"
@@ -124,6 +125,7 @@ AskAIPanelView::AskAIPanelView(AskAIController& owner, AskAIPanelChrome callback
         showSections();
         showFooter();
     });
+    new AskAIPromptFocusKeeper(*transcript, *prompt, this);
     watchScrolling();
     paintPrompt();
     showDraft();

@@ -132,6 +132,14 @@ void AskAIPanelWindow::show(bool animated)
         floating.fade(1.0, {});
 }
 
+bool AskAIPanelWindow::hasKeyboard() const
+{
+    // Only another window of ours holding it counts against: with no window of
+    // ours focused, the panel counts as the one the key is about.
+    const QWindow* focused = QGuiApplication::focusWindow();
+    return QWidget::isVisible() && (!focused || focused == windowHandle());
+}
+
 void AskAIPanelWindow::hide(bool animated)
 {
     if (!QWidget::isVisible() || fading)

@@ -34,6 +34,7 @@ public:
     void show(bool animated) override;
     void hide(bool animated) override;
     bool isVisible() const override { return QWidget::isVisible(); }
+    bool hasKeyboard() const override;
     void focusPrompt() override;
 
     AskAIPanelView* content() const { return view; }

@@ -461,6 +461,51 @@ TEST_F(AskAISettingsScreen, GuideSheetsRender)
     EXPECT_TRUE(clipboard.isVisible());
 }
 
+// Under Wayland nothing can be allowed and a restart changes nothing: the
+// notice and the guides say what works instead, and no restart is offered.
+TEST_F(AskAISettingsScreen, UnderWaylandTheNoticesSayWhatWorks)
+{
+    ASSERT_TRUE(qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
+    qputenv("XDG_SESSION_TYPE", "wayland");
+    AskAIToolPrefs tools;
+    tools.enabled = true;
+    tools.screenCapture = true;
+    auto* rows = new AskAIToolRows(*fixture.services, {[&] { return tools; }, [&](const AskAIToolPrefs& t) { tools = t; }},
+                                   true, true);
+    ListGroup group({rows});
+    group.setFixedWidth(720);
+    group.show();
+    ASSERT_TRUE(rows->screenNotice()->isVisible());
+    QStringList words;
+    for (const ThemeText* text : rows->screenNotice()->findChildren<ThemeText*>())
+        words << text->text();
+    EXPECT_EQ(words, QStringList{"Screen Capture needs an X11 session. Under Wayland, Ask AI can't see your screen."});
+    QStringList buttons;
+    for (const VORNButton* button : rows->screenNotice()->findChildren<VORNButton*>())
+        buttons << button->text();
+    EXPECT_EQ(buttons, QStringList{"How…"}) << "no restart: it cannot help";
+    for (const auto scheme : {Appearance::Scheme::light, Appearance::Scheme::dark}) {
+        Appearance look(scheme, false);
+        QCoreApplication::processEvents();
+        renderScreen(group, QSize(720, group.heightForWidth(720)),
+                     QStringLiteral("askai-settings-tools-wayland-%1").arg(QString::fromUtf8(schemeName(scheme))));
+    }
+    const auto titleOf = [](const QWidget& sheet) { return sheet.windowTitle(); };
+    ScreenCaptureGuideSheet screenGuide;
+    EXPECT_EQ(titleOf(screenGuide), "Use an X11 Session");
+    MicrophoneGuideSheet::Access access;
+    access.read = [] { return AskAIMicrophoneState::denied; };
+    access.write = [](AskAIMicrophoneState) {};
+    access.status = [] { return AskAIMicrophoneState::denied; };
+    MicrophoneGuideSheet microphoneGuide(access);
+    EXPECT_EQ(titleOf(microphoneGuide), "Connect a Microphone");
+    renderSheet<MicrophoneGuideSheet>("microphone-wayland",
+                                      [&](QWidget* window) { return new MicrophoneGuideSheet(access, window); });
+    renderSheet<ScreenCaptureGuideSheet>("screen-wayland",
+                                         [](QWidget* window) { return new ScreenCaptureGuideSheet(window); });
+    qunsetenv("XDG_SESSION_TYPE");
+}
+
 TEST_F(AskAISettingsScreen, ToolRowsLockScreenCaptureWithoutAVisionModel)
 {
     AskAIToolPrefs tools;

@@ -175,9 +175,17 @@ INSTANTIATE_TEST_SUITE_P(
         // A server that trickles its answer runs into the overall deadline: the time-out row.
         TestCase{"trickling", "remote-secret", {{"GET /v1/models/status", QJsonObject{{"trickle", 0.05}}}},
                  [](int port) { return QStringLiteral("Couldn't reach 127.0.0.1:%1.").arg(port); }},
-        // Something took the connection and answered, but not in HTTP: that is not "couldn't reach".
+        // Something took the connection and answered, but not in HTTP: that is not "couldn't reach",
+        // whether it closes the connection after its answer or keeps it open.
         TestCase{"nothttp", "remote-secret",
                  {{"GET /v1/models/status", QJsonObject{{"garbage", "SSH-2.0-OpenSSH_9.2p1 Debian-2\r\n"}}}},
+                 [](int) { return QStringLiteral("Invalid response from server"); }},
+        TestCase{"nothttpkeptopen", "remote-secret",
+                 {{"GET /v1/models/status",
+                   QJsonObject{{"garbage", "220 mail service ready\r\n"}, {"keep_open", true}}}},
+                 [](int) { return QStringLiteral("Invalid response from server"); }},
+        // Taken and closed without a byte.
+        TestCase{"closedatonce", "remote-secret", {{"GET /v1/models/status", QJsonObject{{"garbage", ""}}}},
                  [](int) { return QStringLiteral("The server closed the connection unexpectedly."); }}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -128,6 +128,32 @@ protected:
         return path;
     }
 
+    // The modules of the server's two microphones.
+    static QStringList microphoneModules()
+    {
+        const std::optional<QString> listed =
+            server->query({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("modules")});
+        QStringList microphones;
+        for (const QString& line : listed.value_or(QString()).split(QLatin1Char('\n')))
+            if (line.contains(QLatin1String("module-remap-source")))
+                microphones << line.section(QLatin1Char('\t'), 0, 0);
+        return microphones;
+    }
+
+    // The two microphones again, as the server started with them.
+    static bool plugMicrophonesIn()
+    {
+        for (const char* master : {"vornmicfeed.monitor", "vornout.monitor"}) {
+            const QString name = QLatin1String(master) == QLatin1String("vornout.monitor") ? QStringLiteral("vornloop")
+                                                                                             : QStringLiteral("vornmic");
+            if (!server->control({QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
+                                  QStringLiteral("source_name=") + name,
+                                  QStringLiteral("master=") + QLatin1String(master), QStringLiteral("channels=1")}))
+                return false;
+        }
+        return true;
+    }
+
     static inline PulseServer* server = nullptr;
     QTemporaryDir dir;
     QElapsedTimer clock;
@@ -250,14 +276,8 @@ TEST_F(VoiceAudioOnPulse, AMicrophoneThatGoesAwayRestartsTheAudioAndFramesGoOn)
 // microphone plugged in (Qt's own device signal stays silent here).
 TEST_F(VoiceAudioOnPulse, TheSettingsFollowAMicrophoneThatComesAndGoes)
 {
-    const std::optional<QString> listed =
-        server->query({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("modules")});
-    ASSERT_TRUE(listed);
-    QStringList microphones;
-    for (const QString& line : listed->split(QLatin1Char('\n')))
-        if (line.contains(QLatin1String("module-remap-source")))
-            microphones << line.section(QLatin1Char('\t'), 0, 0);
-    ASSERT_EQ(microphones.size(), 2) << listed->toStdString();
+    const QStringList microphones = microphoneModules();
+    ASSERT_EQ(microphones.size(), 2);
 
     AskAIControllerFixture fixture{1};
     AskAIScreenVM::Seams seams;
@@ -271,16 +291,31 @@ TEST_F(VoiceAudioOnPulse, TheSettingsFollowAMicrophoneThatComesAndGoes)
         << "the last microphone went away";
 
     // Plugged in again, as the fixture's server had them.
-    for (const char* master : {"vornmicfeed.monitor", "vornout.monitor"}) {
-        const QString name = QLatin1String(master) == QLatin1String("vornout.monitor") ? QStringLiteral("vornloop")
-                                                                                         : QStringLiteral("vornmic");
-        ASSERT_TRUE(server->control({QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
-                                     QStringLiteral("source_name=") + name,
-                                     QStringLiteral("master=") + QLatin1String(master), QStringLiteral("channels=1")}));
-    }
+    ASSERT_TRUE(plugMicrophonesIn());
     EXPECT_TRUE(waitUntil([&] { return screen.microphone() == AskAIMicrophoneState::authorized; }, 5s))
         << "a microphone was plugged in";
     ASSERT_TRUE(server->control({QStringLiteral("set-default-source"), QStringLiteral("vornmic")}));
+}
+
+// The only microphones go in the middle of a conversation: the restart finds
+// none, and one plugged in later is used without anything else happening.
+TEST_F(VoiceAudioOnPulse, AMicrophonePluggedInAfterTheLastOneWentIsUsed)
+{
+    const QStringList microphones = microphoneModules();
+    ASSERT_EQ(microphones.size(), 2);
+    startEngine();
+    ASSERT_TRUE(waitUntil([&] { return frames.size() >= 10; }, 5s));
+
+    for (const QString& module : microphones)
+        ASSERT_TRUE(server->control({QStringLiteral("unload-module"), module}));
+    ASSERT_TRUE(waitUntil([&] { return restarts > 0 && !engine->hearsInput(); }, 5s)) << "the restart found no microphone";
+    pump(300ms);
+    const std::size_t deaf = frames.size();
+
+    ASSERT_TRUE(plugMicrophonesIn());
+    ASSERT_TRUE(server->control({QStringLiteral("set-default-source"), QStringLiteral("vornmic")}));
+    EXPECT_TRUE(waitUntil([&] { return engine->hearsInput() && frames.size() >= deaf + 25; }, 8s))
+        << "frames after the microphone came: " << frames.size() - deaf;
 }
 
 // Speakers looped into the microphone at full loudness (0 dB): spoken replies

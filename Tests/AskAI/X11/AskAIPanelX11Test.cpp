@@ -7,6 +7,9 @@
 #include "AskAI/Views/AskAIPanelWindow.h"
 #include "AskAI/Views/AskAITurnView.h"
 #include "Theme/Components/CopyIconButton.h"
+#include "Widgets/MarkdownBlockView.h"
+#include "Widgets/MarkdownView.h"
+#include "AskAI/Views/AskAIInputView.h"
 #include "Config/AppConfig.h"
 
 #include "Support/X11/X11Input.h"
@@ -351,6 +354,25 @@ TEST_F(AskAIPanelX11, ClicksInTheTranscriptLeaveTheKeyboardInThePrompt)
     QScrollArea* transcript = panel()->content()->transcriptArea();
     clickAt(transcript->mapToGlobal(QPoint(transcript->width() - 30, 8)));
     EXPECT_TRUE(typingReachesThePrompt(QStringLiteral(" and a click")));
+    // A plain click on the answer's words selects nothing: the prompt keeps the keyboard.
+    MarkdownBlockView* words = turn->answerView()->findChild<MarkdownBlockView*>();
+    ASSERT_TRUE(words);
+    const QPoint onWords = words->viewport()->mapToGlobal(QPoint(12, words->viewport()->height() / 2));
+    clickAt(onWords);
+    EXPECT_TRUE(typingReachesThePrompt(QStringLiteral(" and the words"))) << "a click on the answer's words";
+    // A double click selects (a click more, the line): the selection keeps the keyboard, and Ctrl+C copies it.
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    xdotool({QStringLiteral("mousemove"), QString::number(onWords.x()), QString::number(onWords.y())});
+    xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("1")});
+    ASSERT_TRUE(waitUntil([&] { return words->textCursor().hasSelection(); }, 5s));
+    EXPECT_TRUE(waitUntil([&] { return words->hasFocus(); }, 5s)) << "the selection has the keyboard";
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+c")});
+    const QString selected = words->textCursor().selectedText();
+    EXPECT_TRUE(waitUntil([&] { return QGuiApplication::clipboard()->text() == selected; }, 5s))
+        << QGuiApplication::clipboard()->text().toStdString();
+    // The prompt again, by the user's own click.
+    const QWidget* prompt = panel()->content()->promptField();
+    clickAt(prompt->mapToGlobal(prompt->rect().center()));
     // And the keyboard's commands too: Ctrl+N starts a new conversation.
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+n")});
     ASSERT_TRUE(waitUntil([&] { return controller->conversation().turns().isEmpty(); }, 5s));

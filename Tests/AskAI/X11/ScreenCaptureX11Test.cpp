@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QProcess>
 #include <QGuiApplication>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QRasterWindow>
 #include <QWidget>
 #include <QWindow>
@@ -150,5 +152,121 @@ TEST(ScreenCaptureX11, OurWindowsComeBackAsTheyWereAndTheKeyboardWithThem)
     EXPECT_FALSE(minimised.windowHandle()->isExposed());
     EXPECT_TRUE(waitUntil([&] { return focusedWindow() == panel.winId(); }, 5s)) << "focused " << focusedWindow();
     EXPECT_EQ(QGuiApplication::focusWindow(), panel.windowHandle());
+}
+
+// Another application counting the keys and the focus it gets.
+class CountingClient {
+public:
+    CountingClient()
+    {
+        m_process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--count-keys")});
+        m_started = m_process.waitForStarted(10'000);
+    }
+    ~CountingClient()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    bool started() const { return m_started; }
+    // What it said since the last call: the keys and the focus it was given.
+    QPair<int, int> heard()
+    {
+        m_process.waitForReadyRead(0);
+        const QList<QByteArray> lines = m_process.readAllStandardOutput().split('\n');
+        return {int(lines.count(QByteArrayLiteral("key"))), int(lines.count(QByteArrayLiteral("focus")))};
+    }
+
+private:
+    QProcess m_process;
+    bool m_started = false;
+};
+
+// A floating panel of ours with a text field the user types into, above another application's window.
+struct TypedPanel {
+    QWidget window{nullptr, FloatingPanel::windowFlags};
+    QLineEdit* field = new QLineEdit(&window);
+    TypedPanel()
+    {
+        (new QVBoxLayout(&window))->addWidget(field);
+        window.setGeometry(300, 250, 420, 120);
+        window.show();
+    }
+};
+
+// Screenshots taken while the user types into the panel: the window manager
+// hands the keyboard to no other window, so every key lands in the panel and
+// the application under it gets none, nor the focus.
+TEST(ScreenCaptureX11, CapturesWhileTheUserTypesLeaveTheKeyboardInThePanel)
+{
+    CountingClient other;
+    ASSERT_TRUE(other.started());
+    QElapsedTimer waited;
+    waited.start();
+    int focusIns = 0;
+    while (focusIns == 0 && waited.elapsed() < 10'000) {
+        pause(50ms);
+        focusIns += other.heard().second;
+    }
+    ASSERT_GT(focusIns, 0) << "the other application had the keyboard";
+    TypedPanel panel;
+    ASSERT_TRUE(waitUntil([&] { return panel.window.windowHandle()->isExposed(); }, 10s));
+    X11PanelWindow::takeFocus(quint32(panel.window.winId()), 0);
+    ASSERT_TRUE(waitUntil([&] { return focusedWindow() == panel.window.winId(); }, 10s));
+    pause(300ms);
+    other.heard();
+
+    const QString typed(200, QLatin1Char('k'));
+    QProcess typing;
+    typing.start(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("12"), typed});
+    ASSERT_TRUE(typing.waitForStarted());
+    int captures = 0;
+    while (typing.state() != QProcess::NotRunning) {
+        runTask(ScreenCapture::capture(640));
+        ++captures;
+        pause(40ms);
+    }
+    pause(500ms);
+
+    EXPECT_GE(captures, 5);
+    const QPair<int, int> heard = other.heard();
+    EXPECT_EQ(heard.first, 0) << "keys that landed in the other application";
+    EXPECT_EQ(heard.second, 0) << "times the other application got the keyboard";
+    EXPECT_EQ(panel.field->text().toStdString(), typed.toStdString()) << "the keys that reached the panel";
+    EXPECT_EQ(focusedWindow(), panel.window.winId());
+}
+
+// Every window of ours comes back in the state it had: nothing is unmapped, so
+// the window manager neither forgets a maximised or full-screen state nor
+// places a window anew.
+TEST(ScreenCaptureX11, EachWindowComesBackInTheStateItHad)
+{
+    const struct {
+        const char* name;
+        Qt::WindowStates state;
+    } states[] = {
+        {"normal", Qt::WindowNoState},
+        {"maximised", Qt::WindowMaximized},
+        {"full screen", Qt::WindowFullScreen},
+        {"minimised", Qt::WindowMinimized},
+    };
+    for (const auto& row : states) {
+        SCOPED_TRACE(row.name);
+        QWidget window;
+        window.setWindowTitle(QString::fromLatin1(row.name));
+        window.setGeometry(200, 150, 920, 600);
+        window.show();
+        ASSERT_TRUE(waitUntil([&] { return window.windowHandle()->isExposed(); }, 10s));
+        window.setWindowState(row.state);
+        ASSERT_TRUE(waitUntil([&] { return window.windowState() == row.state; }, 10s));
+        pause(400ms);
+        const QRect before = window.geometry();
+
+        runTask(ScreenCapture::capture(640));
+        pause(500ms);
+
+        EXPECT_EQ(window.windowState(), row.state) << int(window.windowState());
+        EXPECT_EQ(window.geometry(), before);
+        EXPECT_EQ(window.windowHandle()->isExposed(), row.state != Qt::WindowMinimized);
+    }
 }
 }

@@ -37,6 +37,25 @@ int paintHelper(int argc, char** argv, const char* colour)
     return app.exec();
 }
 
+// Another application the user types into: says "key" for each key it gets and "focus" each time it gets the keyboard.
+class CountingWindow : public QRasterWindow {
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(QRect(QPoint(), size()), Qt::blue); }
+    void keyPressEvent(QKeyEvent*) override { std::cout << "key" << std::endl; }
+    void focusInEvent(QFocusEvent*) override { std::cout << "focus" << std::endl; }
+};
+
+int countingHelper(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    CountingWindow window;
+    window.setGeometry(100, 100, 800, 500);
+    window.show();
+    window.requestActivate();
+    std::cout << "shown" << std::endl;
+    return app.exec();
+}
+
 bool isListing(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i)
@@ -56,12 +75,17 @@ X11Desktop* testDesktop = nullptr;
 
 // The tests run on the xcb platform of their own X server. Started as
 // `test_askai_x11 --paint COLOUR` (by a test, on that server), the binary is
-// the other client whose window a screenshot must show.
+// the other client whose window a screenshot must show; started with
+// `--count-keys`, it is another application counting the keys it is given.
 int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--paint") == 0) {
         qputenv("QT_QPA_PLATFORM", "xcb");
         return paintHelper(argc, argv, argv[2]);
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--count-keys") == 0) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        return countingHelper(argc, argv);
     }
     TempHome::isolateProcess();
     std::optional<X11Desktop> desktop;

@@ -85,9 +85,22 @@ def text_of(message):
     return content if isinstance(content, str) else ""
 
 
+def carries_image(message):
+    content = message.get("content") if isinstance(message, dict) else None
+    return isinstance(content, list) and any(isinstance(part, dict) and part.get("type") == "image_url"
+                                             for part in content)
+
+
 def answered_tool(messages):
-    """The tool result that follows the last user message, if any."""
-    last = messages[-1] if messages else None
+    """The tool result that follows the last user message, if any. A screenshot
+    comes after its tool result as a user message with the image: it answers
+    the call too, so the model goes on to its answer."""
+    at = len(messages) - 1
+    while at >= 0 and isinstance(messages[at], dict) and messages[at].get("role") == "user" \
+            and carries_image(messages[at]) and at > 0 and isinstance(messages[at - 1], dict) \
+            and messages[at - 1].get("role") == "tool":
+        at -= 1
+    last = messages[at] if at >= 0 else None
     return last if isinstance(last, dict) and last.get("role") == "tool" else None
 
 

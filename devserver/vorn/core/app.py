@@ -86,7 +86,7 @@ class App:
 
     def _apply(self, fault):
         if "garbage" in fault:
-            return Reply(garbage=fault["garbage"].encode("utf-8"))
+            return Reply(garbage=fault["garbage"].encode("utf-8"), garbage_kept_open=bool(fault.get("keep_open")))
         if fault.get("stall"):
             self.stopping.wait()
             return error_reply(503, "Server is stopping")

@@ -7,14 +7,16 @@ a key ending in "*" matches every path with that prefix. Each value may hold
 (seconds to wait first), "stall" (true: never answer while the server runs),
 "trickle" (seconds between the bytes of the answer, which is otherwise the
 normal one), "garbage" (text sent instead of an HTTP answer, then the
-connection closes) and "times" (how many requests the fault hits; unlimited
+connection closes; "" closes it without a byte), "keep_open" (true, with
+"garbage": the connection stays open after it until the client closes it)
+and "times" (how many requests the fault hits; unlimited
 when absent).
 """
 
 import json
 import threading
 
-FAULT_KEYS = {"status", "body", "text", "delay", "stall", "trickle", "garbage", "times"}
+FAULT_KEYS = {"status", "body", "text", "delay", "stall", "trickle", "garbage", "keep_open", "times"}
 
 
 class FaultError(ValueError):

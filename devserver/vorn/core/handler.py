@@ -56,7 +56,7 @@ class Handler(BaseHTTPRequestHandler):
 
     def _send(self, reply: Reply):
         if reply.garbage is not None:
-            self._send_garbage(reply.garbage)
+            self._send_garbage(reply.garbage, reply.garbage_kept_open)
             return
         if reply.trickle:
             self._send_trickling(reply)
@@ -79,12 +79,15 @@ class Handler(BaseHTTPRequestHandler):
         except (BrokenPipeError, ConnectionResetError):
             pass  # the client gave up (a stalled request, a test's time-out)
 
-    def _send_garbage(self, data):
+    def _send_garbage(self, data, kept_open=False):
         self.close_connection = True
         try:
             self.wfile.write(data)
             self.wfile.flush()
-        except (BrokenPipeError, ConnectionResetError):
+            # Held until the client gives up on it and closes its end.
+            while kept_open and self.rfile.read1(4096):
+                pass
+        except (BrokenPipeError, ConnectionResetError, OSError):
             pass
 
     def _send_trickling(self, reply: Reply):

@@ -32,6 +32,7 @@ class Reply:
     # sent instead of an HTTP answer before the connection closes.
     trickle: float = 0
     garbage: object = None
+    garbage_kept_open: bool = False
 
 
 def json_reply(value, status=200, headers=None):

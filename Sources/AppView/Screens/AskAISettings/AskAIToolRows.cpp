@@ -5,6 +5,7 @@
 #include "AppView/Screens/AskAISettings/ScreenCaptureGuideSheet.h"
 #include "AppView/ViewModels/AskAISettings/AskAIToolRowsState.h"
 #include "AskAI/ScreenCapture.h"
+#include "Shared/DesktopSession.h"
 #include "Shared/Localized.h"
 #include "Theme/Components/FreeRow.h"
 #include "Theme/Components/Row.h"
@@ -110,17 +111,24 @@ QWidget* AskAIToolRows::makeNotice()
     warning->addWidget(new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), 12,
                                       themeColor(&VORNTheme::amberDot)),
                        0, Qt::AlignTop);
-    warning->addWidget(new ThemeText(localized("askai.tools.screen.warning",
-                                               "Screen recording permission is off, so Ask AI can't see your screen."),
-                                     themeFont(12), themeColor(&VORNTheme::amberDot)),
-                       1);
+    // Under Wayland nothing is switched off and a restart changes nothing: only
+    // another kind of session lets the screen be seen.
+    const bool wayland = DesktopSession::isWayland();
+    const QString words = wayland ? localized("askai.tools.screen.needs_x11",
+                                              "Screen Capture needs an X11 session. Under Wayland, Ask AI can't see "
+                                              "your screen.")
+                                  : localized("askai.tools.screen.warning",
+                                              "Screen recording permission is off, so Ask AI can't see your screen.");
+    warning->addWidget(new ThemeText(words, themeFont(12), themeColor(&VORNTheme::amberDot)), 1);
     line->addLayout(warning, 1);
     const VORNButtonStyle small{VORNButtonStyle::Kind::normal, VORNButtonStyle::Size::small};
-    line->addWidget(new VORNButton(localized("askai.restart_app", "Restart Vorn"), small,
-                                   [this] { services.relaunchApp(); }),
-                    0, Qt::AlignVCenter);
-    line->addWidget(new VORNButton(localized("askai.tools.screen.allow", "Allow…"), small, [this] { showGuide(); }),
-                    0, Qt::AlignVCenter);
+    if (!wayland)
+        line->addWidget(new VORNButton(localized("askai.restart_app", "Restart Vorn"), small,
+                                       [this] { services.relaunchApp(); }),
+                        0, Qt::AlignVCenter);
+    const QString guideButton = wayland ? localized("askai.tools.screen.how", "How…")
+                                        : localized("askai.tools.screen.allow", "Allow…");
+    line->addWidget(new VORNButton(guideButton, small, [this] { showGuide(); }), 0, Qt::AlignVCenter);
     return box;
 }
 

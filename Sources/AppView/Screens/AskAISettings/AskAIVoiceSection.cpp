@@ -7,6 +7,7 @@
 #include "AskAI/AskAIStore.h"
 #include "AskAI/TalkAIControlling.h"
 #include "AskAI/Views/HotKeyRecorder.h"
+#include "Shared/DesktopSession.h"
 #include "Shared/Localized.h"
 #include "Theme/Components/FreeRow.h"
 #include "Theme/Components/ListGroup.h"
@@ -30,7 +31,9 @@ AskAIVoiceSection::AskAIVoiceSection(AppServices& services, AskAIStore& store, T
     microphoneRow = new FreeRow(
         false, 10,
         new AskAISettingsNotice(localized("talkai.microphone.warning", "No microphone was found, so Ask AI can't hear you."),
-                                &VORNTheme::amberDot, localized("talkai.microphone.allow", "Allow…"),
+                                &VORNTheme::amberDot,
+                                DesktopSession::isWayland() ? localized("talkai.microphone.connect", "Connect…")
+                                                            : localized("talkai.microphone.allow", "Allow…"),
                                 [this] { model->allowMicrophone(); }));
     noModelRow = new FreeRow(
         false, 10,

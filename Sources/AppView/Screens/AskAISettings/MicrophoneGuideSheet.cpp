@@ -1,5 +1,6 @@
 #include "AppView/Screens/AskAISettings/MicrophoneGuideSheet.h"
 
+#include "Shared/DesktopSession.h"
 #include "Shared/Localized.h"
 #include "Theme/Components/VORNButton.h"
 #include "Theme/ThemeFont.h"
@@ -9,8 +10,11 @@
 #include <QVBoxLayout>
 
 MicrophoneGuideSheet::MicrophoneGuideSheet(Access access, QWidget* parent)
-    : AskAIGuideSheet(localized("talkai.guide.title", "Allow Microphone Access",
-                                "Title of the Ask AI voice microphone permission guide"),
+    : AskAIGuideSheet(DesktopSession::isWayland()
+                          ? localized("talkai.guide.title_connect", "Connect a Microphone",
+                                      "Title of the microphone guide under Wayland, where there is nothing to allow")
+                          : localized("talkai.guide.title", "Allow Microphone Access",
+                                      "Title of the Ask AI voice microphone permission guide"),
                       {localized("talkai.guide.step1", "Connect a microphone or headset, then click Continue.",
                                  "First step of the microphone permission guide"),
                        localized("talkai.guide.step2",

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+// The prompt keeps the keyboard through clicks on the transcript: a click on
+// an answer's words that selects nothing gives the keyboard straight back to
+// the prompt, so typing and the panel's keys go on; a click or drag that
+// leaves a selection keeps it where it is, for Ctrl+C.
+class AskAIPromptFocusKeeper : public QObject {
+public:
+    AskAIPromptFocusKeeper(QWidget& transcript, QWidget& prompt, QObject* parent);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void giveBack(const QPointer<QWidget>& clicked);
+
+    QWidget& m_transcript;
+    QWidget& m_prompt;
+    bool m_delivering = false;
+};
