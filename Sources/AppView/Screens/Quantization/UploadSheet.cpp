@@ -94,8 +94,6 @@ UploadSheet::UploadSheet(const ZQTaskDTO& task, QuantizationScreenVM& vm, VORNCl
     content->addWidget(makeCredentials());
     content->addWidget(makeRepository());
     content->addWidget(makeReadme());
-    error = new MessageBanner(std::nullopt, std::nullopt);
-    content->addWidget(error);
     content->addStretch(1);
     scroller = new QScrollArea;
     scroller->setWidget(body);
@@ -108,6 +106,10 @@ UploadSheet::UploadSheet(const ZQTaskDTO& task, QuantizationScreenVM& vm, VORNCl
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(scroller, 1);
+    // Outside the scrolled rows, next to the buttons that caused it: always in view.
+    error = new MessageBanner(std::nullopt, std::nullopt);
+    error->installEventFilter(this);
+    column->addWidget(error);
     footer = makeFooter();
     column->addWidget(footer);
 
@@ -121,8 +123,10 @@ UploadSheet::UploadSheet(const ZQTaskDTO& task, QuantizationScreenVM& vm, VORNCl
 void UploadSheet::fitToContent()
 {
     const int contentWidth = sheetWidth;
-    const int needed = (body->hasHeightForWidth() ? body->heightForWidth(contentWidth) : body->sizeHint().height())
-                       + footer->sizeHint().height();
+    const auto heightOf = [contentWidth](const QWidget* part) {
+        return part->hasHeightForWidth() ? part->heightForWidth(contentWidth) : part->sizeHint().height();
+    };
+    const int needed = heightOf(body) + heightOf(error) + footer->sizeHint().height();
     const QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
     const int room = over ? over->height() - 2 * windowMargin : needed;
     setFixedHeight(std::max(minimumSheetHeight, std::min(needed, room)));
@@ -130,8 +134,8 @@ void UploadSheet::fitToContent()
 
 bool UploadSheet::eventFilter(QObject* watched, QEvent* event)
 {
-    const bool contentChanged = watched == body && event->type() == QEvent::LayoutRequest;
-    const bool windowResized = watched != body && event->type() == QEvent::Resize;
+    const bool contentChanged = (watched == body || watched == error) && event->type() == QEvent::LayoutRequest;
+    const bool windowResized = watched != body && watched != error && event->type() == QEvent::Resize;
     if (contentChanged || windowResized)
         fitToContent();
     return QDialog::eventFilter(watched, event);
