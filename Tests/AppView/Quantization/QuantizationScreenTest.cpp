@@ -290,6 +290,8 @@ TEST_F(QuantizationScreenTest, TheUploadSheetValidatesAndPublishesAFinishedJob)
     EXPECT_FALSE(sheet->uploadButton()->isEnabled()) << "not validated";
 
     QTest::keyClicks(sheet->tokenField()->field(), QStringLiteral("not-a-token"));
+    QCoreApplication::processEvents();
+    const QRect tokenPlace(sheet->tokenField()->mapTo(sheet, QPoint(0, 0)), sheet->tokenField()->size());
     sheet->validateButton()->click();
     ASSERT_TRUE(waitUntil([&] { return !sheet->errorBox()->boxes().isEmpty(); }));
     renderScreen(*sheet, {560, 620}, QStringLiteral("error-state-upload-sheet"));
@@ -313,6 +315,9 @@ TEST_F(QuantizationScreenTest, TheUploadSheetValidatesAndPublishesAFinishedJob)
     EXPECT_TRUE(sheet->errorBox()->boxes().isEmpty()) << "a good token clears the refusal";
     EXPECT_EQ(sheet->credentialsHeader()->subtitleText()->text(), QStringLiteral("Logged in as @") + user);
     EXPECT_EQ(sheet->validateButton()->text(), QStringLiteral("Re-validate"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QRect(sheet->tokenField()->mapTo(sheet, QPoint(0, 0)), sheet->tokenField()->size()), tokenPlace)
+        << "the token field moved or narrowed as the button's label changed";
     ASSERT_NE(sheet->namespacePicker()->picker(), nullptr);
     EXPECT_EQ(sheet->namespacePicker()->picker()->itemText(0), u'@' + user);
     choose(sheet->namespacePicker()->picker(), QStringLiteral("vorn-lab"));

@@ -5,6 +5,7 @@
 #include "AppView/AppViewFixture.h"
 #include "AppView/RequestLog.h"
 
+#include "AppView/Screens/Security/SecurityIconButton.h"
 #include "AppView/Screens/Security/SecurityScreen.h"
 #include "AppView/ViewModels/Security/SecurityAPIKeyEditorVM.h"
 #include "AppView/ViewModels/Security/SecurityScreenVM.h"
@@ -17,6 +18,8 @@
 #include "Theme/Components/DestructiveConfirmation.h"
 #include "Theme/Components/FooterBar.h"
 #include "Theme/Components/RowSwitch.h"
+#include "Theme/Components/TextInput.h"
+#include "Theme/Components/VORNButton.h"
 #include "Theme/ThemeText.h"
 #include "Theme/VORNThemeBinder.h"
 
@@ -193,4 +196,39 @@ TEST_F(SecurityScreenTest, RefusedDisableAuthenticationShowsTheErrorAndTheSwitch
     ASSERT_TRUE(waitUntil([&] { return screen.findChild<FooterBar*>() != nullptr; }));
     EXPECT_FALSE(screen.skipVerificationSwitch()->isOn());
     EXPECT_FALSE(screen.viewModel().skipApiKeyVerification());
+}
+
+// Generate makes the key dirty and shows Save: the field and its icons stay
+// where they were, so a click aimed at Copy still lands on Copy.
+TEST_F(SecurityScreenTest, GenerateShowsSaveWithoutMovingTheKeysControls)
+{
+    SecurityScreen screen(*app.services);
+    screen.resize(720, 640);
+    shown(screen);
+    QList<QWidget*> controls;
+    for (TextInput* input : screen.findChildren<TextInput*>())
+        if (input->fieldKey() == SecurityScreenVM::apiKeyField())
+            controls << input;
+    for (SecurityIconButton* button : screen.findChildren<SecurityIconButton*>())
+        controls << button;
+    ASSERT_GE(controls.size(), 4);
+    const auto places = [&] {
+        QCoreApplication::processEvents();
+        QList<QPoint> at;
+        for (QWidget* control : controls)
+            at << control->mapTo(&screen, QPoint(0, 0));
+        return at;
+    };
+    const QList<QPoint> before = places();
+    screen.keyEditor().generate();
+    ASSERT_TRUE(screen.keyEditor().isDirty());
+    EXPECT_EQ(places(), before);
+    bool saveShown = false;
+    for (VORNButton* button : screen.findChildren<VORNButton*>())
+        saveShown = saveShown || (button->text() == QStringLiteral("Save") && button->isVisibleTo(&screen));
+    EXPECT_TRUE(saveShown);
+    for (const Look& look : {Look{"light", Appearance::Scheme::light, false}, Look{"dark", Appearance::Scheme::dark, false}}) {
+        Appearance appearance(look.scheme, false);
+        renderScreen(screen, QSize(720, 640), QStringLiteral("security-generated-") + look.name);
+    }
 }

@@ -51,6 +51,14 @@ QWidget* section(SectionHeader* header, const QList<QWidget*>& rows)
     return box;
 }
 
+QString validateLabel(bool busy, bool validated)
+{
+    if (busy)
+        return localized("quant.upload_modal.token.validating", "Validating…", "Validate button while the token is checked");
+    return validated ? localized("quant.upload_modal.token.revalidate", "Re-validate", "Validate button after a validation")
+                     : localized("quant.upload_modal.token.validate", "Validate", "Checks the token with the hub");
+}
+
 TextInput* monoField(const QString& text, const QString& placeholder, bool secure, const QString& field,
                      std::function<void(const QString&)> onChange, int width = 220)
 {
@@ -179,6 +187,11 @@ QWidget* UploadSheet::makeCredentials()
     validating = new Spinner(12);
     validate = new VORNButton(QString(), {VORNButtonStyle::Kind::normal, VORNButtonStyle::Size::small},
                               [this] { validateToken(); });
+    // Validate → Validating… → Re-validate and the spinner never narrow the token field.
+    validate->reserveRoomFor({validateLabel(false, false), validateLabel(true, false), validateLabel(false, true)});
+    QSizePolicy spinnerKept = validating->sizePolicy();
+    spinnerKept.setRetainSizeWhenHidden(true);
+    validating->setSizePolicy(spinnerKept);
     auto* tokenRow = new Row(
         localized("quant.upload_modal.token.label", "HF token", "Row of the hub access token"),
         localized("quant.upload_modal.token.sub", "Stored in the system keyring. Needs write access.",
@@ -289,12 +302,7 @@ void UploadSheet::showUpload()
         showError(shownError);
     const bool busy = vm->isValidatingToken();
     validating->setVisible(busy);
-    validate->setText(busy    ? localized("quant.upload_modal.token.validating", "Validating…",
-                                          "Validate button while the token is checked")
-                      : user ? localized("quant.upload_modal.token.revalidate", "Re-validate",
-                                          "Validate button after a validation")
-                              : localized("quant.upload_modal.token.validate", "Validate",
-                                          "Checks the token with the hub"));
+    validate->setText(validateLabel(busy, user.has_value()));
     validate->setEnabled(!busy && !vm->uploadToken().isEmpty());
 
     const bool picker = user && !vm->uploadOrgs().isEmpty();
