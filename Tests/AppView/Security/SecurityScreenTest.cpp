@@ -232,3 +232,42 @@ TEST_F(SecurityScreenTest, GenerateShowsSaveWithoutMovingTheKeysControls)
         renderScreen(screen, QSize(720, 640), QStringLiteral("security-generated-") + look.name);
     }
 }
+
+// The line under the sub-key field that says why a key cannot be sent comes and
+// goes as the user types: Create and the field stay where they were, so a click
+// aimed at Create lands on it whatever the key holds.
+TEST_F(SecurityScreenTest, TheSubKeyWarningLineMovesNeitherCreateNorTheField)
+{
+    SecurityScreen screen(*app.services);
+    screen.resize(720, 640);
+    shown(screen);
+    screen.subKeyForm().open();
+    QWidget* create = nullptr;
+    for (VORNButton* button : screen.findChildren<VORNButton*>())
+        if (button->text() == QStringLiteral("Create"))
+            create = button;
+    ASSERT_NE(create, nullptr);
+    TextInput* field = nullptr;
+    for (TextInput* input : screen.findChildren<TextInput*>())
+        if (input->isVisibleTo(&screen) && input->fieldKey() != SecurityScreenVM::apiKeyField())
+            field = input;
+    const auto places = [&] {
+        QCoreApplication::processEvents();
+        QList<QPoint> at {create->mapTo(&screen, QPoint(0, 0))};
+        if (field)
+            at << field->mapTo(&screen, QPoint(0, 0));
+        return at;
+    };
+    screen.subKeyForm().setNewKey(QStringLiteral("my-sub-key"));
+    const QList<QPoint> without = places();
+    for (const char* typed : {"abc", "my sub key", "", "my-sub-key"}) {
+        SCOPED_TRACE(typed);
+        screen.subKeyForm().setNewKey(QString::fromUtf8(typed));
+        EXPECT_EQ(places(), without);
+    }
+    screen.subKeyForm().setNewKey(QStringLiteral("my sub key"));
+    for (const Look& look : {Look{"light", Appearance::Scheme::light, false}, Look{"dark", Appearance::Scheme::dark, false}}) {
+        Appearance appearance(look.scheme, false);
+        renderScreen(screen, QSize(920, 600), QStringLiteral("security-subkey-warning-") + look.name);
+    }
+}
