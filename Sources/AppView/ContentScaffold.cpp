@@ -8,6 +8,7 @@
 #include "Widgets/ThinScrollBars.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
@@ -182,7 +183,11 @@ void ContentScaffold::keepPageUnderBanner(int bannerHeight)
         pageInset = bannerHeight + bar->value();
         barPolicy.reset();
     }
-    const int offset = pageInset - bar->value();
+    int offset = pageInset - bar->value();
+    // Room left blank by a banner that went is kept only while the pointer
+    // is over the page, where closing it would move what the pointer is on.
+    if (bannerHeight == 0 && offset > 0 && !pointerOver(area))
+        offset = 0;
     const int room = std::max(bannerHeight, offset);
     // A page that fitted keeps its width: a scroll bar showing up for the room
     // would move it sideways. It still scrolls by the wheel.
@@ -203,13 +208,19 @@ void ContentScaffold::keepPageUnderBanner(int bannerHeight)
     bar->setValue(room - offset);
 }
 
+bool ContentScaffold::pointerOver(const QWidget* area)
+{
+    return area->rect().contains(area->mapFromGlobal(QCursor::pos()));
+}
+
 bool ContentScaffold::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
     const bool bar = followedArea && watched == followedArea->verticalScrollBar()
         && (type == QEvent::Show || type == QEvent::Hide);
     const bool moved = type == QEvent::Resize || type == QEvent::Move;
-    if (bar || moved)
+    const bool left = type == QEvent::Leave && watched == followedArea && pageInset > 0;
+    if (bar || moved || left)
         placeBanner();
     return QWidget::eventFilter(watched, event);
 }

@@ -25,7 +25,8 @@ class ThemeText;
 // and banners stay in view there while the content scrolls, and nothing under
 // the pointer moves when they come and go. The page scrolled under the banner
 // gets room at its top as tall as the banner, scrolled by as much, so its first
-// rows can still be scrolled into view below it.
+// rows can still be scrolled into view below it. Once the banner has gone,
+// that room closes as soon as the pointer is off the page.
 class ContentScaffold : public QWidget {
     Q_OBJECT
 public:
@@ -62,6 +63,7 @@ private:
     void placeBanner();
     void keepPageUnderBanner(int bannerHeight);
     QScrollArea* pageScroller();
+    static bool pointerOver(const QWidget* area);
 
     ThemeText* titleText;
     ThemeText* subtitleText;

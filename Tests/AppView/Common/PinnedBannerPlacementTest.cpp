@@ -10,6 +10,7 @@
 #include "Theme/Components/PinnedBanner.h"
 #include "Theme/ThemeText.h"
 
+#include <QCursor>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -56,10 +57,40 @@ void settle()
 
 // The widget a pointer resting on the page would be over: a spot well below
 // where the banner lies, in the middle of the column.
+QPoint pointerSpot(QWidget& window, ContentScaffold& scaffold)
+{
+    return scaffold.mapTo(&window, QPoint(scaffold.width() / 2, 230));
+}
+
 QWidget* underPointer(QWidget& window, ContentScaffold& scaffold)
 {
-    const QPoint spot = scaffold.mapTo(&window, QPoint(scaffold.width() / 2, 230));
-    return window.childAt(spot);
+    return window.childAt(pointerSpot(window, scaffold));
+}
+
+void pointerOff(QWidget& window)
+{
+    QCursor::setPos(window.mapToGlobal(QPoint(-200, -200)));
+    QCoreApplication::processEvents();
+}
+
+// The pointer itself, resting on the page's spot: it comes from off the window,
+// so the window sees it enter even when an earlier one left it at that spot.
+void restPointer(QWidget& window, ContentScaffold& scaffold)
+{
+    pointerOff(window);
+    QCursor::setPos(window.mapToGlobal(pointerSpot(window, scaffold)));
+    QCoreApplication::processEvents();
+}
+
+// Opens the window on the screen; a banner already showing stays.
+void openOn(AppView& window, ServerTestRig& rig, const Screen& shown)
+{
+    window.resize(920, 600);
+    window.show();
+    rig.services.setModelDetailID(shown.modelDetail);
+    window.viewModel().select(shown.section);
+    QTest::qWait(1500);  // the screen's first read settles
+    QCoreApplication::processEvents();
 }
 
 QPoint onScreen(QWidget* widget, QWidget& window)
@@ -81,13 +112,10 @@ TEST_P(PinnedBannerPlacement, AThreeLineMessageShowsWholeAndNothingMovesUnderThe
         SCOPED_TRACE(light ? "light" : "dark");
         Appearance appearance(scheme, false);
         AppView window(rig.services);
-        window.resize(920, 600);
-        window.show();
-        rig.services.setModelDetailID(shown.modelDetail);
-        window.viewModel().select(shown.section);
+        openOn(window, rig, shown);
         ContentScaffold& scaffold = *window.scaffold();
-        QTest::qWait(1500);  // the screen's first read settles
         settle();
+        restPointer(window, scaffold);
         QWidget* pointed = underPointer(window, scaffold);
         ASSERT_NE(pointed, nullptr);
         const QPoint before = onScreen(pointed, window);
@@ -128,6 +156,45 @@ TEST_P(PinnedBannerPlacement, AThreeLineMessageShowsWholeAndNothingMovesUnderThe
         settle();
         EXPECT_EQ(onScreen(pointed, window), before) << "moved as the banner went";
     }
+}
+
+// A screen opened while a banner shows starts below it; once the banner has
+// gone and the pointer is off the page, the page sits where it would without
+// one: no blank strip left at its top.
+TEST_P(PinnedBannerPlacement, AScreenOpenedUnderABannerKeepsNoBlankStripOnceItGoes)
+{
+    const Screen& shown = GetParam();
+    ServerTestRig rig;
+    rig.startAndWait();
+    QPoint plainTop;
+    {
+        AppView window(rig.services);
+        openOn(window, rig, shown);
+        plainTop = onScreen(window.scaffold()->screen(), window);
+    }
+    AppView window(rig.services);
+    const bool onServer = shown.section == AppSection::server && !shown.modelDetail;
+    openOn(window, rig, Screen {"other", onServer ? AppSection::security : AppSection::server, {}});
+    ContentScaffold& scaffold = *window.scaffold();
+    QObject poster;
+    PinnedBanner* banner = scaffold.pinnedBanner();
+    banner->post(&poster, {longFailure, std::nullopt, QString()});
+    ASSERT_TRUE(waitUntil([&] { return banner->isVisible() && banner->height() > 0; }));
+    openOn(window, rig, shown);
+    settle();
+    restPointer(window, scaffold);
+    QWidget* pointed = underPointer(window, scaffold);
+    ASSERT_NE(pointed, nullptr);
+    const QPoint before = onScreen(pointed, window);
+
+    banner->withdraw(&poster);
+    ASSERT_TRUE(waitUntil([&] { return !banner->isVisible(); }));
+    settle();
+    EXPECT_EQ(onScreen(pointed, window), before) << "moved under the pointer as the banner went";
+
+    pointerOff(window);
+    settle();
+    EXPECT_EQ(onScreen(scaffold.screen(), window), plainTop) << "a blank strip stayed above the page";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryScreenKind, PinnedBannerPlacement, testing::ValuesIn(screens),
