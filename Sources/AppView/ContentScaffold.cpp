@@ -7,6 +7,8 @@
 #include "Theme/VORNThemeBinder.h"
 #include "Widgets/ThinScrollBars.h"
 
+#include <QCoreApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
@@ -58,15 +60,11 @@ ContentScaffold::ContentScaffold(QWidget* parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     outer->addWidget(header);
-    // The banner lines up with the screen's column: at most as wide, centred.
-    bannerLine = new QHBoxLayout;
-    bannerLine->setContentsMargins(0, 0, 0, 0);
-    banner->setMaximumWidth(maxScreenWidth);
-    bannerLine->addStretch(0);
-    bannerLine->addWidget(banner, 100);
-    bannerLine->addStretch(0);
-    outer->addLayout(bannerLine);
     outer->addLayout(stack, 1);
+    // Over the page, outside the layout: its coming and going moves nothing.
+    connect(banner, &PinnedBanner::shownChanged, this, &ContentScaffold::placeBanner);
+    scroller->installEventFilter(this);
+    plainHost->installEventFilter(this);
 
     anchorDelay->setSingleShot(true);
     anchorDelay->setInterval(60);
@@ -97,9 +95,14 @@ void ContentScaffold::setScreen(QWidget* screen, AppSection section, bool ownsSc
     anchorDelay->stop();
     anchorAnimation->stop();
     anchorServed = nullptr;
-    followScrollBar(nullptr);
+    if (barPolicy && followedArea)
+        followedArea->setVerticalScrollBarPolicy(*barPolicy);
+    barPolicy.reset();
+    followScrollArea(nullptr);
     delete scroller->takeWidget();
     LayoutSlot::clear(plainHost->layout());
+    pageInset = 0;
+    insetPage = nullptr;
     current = screen;
     shownSection = section;
     shownLayout = section == AppSection::logs ? Layout::logs : ownsScrollView ? Layout::ownsScroll : Layout::scroll;
@@ -111,42 +114,121 @@ void ContentScaffold::setScreen(QWidget* screen, AppSection section, bool ownsSc
     case Layout::ownsScroll:
         plainHost->layout()->addWidget(screen);
         stack->setCurrentWidget(plainHost);
-        if (auto* own = screen->findChild<QScrollArea*>())
-            followScrollBar(own->verticalScrollBar());
+        followScrollArea(screen->findChild<QScrollArea*>());
         break;
     case Layout::scroll:
         scroller->setWidget(column(screen, 36, false));
         scroller->widget()->setAutoFillBackground(false);
         scroller->verticalScrollBar()->setValue(0);
         stack->setCurrentWidget(scroller);
-        followScrollBar(scroller->verticalScrollBar());
+        followScrollArea(scroller);
         break;
     }
 }
 
-void ContentScaffold::followScrollBar(QScrollBar* bar)
+void ContentScaffold::followScrollArea(QScrollArea* area)
 {
-    if (followedBar)
-        followedBar->removeEventFilter(this);
-    followedBar = bar;
-    if (bar)
-        bar->installEventFilter(this);
-    alignBanner();
+    if (followedArea && followedArea != scroller)
+        followedArea->removeEventFilter(this);
+    followedArea = area;
+    if (area) {
+        area->installEventFilter(this);
+        area->verticalScrollBar()->installEventFilter(this);
+    }
+    placeBanner();
 }
 
-void ContentScaffold::alignBanner()
+QScrollArea* ContentScaffold::pageScroller()
 {
-    // The banner ends where the screen's content ends: short of a shown scroll bar.
-    const int right = followedBar && followedBar->isVisibleTo(this) ? followedBar->width() : 0;
-    bannerLine->setContentsMargins(0, 0, right, 0);
+    // A screen with a scroll view of its own may make a new one for each of its pages.
+    if (shownLayout == Layout::ownsScroll && current && !(followedArea && followedArea->isVisibleTo(this))) {
+        const QList<QScrollArea*> areas = current->findChildren<QScrollArea*>();
+        auto shown = std::find_if(areas.begin(), areas.end(), [this](QScrollArea* a) { return a->isVisibleTo(this); });
+        if (shown != areas.end() && *shown != followedArea)
+            followScrollArea(*shown);
+    }
+    return followedArea && followedArea->isVisibleTo(this) ? followedArea.data() : nullptr;
+}
+
+void ContentScaffold::placeBanner()
+{
+    QScrollArea* area = pageScroller();
+    const QWidget* under = area ? area->viewport() : stack->currentWidget();
+    if (!under)
+        return;
+    // The banner lines up with the screen's column: at most 720 wide, centred,
+    // short of a shown scroll bar.
+    const QRect page(under->mapTo(this, QPoint(0, 0)), under->size());
+    const int width = std::min(maxScreenWidth, page.width());
+    banner->setHeightCap(std::max(96, page.height() / 3));
+    const int height = banner->isVisibleTo(this) ? banner->heightForWidth(width) : 0;
+    banner->setGeometry(page.x() + (page.width() - width) / 2, page.y(), width, height);
+    banner->raise();
+    keepPageUnderBanner(height);
+}
+
+void ContentScaffold::keepPageUnderBanner(int bannerHeight)
+{
+    // The page keeps its place on screen (its offset, room less scroll) while
+    // the room is at least the banner's height, so nothing is out of reach
+    // under it; the room shrinks only as far as that offset allows.
+    QScrollArea* area = followedArea && followedArea->isVisibleTo(this) ? followedArea.data() : nullptr;
+    QWidget* page = area ? area->widget() : nullptr;
+    if (!page || !page->layout())
+        return;
+    QScrollBar* bar = area->verticalScrollBar();
+    if (page != insetPage) {
+        // A new page starts right below the banner.
+        insetPage = page;
+        pageInset = bannerHeight + bar->value();
+        barPolicy.reset();
+    }
+    int offset = pageInset - bar->value();
+    // Room left blank by a banner that went is kept only while the pointer
+    // is over the page, where closing it would move what the pointer is on.
+    if (bannerHeight == 0 && offset > 0 && !pointerOver(area))
+        offset = 0;
+    const int room = std::max(bannerHeight, offset);
+    // A page that fitted keeps its width: a scroll bar showing up for the room
+    // would move it sideways. It still scrolls by the wheel.
+    if (pageInset == 0 && room > 0 && !bar->isVisibleTo(area)) {
+        barPolicy = area->verticalScrollBarPolicy();
+        area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    } else if (room == 0 && barPolicy) {
+        area->setVerticalScrollBarPolicy(*std::exchange(barPolicy, std::nullopt));
+    }
+    QMargins margins = page->layout()->contentsMargins();
+    margins.setTop(room);
+    page->layout()->setContentsMargins(margins);
+    // Enough height to scroll by the room, however short the page.
+    page->setMinimumHeight(room > 0 ? area->viewport()->height() + room : 0);
+    pageInset = room;
+    QEvent relayout(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(area, &relayout);
+    bar->setValue(room - offset);
+}
+
+bool ContentScaffold::pointerOver(const QWidget* area)
+{
+    return area->rect().contains(area->mapFromGlobal(QCursor::pos()));
 }
 
 bool ContentScaffold::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == followedBar && (event->type() == QEvent::Show || event->type() == QEvent::Hide
-                                   || event->type() == QEvent::Resize))
-        alignBanner();
+    const QEvent::Type type = event->type();
+    const bool bar = followedArea && watched == followedArea->verticalScrollBar()
+        && (type == QEvent::Show || type == QEvent::Hide);
+    const bool moved = type == QEvent::Resize || type == QEvent::Move;
+    const bool left = type == QEvent::Leave && watched == followedArea && pageInset > 0;
+    if (bar || moved || left)
+        placeBanner();
     return QWidget::eventFilter(watched, event);
+}
+
+void ContentScaffold::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeBanner();
 }
 
 void ContentScaffold::setTitles(const QString& title, const std::optional<QString>& subtitle)

@@ -9,8 +9,6 @@
 #include <optional>
 
 class PinnedBanner;
-class QHBoxLayout;
-class QScrollBar;
 class QScrollArea;
 class QPropertyAnimation;
 class QStackedLayout;
@@ -22,9 +20,13 @@ class ThemeText;
 // screen at most 720 wide without a scroll view (it scrolls itself), a screen
 // that owns its scroll view filling everything, or any other screen at most 720
 // wide in a vertical scroll view that can be scrolled to a named anchor.
-// Between the title and the screen sits the screen's PinnedBanner: the errors
-// and successes of the screen's footers and banners stay in view there while
-// the content scrolls.
+// The screen's PinnedBanner lies over the top of the screen's scroll view (or,
+// without one, of the screen): the errors and successes of the screen's footers
+// and banners stay in view there while the content scrolls, and nothing under
+// the pointer moves when they come and go. The page scrolled under the banner
+// gets room at its top as tall as the banner, scrolled by as much, so its first
+// rows can still be scrolled into view below it. Once the banner has gone,
+// that room closes as soon as the pointer is off the page.
 class ContentScaffold : public QWidget {
     Q_OBJECT
 public:
@@ -50,20 +52,28 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // `fillHeight`: the screen takes the whole height (a screen without a scroll view of the page).
     QWidget* column(QWidget* screen, int bottomPadding, bool fillHeight);
     void runAnchorScroll();
-    void followScrollBar(QScrollBar* bar);
-    void alignBanner();
+    void followScrollArea(QScrollArea* area);
+    void placeBanner();
+    void keepPageUnderBanner(int bannerHeight);
+    QScrollArea* pageScroller();
+    static bool pointerOver(const QWidget* area);
 
     ThemeText* titleText;
     ThemeText* subtitleText;
     PinnedBanner* banner;
-    QHBoxLayout* bannerLine = nullptr;
-    QPointer<QScrollBar> followedBar;
+    // The room kept at the top of the scrolled page (see keepPageUnderBanner).
+    int pageInset = 0;
+    QPointer<QWidget> insetPage;
+    // The scroll bar policy of a page that fitted, while the room keeps its bar hidden.
+    std::optional<Qt::ScrollBarPolicy> barPolicy;
+    QPointer<QScrollArea> followedArea;
     QStackedLayout* stack;
     QScrollArea* scroller;
     QWidget* plainHost;

@@ -18,12 +18,18 @@ QSize SidebarRow::sizeHint() const
     return {180, 26};
 }
 
+QColor SidebarRow::selectedInk(const VORNTheme& theme)
+{
+    // The accent as text on its own tint: a dark desktop highlight would not read on a dark window.
+    return theme.readableOn(theme.accent, theme.accentSoft);
+}
+
 void SidebarRow::paintContent(QPainter& painter)
 {
     const VORNTheme& theme = vornTheme();
-    const QColor ink = isSelected() ? theme.accent : theme.text;
+    const QColor ink = isSelected() ? selectedInk(theme) : theme.text;
     SymbolIcon::paint(painter, AppSections::symbol(shown), QRectF(18, (height() - 16) / 2.0, 16, 16),
-                      isSelected() ? theme.accent : theme.textSecondary);
+                      isSelected() ? ink : theme.textSecondary);
     painter.setFont(themeFont(13, isSelected() ? QFont::DemiBold : QFont::Normal));
     painter.setPen(ink);
     const QRect textBox = rect().adjusted(44, 0, -14, 0);

@@ -2,6 +2,7 @@
 
 #include "AppView/AppSection.h"
 #include "AppView/SidebarItem.h"
+#include "Theme/VORNTheme.h"
 
 // One section in the sidebar: its symbol and title.
 class SidebarRow : public SidebarItem {
@@ -11,6 +12,8 @@ public:
 
     AppSection section() const { return shown; }
     QSize sizeHint() const override;
+    // The colour of the selected row's title and symbol.
+    static QColor selectedInk(const VORNTheme& theme);
 
 protected:
     void paintContent(QPainter& painter) override;

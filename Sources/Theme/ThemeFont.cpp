@@ -65,9 +65,27 @@ qreal logicalDpi()
 
 }
 
+QFont fixedPitch(const QFont& desktopFixed)
+{
+    if (QFontInfo(desktopFixed).fixedPitch())
+        return desktopFixed;
+    QFont font = desktopFixed;
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    QStringList families{QStringLiteral("monospace")};
+    families << weightedFamilies(true);
+    for (const QString& family : families) {
+        font.setFamilies({family});
+        if (QFontInfo(font).fixedPitch())
+            return font;
+    }
+    return font;
+}
+
 QFont themeFont(qreal points, QFont::Weight weight, bool monospaced)
 {
-    QFont font = QFontDatabase::systemFont(monospaced ? QFontDatabase::FixedFont : QFontDatabase::GeneralFont);
+    QFont font = monospaced ? fixedPitch(QFontDatabase::systemFont(QFontDatabase::FixedFont))
+                            : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     // Qt's point is 1/72 inch; ours is one logical pixel.
     font.setPointSizeF(points * 72.0 / logicalDpi());
     font.setWeight(weight);

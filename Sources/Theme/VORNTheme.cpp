@@ -125,6 +125,12 @@ VORNTheme build(const SystemColors& s, const QColor& base, const PaletteStrength
 
 }
 
+QColor VORNTheme::readableOn(const QColor& text, const QColor& fill) const
+{
+    const QColor group = over(groupBg, windowBg);
+    return readableTint(text, QColor(this->text.rgb()), {over(fill, windowBg), over(fill, group)});
+}
+
 QColor withOpacity(QColor color, qreal factor)
 {
     color.setAlphaF(color.alphaF() * factor);

@@ -64,6 +64,11 @@ struct VORNTheme {
     // the placeholder rises to the secondary shade only.
     static VORNTheme resolved(ColorScheme scheme, bool enhancedReadability, const SystemColors& system);
     static QColor enhancedReadabilityRed(ColorScheme scheme);
+
+    // `text` drawn on `fill` (a tint laid on the window or on a group) moved
+    // towards the window text until it reads at 4.5:1 on both: whatever colours
+    // the desktop gives, a coloured label stays legible.
+    QColor readableOn(const QColor& text, const QColor& fill) const;
 };
 
 // A colour with its own alpha multiplied by `factor`.

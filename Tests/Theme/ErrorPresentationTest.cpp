@@ -3,6 +3,7 @@
 // secret tells clipboard managers; and that secondary notes stay readable.
 #include "Appearance.h"
 
+#include "AppView/SidebarRow.h"
 #include "Shared/ClipboardText.h"
 #include "Theme/Components/CopyIconButton.h"
 #include "Theme/Components/DestructiveConfirmation.h"
@@ -10,6 +11,7 @@
 #include "Theme/Components/MessageBanner.h"
 #include "Theme/Components/PinnedBanner.h"
 #include "Theme/Components/PlainTextBox.h"
+#include "Theme/Components/StatusPill.h"
 #include "Theme/Components/VORNButton.h"
 #include "Theme/PlainToolTip.h"
 #include "Theme/ThemeText.h"
@@ -98,6 +100,43 @@ INSTANTIATE_TEST_SUITE_P(
                     PaletteCase {"testDark", Appearance::darkPalette()},
                     PaletteCase {"breezeLight", desktopPalette(QColor(239, 240, 241), QColor(35, 38, 41))},
                     PaletteCase {"breezeDark", desktopPalette(QColor(32, 35, 38), QColor(252, 252, 252))},
+                    PaletteCase {"adwaitaLight", desktopPalette(QColor(246, 245, 244), QColor(46, 52, 54))},
+                    PaletteCase {"fusionLight", desktopPalette(QColor(239, 239, 239), QColor(0, 0, 0))}),
+    [](const testing::TestParamInfo<PaletteCase>& info) { return std::string(info.param.name); });
+
+QPalette withHighlight(QPalette palette, QColor highlight)
+{
+    palette.setColor(QPalette::Highlight, highlight);
+    return palette;
+}
+
+// Coloured labels: the status pills' words on their tinted capsules, and the
+// accent as the selected sidebar row's title on its tint.
+class ColouredLabelContrast : public testing::TestWithParam<PaletteCase> {};
+
+TEST_P(ColouredLabelContrast, PillWordsAndTheSelectedRowReadAtFourAndAHalfToOne)
+{
+    const SystemColors system = SystemColors::fromPalette(GetParam().palette);
+    const ColorScheme scheme = SystemColors::paletteIsDark(GetParam().palette) ? ColorScheme::dark : ColorScheme::light;
+    const VORNTheme t = VORNTheme::resolved(scheme, false, system);
+    using Status = StatusPill::Status;
+    const Status pills[] = {Status::running(), Status::starting(), Status::stopping(), Status::stopped(), Status::error(),
+                            Status::custom(QColor(0xF5, 0xB7, 0x00), QStringLiteral("Update available"), true)};
+    const QColor group = composite(t.groupBg, t.windowBg);
+    for (const Status& pill : pills) {
+        const StatusPill::Look look = StatusPill::lookFor(pill, t);
+        for (const QColor& background : {t.windowBg, group})
+            EXPECT_GE(contrastOn(look.text, composite(look.bg, background)), 4.5) << look.label.toStdString();
+    }
+    EXPECT_GE(contrastOn(SidebarRow::selectedInk(t), composite(t.accentSoft, t.windowBg)), 4.5) << "selected row";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, ColouredLabelContrast,
+    testing::Values(PaletteCase {"testLight", Appearance::lightPalette()},
+                    PaletteCase {"testDark", Appearance::darkPalette()},
+                    PaletteCase {"darkWithDarkHighlight", withHighlight(Appearance::darkPalette(), QColor(0x1D, 0x2B, 0x5C))},
+                    PaletteCase {"lightWithPaleHighlight", withHighlight(Appearance::lightPalette(), QColor(0xA8, 0xC8, 0xF0))},
                     PaletteCase {"adwaitaLight", desktopPalette(QColor(246, 245, 244), QColor(46, 52, 54))},
                     PaletteCase {"fusionLight", desktopPalette(QColor(239, 239, 239), QColor(0, 0, 0))}),
     [](const testing::TestParamInfo<PaletteCase>& info) { return std::string(info.param.name); });

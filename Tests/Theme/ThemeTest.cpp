@@ -125,3 +125,18 @@ TEST(ThemeFont, EachWeightIsDrawnByAFaceOfThatWeight)
 }
 
 }
+
+// Commands, keys and paths stay monospaced when the desktop's fixed font is
+// proportional (or the desktop names none).
+TEST(ThemeFont, MonospacedTextsGetAFixedPitchFace)
+{
+    const QFont proportional = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    ASSERT_FALSE(QFontInfo(proportional).fixedPitch()) << "the test needs a proportional desktop font";
+    EXPECT_TRUE(QFontInfo(fixedPitch(proportional)).fixedPitch()) << QFontInfo(fixedPitch(proportional)).family().toStdString();
+    const QFont desktopFixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (QFontInfo(desktopFixed).fixedPitch()) {
+        EXPECT_EQ(QFontInfo(fixedPitch(desktopFixed)).family(), QFontInfo(desktopFixed).family()) << "a real fixed font stays";
+    }
+    EXPECT_TRUE(QFontInfo(themeFont(12, QFont::Normal, true)).fixedPitch());
+}
+

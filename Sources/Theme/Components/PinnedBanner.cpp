@@ -3,17 +3,78 @@
 #include "Theme/Components/MessageBanner.h"
 #include "Theme/Components/TextInput.h"
 #include "Theme/OptionalText.h"
+#include "Theme/VORNThemeBinder.h"
+#include "Widgets/ThinScrollBars.h"
 
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
-PinnedBanner::PinnedBanner(QWidget* parent) : QWidget(parent), column(new QVBoxLayout(this))
+namespace {
+
+constexpr int bottomGap = 8;
+
+}
+
+PinnedBanner::PinnedBanner(QWidget* parent)
+    : QWidget(parent), scroller(new QScrollArea), content(new QWidget), column(new QVBoxLayout(content))
 {
     setObjectName(QStringLiteral("pinned-banner"));
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    useVerticalScrolling(scroller);
+    scroller->setFocusPolicy(Qt::NoFocus);
+    scroller->setWidget(content);
+    content->setAutoFillBackground(false);
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->addWidget(scroller);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    connect(&VORNThemeBinder::instance(), &VORNThemeBinder::themeChanged, this, qOverload<>(&QWidget::update));
     hide();
+}
+
+void PinnedBanner::setHeightCap(int height)
+{
+    if (height == heightCap)
+        return;
+    heightCap = height;
+    updateGeometry();
+}
+
+int PinnedBanner::heightForWidth(int width) const
+{
+    if (column->isEmpty())
+        return 0;
+    const int wrapped = column->totalHeightForWidth(width);
+    const int whole = wrapped >= 0 ? wrapped : column->totalSizeHint().height();
+    return std::min(whole, std::max(heightCap, 0));
+}
+
+bool PinnedBanner::hasHeightForWidth() const
+{
+    return true;
+}
+
+QSize PinnedBanner::sizeHint() const
+{
+    const int width = this->width() > 0 ? this->width() : column->sizeHint().width();
+    return {column->sizeHint().width(), heightForWidth(width)};
+}
+
+QSize PinnedBanner::minimumSizeHint() const
+{
+    return {0, 0};
+}
+
+void PinnedBanner::paintEvent(QPaintEvent*)
+{
+    // Laid over a page, the banner hides what scrolls under it.
+    QPainter(this).fillRect(rect(), vornTheme().windowBg);
 }
 
 PinnedBanner* PinnedBanner::serving(const QWidget* widget)
@@ -138,7 +199,9 @@ void PinnedBanner::rebuild()
     for (const QString& success : shownSuccesses())
         column->addWidget(new MessageBanner(std::nullopt, success, this));
     const bool any = column->count() > 0;
-    column->setContentsMargins(0, 0, 0, any ? 8 : 0);
+    column->setContentsMargins(0, 0, 0, any ? bottomGap : 0);
+    scroller->verticalScrollBar()->setValue(0);
     setVisible(any);
     updateGeometry();
+    emit shownChanged();
 }

@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class QScrollArea;
 class QVBoxLayout;
 
 // The messages of a screen kept in view above its scrolling content: each part
@@ -17,6 +18,10 @@ class QVBoxLayout;
 // container's input of that field while the error is shown. A container makes
 // itself the place for its descendants' messages by holding a PinnedBanner as a
 // direct child.
+//
+// The banner is as tall as its messages at its width, up to a cap past which
+// they scroll inside it. It paints the window's background, so a frame may lay
+// it over the top of its content.
 class PinnedBanner : public QWidget {
     Q_OBJECT
 public:
@@ -44,12 +49,29 @@ public:
     // The keys of the fields that the shown errors belong to.
     QSet<QString> refusedFields() const;
 
+    // The most height the banner takes; taller messages scroll inside it.
+    void setHeightCap(int height);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+
+signals:
+    // The messages shown changed (and with them, maybe, the banner's height).
+    void shownChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void scheduleRebuild();
     void rebuild();
     void forgetGoneDismissals();
 
+    QScrollArea* scroller;
+    QWidget* content;
     QVBoxLayout* column;
+    int heightCap = 200;
     QList<const QObject*> order;
     QHash<const QObject*, Messages> posted;
     QSet<QString> dismissed;

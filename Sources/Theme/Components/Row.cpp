@@ -62,3 +62,12 @@ void Row::setWarning(const std::optional<QString>& text)
     if (warning)
         showOptional(warning, text);
 }
+
+void Row::reserveWarningLine()
+{
+    if (!warning)
+        return;
+    QSizePolicy kept = warning->sizePolicy();
+    kept.setRetainSizeWhenHidden(true);
+    warning->setSizePolicy(kept);
+}

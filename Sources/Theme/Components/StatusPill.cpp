@@ -38,6 +38,14 @@ void StatusPill::setStatus(const Status& status)
 
 StatusPill::Look StatusPill::lookFor(const Status& status, const VORNTheme& theme)
 {
+    // The label reads at 4.5:1 on its capsule, whatever the dot's colour.
+    Look look = baseLook(status, theme);
+    look.text = theme.readableOn(look.text, look.bg);
+    return look;
+}
+
+StatusPill::Look StatusPill::baseLook(const Status& status, const VORNTheme& theme)
+{
     // The five fixed labels are English words shown without lookup.
     switch (status.kind) {
     case Status::Kind::running:

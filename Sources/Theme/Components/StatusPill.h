@@ -56,6 +56,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    static Look baseLook(const Status& status, const VORNTheme& theme);
+
     Status current;
     bool compact;
 };

@@ -71,6 +71,21 @@ void VORNButton::setLabelColor(ThemeColor color)
     update();
 }
 
+void VORNButton::reserveRoomFor(const QStringList& labels)
+{
+    const QString shown = text();
+    int widest = 0;
+    for (const QString& label : labels) {
+        setText(label);
+        widest = std::max(widest, sizeHint().width());
+    }
+    setText(shown);
+    setMinimumWidth(widest);
+    QSizePolicy kept = sizePolicy();
+    kept.setRetainSizeWhenHidden(true);
+    setSizePolicy(kept);
+}
+
 QSize VORNButton::sizeHint() const
 {
     const Metrics m = metricsFor(style);

@@ -23,6 +23,10 @@ public:
     // The title's colour instead of the kind's own.
     void setLabelColor(ThemeColor color);
 
+    // Keeps the button as wide as the widest of `labels` and its place while
+    // hidden, so what stands beside it never moves when its label or
+    // visibility changes.
+    void reserveRoomFor(const QStringList& labels);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

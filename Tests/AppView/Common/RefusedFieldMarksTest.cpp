@@ -44,6 +44,8 @@ const Refusal refusals[] = {
      "web_search_max_results", "7", Commit::returnKey},
     {"performance-max-concurrent", AppSection::performance, {}, "POST /admin/api/global-settings",
      "max_concurrent_requests", "96", Commit::applyButton},
+    {"server-max-tokens", AppSection::server, {}, "POST /admin/api/global-settings", "sampling_max_tokens", "2048",
+     Commit::applyButton},
     {"network-https-proxy", AppSection::network, {}, "POST /admin/api/global-settings", "network_https_proxy",
      "http://proxy.invalid:3128", Commit::applyButton},
     {"downloads-mirror", AppSection::downloads, {}, "POST /admin/api/global-settings", "hf_endpoint",

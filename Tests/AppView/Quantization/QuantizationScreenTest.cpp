@@ -137,6 +137,16 @@ protected:
         return count;
     }
 
+    // Quantizes a model of its own to the end, as the first task of `vm`.
+    void finishJob(QuantizationScreenVM& vm)
+    {
+        vm.setSelectedModelPath(addModel(QStringLiteral("Base"), R"({"model_type": "qwen3"})"));
+        vm.startQuantization(&app.services->client());
+        ASSERT_TRUE(waitUntil([&] {
+            return !vm.tasks().isEmpty() && vm.tasks().at(0).statusValue() == ZQTaskDTO::Status::completed;
+        }, 20s));
+    }
+
     std::unique_ptr<QuantizationScreen> shownScreen()
     {
         auto screen = std::make_unique<QuantizationScreen>(*app.services, shortTiming(), noTokens());
@@ -265,12 +275,9 @@ TEST_F(QuantizationScreenTest, AStartedJobRunsInTheQueueAndOffersItsUpload)
 
 TEST_F(QuantizationScreenTest, TheUploadSheetValidatesAndPublishesAFinishedJob)
 {
-    const QString base = addModel(QStringLiteral("Base"), R"({"model_type": "qwen3"})");
     auto screen = shownScreen();
     QuantizationScreenVM& vm = screen->viewModel();
-    vm.setSelectedModelPath(base);
-    vm.startQuantization(&app.services->client());
-    ASSERT_TRUE(waitUntil([&] { return !vm.tasks().isEmpty() && vm.tasks().at(0).statusValue() == ZQTaskDTO::Status::completed; }, 20s));
+    ASSERT_NO_FATAL_FAILURE(finishJob(vm));
     ASSERT_TRUE(waitUntil([&] { return !vm.uploadCandidateModels().isEmpty(); }));
     const ZQTaskDTO job = vm.tasks().at(0);
     vm.setUploadTarget(job);
@@ -283,6 +290,8 @@ TEST_F(QuantizationScreenTest, TheUploadSheetValidatesAndPublishesAFinishedJob)
     EXPECT_FALSE(sheet->uploadButton()->isEnabled()) << "not validated";
 
     QTest::keyClicks(sheet->tokenField()->field(), QStringLiteral("not-a-token"));
+    QCoreApplication::processEvents();
+    const QRect tokenPlace(sheet->tokenField()->mapTo(sheet, QPoint(0, 0)), sheet->tokenField()->size());
     sheet->validateButton()->click();
     ASSERT_TRUE(waitUntil([&] { return !sheet->errorBox()->boxes().isEmpty(); }));
     renderScreen(*sheet, {560, 620}, QStringLiteral("error-state-upload-sheet"));
@@ -306,6 +315,9 @@ TEST_F(QuantizationScreenTest, TheUploadSheetValidatesAndPublishesAFinishedJob)
     EXPECT_TRUE(sheet->errorBox()->boxes().isEmpty()) << "a good token clears the refusal";
     EXPECT_EQ(sheet->credentialsHeader()->subtitleText()->text(), QStringLiteral("Logged in as @") + user);
     EXPECT_EQ(sheet->validateButton()->text(), QStringLiteral("Re-validate"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QRect(sheet->tokenField()->mapTo(sheet, QPoint(0, 0)), sheet->tokenField()->size()), tokenPlace)
+        << "the token field moved or narrowed as the button's label changed";
     ASSERT_NE(sheet->namespacePicker()->picker(), nullptr);
     EXPECT_EQ(sheet->namespacePicker()->picker()->itemText(0), u'@' + user);
     choose(sheet->namespacePicker()->picker(), QStringLiteral("vorn-lab"));
@@ -496,4 +508,40 @@ TEST(QuantizationTaskRows, ShowWhatEachStatusOffers)
     column->removeWidget(&uploads);
     queue.setParent(nullptr);
     uploads.setParent(nullptr);
+}
+
+// Over the main window at its opening size the sheet scrolls its rows; a
+// refused token's reason still shows in the part of the sheet the user sees,
+// next to the buttons, not below the rows out of view.
+TEST_F(QuantizationScreenTest, TheUploadSheetsRefusalIsInViewOverTheMainWindow)
+{
+    auto screen = shownScreen();
+    QuantizationScreenVM& vm = screen->viewModel();
+    ASSERT_NO_FATAL_FAILURE(finishJob(vm));
+    const ZQTaskDTO job = vm.tasks().at(0);
+    QWidget mainWindowSized;
+    mainWindowSized.resize(920, 600);
+    mainWindowSized.show();
+    UploadSheet sheet(job, vm, app.services->client(), &mainWindowSized);
+    sheet.show();
+    QTest::keyClicks(sheet.tokenField()->field(), QStringLiteral("not-a-token"));
+    sheet.validateButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !sheet.errorBox()->boxes().isEmpty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sheet.size(), QSize(560, 560));
+    for (const Look& look : screenLooks) {
+        Appearance appearance(look.scheme, false);
+        renderScreen(sheet, sheet.size(), QStringLiteral("error-state-upload-sheet-560-%1").arg(QString::fromLatin1(look.name)));
+    }
+    // In view: inside the sheet and, if it sits in the scrolled rows, inside their viewport too.
+    const QWidget* refusal = sheet.errorBox()->boxes().first();
+    const QRect shown(refusal->mapTo(&sheet, QPoint(0, 0)), refusal->size());
+    QRect visible = sheet.rect();
+    if (sheet.scrollArea()->isAncestorOf(refusal)) {
+        const QWidget* viewport = sheet.scrollArea()->viewport();
+        visible = QRect(viewport->mapTo(&sheet, QPoint(0, 0)), viewport->size());
+    }
+    EXPECT_TRUE(visible.contains(shown)) << "the reason lies at " << shown.y() << ", out of the visible "
+                                         << visible.top() << ".." << visible.bottom();
+    EXPECT_GT(sheet.scrollArea()->verticalScrollBar()->maximum(), 0) << "the rows should scroll at this size";
 }

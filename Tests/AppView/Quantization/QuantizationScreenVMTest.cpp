@@ -267,3 +267,33 @@ TEST_F(QuantizationScreenVMTest, AValidatedTokenIsStoredTrimmedAndTheUploadCompl
     vm.stop();
     EXPECT_EQ(vm.uploadToken(), QStringLiteral("hf_devtoken123"));
 }
+
+// A refused cancel or remove of an upload shows on the screen's banner, as a
+// refused action on a quantization task does: the upload sheet, which has its
+// own error line, is closed by then.
+TEST_F(QuantizationScreenVMTest, ARefusedUploadActionShowsOnTheScreensBanner)
+{
+    struct Refused {
+        bool cancel;
+        const char* fault;
+        const char* shown;
+    };
+    const Refused actions[] = {
+        {true, "POST /admin/api/upload/cancel/*", "Cancel failed: HTTP 409"},
+        {false, "DELETE /admin/api/upload/task/*", "Remove failed: HTTP 409"},
+    };
+    for (const Refused& refused : actions) {
+        SCOPED_TRACE(refused.fault);
+        QuantizationScreenVM vm(shortTiming(), memoryTokens());
+        server.setFaults({{QString::fromLatin1(refused.fault),
+                           QJsonObject{{"status", 409}, {"body", QJsonObject{{"detail", "the upload already finished"}}}}}});
+        if (refused.cancel)
+            vm.cancelUpload(QStringLiteral("up-1"), &client);
+        else
+            vm.removeUpload(QStringLiteral("up-1"), &client);
+        ASSERT_TRUE(waitUntil([&] { return vm.lastError().has_value(); }))
+            << vm.lastUploadError().value_or(QStringLiteral("no error anywhere")).toStdString();
+        EXPECT_TRUE(vm.lastError()->startsWith(QLatin1String(refused.shown))) << vm.lastError()->toStdString();
+        EXPECT_TRUE(vm.lastError()->contains(QLatin1String("the upload already finished")));
+    }
+}

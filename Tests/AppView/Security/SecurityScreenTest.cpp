@@ -6,6 +6,7 @@
 #include "AppView/RequestLog.h"
 
 #include "AppView/AppView.h"
+#include "AppView/Screens/Security/SecurityIconButton.h"
 #include "AppView/Screens/Security/SecurityScreen.h"
 #include "AppView/ViewModels/Security/SecurityAPIKeyEditorVM.h"
 #include "AppView/ViewModels/Security/SecurityScreenVM.h"
@@ -18,6 +19,7 @@
 #include "Theme/Components/DestructiveConfirmation.h"
 #include "Theme/Components/FooterBar.h"
 #include "Theme/Components/RowSwitch.h"
+#include "Theme/Components/TextInput.h"
 #include "Theme/Components/VORNButton.h"
 #include "Theme/ThemeText.h"
 #include "Theme/VORNThemeBinder.h"
@@ -291,5 +293,79 @@ TEST_F(SecurityKeyboardTest, ClosingTheKeylessWarningLeavesTheKeysOnTheScreen)
             EXPECT_EQ(window.focusWidget(), keyless);
         }
         expectKeysOn(screen);
+    }
+}
+
+// Generate makes the key dirty and shows Save: the field and its icons stay
+// where they were, so a click aimed at Copy still lands on Copy.
+TEST_F(SecurityScreenTest, GenerateShowsSaveWithoutMovingTheKeysControls)
+{
+    SecurityScreen screen(*app.services);
+    screen.resize(720, 640);
+    shown(screen);
+    QList<QWidget*> controls;
+    for (TextInput* input : screen.findChildren<TextInput*>())
+        if (input->fieldKey() == SecurityScreenVM::apiKeyField())
+            controls << input;
+    for (SecurityIconButton* button : screen.findChildren<SecurityIconButton*>())
+        controls << button;
+    ASSERT_GE(controls.size(), 4);
+    const auto places = [&] {
+        QCoreApplication::processEvents();
+        QList<QPoint> at;
+        for (QWidget* control : controls)
+            at << control->mapTo(&screen, QPoint(0, 0));
+        return at;
+    };
+    const QList<QPoint> before = places();
+    screen.keyEditor().generate();
+    ASSERT_TRUE(screen.keyEditor().isDirty());
+    EXPECT_EQ(places(), before);
+    bool saveShown = false;
+    for (VORNButton* button : screen.findChildren<VORNButton*>())
+        saveShown = saveShown || (button->text() == QStringLiteral("Save") && button->isVisibleTo(&screen));
+    EXPECT_TRUE(saveShown);
+    for (const Look& look : {Look{"light", Appearance::Scheme::light, false}, Look{"dark", Appearance::Scheme::dark, false}}) {
+        Appearance appearance(look.scheme, false);
+        renderScreen(screen, QSize(720, 640), QStringLiteral("security-generated-") + look.name);
+    }
+}
+
+// The line under the sub-key field that says why a key cannot be sent comes and
+// goes as the user types: Create and the field stay where they were, so a click
+// aimed at Create lands on it whatever the key holds.
+TEST_F(SecurityScreenTest, TheSubKeyWarningLineMovesNeitherCreateNorTheField)
+{
+    SecurityScreen screen(*app.services);
+    screen.resize(720, 640);
+    shown(screen);
+    screen.subKeyForm().open();
+    QWidget* create = nullptr;
+    for (VORNButton* button : screen.findChildren<VORNButton*>())
+        if (button->text() == QStringLiteral("Create"))
+            create = button;
+    ASSERT_NE(create, nullptr);
+    TextInput* field = nullptr;
+    for (TextInput* input : screen.findChildren<TextInput*>())
+        if (input->isVisibleTo(&screen) && input->fieldKey() != SecurityScreenVM::apiKeyField())
+            field = input;
+    const auto places = [&] {
+        QCoreApplication::processEvents();
+        QList<QPoint> at {create->mapTo(&screen, QPoint(0, 0))};
+        if (field)
+            at << field->mapTo(&screen, QPoint(0, 0));
+        return at;
+    };
+    screen.subKeyForm().setNewKey(QStringLiteral("my-sub-key"));
+    const QList<QPoint> without = places();
+    for (const char* typed : {"abc", "my sub key", "", "my-sub-key"}) {
+        SCOPED_TRACE(typed);
+        screen.subKeyForm().setNewKey(QString::fromUtf8(typed));
+        EXPECT_EQ(places(), without);
+    }
+    screen.subKeyForm().setNewKey(QStringLiteral("my sub key"));
+    for (const Look& look : {Look{"light", Appearance::Scheme::light, false}, Look{"dark", Appearance::Scheme::dark, false}}) {
+        Appearance appearance(look.scheme, false);
+        renderScreen(screen, QSize(920, 600), QStringLiteral("security-subkey-warning-") + look.name);
     }
 }

@@ -51,6 +51,14 @@ QWidget* section(SectionHeader* header, const QList<QWidget*>& rows)
     return box;
 }
 
+QString validateLabel(bool busy, bool validated)
+{
+    if (busy)
+        return localized("quant.upload_modal.token.validating", "Validating…", "Validate button while the token is checked");
+    return validated ? localized("quant.upload_modal.token.revalidate", "Re-validate", "Validate button after a validation")
+                     : localized("quant.upload_modal.token.validate", "Validate", "Checks the token with the hub");
+}
+
 TextInput* monoField(const QString& text, const QString& placeholder, bool secure, const QString& field,
                      std::function<void(const QString&)> onChange, int width = 220)
 {
@@ -94,8 +102,6 @@ UploadSheet::UploadSheet(const ZQTaskDTO& task, QuantizationScreenVM& vm, VORNCl
     content->addWidget(makeCredentials());
     content->addWidget(makeRepository());
     content->addWidget(makeReadme());
-    error = new MessageBanner(std::nullopt, std::nullopt);
-    content->addWidget(error);
     content->addStretch(1);
     scroller = new QScrollArea;
     scroller->setWidget(body);
@@ -108,6 +114,10 @@ UploadSheet::UploadSheet(const ZQTaskDTO& task, QuantizationScreenVM& vm, VORNCl
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(scroller, 1);
+    // Outside the scrolled rows, next to the buttons that caused it: always in view.
+    error = new MessageBanner(std::nullopt, std::nullopt);
+    error->installEventFilter(this);
+    column->addWidget(error);
     footer = makeFooter();
     column->addWidget(footer);
 
@@ -121,8 +131,10 @@ UploadSheet::UploadSheet(const ZQTaskDTO& task, QuantizationScreenVM& vm, VORNCl
 void UploadSheet::fitToContent()
 {
     const int contentWidth = sheetWidth;
-    const int needed = (body->hasHeightForWidth() ? body->heightForWidth(contentWidth) : body->sizeHint().height())
-                       + footer->sizeHint().height();
+    const auto heightOf = [contentWidth](const QWidget* part) {
+        return part->hasHeightForWidth() ? part->heightForWidth(contentWidth) : part->sizeHint().height();
+    };
+    const int needed = heightOf(body) + heightOf(error) + footer->sizeHint().height();
     const QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
     const int room = over ? over->height() - 2 * windowMargin : needed;
     setFixedHeight(std::max(minimumSheetHeight, std::min(needed, room)));
@@ -130,8 +142,8 @@ void UploadSheet::fitToContent()
 
 bool UploadSheet::eventFilter(QObject* watched, QEvent* event)
 {
-    const bool contentChanged = watched == body && event->type() == QEvent::LayoutRequest;
-    const bool windowResized = watched != body && event->type() == QEvent::Resize;
+    const bool contentChanged = (watched == body || watched == error) && event->type() == QEvent::LayoutRequest;
+    const bool windowResized = watched != body && watched != error && event->type() == QEvent::Resize;
     if (contentChanged || windowResized)
         fitToContent();
     return QDialog::eventFilter(watched, event);
@@ -175,6 +187,11 @@ QWidget* UploadSheet::makeCredentials()
     validating = new Spinner(12);
     validate = new VORNButton(QString(), {VORNButtonStyle::Kind::normal, VORNButtonStyle::Size::small},
                               [this] { validateToken(); });
+    // Validate → Validating… → Re-validate and the spinner never narrow the token field.
+    validate->reserveRoomFor({validateLabel(false, false), validateLabel(true, false), validateLabel(false, true)});
+    QSizePolicy spinnerKept = validating->sizePolicy();
+    spinnerKept.setRetainSizeWhenHidden(true);
+    validating->setSizePolicy(spinnerKept);
     auto* tokenRow = new Row(
         localized("quant.upload_modal.token.label", "HF token", "Row of the hub access token"),
         localized("quant.upload_modal.token.sub", "Stored in the system keyring. Needs write access.",
@@ -285,12 +302,7 @@ void UploadSheet::showUpload()
         showError(shownError);
     const bool busy = vm->isValidatingToken();
     validating->setVisible(busy);
-    validate->setText(busy    ? localized("quant.upload_modal.token.validating", "Validating…",
-                                          "Validate button while the token is checked")
-                      : user ? localized("quant.upload_modal.token.revalidate", "Re-validate",
-                                          "Validate button after a validation")
-                              : localized("quant.upload_modal.token.validate", "Validate",
-                                          "Checks the token with the hub"));
+    validate->setText(validateLabel(busy, user.has_value()));
     validate->setEnabled(!busy && !vm->uploadToken().isEmpty());
 
     const bool picker = user && !vm->uploadOrgs().isEmpty();

@@ -46,6 +46,12 @@ QString copyHelp()
     return localized("security.api_key.copy", "Copy to clipboard", "Tooltip on the API key copy button");
 }
 
+QString saveLabel(bool saving)
+{
+    return saving ? localized("security.api_key.saving", "Saving…", "API key save button label while a save is in progress")
+                  : localized("security.api_key.save", "Save", "API key save button label when changes are pending");
+}
+
 QString generateHelp()
 {
     return localized("security.api_key.generate", "Generate a random key", "Tooltip on the API key regenerate button");
@@ -132,6 +138,8 @@ QWidget* SecurityScreen::makeAPIKeySection()
     copyButton = new SecurityIconButton(QStringLiteral("document.on.document"), copyHelp(),
                                         [this] { editor->copyToClipboard(); });
     saveButton = new VORNButton(QString(), smallPrimary, [this] { editor->save(); });
+    // Save appearing after Generate must not slide the field and icons under the pointer.
+    saveButton->reserveRoomFor({saveLabel(true), saveLabel(false)});
     keyRow = new Row(options.titleKey, editor->sublabel(), std::nullopt, true,
                      controlLine({keyField, showButton, generate, copyButton, saveButton}));
     return SettingsSection::make(header, new ListGroup({keyRow}));
@@ -152,11 +160,7 @@ void SecurityScreen::showAPIKey()
                           copyHelp(),
                           themeColor(editor->copied() ? &VORNTheme::successText : &VORNTheme::textSecondary));
     copyButton->setEnabled(editor->canCopy());
-    saveButton->setText(editor->saving()
-                            ? localized("security.api_key.saving", "Saving…",
-                                        "API key save button label while a save is in progress")
-                            : localized("security.api_key.save", "Save",
-                                        "API key save button label when changes are pending"));
+    saveButton->setText(saveLabel(editor->saving()));
     saveButton->setVisible(editor->isDirty());
     saveButton->setEnabled(editor->canSave());
     keyRow->setSublabel(editor->sublabel());
@@ -320,6 +324,7 @@ QWidget* SecurityScreen::makeCreateForm()
     newKeyCopy = copy;
     newKeyRow = new Row(localized("security.sub_keys.key_label", "Key", "Row label for sub-key value input"),
                         std::nullopt, form->keyProblem(), false, controlLine({newKeyField, generate, copy}));
+    newKeyRow->reserveWarningLine();
     rows->addWidget(newKeyRow);
 
     auto* cancel = new VORNButton(localized("common.cancel", "Cancel", "Common cancel button label"), smallPlain,

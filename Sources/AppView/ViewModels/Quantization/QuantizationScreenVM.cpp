@@ -506,8 +506,9 @@ QCoro::Task<> QuantizationScreenVM::runUploadAction(bool cancel, QString taskId,
         auto request = cancel ? client->cancelHFUploadTask(taskId) : client->removeHFUploadTask(taskId);
         co_await request;
     } catch (const std::exception& error) {
+        // The sheet that shows upload errors is closed: this one goes on the screen's banner.
         if (self)
-            setLastUploadError(cancel ? localized("quant.upload.error.cancel_failed", "Cancel failed: %1",
+            setLastError(cancel ? localized("quant.upload.error.cancel_failed", "Cancel failed: %1",
                                                   "Error of a failed upload cancel")
                                             .arg(plainDescription(error))
                                       : localized("quant.upload.error.remove_failed", "Remove failed: %1",

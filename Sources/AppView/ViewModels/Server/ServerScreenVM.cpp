@@ -69,6 +69,17 @@ QString ServerScreenVM::refusedField() const
     return {};
 }
 
+void ServerScreenVM::refuse(const QString& description, const QStringList& sent)
+{
+    setLastError(description);
+    const QString key = RefusedField::inRequest(sent, description);
+    for (const TypedSetting& typed : typedSettings) {
+        if (key == QLatin1String(typed.key))
+            m_refusedField = fieldKey(typed.field);
+    }
+    emit changed();
+}
+
 void ServerScreenVM::setLastError(const std::optional<QString>& error)
 {
     // A new message (or none) no longer names the field the old one refused.

@@ -212,6 +212,8 @@ private:
     bool m_isResetting = false;
     bool m_isMovingBasePath = false;
     std::optional<QString> m_lastError;
+    // Shows a failure; of the `sent` settings, the one it refuses is marked.
+    void refuse(const QString& description, const QStringList& sent);
     static constexpr std::ptrdiff_t noField = -1;
     std::ptrdiff_t m_refusedField = noField;  // the field the last error names
     QString m_appliedBindAddress = QStringLiteral("127.0.0.1");

@@ -6,6 +6,7 @@
 #include "AppView/Utils/SettingsNumberText.h"
 #include "Config/AppConfig.h"
 #include "Net/DTO/UpdateGlobalSettingsResponse.h"
+#include "Net/RecordCoder.h"
 #include "Net/VORNClient.h"
 #include "Net/VORNClientError.h"
 #include "Shared/Localized.h"
@@ -220,14 +221,18 @@ QCoro::Task<> ServerScreenVM::runApply(AppServices& services, ApplyPlan plan)
     const std::optional<qint64> port = plan.patch.port;
     const std::optional<QString> host = plan.patch.host;
     Settings applied = plan.settings;
+    // The settings on their way to the server, which its refusal may name.
+    QStringList sending;
     try {
         if (plan.needsServer) {
             if (!m_client)
                 throw VornError(notConnectedMessage());
+            sending = RecordCoder::encodeValue(plan.patch).toObject().keys();
             auto updating = m_client->updateGlobalSettings(plan.patch);
             co_await updating;
             if (!self)
                 co_return;
+            sending.clear();
         }
         if (m_hasPendingDefaults) {
             AppConfig next = services.config();
@@ -268,7 +273,7 @@ QCoro::Task<> ServerScreenVM::runApply(AppServices& services, ApplyPlan plan)
         snapshotApplyBaselines(applied);
     } catch (const std::exception& error) {
         if (self)
-            setLastError(vornDescription(error));
+            refuse(vornDescription(error), sending);
     }
     endMove();
 }

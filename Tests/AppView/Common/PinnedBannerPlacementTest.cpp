@@ -1,0 +1,204 @@
+// The frame's pinned banner on every kind of screen, at the window's default
+// 920×600: a message of three lines shows whole, and what is under the pointer
+// keeps its place on screen when the banner comes and when it goes. The first
+// rows of a page scrolled under the banner can still be brought into view
+// below it. Renders (light and dark) land in the build tree for review.
+#include "AppView/OpenedAppView.h"
+
+#include "AppView/AppViewVM.h"
+#include "AppView/ContentScaffold.h"
+#include "Theme/Components/PinnedBanner.h"
+#include "Theme/ThemeText.h"
+
+#include <QCursor>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Three lines at the column's width: the reason a full disk gives.
+const QString longFailure = QStringLiteral(
+    R"(HTTP 500: {"detail": "Could not write /home/vorn/.local/share/vorn/models/mlx-community/)"
+    R"(Qwen3-30B-A3B-Instruct-2507-4bit/model-00003-of-00004.safetensors.part: No space left on device. )"
+    R"(Free at least 4.2 GB on the volume that holds the models folder, or pick another folder in Server )"
+    R"(settings, then try the download again."})");
+
+struct Screen {
+    const char* name;
+    AppSection section;
+    std::optional<QString> modelDetail;
+};
+
+const Screen screens[] = {
+    {"server", AppSection::server, {}},
+    {"models", AppSection::models, {}},
+    {"integrations", AppSection::integrations, {}},
+    {"security", AppSection::security, {}},
+    {"performance", AppSection::performance, {}},
+    {"logs", AppSection::logs, {}},
+    {"model-settings", AppSection::models, QStringLiteral("m1")},
+};
+
+void PrintTo(const Screen& screen, std::ostream* out)
+{
+    *out << screen.name;
+}
+
+void settle()
+{
+    for (int pass = 0; pass < 4; ++pass)
+        QCoreApplication::processEvents();
+}
+
+// The widget a pointer resting on the page would be over: a spot well below
+// where the banner lies, in the middle of the column.
+QPoint pointerSpot(QWidget& window, ContentScaffold& scaffold)
+{
+    return scaffold.mapTo(&window, QPoint(scaffold.width() / 2, 230));
+}
+
+QWidget* underPointer(QWidget& window, ContentScaffold& scaffold)
+{
+    return window.childAt(pointerSpot(window, scaffold));
+}
+
+void pointerOff(QWidget& window)
+{
+    QCursor::setPos(window.mapToGlobal(QPoint(-200, -200)));
+    QCoreApplication::processEvents();
+}
+
+// The pointer itself, resting on the page's spot: it comes from off the window,
+// so the window sees it enter even when an earlier one left it at that spot.
+void restPointer(QWidget& window, ContentScaffold& scaffold)
+{
+    pointerOff(window);
+    QCursor::setPos(window.mapToGlobal(pointerSpot(window, scaffold)));
+    QCoreApplication::processEvents();
+}
+
+// Opens the window on the screen; a banner already showing stays.
+void openOn(AppView& window, ServerTestRig& rig, const Screen& shown)
+{
+    window.resize(920, 600);
+    window.show();
+    rig.services.setModelDetailID(shown.modelDetail);
+    window.viewModel().select(shown.section);
+    QTest::qWait(1500);  // the screen's first read settles
+    QCoreApplication::processEvents();
+}
+
+QPoint onScreen(QWidget* widget, QWidget& window)
+{
+    return widget->mapTo(&window, QPoint(0, 0));
+}
+
+class PinnedBannerPlacement : public testing::TestWithParam<Screen> {};
+
+}
+
+TEST_P(PinnedBannerPlacement, AThreeLineMessageShowsWholeAndNothingMovesUnderThePointer)
+{
+    const Screen& shown = GetParam();
+    ServerTestRig rig;
+    rig.startAndWait();
+    for (const Appearance::Scheme scheme : {Appearance::Scheme::light, Appearance::Scheme::dark}) {
+        const bool light = scheme == Appearance::Scheme::light;
+        SCOPED_TRACE(light ? "light" : "dark");
+        Appearance appearance(scheme, false);
+        AppView window(rig.services);
+        openOn(window, rig, shown);
+        ContentScaffold& scaffold = *window.scaffold();
+        settle();
+        restPointer(window, scaffold);
+        QWidget* pointed = underPointer(window, scaffold);
+        ASSERT_NE(pointed, nullptr);
+        const QPoint before = onScreen(pointed, window);
+
+        QObject poster;
+        PinnedBanner* banner = scaffold.pinnedBanner();
+        banner->post(&poster, {longFailure, std::nullopt, QString()});
+        ASSERT_TRUE(waitUntil([&] { return banner->isVisible() && banner->height() > 0; }));
+        settle();
+        renderWindow(window, QStringLiteral("pinned-banner-%1-%2").arg(QLatin1String(shown.name),
+                                                                      light ? QStringLiteral("light") : QStringLiteral("dark")));
+        EXPECT_EQ(onScreen(pointed, window), before) << "moved as the banner came";
+        EXPECT_EQ(underPointer(window, scaffold), pointed);
+
+        // The message is whole: every line of it inside the banner, none cut.
+        auto* text = banner->findChild<ThemeText*>(QStringLiteral("messageText"));
+        ASSERT_NE(text, nullptr);
+        const int lines = text->heightForWidth(text->width()) / text->fontMetrics().lineSpacing();
+        EXPECT_GE(lines, 3) << "the test's message should run to three lines";
+        EXPECT_GE(text->height(), text->heightForWidth(text->width()));
+        const QRect textArea(text->mapTo(banner, QPoint(0, 0)), text->size());
+        EXPECT_TRUE(banner->rect().contains(textArea))
+            << "text " << textArea.y() << "+" << textArea.height() << " in a banner " << banner->height() << " high";
+
+        // The top of a page scrolled under the banner comes into view below it.
+        if (scaffold.layout() == ContentScaffold::Layout::scroll) {
+            QScrollBar* bar = scaffold.scrollArea()->verticalScrollBar();
+            const int kept = bar->value();
+            bar->setValue(0);
+            settle();
+            EXPECT_GE(onScreen(scaffold.screen(), window).y(), onScreen(banner, window).y() + banner->height());
+            bar->setValue(kept);
+            settle();
+        }
+
+        banner->withdraw(&poster);
+        ASSERT_TRUE(waitUntil([&] { return !banner->isVisible(); }));
+        settle();
+        EXPECT_EQ(onScreen(pointed, window), before) << "moved as the banner went";
+    }
+}
+
+// A screen opened while a banner shows starts below it; once the banner has
+// gone and the pointer is off the page, the page sits where it would without
+// one: no blank strip left at its top.
+TEST_P(PinnedBannerPlacement, AScreenOpenedUnderABannerKeepsNoBlankStripOnceItGoes)
+{
+    const Screen& shown = GetParam();
+    ServerTestRig rig;
+    rig.startAndWait();
+    QPoint plainTop;
+    {
+        AppView window(rig.services);
+        openOn(window, rig, shown);
+        plainTop = onScreen(window.scaffold()->screen(), window);
+    }
+    AppView window(rig.services);
+    const bool onServer = shown.section == AppSection::server && !shown.modelDetail;
+    openOn(window, rig, Screen {"other", onServer ? AppSection::security : AppSection::server, {}});
+    ContentScaffold& scaffold = *window.scaffold();
+    QObject poster;
+    PinnedBanner* banner = scaffold.pinnedBanner();
+    banner->post(&poster, {longFailure, std::nullopt, QString()});
+    ASSERT_TRUE(waitUntil([&] { return banner->isVisible() && banner->height() > 0; }));
+    openOn(window, rig, shown);
+    settle();
+    restPointer(window, scaffold);
+    QWidget* pointed = underPointer(window, scaffold);
+    ASSERT_NE(pointed, nullptr);
+    const QPoint before = onScreen(pointed, window);
+
+    banner->withdraw(&poster);
+    ASSERT_TRUE(waitUntil([&] { return !banner->isVisible(); }));
+    settle();
+    EXPECT_EQ(onScreen(pointed, window), before) << "moved under the pointer as the banner went";
+
+    pointerOff(window);
+    settle();
+    EXPECT_EQ(onScreen(scaffold.screen(), window), plainTop) << "a blank strip stayed above the page";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryScreenKind, PinnedBannerPlacement, testing::ValuesIn(screens),
+                         [](const testing::TestParamInfo<Screen>& info) {
+                             QString name = QString::fromLatin1(info.param.name);
+                             return name.remove(u'-').toStdString();
+                         });
