@@ -130,10 +130,17 @@ void ContentScaffold::followScrollArea(QScrollArea* area)
 {
     if (followedArea && followedArea != scroller)
         followedArea->removeEventFilter(this);
+    if (followedArea)
+        disconnect(followedArea->verticalScrollBar(), nullptr, this, nullptr);
     followedArea = area;
+    keptValue.reset();
     if (area) {
         area->installEventFilter(this);
         area->verticalScrollBar()->installEventFilter(this);
+        connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+                [this](int, int maximum) { followKeptValue(maximum); });
+        // The user's own scroll replaces it.
+        connect(area->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { keptValue.reset(); });
     }
     placeBanner();
 }
@@ -205,7 +212,20 @@ void ContentScaffold::keepPageUnderBanner(int bannerHeight)
     pageInset = room;
     QEvent relayout(QEvent::LayoutRequest);
     QCoreApplication::sendEvent(area, &relayout);
-    bar->setValue(room - offset);
+    const int kept = room - offset;
+    bar->setValue(kept);
+    // Near the page's end the room can be scrolled by only once the page's
+    // own layout has grown it, which may come a turn later: the scroll
+    // follows as soon as the range allows.
+    keptValue = bar->value() == kept ? std::nullopt : std::optional<int>(kept);
+}
+
+void ContentScaffold::followKeptValue(int maximum)
+{
+    QScrollBar* bar = followedArea ? followedArea->verticalScrollBar() : nullptr;
+    if (!bar || !keptValue || maximum < *keptValue)
+        return;
+    bar->setValue(*std::exchange(keptValue, std::nullopt));
 }
 
 bool ContentScaffold::pointerOver(const QWidget* area)

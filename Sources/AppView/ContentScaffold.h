@@ -62,6 +62,7 @@ private:
     void followScrollArea(QScrollArea* area);
     void placeBanner();
     void keepPageUnderBanner(int bannerHeight);
+    void followKeptValue(int maximum);
     QScrollArea* pageScroller();
     static bool pointerOver(const QWidget* area);
 
@@ -73,6 +74,8 @@ private:
     QPointer<QWidget> insetPage;
     // The scroll bar policy of a page that fitted, while the room keeps its bar hidden.
     std::optional<Qt::ScrollBarPolicy> barPolicy;
+    // The scroll that keeps the page in place, while the range is still too short for it.
+    std::optional<int> keptValue;
     QPointer<QScrollArea> followedArea;
     QStackedLayout* stack;
     QScrollArea* scroller;

@@ -177,6 +177,14 @@ QSet<QString> PinnedBanner::refusedFields() const
     return fields;
 }
 
+void PinnedBanner::addBox(QWidget* box)
+{
+    column->addWidget(box);
+    // Shown now, not on Qt's later turn: the banner is measured (and placed)
+    // right after this rebuild, and a box still hidden would count as nothing.
+    box->show();
+}
+
 void PinnedBanner::rebuild()
 {
     if (const QSet<QString> fields = refusedFields(); fields != marked) {
@@ -194,10 +202,10 @@ void PinnedBanner::rebuild()
     for (const QString& error : errors) {
         auto* banner = new MessageBanner(error, std::nullopt, this);
         banner->setDismiss([this, error] { dismiss(error); });
-        column->addWidget(banner);
+        addBox(banner);
     }
     for (const QString& success : shownSuccesses())
-        column->addWidget(new MessageBanner(std::nullopt, success, this));
+        addBox(new MessageBanner(std::nullopt, success, this));
     const bool any = column->count() > 0;
     column->setContentsMargins(0, 0, 0, any ? bottomGap : 0);
     scroller->verticalScrollBar()->setValue(0);

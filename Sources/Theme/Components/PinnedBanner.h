@@ -66,6 +66,7 @@ protected:
 private:
     void scheduleRebuild();
     void rebuild();
+    void addBox(QWidget* box);
     void forgetGoneDismissals();
 
     QScrollArea* scroller;

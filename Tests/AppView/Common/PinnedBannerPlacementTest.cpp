@@ -7,6 +7,9 @@
 
 #include "AppView/AppViewVM.h"
 #include "AppView/ContentScaffold.h"
+#include "AppView/Screens/Server/ServerScreen.h"
+#include "AppView/ViewModels/Server/ServerScreenVM.h"
+#include "Theme/Components/VORNButton.h"
 #include "Theme/Components/PinnedBanner.h"
 #include "Theme/ThemeText.h"
 
@@ -156,6 +159,85 @@ TEST_P(PinnedBannerPlacement, AThreeLineMessageShowsWholeAndNothingMovesUnderThe
         settle();
         EXPECT_EQ(onScreen(pointed, window), before) << "moved as the banner went";
     }
+}
+
+// At the end of a long page (where a footer's Apply sits) the banner's room
+// cannot be scrolled by before the page has grown: what is under the pointer
+// still keeps its place. A message taken over by another poster (a footer
+// built anew) stays drawn.
+TEST_P(PinnedBannerPlacement, ATakenOverMessageAtThePagesEndStaysInViewAndNothingMoves)
+{
+    const Screen& shown = GetParam();
+    ServerTestRig rig;
+    rig.startAndWait();
+    AppView window(rig.services);
+    openOn(window, rig, shown);
+    ContentScaffold& scaffold = *window.scaffold();
+    if (scaffold.layout() == ContentScaffold::Layout::scroll) {
+        QScrollBar* bar = scaffold.scrollArea()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+    }
+    settle();
+    restPointer(window, scaffold);
+    QWidget* pointed = underPointer(window, scaffold);
+    ASSERT_NE(pointed, nullptr);
+    const QPoint before = onScreen(pointed, window);
+
+    QObject poster;
+    PinnedBanner* banner = scaffold.pinnedBanner();
+    banner->post(&poster, {longFailure, std::nullopt, QString()});
+    ASSERT_TRUE(waitUntil([&] { return banner->isVisible() && banner->height() > 0; }));
+    settle();
+    // A footer built anew takes over the message a turn later, as a refused
+    // Apply does: the banner keeps showing it.
+    QObject successor;
+    banner->withdraw(&poster);
+    banner->post(&successor, {longFailure, std::nullopt, QString()});
+    settle();
+    QTest::qWait(100);
+    renderWindow(window, QStringLiteral("pinned-banner-end-%1").arg(QLatin1String(shown.name)));
+    EXPECT_GT(banner->height(), 0) << "the banner shrank to nothing";
+    EXPECT_EQ(onScreen(pointed, window), before) << "moved as the banner came";
+    auto* text = banner->findChild<ThemeText*>(QStringLiteral("messageText"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->isVisible());
+    const QRect textArea(text->mapTo(banner, QPoint(0, 0)), text->size());
+    EXPECT_TRUE(banner->rect().contains(textArea))
+        << "text " << textArea.y() << "+" << textArea.height() << " in a banner " << banner->height() << " high";
+}
+
+TEST(PinnedBannerServerApply, ARefusedApplyAtThePagesEndShowsItsMessage)
+{
+    ServerTestRig rig({{"VORN_DEV_PATH_FAULTS", R"({"POST /admin/api/global-settings": {"status": 500}})"}});
+    rig.startAndWait();
+    AppView window(rig.services);
+    openOn(window, rig, screens[0]);
+    ContentScaffold& scaffold = *window.scaffold();
+    auto* screen = qobject_cast<ServerScreen*>(scaffold.screen());
+    ASSERT_NE(screen, nullptr);
+    screen->viewModel().edit(&ServerScreenVM::Settings::samplingTemperatureText, QStringLiteral("0.5"));
+    QScrollBar* bar = scaffold.scrollArea()->verticalScrollBar();
+    settle();
+    bar->setValue(bar->maximum());
+    settle();
+    VORNButton* apply = screen->applyButton();
+    QCursor::setPos(apply->mapToGlobal(apply->rect().center()));
+    const QPoint before = onScreen(apply, window);
+    QTest::mouseClick(apply, Qt::LeftButton);
+    PinnedBanner* banner = scaffold.pinnedBanner();
+    ASSERT_TRUE(waitUntil([&] { return screen->viewModel().lastError().has_value(); }));
+    QTest::qWait(500);
+    renderWindow(window, QStringLiteral("pinned-banner-server-apply"));
+    EXPECT_EQ(banner->shownErrors().size(), 1);
+    EXPECT_TRUE(banner->isVisible());
+    auto* text = banner->findChild<ThemeText*>(QStringLiteral("messageText"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->isVisible());
+    const QRect textArea(text->mapTo(banner, QPoint(0, 0)), text->size());
+    EXPECT_TRUE(banner->rect().contains(textArea))
+        << "text " << textArea.y() << "+" << textArea.height() << " in a banner " << banner->height() << " high";
+    // The footer is built anew with the error: its Apply is a new button in the old one's place.
+    EXPECT_EQ(onScreen(screen->applyButton(), window), before) << "Apply moved under the pointer";
 }
 
 // A screen opened while a banner shows starts below it; once the banner has
