@@ -1,6 +1,6 @@
 // A command selected with the real pointer (XTest on the test's own X desktop
 // with openbox): the X11 primary selection and Ctrl+C both give the command's
-// own characters, across the lines it wraps onto.
+// own characters, across the lines it wraps onto, and a double click one whole word.
 #include "AppView/Screens/Common/CommandTextView.h"
 #include "AppView/Screens/Common/IntegrationsCommandBlock.h"
 #include "AppView/Utils/IntegrationsText.h"
@@ -54,6 +54,13 @@ TEST(CommandTextViewX11, APointerSelectionAndCtrlCGiveTheCommandAsItIs)
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+c")});
     QTest::qWait(200);
     EXPECT_EQ(QApplication::clipboard()->text(), command) << "Ctrl+C";
+
+    // A double click takes one whole word, its joiners left out.
+    const QFontMetrics metrics(text->font());
+    pointerTo(text->mapToGlobal(QPoint(metrics.horizontalAdvance(QStringLiteral("env -u ANTH")), metrics.height() / 2)));
+    xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("1")});
+    QTest::qWait(200);
+    EXPECT_EQ(QApplication::clipboard()->text(QClipboard::Selection), QStringLiteral("ANTHROPIC_BASE_URL"));
 }
 
 }
