@@ -42,22 +42,25 @@ CommandTextView::CommandTextView(const QString& command, QWidget* parent) : QTex
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
 
-    // A joiner between every two characters of a word (never inside one
-    // character), so the only break left inside a word is the forced one.
-    QString shown;
-    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, command);
+    setPlainText(withWordJoiners());
+}
+
+// A joiner between every two characters of a word (never inside one
+// character), so the only break left inside a word is the forced one.
+QString CommandTextView::withWordJoiners()
+{
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, source);
     qsizetype from = 0;
     for (qsizetype to = characters.toNextBoundary(); to != -1; to = characters.toNextBoundary()) {
-        const bool inWord = from > 0 && !command.at(from - 1).isSpace() && !command.at(from).isSpace();
-        if (inWord) {
+        if (from > 0 && !source.at(from - 1).isSpace() && !source.at(from).isSpace()) {
             shown.append(QChar(wordJoiner));
             joiner.append(true);
         }
-        shown.append(command.mid(from, to - from));
+        shown.append(source.mid(from, to - from));
         joiner.insert(joiner.size(), to - from, false);
         from = to;
     }
-    setPlainText(shown);
+    return shown;
 }
 
 void CommandTextView::followTheme()
@@ -70,7 +73,6 @@ void CommandTextView::followTheme()
 
 QString CommandTextView::commandBetween(int from, int to) const
 {
-    const QString shown = document()->toPlainText();
     QString characters;
     for (int at = std::max(0, from); at < std::min<int>(to, int(joiner.size())); ++at)
         if (!joiner.at(at))

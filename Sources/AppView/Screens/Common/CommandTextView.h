@@ -29,11 +29,14 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QString withWordJoiners();
     void followTheme();
     // The command's characters between two positions of the shown text.
     QString commandBetween(int from, int to) const;
 
     QString source;
+    // The text drawn (the document's plain text turns some characters into others).
+    QString shown;
     // For each character of the shown text, whether it is a joiner put in for display.
     QList<bool> joiner;
 };
