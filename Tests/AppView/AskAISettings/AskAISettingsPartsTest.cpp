@@ -178,6 +178,8 @@ TEST_F(AskAIScreenFromRegistry, UnderWaylandTheSectionsShowTheCommandToBind)
     auto screen = makeScreen();
     qunsetenv("XDG_SESSION_TYPE");
     render(*screen, QStringLiteral("askai-parts-wayland-light"));
+    Appearance dark(Appearance::Scheme::dark, false);
+    render(*screen, QStringLiteral("askai-parts-wayland-dark"));
 }
 
 TEST_F(AskAIScreenFromRegistry, WithoutAVoiceControllerTheVoiceRowsStillWork)

@@ -2,6 +2,7 @@
 // Integrations screen, offscreen over the development server: what each
 // control sends, the rows that follow the settings, and renders.
 #include "IntegrationsShown.h"
+#include "AppView/SublabelLines.h"
 #include "Support/RunTask.h"
 #include "Support/TestFiles.h"
 
@@ -250,6 +251,11 @@ TEST(IntegrationsSections, ApplyingALauncherPathShowsTheAvailablePillWithItsVers
         Appearance appearance(look.scheme, false);
         s.render(QStringLiteral("integrations-engine-editing-") + look.name);
     }
+    // The width the screen gets in the main window.
+    s.screen.resize(724, s.screen.height());
+    s.render(QStringLiteral("integrations-engine-editing-in-window"));
+    expectSublabelsShowTheirLines(*engine.launcherRow(), "Brumo launcher");
+    expectSublabelsShowTheirLines(s.screen, "Integrations");
     engine.cancelButton()->click();
     EXPECT_TRUE(engine.statusPill()->isVisibleTo(&s.screen));
 

@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 
 #include "AppView/ScreenRender.h"
+#include "AppView/SublabelLines.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +125,9 @@ TEST_F(PerformanceScreenTest, Renders)
         screen.viewModel().edit([](PerformanceWorking& w) { w.idleTimeoutText = QStringLiteral("30"); });
         runTask(screen.viewModel().save(app.services->client()));
         renderScreen(screen, QSize(760, 1240), QStringLiteral("performance-") + look.name);
+        // The width the screen gets in the main window.
+        renderScreen(screen, QSize(724, 1240), QStringLiteral("performance-in-window-") + look.name);
+        expectSublabelsShowTheirLines(screen, "Performance");
     }
 }
 

@@ -42,6 +42,7 @@
 #include <QVBoxLayout>
 
 #include "AppView/ScreenRender.h"
+#include "AppView/SublabelLines.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,7 @@ void expectFitsItsWindow(UploadSheet& sheet, bool scrolls)
                      QStringLiteral("quantization-upload-%1-%2").arg(windowHeight).arg(QString::fromLatin1(look.name)));
     }
     EXPECT_EQ(sheet.size(), opened) << "rendered at the size it opened";
+    expectSublabelsShowTheirLines(sheet, "Upload sheet");
     QWidget* content = sheet.scrollArea()->widget();
     const QScrollBar* bar = sheet.scrollArea()->verticalScrollBar();
     const int contentHeight = content->heightForWidth(content->width());

@@ -1,5 +1,6 @@
 #include "AppView/Screens/Common/IntegrationsCommandBlock.h"
 
+#include "AppView/Screens/Common/CommandTextView.h"
 #include "Shared/Localized.h"
 #include "Theme/ContinuousShape.h"
 #include "Theme/ThemeFont.h"
@@ -7,47 +8,8 @@
 #include "Theme/VORNThemeBinder.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
-
-namespace {
-
-// A selectable command that wraps only when its line does not fit: it asks
-// for one line at its full length, and the layout gives it the height the
-// width it gets needs.
-class CommandText : public QLabel {
-public:
-    explicit CommandText(const QString& command) : QLabel(command)
-    {
-        setFont(themeFont(12, QFont::Normal, true));
-        setTextFormat(Qt::PlainText);
-        setTextInteractionFlags(Qt::TextSelectableByMouse);
-        setWordWrap(true);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        QPalette colours = palette();
-        colours.setColor(QPalette::WindowText, vornTheme().text);
-        setPalette(colours);
-    }
-    QSize sizeHint() const override
-    {
-        const QFontMetrics metrics(font());
-        return {metrics.horizontalAdvance(text()) + 1, metrics.height()};
-    }
-
-protected:
-    // Not every row above passes height-for-width on, so the wrapped height
-    // is asked for as a minimum once the width is known.
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QLabel::resizeEvent(event);
-        const int needed = heightForWidth(width());
-        if (needed > 0 && needed != minimumHeight())
-            setMinimumHeight(needed);
-    }
-};
-
-}
 
 IntegrationsCommandBlock::IntegrationsCommandBlock(const QString& command, CopyIconButton::ValueLoader copyLoader,
                                                    const std::optional<QString>& caption, QWidget* parent)
@@ -61,7 +23,7 @@ IntegrationsCommandBlock::IntegrationsCommandBlock(const QString& command, CopyI
     const QString title = caption.value_or(localized("integrations.command.terminal_caption", "$ Terminal"));
     column->addWidget(new ThemeText(title.toUpper(), themeCapsFont(10, QFont::DemiBold, 0.6),
                                     themeColor(&VORNTheme::textTertiary)));
-    text = new CommandText(command);
+    text = new CommandTextView(command);
     column->addWidget(text);
     row->addLayout(column, 1);
     copy = new CopyIconButton(command, std::move(copyLoader),
@@ -71,7 +33,7 @@ IntegrationsCommandBlock::IntegrationsCommandBlock(const QString& command, CopyI
 
 QString IntegrationsCommandBlock::command() const
 {
-    return text->text();
+    return text->command();
 }
 
 void IntegrationsCommandBlock::paintEvent(QPaintEvent*)

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-class QLabel;
+class CommandTextView;
 
 // A shell command to copy: a small upper-case caption over the command in
 // selectable monospaced type, a copy button beside it, on the code background.
@@ -20,11 +20,12 @@ public:
 
     QString command() const;
     CopyIconButton* copyButton() const { return copy; }
+    CommandTextView* commandText() const { return text; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QLabel* text;
+    CommandTextView* text;
     CopyIconButton* copy;
 };
