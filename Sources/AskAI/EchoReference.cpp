@@ -1,13 +1,7 @@
 #include "AskAI/EchoReference.h"
 
 #include <algorithm>
-
-namespace {
-
-// How much of the gap between the stream and the clock is closed with each delivery.
-constexpr double kCatchUp = 0.02;
-
-}
+#include <cmath>
 
 EchoReference::EchoReference(int rate, Feed feed)
     : m_rate(rate)
@@ -31,19 +25,22 @@ void EchoReference::release(int frames, int captureRate, qint64 playedSamples)
     if (frames <= 0 || captureRate <= 0)
         return;
     const qint64 target = playedSamples + qint64(m_rate) * kLeadMs / 1000;
-    // This delivery's own share, then a pull towards where the clock will be once it is fed.
+    // This delivery's own share, at the microphone's pace.
     double step = double(frames) * m_rate / captureRate;
     const double gap = double(target) - double(released()) - m_due - step;
-    const double jump = double(m_rate) * kJumpMs / 1000;
-    // Behind the clock (a new stream): jump. Ahead of it, the clock may only
-    // have stalled, as it does on a busy machine: slow down gently, never stop.
-    if (gap > jump)
-        step += gap;
-    else
-        step += kCatchUp * std::max(gap, -jump);
+    m_drift += kClockWeight * (gap - m_drift);
+    // Placed where the clock says at the start and when far behind it (a new
+    // stream); else moved only when the averaged clock is far off, either way.
+    const bool place = !m_placed || gap > double(m_rate) * kJumpMs / 1000;
+    const bool strayed = std::abs(m_drift) > double(m_rate) * kDriftMs / 1000;
+    m_placed = true;
+    if (place || strayed) {
+        step += place ? gap : m_drift;  // a move back makes the stream wait the difference out
+        m_drift = 0;
+    }
     // Never more than the sink has been handed: the rest waits for it.
     const qint64 waiting = qint64(m_waiting.size());
-    m_due = std::min(m_due + std::max(0.0, step), double(waiting) + 1);
+    m_due = std::min(m_due + step, double(waiting) + 1);
     const qint64 wanted = std::min(qint64(m_due), waiting);
     if (wanted <= 0)
         return;
@@ -57,4 +54,6 @@ void EchoReference::clear()
     m_waiting.clear();
     m_handed = 0;
     m_due = 0;
+    m_drift = 0;
+    m_placed = false;
 }

@@ -20,10 +20,12 @@ namespace {
 constexpr int kCaptureRate = 48000;
 constexpr int kSinkBufferMs = 100;
 constexpr int kSourceBufferMs = 20;
-// From a reply sample reaching the canceller (a little before the sink's clock
-// plays it) to its echo reaching the tap: the microphone's buffer and the
-// sound server's own, about as long again. Measured over a loop: 30 to 65 ms.
-constexpr int kCaptureDelayMs = 2 * kSourceBufferMs;
+// From a reply sample reaching the canceller to its echo reaching the tap, at
+// the least: the reference leads the sink's clock, give or take what it may
+// stray from it, and the microphone hears no sooner than the clock plays (over
+// a loop, at once; a sound card adds its own buffer). The canceller's filter
+// covers an echo that comes later than this, never one that comes sooner.
+constexpr int kCaptureDelayMs = EchoReference::kLeadMs - EchoReference::kDriftMs;
 
 // The microphone as mono float at 48 kHz where the device offers it, else in its own format.
 QAudioFormat captureFormat(const QAudioDevice& device)

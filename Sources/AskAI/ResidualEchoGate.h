@@ -21,7 +21,8 @@ public:
     // A far-end block under this level (mean square, about -60 dBFS) is silence and teaches the canceller nothing.
     static constexpr double kHeardEnergy = 1e-6;
     static constexpr double kAttenuation = 0.03;  // about -30 dB
-    // The reply's level is remembered this long: its echo follows it to the microphone 30 to 65 ms later.
+    // The reply's level is remembered this long: its echo follows it to the
+    // microphone 20 to 60 ms later (the reference's lead, give or take its stray).
     static constexpr int kRememberMs = 100;
     static constexpr int kBlockMs = 10;
 

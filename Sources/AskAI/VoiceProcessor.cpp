@@ -63,6 +63,7 @@ void VoiceProcessor::processCapture(const float* samples, int count, std::vector
     const int size = blockSize(m_captureRate);
     const webrtc::StreamConfig stream(m_captureRate, 1);
     inBlocks(m_captureCarry, samples, count, size, [&](const float* block) {
+        analyzeRenderBlock();
         std::copy(block, block + size, m_block.begin());
         float* channel = m_block.data();
         m_processing->set_stream_delay_ms(m_delayMs);
@@ -72,15 +73,24 @@ void VoiceProcessor::processCapture(const float* samples, int count, std::vector
             std::fill(m_block.begin(), m_block.begin() + size, 0.0f);
         out.insert(out.end(), m_block.begin(), m_block.begin() + size);
     });
+    // More than a block still waiting: the reference was moved ahead; it catches up at once.
+    while (m_renderWaiting.size() >= 2 * std::size_t(blockSize(m_renderRate)))
+        analyzeRenderBlock();
 }
 
 void VoiceProcessor::analyzeRender(const float* samples, int count)
 {
-    const int size = blockSize(m_renderRate);
+    m_renderWaiting.insert(m_renderWaiting.end(), samples, samples + count);
+}
+
+void VoiceProcessor::analyzeRenderBlock()
+{
+    const std::size_t size = std::size_t(blockSize(m_renderRate));
+    if (m_renderWaiting.size() < size)
+        return;
     const webrtc::StreamConfig stream(m_renderRate, 1);
-    inBlocks(m_renderCarry, samples, count, size, [&](const float* block) {
-        std::copy(block, block + size, m_block.begin());
-        float* channel = m_block.data();
-        m_processing->ProcessReverseStream(&channel, stream, stream, &channel);
-    });
+    std::copy(m_renderWaiting.begin(), m_renderWaiting.begin() + std::ptrdiff_t(size), m_block.begin());
+    m_renderWaiting.erase(m_renderWaiting.begin(), m_renderWaiting.begin() + std::ptrdiff_t(size));
+    float* channel = m_block.data();
+    m_processing->ProcessReverseStream(&channel, stream, stream, &channel);
 }

@@ -23,7 +23,9 @@ public:
 
     // Cleans microphone samples and appends whole processed blocks to `out`.
     void processCapture(const float* samples, int count, std::vector<float>& out);
-    // The far end: what the speakers play, after the speed change.
+    // The far end: what the speakers play, after the speed change. It waits
+    // and is analysed a block before each microphone block, so the canceller
+    // always holds the same amount of far end when it cleans a block.
     void analyzeRender(const float* samples, int count);
     // Milliseconds between a reply sample reaching analyzeRender and its echo reaching processCapture.
     void setDelayMs(int milliseconds) { m_delayMs = milliseconds; }
@@ -34,12 +36,14 @@ public:
 
 private:
     VoiceProcessor(std::unique_ptr<webrtc::AudioProcessing> processing, int captureRate, int renderRate);
+    // One block of the waiting far end into the canceller, if a whole one waits.
+    void analyzeRenderBlock();
 
     std::unique_ptr<webrtc::AudioProcessing> m_processing;
     int m_captureRate;
     int m_renderRate;
     std::vector<float> m_captureCarry;
-    std::vector<float> m_renderCarry;
+    std::vector<float> m_renderWaiting;
     std::vector<float> m_block;
     int m_delayMs = 40;
     std::atomic<bool> m_muted = false;

@@ -26,6 +26,7 @@
 #include <QNetworkAccessManager>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -111,7 +112,7 @@ public:
         seams.requestMicrophone = [this] { return answerMicrophone(microphoneGranted); };
         seams.openMicrophoneSettings = [this] { return ++microphoneSettingsOpened > 0; };
         seams.screenCaptureAllowed = [this] { return captureAllowed; };
-        seams.captureScreen = [](int) { return picture(); };
+        seams.captureScreen = [this](int pixels) { return captureScreen(pixels); };
         seams.makeToolRunner = [](const AskAIEndpoint& endpoint) {
             return std::make_unique<AskAIToolRunner>(endpoint, TalkAIController::kScreenshotPixels,
                                                      [](int) { return picture(); });
@@ -231,6 +232,8 @@ public:
     bool microphoneGranted = true;
     int microphoneSettingsOpened = 0;
     bool captureAllowed = true;
+    // What a shared screen's turn captures: a fixed picture, or the real screen where a test says so.
+    std::function<QCoro::Task<AskAIImage>(int maxPixelSize)> captureScreen = [](int) { return picture(); };
     int settingsOpened = 0;
     QNetworkAccessManager nam;
     std::unique_ptr<AppServices> services;

@@ -3,6 +3,7 @@
 #include "AskAI/Views/FloatingPanel.h"
 
 #include "Support/RunTask.h"
+#include "Support/X11/CountingClient.h"
 #include "Support/X11/X11Input.h"
 
 #include <QCoreApplication>
@@ -154,33 +155,6 @@ TEST(ScreenCaptureX11, OurWindowsComeBackAsTheyWereAndTheKeyboardWithThem)
     EXPECT_EQ(QGuiApplication::focusWindow(), panel.windowHandle());
 }
 
-// Another application counting the keys and the focus it gets.
-class CountingClient {
-public:
-    CountingClient()
-    {
-        m_process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--count-keys")});
-        m_started = m_process.waitForStarted(10'000);
-    }
-    ~CountingClient()
-    {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-    bool started() const { return m_started; }
-    // What it said since the last call: the keys and the focus it was given.
-    QPair<int, int> heard()
-    {
-        m_process.waitForReadyRead(0);
-        const QList<QByteArray> lines = m_process.readAllStandardOutput().split('\n');
-        return {int(lines.count(QByteArrayLiteral("key"))), int(lines.count(QByteArrayLiteral("focus")))};
-    }
-
-private:
-    QProcess m_process;
-    bool m_started = false;
-};
-
 // A floating panel of ours with a text field the user types into, above another application's window.
 struct TypedPanel {
     QWidget window{nullptr, FloatingPanel::windowFlags};
@@ -200,14 +174,7 @@ TEST(ScreenCaptureX11, CapturesWhileTheUserTypesLeaveTheKeyboardInThePanel)
 {
     CountingClient other;
     ASSERT_TRUE(other.started());
-    QElapsedTimer waited;
-    waited.start();
-    int focusIns = 0;
-    while (focusIns == 0 && waited.elapsed() < 10'000) {
-        pause(50ms);
-        focusIns += other.heard().second;
-    }
-    ASSERT_GT(focusIns, 0) << "the other application had the keyboard";
+    ASSERT_TRUE(other.tookTheKeyboard()) << "the other application had the keyboard";
     TypedPanel panel;
     ASSERT_TRUE(waitUntil([&] { return panel.window.windowHandle()->isExposed(); }, 10s));
     X11PanelWindow::takeFocus(quint32(panel.window.winId()), 0);
@@ -216,11 +183,10 @@ TEST(ScreenCaptureX11, CapturesWhileTheUserTypesLeaveTheKeyboardInThePanel)
     other.heard();
 
     const QString typed(200, QLatin1Char('k'));
-    QProcess typing;
-    typing.start(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("12"), typed});
-    ASSERT_TRUE(typing.waitForStarted());
+    TypingUser typing(typed);
+    ASSERT_TRUE(typing.started());
     int captures = 0;
-    while (typing.state() != QProcess::NotRunning) {
+    while (typing.typing()) {
         runTask(ScreenCapture::capture(640));
         ++captures;
         pause(40ms);

@@ -1,4 +1,5 @@
 #include "../TalkAIFixture.h"
+#include "Support/X11/CountingClient.h"
 #include "Support/X11/X11Input.h"
 
 #include "AskAI/ScreenCapture.h"
@@ -8,6 +9,7 @@
 #include "AskAI/Views/TalkAIPanelWindow.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
@@ -141,6 +143,79 @@ TEST_F(TalkAIPanelX11, TheScreenshotOfATurnGivesTheCardItsKeyboardBack)
     }
     xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
     ASSERT_TRUE(waitUntil([&] { return fixture.is(Case::idle); }, 5s)) << "Escape still reaches the card";
+}
+
+// The key presses that reach one window of ours.
+class KeyCounter : public QObject {
+public:
+    explicit KeyCounter(QWindow* window) { window->installEventFilter(this); }
+    int keys = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        keys += event->type() == QEvent::KeyPress ? 1 : 0;
+        return false;
+    }
+};
+
+// With the screen shared from the card's own button, every turn takes a
+// screenshot while the user types on: the window manager hands the keyboard
+// to no other window, so the application beside the card gets no key and no
+// focus, every key reaches the card, and the card stays where it was.
+TEST_F(TalkAIPanelX11, ASharedScreensTurnsLeaveTheKeyboardInTheCard)
+{
+    CountingClient other;
+    ASSERT_TRUE(other.started());
+    ASSERT_TRUE(other.tookTheKeyboard()) << "the other application had the keyboard";
+    int captures = 0;
+    fixture.captureScreen = [&captures](int pixels) {
+        ++captures;
+        return ScreenCapture::capture(pixels);
+    };
+    ASSERT_TRUE(fixture.openListening());
+    ASSERT_TRUE(waitUntil([&] { return cardHasKeyboard(); }, 10s)) << "focused " << focusedWindow();
+    TalkAIRoundButton* share = nullptr;
+    for (TalkAIRoundButton* button : card().findChildren<TalkAIRoundButton*>())
+        if (button->accessibleName() == QStringLiteral("Share Screen"))
+            share = button;
+    ASSERT_TRUE(share && share->isVisible() && share->isEnabled());
+    const QPoint button = share->mapToGlobal(share->rect().center());
+    xdotool({QStringLiteral("mousemove"), QString::number(button.x()), QString::number(button.y())});
+    xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    ASSERT_TRUE(waitUntil([&] { return fixture.controller->isSharingScreen(); }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return cardHasKeyboard(); }, 5s));
+    pause(300);
+    const QRect cardAt = card().geometry();
+    other.heard();
+
+    KeyCounter cardKeys(card().windowHandle());
+    const QString typed(300, QLatin1Char('k'));
+    TypingUser typing(typed);
+    ASSERT_TRUE(typing.started());
+    int turns = 0;
+    while (typing.typing()) {
+        ASSERT_TRUE(speaking());  // the turn's screenshot is taken as it begins
+        fixture.frames(20, TalkAIFixture::kLoud);
+        fixture.frames(30, TalkAIFixture::kQuiet);
+        ++turns;
+        ASSERT_TRUE(fixture.waitForMessages(QStringLiteral("conversation.item.create"), std::size_t(turns)))
+            << "the screenshot of turn " << turns;
+        ASSERT_TRUE(waitUntil([&] {
+            fixture.playToEnd();
+            return fixture.is(Case::listening);
+        }));
+    }
+    pause(500);
+
+    EXPECT_GE(turns, 3);
+    EXPECT_EQ(captures, turns) << "one screenshot a turn";
+    const QPair<int, int> heard = other.heard();
+    EXPECT_EQ(heard.first, 0) << "keys that landed in the other application";
+    EXPECT_EQ(heard.second, 0) << "times the other application got the keyboard";
+    EXPECT_EQ(cardKeys.keys, typed.size()) << "the keys that reached the card";
+    EXPECT_TRUE(cardHasKeyboard()) << "focused " << focusedWindow();
+    EXPECT_EQ(card().geometry(), cardAt);
 }
 
 // Without a compositor the card is drawn opaque and square, its round buttons too.
