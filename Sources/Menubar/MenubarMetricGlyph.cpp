@@ -164,11 +164,15 @@ QIcon MenubarMetricGlyph::icon(const std::function<QImage(qreal)>& draw)
 {
     // One picture at the screen's pixel ratio: every size in the icon crosses
     // the session bus again on each redraw.
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const qreal dpr = std::max<qreal>(1, std::ceil(screen ? screen->devicePixelRatio() : 1));
-    QImage image = draw(dpr);
+    QImage image = draw(iconPixelRatio());
     image.setDevicePixelRatio(1);  // hosts pick the pixmap by its pixel size
     return QIcon(QPixmap::fromImage(image));
+}
+
+qreal MenubarMetricGlyph::iconPixelRatio()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return std::max<qreal>(1, std::ceil(screen ? screen->devicePixelRatio() : 1));
 }
 
 QString MenubarMetricGlyph::formatTps(std::optional<double> value)

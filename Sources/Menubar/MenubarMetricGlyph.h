@@ -29,6 +29,8 @@ public:
     static QImage barsImage(const QList<Segment>& segments, qreal devicePixelRatio = 1);
     // The glyph at the primary screen's pixel ratio (rounded up), for a tray icon.
     static QIcon icon(const std::function<QImage(qreal)>& draw);
+    // The pixel ratio icon() draws at: the screen's, rounded up.
+    static qreal iconPixelRatio();
 
     // The rate text of the tray: "43tk/s", "12.3ktk/s", "–".
     static QString formatTps(std::optional<double> value);

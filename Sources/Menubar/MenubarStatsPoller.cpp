@@ -174,7 +174,7 @@ QCoro::Task<std::optional<MenubarStats>> MenubarStatsPoller::fetchPublicStatus()
         auto repeating = send(publicStatusRequest());
         reply = co_await repeating;
     }
-    co_return decoded(reply);
+    co_return decoded(QStringLiteral("/api/status"), reply);
 }
 
 QCoro::Task<std::optional<MenubarStats>> MenubarStatsPoller::fetchAdmin(QString path, QString query)
@@ -193,7 +193,7 @@ QCoro::Task<std::optional<MenubarStats>> MenubarStatsPoller::fetchAdmin(QString 
         auto repeating = send(request);
         reply = co_await repeating;
     }
-    co_return decoded(reply);
+    co_return decoded(path, reply);
 }
 
 QCoro::Task<bool> MenubarStatsPoller::login()
@@ -239,13 +239,19 @@ void MenubarStatsPoller::clearLiveStats(bool shouldPostUpdate)
         emit didUpdate();
 }
 
-std::optional<MenubarStats> MenubarStatsPoller::decoded(const Reply& reply)
+std::optional<MenubarStats> MenubarStatsPoller::decoded(const QString& path, const Reply& reply)
 {
     if (!isSuccess(reply.status))
         return std::nullopt;
+    // A server at rest answers the same bytes poll after poll: they are read once.
+    const auto last = m_lastDecoded.constFind(path);
+    if (last != m_lastDecoded.cend() && last->body == reply.body)
+        return last->stats;
+    std::optional<Stats> stats;
     try {
-        return Stats::decode(reply.body);
+        stats = Stats::decode(reply.body);
     } catch (const DecodingError&) {
-        return std::nullopt;
     }
+    m_lastDecoded.insert(path, {reply.body, stats});
+    return stats;
 }

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -69,6 +70,10 @@ private:
         int status = 0;  // 0: no HTTP answer
         QByteArray body;
     };
+    struct Decoded {
+        QByteArray body;
+        std::optional<Stats> stats;
+    };
 
     MenubarStatsPoller(QUrl baseURL, std::optional<QString> apiKey, double interval, QNetworkCookieJar* cookies,
                        KeyLoader apiKeyLoader);
@@ -85,7 +90,7 @@ private:
     std::optional<QUrl> makeURL(const QString& path, const QString& query = {}) const;
     bool reloadAPIKey();
     void clearLiveStats(bool shouldPostUpdate);
-    static std::optional<Stats> decoded(const Reply& reply);
+    std::optional<Stats> decoded(const QString& path, const Reply& reply);
 
     QUrl m_baseURL;
     std::optional<QString> m_apiKey;
@@ -101,4 +106,5 @@ private:
     std::optional<Stats> m_liveStats;
     std::optional<Stats> m_alltimeStats;
     std::optional<Clock::time_point> m_lastStatusSuccessAt;
+    QHash<QString, Decoded> m_lastDecoded;  // by path: the last answer and what it read as
 };

@@ -53,6 +53,21 @@ QString SystemMenubarItemsController::toolTip(const QList<MenubarMetricGlyph::Se
     return QStringLiteral("Vorn \u00b7 ") + parts.join(QStringLiteral(" \u00b7 "));
 }
 
+QIcon SystemMenubarItemsController::barsIcon(const QList<MenubarMetricGlyph::Segment>& glyph, const QString& signature)
+{
+    // A jittery load moves a bar back and forth between a few levels: each
+    // picture is drawn once. The bars have few levels, so the pictures are few.
+    constexpr qsizetype kMostPictures = 64;
+    const QString key = signature + QLatin1Char('@') + QString::number(MenubarMetricGlyph::iconPixelRatio());
+    if (const auto drawn = m_drawnIcons.constFind(key); drawn != m_drawnIcons.cend())
+        return *drawn;
+    if (m_drawnIcons.size() >= kMostPictures)
+        m_drawnIcons.clear();
+    const QIcon icon = MenubarMetricGlyph::icon([&](qreal dpr) { return MenubarMetricGlyph::barsImage(glyph, dpr); });
+    m_drawnIcons.insert(key, icon);
+    return icon;
+}
+
 void SystemMenubarItemsController::makeItem()
 {
     m_item = std::make_unique<TrayItem>(TrayItemIdentity {QStringLiteral("vorn.system.combined"),
@@ -94,7 +109,7 @@ void SystemMenubarItemsController::sync()
     const QString signature = MenubarMetricGlyph::barsSignature(glyph);
     if (signature == m_lastSignature)
         return;
-    m_item->setIcon(MenubarMetricGlyph::icon([&](qreal dpr) { return MenubarMetricGlyph::barsImage(glyph, dpr); }));
+    m_item->setIcon(barsIcon(glyph, signature));
     m_item->setToolTip(toolTip(glyph));
     m_lastSignature = signature;
     m_item->show();  // once it has a picture: hosts drop icons shown without one

@@ -4,6 +4,8 @@
 #include "Menubar/SystemStatKind.h"
 #include "Menubar/SystemStatsSnapshot.h"
 
+#include <QHash>
+#include <QIcon>
 #include <QObject>
 #include <QRect>
 #include <QString>
@@ -47,6 +49,7 @@ public:
     int drawCount() const { return m_drawCount; }
 
 private:
+    QIcon barsIcon(const QList<MenubarMetricGlyph::Segment>& glyph, const QString& signature);
     void makeItem();
     void tearDownItem();
 
@@ -54,6 +57,7 @@ private:
     std::unique_ptr<QMenu> m_menu;
     std::unique_ptr<MenubarPopover> m_popover;
     std::optional<QString> m_lastSignature;
+    QHash<QString, QIcon> m_drawnIcons;  // by signature and pixel ratio
     SystemStatsSnapshot m_lastSnapshot;
     std::function<void()> m_willShowPopover;
     int m_drawCount = 0;

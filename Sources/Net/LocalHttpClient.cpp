@@ -97,7 +97,7 @@ void LocalHttpClient::connectTo(const QUrl& url)
     m_port = url.port(80);
     connect(m_socket.get(), &QTcpSocket::connected, this, [this] {
         m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        m_socket->write(std::exchange(m_unsent, {}));
+        writeNow(std::exchange(m_unsent, {}));
     });
     connect(m_socket.get(), &QTcpSocket::readyRead, this, &LocalHttpClient::onReadable);
     connect(m_socket.get(), &QTcpSocket::disconnected, this, &LocalHttpClient::onClosed);
@@ -114,6 +114,14 @@ void LocalHttpClient::dropConnection()
 {
     m_socket.reset();
     m_unsent.clear();
+}
+
+// Out at once rather than on the socket's next turn of the event loop: a
+// request a second costs one wake-up fewer each.
+void LocalHttpClient::writeNow(const QByteArray& bytes)
+{
+    m_socket->write(bytes);
+    m_socket->flush();
 }
 
 void LocalHttpClient::onReadable()
@@ -158,8 +166,13 @@ void LocalHttpClient::end(Ending ending, const QString& error)
     m_ending = ending;
     m_error = error;
     m_silence.stop();
-    // The waiting request resumes from the event loop, never inside a signal of the socket it may replace.
-    QMetaObject::invokeMethod(this, &LocalHttpClient::exchangeEnded, Qt::QueuedConnection);
+    // The waiting request resumes from the event loop, never inside a signal of
+    // the socket it may replace: its awaiter takes the signal queued. An ending
+    // that comes before it waits (a write failing at once) is sent once it does.
+    if (m_awaitingEnd)
+        emit exchangeEnded();
+    else
+        QMetaObject::invokeMethod(this, &LocalHttpClient::exchangeEnded, Qt::QueuedConnection);
 }
 
 LocalHttpClient::Reply LocalHttpClient::replyFor(const QUrl& url)
@@ -206,13 +219,15 @@ QCoro::Task<LocalHttpClient::Reply> LocalHttpClient::send(Request request)
         m_error.clear();
         m_silence.start(m_transferTimeout);
         if (m_socket->state() == QAbstractSocket::ConnectedState)
-            m_socket->write(bytes);
+            writeNow(bytes);
         else
             m_unsent = bytes;  // written once connected
         auto ending = qCoro(this, &LocalHttpClient::exchangeEnded);
+        m_awaitingEnd = m_ending == Ending::none;
         co_await std::move(ending);
         if (!self)
             co_return Reply{std::nullopt, {}, {}, QStringLiteral("The request was cancelled")};
+        m_awaitingEnd = false;
         const bool staleConnection = reused && m_ending == Ending::failed && !m_parser->receivedAnything();
         reply = replyFor(request.url);
         if (!staleConnection)

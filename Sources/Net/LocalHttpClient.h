@@ -69,6 +69,7 @@ private:
     bool canReuse(const QUrl& url) const;
     void connectTo(const QUrl& url);
     void dropConnection();
+    void writeNow(const QByteArray& bytes);
     void onReadable();
     void onClosed();
     void end(Ending ending, const QString& error = {});
@@ -85,4 +86,5 @@ private:
     Ending m_ending = Ending::none;
     QString m_error;
     bool m_busy = false;
+    bool m_awaitingEnd = false;  // send() is suspended until exchangeEnded
 };

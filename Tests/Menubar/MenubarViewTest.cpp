@@ -179,6 +179,14 @@ TEST(MenuView, ModelNamesShowWholeAndLongTextsAreCutAtCharacterBoundaries)
     const QStringList shown = texts(models);
     EXPECT_TRUE(shown.contains(q4.id + QStringLiteral(" \u2014 4.9 GB"))) << shown.join('\n').toStdString();
     EXPECT_TRUE(shown.contains(q5.id)) << shown.join('\n').toStdString();
+    // The menu Qt draws itself (XEmbed trays) gives each row the room of its whole title.
+    const std::pair<QString, QString> titles[] = {{q4.id, q4.id + QStringLiteral(" \u2014 4.9 GB")}, {q5.id, q5.id}};
+    for (const auto& [id, title] : titles) {
+        QAction* row = modelsView.action(MenubarModelsMenu::itemID(id));
+        ASSERT_TRUE(row);
+        EXPECT_GE(models.actionGeometry(row).width(), models.fontMetrics().horizontalAdvance(title))
+            << title.toStdString();
+    }
     models.hide();
 
     const QString acute = QStringLiteral("e\u0301");  // one character, two code units

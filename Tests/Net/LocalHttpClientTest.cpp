@@ -13,6 +13,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <future>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -200,4 +208,81 @@ TEST(LocalHttpClient, CarriesTheJarsCookies)
     ASSERT_EQ(peer.requests.size(), 2);
     EXPECT_FALSE(peer.requests[0].contains("Cookie:"));
     EXPECT_TRUE(peer.requests[1].contains("\r\nCookie: session=abc\r\n")) << peer.requests[1].constData();
+}
+
+namespace {
+
+// A peer in a thread of its own, reading while the test's thread runs no event
+// loop: it answers the first request and hands on the bytes of the second.
+class ThreadedPeer {
+public:
+    ThreadedPeer()
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(m_listener, 1) != 0
+            || ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~ThreadedPeer()
+    {
+        ::shutdown(m_listener, SHUT_RDWR);
+        if (m_thread.joinable())
+            m_thread.join();
+        ::close(m_listener);
+    }
+
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(m_port)); }
+    std::future<QByteArray> secondRequest() { return m_second.get_future(); }
+
+private:
+    void serve()
+    {
+        const int connection = ::accept(m_listener, nullptr, nullptr);
+        QByteArray pending;
+        for (int answered = 0; connection >= 0 && answered < 2;) {
+            pollfd readable {connection, POLLIN, 0};
+            char buffer[4096];
+            const ssize_t got = ::poll(&readable, 1, 10000) == 1 ? ::recv(connection, buffer, sizeof buffer, 0) : 0;
+            if (got <= 0)
+                break;
+            pending.append(buffer, got);
+            const qsizetype end = pending.indexOf("\r\n\r\n");
+            if (end < 0)
+                continue;
+            if (++answered == 2)
+                m_second.set_value(pending.left(end + 4));
+            pending.remove(0, end + 4);
+            const QByteArray answer = ok(answered == 1 ? "one" : "two");
+            ::send(connection, answer.constData(), size_t(answer.size()), MSG_NOSIGNAL);
+        }
+        if (connection >= 0)
+            ::close(connection);
+    }
+
+    int m_listener = -1;
+    quint16 m_port = 0;
+    std::thread m_thread;
+    std::promise<QByteArray> m_second;
+};
+
+} // namespace
+
+// A request on the kept connection leaves as it is sent, not on the socket's
+// next turn of the event loop (the tray polls every second all day).
+TEST(LocalHttpClient, ARequestOnTheKeptConnectionLeavesAtOnce)
+{
+    ThreadedPeer peer;
+    std::future<QByteArray> second = peer.secondRequest();
+    LocalHttpClient client(5s);
+    ASSERT_EQ(get(client, peer.url()).body, "one");
+    auto sending = client.send({.url = peer.url()});  // runs up to its wait for the answer
+    ASSERT_EQ(second.wait_for(3s), std::future_status::ready) << "the request waited for the event loop";
+    EXPECT_TRUE(second.get().startsWith("GET /x HTTP/1.1\r\n"));
+    EXPECT_EQ(runTask(std::move(sending)).body, "two");
 }
