@@ -131,8 +131,9 @@ private:
         int height = 0;
     };
     // A run of groupSize blocks. Its built blocks are the first ones of it, in
-    // its holder; a holder stands in the column once its first blocks are built
-    // (the group's placeholder until then, and while it has no holder).
+    // its holder; a holder stands in the column once its blocks are built (its
+    // first ones, while the text is appended to; the group's placeholder until
+    // then, and while it has no holder).
     struct Group {
         QWidget* holder = nullptr;
         MarkdownPlaceholder* standIn = nullptr;  // the column's while it stands there, else ours

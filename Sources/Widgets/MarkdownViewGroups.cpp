@@ -34,12 +34,13 @@ void MarkdownView::announce()
         return;
     announced.start();
     placeStaged();
-    // A group stands in with the blocks it has: a streamed text keeps adding
-    // to the groups at its end, which would otherwise show nothing but their
-    // placeholders until it stopped.
+    // A group of a text being appended to stands in with the blocks it has:
+    // the text keeps adding to the groups at its end, which would otherwise
+    // show nothing but their placeholders until it stopped. Any other stands
+    // in once whole, so that a scroll's end does not move as its blocks come.
     for (qsizetype group = 0; group < groups.size(); ++group) {
         const Group& each = groups[group];
-        if (each.holder && !each.placed && each.built > 0)
+        if (each.holder && !each.placed && each.built > 0 && (appending || isComplete(group)))
             placeHolder(group);
     }
     // Only the groups from the first changed block on are measured again.
@@ -55,7 +56,8 @@ void MarkdownView::announce()
 }
 
 // A group's holder stands in the column from the first announcement after
-// its first blocks are built; blocks that come later are appended to it.
+// its first blocks are built (after all of them, unless the text is being
+// appended to); blocks that come later are appended to it.
 // Showing a widget in a shown holder lays out every layout above it again,
 // so a holder takes a larger batch hidden and is shown once.
 void MarkdownView::placeStaged()
