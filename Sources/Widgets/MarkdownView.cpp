@@ -93,6 +93,7 @@ MarkdownView::~MarkdownView()
 
 void MarkdownView::setMarkdown(const QString& markdown)
 {
+    appending = false;
     changedFrom(blocks.set(markdown));
     building.stop();
     review();
@@ -103,6 +104,7 @@ void MarkdownView::setMarkdown(const QString& markdown)
 
 void MarkdownView::appendMarkdown(QStringView more)
 {
+    appending = true;
     changedFrom(blocks.append(more, parseBytes));
     schedule();
 }
@@ -124,7 +126,13 @@ void MarkdownView::changedFrom(qsizetype first)
         return;
     // The block at `first` may only have grown: its widget is kept until it is built again.
     const bool keeps = first < blocks.size() && first < built.size() && built[first].widget;
-    dropBuiltFrom(keeps ? first + 1 : first);
+    const qsizetype keep = keeps ? first + 1 : first;
+    // A shown group at a growing end that loses all its blocks takes no room
+    // until they are shown again (see holdEnd()).
+    if (appending)
+        for (qsizetype group = (keep + groupSize - 1) / groupSize; group < groups.size(); ++group)
+            groups[group].pending = groups[group].pending || groups[group].placed;
+    dropBuiltFrom(keep);
     if (keeps)
         built[first].stale = true;
     current = first;

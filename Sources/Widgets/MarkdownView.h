@@ -81,6 +81,9 @@ private:
     static constexpr int announceMilliseconds = 50;
     // How long a scroll may spend building what it lands on before it is painted.
     static constexpr int fillMilliseconds = 40;
+    // How many groups a followed text may outgrow what is built by and still be
+    // shown from its built end.
+    static constexpr qsizetype heldGroups = 64;
     // How much of a streamed text is parsed in one pass (a few milliseconds' worth).
     static constexpr qsizetype parseBytes = 32 * 1024;
     // A code block shown inside a list item or quote, with what it shows.
@@ -128,13 +131,15 @@ private:
         int height = 0;
     };
     // A run of groupSize blocks. Its built blocks are the first ones of it, in
-    // its holder; a holder stands in the column once all its blocks are built
-    // (the group's placeholder until then, and while it has no holder).
+    // its holder; a holder stands in the column once its blocks are built (its
+    // first ones, while the text is appended to; the group's placeholder until
+    // then, and while it has no holder).
     struct Group {
         QWidget* holder = nullptr;
         MarkdownPlaceholder* standIn = nullptr;  // the column's while it stands there, else ours
         bool placed = false;
         bool holdsParse = false;  // some of its blocks still hold their parse
+        bool pending = false;  // past the shown end of a growing text: no room until shown (holdEnd())
         int built = 0;
         QList<Estimate> estimates;  // at the last few widths asked about
     };
@@ -157,6 +162,8 @@ private:
     void buildSlice();
     void account();
     void review();
+    bool followsEnd() const;
+    bool holdEnd(bool follows, qsizetype newFrom);
     // Builds the next block of the queue; laid out at the view's width at once with `laysOut`.
     void buildNext(bool laysOut);
     bool rewritesStale(qsizetype index, cmark_node* node);
@@ -173,6 +180,7 @@ private:
     void resizeGroups(qsizetype count);
     qsizetype groupOf(qsizetype block) const { return block / groupSize; }
     qsizetype groupEnd(qsizetype group) const { return std::min(current, (group + 1) * groupSize); }
+    bool isComplete(qsizetype group) const { return groups[group].built == groupEnd(group) - group * groupSize; }
     int gapAbove(qsizetype block) const;
     int layoutWidth() const;
     int groupHeight(qsizetype group, int width) const;
@@ -181,6 +189,7 @@ private:
     std::optional<Window> window(int end) const;
     void watchScrollArea();
     void scrolled();
+    std::optional<QPair<int, int>> seenSpan() const;
     QPair<qsizetype, qsizetype> groupsShown() const;
     Anchor anchor() const;
     void keepAnchor(const Anchor& before);
@@ -195,6 +204,7 @@ private:
     qsizetype current = 0;                // the blocks accounted for: the text as it is now
     qsizetype touched = -1;               // the first block built since the last announcement, or -1
     bool reviewDue = false;
+    bool appending = false;               // the text was last appended to, not set
     bool filling = false;                 // building what a scroll landed on
     bool userScrolls = false;             // the user moved the scroll bar: its next move is theirs
     QTimer building;

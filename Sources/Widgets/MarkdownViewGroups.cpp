@@ -34,9 +34,13 @@ void MarkdownView::announce()
         return;
     announced.start();
     placeStaged();
+    // A group of a text being appended to stands in with the blocks it has:
+    // the text keeps adding to the groups at its end, which would otherwise
+    // show nothing but their placeholders until it stopped. Any other stands
+    // in once whole, so that a scroll's end does not move as its blocks come.
     for (qsizetype group = 0; group < groups.size(); ++group) {
         const Group& each = groups[group];
-        if (each.holder && !each.placed && each.built == groupEnd(group) - group * groupSize)
+        if (each.holder && !each.placed && each.built > 0 && (appending || isComplete(group)))
             placeHolder(group);
     }
     // Only the groups from the first changed block on are measured again.
@@ -51,10 +55,11 @@ void MarkdownView::announce()
     updateGeometry();
 }
 
-// A group's holder stands in the column from the time all its blocks are
-// built; blocks that come later are appended to it. Showing a widget in a
-// shown holder lays out every layout above it again, so a holder takes a
-// larger batch hidden and is shown once.
+// A group's holder stands in the column from the first announcement after
+// its first blocks are built (after all of them, unless the text is being
+// appended to); blocks that come later are appended to it.
+// Showing a widget in a shown holder lays out every layout above it again,
+// so a holder takes a larger batch hidden and is shown once.
 void MarkdownView::placeStaged()
 {
     QList<QWidget*> hidden;
@@ -93,6 +98,7 @@ void MarkdownView::placeHolder(qsizetype index)
     group.holder->resize(width(), group.holder->height());
     column->replaceAt(int(index), new QWidgetItem(group.holder));
     group.placed = true;
+    group.pending = false;
     group.holder->show();
 }
 
@@ -101,6 +107,8 @@ void MarkdownView::learnFrom(qsizetype group)
     const int width = layoutWidth();
     for (qsizetype index = group * groupSize; index < groupEnd(group); ++index) {
         QWidget* widget = built[index].widget;
+        if (!widget)
+            break;  // the rest of the group is still to be built
         const int height = widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height();
         estimates.learn(built[index].kind, blocks.source(index), width, height);
     }
@@ -121,7 +129,8 @@ void MarkdownView::unload(qsizetype index, bool remembers)
         delete built[block.index].widget;
         return true;
     });
-    const bool complete = late == staged.end();
+    // Only a group shown with all its blocks measured the height it stands for.
+    const bool complete = late == staged.end() && isComplete(index);
     staged.erase(late, staged.end());
     if (group.placed) {
         // What it measured stands for it until its blocks change.
@@ -199,7 +208,7 @@ int MarkdownView::groupHeight(qsizetype group, int width) const
 
 int MarkdownView::estimatedHeight(qsizetype index, int width)
 {
-    if (index >= groups.size())
+    if (index >= groups.size() || groups[index].pending)
         return 0;
     // The layouts above ask at more than one width on each pass.
     QList<Estimate>& known = groups[index].estimates;

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <ranges>
 #include <utility>
 
 // Which groups have widgets: those near the part of the view its scroll area
@@ -18,7 +19,10 @@
 void MarkdownView::review()
 {
     reviewDue = false;
+    const bool follows = followsEnd();
+    const qsizetype newFrom = groups.size();
     account();
+    const bool resizes = holdEnd(follows, newFrom);
     const int width = layoutWidth();
     QList<int> heights;
     heights.reserve(groups.size());
@@ -28,12 +32,17 @@ void MarkdownView::review()
         end += heights.last();
     }
     const std::optional<Window> shown = window(end);
+    // A text that grew has a new end, which the area scrolls to only once the
+    // layouts have run: until then the groups it shows keep their widgets, and
+    // are built if they have none.
+    const std::optional<QPair<int, int>> seen = seenSpan();
     queue.clear();
     bool unloads = false;
     int top = 0;
     for (qsizetype group = 0; group < groups.size(); ++group) {
         const int bottom = top + heights[group];
-        const bool wanted = !shown || (bottom >= shown->top && top <= shown->bottom) ||
+        const bool onScreen = seen && bottom >= seen->first && top <= seen->second;
+        const bool wanted = !shown || onScreen || (bottom >= shown->top && top <= shown->bottom) ||
                             (shown->headToo && top <= shown->bottom - shown->top);
         const bool far = !wanted && (bottom < shown->holdTop || top > shown->holdBottom);
         top = bottom;
@@ -54,8 +63,42 @@ void MarkdownView::review()
             groups[group].holdsParse = false;
         }
     }
-    if (unloads)
+    if (resizes || unloads)
         updateGeometry();
+}
+
+// Does the area show the end of a text that is being appended to? It may
+// not have taken the view's last growth yet: one at the end of its range follows it.
+bool MarkdownView::followsEnd() const
+{
+    const std::optional<QPair<int, int>> seen = seenSpan();
+    if (!appending || !seen)
+        return false;
+    const QScrollBar* bar = area->verticalScrollBar();
+    return seen->second >= height() || bar->value() == bar->maximum();
+}
+
+// While the area follows the end of a growing text, the groups it grows by
+// take no room until they are built and shown: the area keeps showing the end
+// that has widgets rather than scrolling on to placeholders. A text that
+// outgrows what is built by more than a few groups is shown from its new end,
+// as it is when not followed, so that a burst is not built whole.
+// True when a group's room changed.
+bool MarkdownView::holdEnd(bool follows, qsizetype newFrom)
+{
+    const auto held = [&](qsizetype group) {
+        return !groups[group].placed && (groups[group].pending || group >= newFrom);
+    };
+    const auto all = std::views::iota(qsizetype(0), groups.size());
+    const bool holds = follows && std::ranges::count_if(all, held) <= heldGroups;
+    bool changed = false;
+    for (qsizetype group = 0; group < groups.size(); ++group) {
+        const bool pending = holds && held(group);
+        changed = std::exchange(groups[group].pending, pending) != pending || changed;
+    }
+    if (changed)
+        column->invalidate();
+    return changed;
 }
 
 int MarkdownView::layoutWidth() const
@@ -133,8 +176,8 @@ void MarkdownView::scrolled()
     if (!std::exchange(userScrolls, false))
         return;
     const auto [first, last] = groupsShown();
-    if (filling || first < 0 || std::none_of(groups.begin() + first, groups.begin() + last + 1,
-                                             [](const Group& group) { return !group.placed; }))
+    const auto shownWhole = [this](qsizetype group) { return groups[group].placed && isComplete(group); };
+    if (filling || first < 0 || std::ranges::all_of(std::views::iota(first, last + 1), shownWhole))
         return;
     const QScopedValueRollback guard(filling, true);
     const Anchor before = anchor();
@@ -149,14 +192,23 @@ void MarkdownView::scrolled()
     keepAnchor(before);
 }
 
+// The part of the view its scroll area shows now, from top to bottom.
+std::optional<QPair<int, int>> MarkdownView::seenSpan() const
+{
+    if (!area || !testAttribute(Qt::WA_Resized))
+        return std::nullopt;
+    QWidget* port = area->viewport();
+    const int seenTop = mapFrom(port, QPoint(0, 0)).y();
+    return QPair<int, int>(seenTop, seenTop + port->height());
+}
+
 // The first and last groups the scroll area shows, or -1 and -1.
 QPair<qsizetype, qsizetype> MarkdownView::groupsShown() const
 {
-    if (!area || !testAttribute(Qt::WA_Resized))
+    const std::optional<QPair<int, int>> seen = seenSpan();
+    if (!seen)
         return {-1, -1};
-    QWidget* port = area->viewport();
-    const int seenTop = mapFrom(port, QPoint(0, 0)).y();
-    const int seenBottom = seenTop + port->height();
+    const auto [seenTop, seenBottom] = *seen;
     const int width = layoutWidth();
     qsizetype first = -1;
     int top = 0;
@@ -172,12 +224,11 @@ QPair<qsizetype, qsizetype> MarkdownView::groupsShown() const
 
 MarkdownView::Anchor MarkdownView::anchor() const
 {
-    if (!area || !testAttribute(Qt::WA_Resized) || groups.isEmpty())
+    const std::optional<QPair<int, int>> seen = seenSpan();
+    if (!seen || groups.isEmpty())
         return {};
-    QWidget* port = area->viewport();
-    const int seenTop = mapFrom(port, QPoint(0, 0)).y();
     // Only a view the area shows the inside of, not its end, keeps a block in place.
-    if (seenTop <= 0 || seenTop + port->height() >= height())
+    if (seen->first <= 0 || seen->second >= height())
         return {};
     const qsizetype first = groupsShown().first;
     return first < 0 ? Anchor{} : Anchor{first, topOf(first, layoutWidth())};

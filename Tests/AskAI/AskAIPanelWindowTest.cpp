@@ -1,4 +1,5 @@
 #include "AskAIControllerFixture.h"
+#include "PacedChatStream.h"
 
 #include "AskAI/Views/AskAIInputView.h"
 #include "AskAI/Views/AskAIKeyHints.h"
@@ -22,6 +23,9 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -287,6 +291,55 @@ TEST_F(AskAIPanelWindowTest, TheWindowGrowsWithAPromptOfManyLines)
     EXPECT_EQ(panel.height(), empty + rowGrowth + 5 * line);
     controller.setDraft(QString());
     ASSERT_TRUE(waitUntil([&] { return panel.height() == empty; }, 2s)) << panel.height();
+}
+
+// A transcript showing text has more than one colour: one shown as nothing
+// but its background is blank.
+bool isBlank(const QImage& image)
+{
+    const QRgb background = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        if (std::any_of(line, line + image.width(), [&](QRgb pixel) { return pixel != background; }))
+            return false;
+    }
+    return true;
+}
+
+struct StreamPace {
+    qsizetype bytes;
+    int chunksPerSecond;  // of 24 characters each
+};
+
+TEST_F(AskAIPanelWindowTest, AFastStreamingAnswerNeverLeavesTheTranscriptBlank)
+{
+    AskAIPanelWindow& panel = window();
+    panel.setAnimatesFades(false);
+    QWidget* viewport = panel.content()->transcriptArea()->viewport();
+    const AskAIProfile profile{QStringLiteral("echo"), QString(), false, false, {}};
+    // About 24 and 48 KB a second, as a local server streams.
+    for (const StreamPace pace : {StreamPace{240 * 1024, 1000}, StreamPace{360 * 1024, 2000}}) {
+        controller.conversation().begin(profile, std::nullopt, PromptContext());
+        const QString answer = PacedChatStream::answerOf(pace.bytes);
+        auto stream = std::make_shared<PacedChatStream>(answer, pace.chunksPerSecond);
+        ASSERT_TRUE(controller.conversation().send(QStringLiteral("Question"), {}, std::nullopt, {}, stream, nullptr));
+        int samples = 0;
+        int blanks = 0;
+        QTimer sampling;
+        QObject::connect(&sampling, &QTimer::timeout, [&] {
+            const auto& turns = controller.conversation().turns();
+            if (turns.isEmpty() || turns.last().answer.size() < 2000)
+                return;
+            ++samples;
+            if (isBlank(viewport->grab().toImage()))
+                ++blanks;
+        });
+        sampling.start(50);
+        ASSERT_TRUE(waitUntil([&] { return !controller.conversation().isStreaming(); }, 60s));
+        sampling.stop();
+        EXPECT_GT(samples, 50) << pace.chunksPerSecond;
+        EXPECT_EQ(blanks, 0) << "of " << samples << " samples at " << pace.chunksPerSecond << " chunks a second";
+    }
 }
 
 struct FrameCase {
