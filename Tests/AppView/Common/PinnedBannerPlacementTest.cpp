@@ -101,6 +101,15 @@ QPoint onScreen(QWidget* widget, QWidget& window)
     return widget->mapTo(&window, QPoint(0, 0));
 }
 
+// Posts the three-line failure and waits until the banner shows it.
+bool postAndShow(PinnedBanner& banner, const QObject& poster)
+{
+    banner.post(&poster, {longFailure, std::nullopt, QString()});
+    const bool shown = waitUntil([&] { return banner.isVisible() && banner.height() > 0; });
+    settle();
+    return shown;
+}
+
 class PinnedBannerPlacement : public testing::TestWithParam<Screen> {};
 
 }
@@ -125,9 +134,7 @@ TEST_P(PinnedBannerPlacement, AThreeLineMessageShowsWholeAndNothingMovesUnderThe
 
         QObject poster;
         PinnedBanner* banner = scaffold.pinnedBanner();
-        banner->post(&poster, {longFailure, std::nullopt, QString()});
-        ASSERT_TRUE(waitUntil([&] { return banner->isVisible() && banner->height() > 0; }));
-        settle();
+        ASSERT_TRUE(postAndShow(*banner, poster));
         renderWindow(window, QStringLiteral("pinned-banner-%1-%2").arg(QLatin1String(shown.name),
                                                                       light ? QStringLiteral("light") : QStringLiteral("dark")));
         EXPECT_EQ(onScreen(pointed, window), before) << "moved as the banner came";
@@ -185,9 +192,7 @@ TEST_P(PinnedBannerPlacement, ATakenOverMessageAtThePagesEndStaysInViewAndNothin
 
     QObject poster;
     PinnedBanner* banner = scaffold.pinnedBanner();
-    banner->post(&poster, {longFailure, std::nullopt, QString()});
-    ASSERT_TRUE(waitUntil([&] { return banner->isVisible() && banner->height() > 0; }));
-    settle();
+    ASSERT_TRUE(postAndShow(*banner, poster));
     // A footer built anew takes over the message a turn later, as a refused
     // Apply does: the banner keeps showing it.
     QObject successor;
@@ -260,8 +265,7 @@ TEST_P(PinnedBannerPlacement, AScreenOpenedUnderABannerKeepsNoBlankStripOnceItGo
     ContentScaffold& scaffold = *window.scaffold();
     QObject poster;
     PinnedBanner* banner = scaffold.pinnedBanner();
-    banner->post(&poster, {longFailure, std::nullopt, QString()});
-    ASSERT_TRUE(waitUntil([&] { return banner->isVisible() && banner->height() > 0; }));
+    ASSERT_TRUE(postAndShow(*banner, poster));
     openOn(window, rig, shown);
     settle();
     restPointer(window, scaffold);
