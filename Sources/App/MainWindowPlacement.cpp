@@ -10,6 +10,9 @@ namespace {
 
 constexpr int kTickMs = 50;
 constexpr int kTicks = 40;  // two seconds for the window manager to frame the window
+// A busy window manager may still apply the size and place asked before the
+// fit: the frame is watched a second longer and fitted again until it is inside.
+constexpr int kSettleTicks = 20;
 
 }
 
@@ -43,6 +46,8 @@ void MainWindowPlacement::startFollowing()
     if (m_window->isMinimized())
         return;
     m_ticksLeft = kTicks;
+    m_settleTicksLeft = kSettleTicks;
+    m_fitted = false;
     m_ticks.start();
 }
 
@@ -51,8 +56,19 @@ void MainWindowPlacement::check()
     const bool framed = m_window->frameGeometry() != m_window->geometry();
     if (!framed && --m_ticksLeft > 0)
         return;
-    m_ticks.stop();
+    if (framed && m_fitted && isInside()) {
+        m_ticks.stop();
+        return;
+    }
     fit();
+    m_fitted = true;
+    if (!framed || --m_settleTicksLeft <= 0)
+        m_ticks.stop();
+}
+
+bool MainWindowPlacement::isInside() const
+{
+    return !m_window->screen() || m_window->screen()->availableGeometry().contains(m_window->frameGeometry());
 }
 
 void MainWindowPlacement::fit()

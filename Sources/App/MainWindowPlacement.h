@@ -27,10 +27,13 @@ private:
     void startFollowing();
     void check();
     void fit();
+    bool isInside() const;
 
     QWidget* m_window;
     int m_ownMinimumHeight;
     bool m_fixedHeight;
     QTimer m_ticks;
     int m_ticksLeft = 0;
+    int m_settleTicksLeft = 0;
+    bool m_fitted = false;
 };
