@@ -4,6 +4,7 @@
 #include "Theme/VORNThemeBinder.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QEvent>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
@@ -43,6 +44,7 @@ CommandTextView::CommandTextView(const QString& command, QWidget* parent) : QTex
     setSizePolicy(policy);
 
     setPlainText(withWordJoiners());
+    measuredWidth = -1;
 }
 
 // A joiner between every two characters of a word (never inside one
@@ -116,12 +118,23 @@ QSize CommandTextView::minimumSizeHint() const
 
 int CommandTextView::heightForWidth(int width) const
 {
+    if (width == measuredWidth)
+        return measuredHeight;
     const std::unique_ptr<QTextDocument> laidOut(document()->clone());
     laidOut->setDefaultFont(font());
     laidOut->setDefaultTextOption(document()->defaultTextOption());
     laidOut->setDocumentMargin(0);
     laidOut->setTextWidth(std::max(1, width));
-    return int(std::ceil(laidOut->documentLayout()->documentSize().height()));
+    measuredWidth = width;
+    measuredHeight = int(std::ceil(laidOut->documentLayout()->documentSize().height()));
+    return measuredHeight;
+}
+
+void CommandTextView::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange)
+        measuredWidth = -1;
+    QTextEdit::changeEvent(event);
 }
 
 // Not every row above passes height-for-width on, so the wrapped height is

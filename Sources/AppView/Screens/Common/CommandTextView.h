@@ -27,6 +27,7 @@ public:
 protected:
     QMimeData* createMimeDataFromSelection() const override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     QString withWordJoiners();
@@ -39,4 +40,8 @@ private:
     QString shown;
     // For each character of the shown text, whether it is a joiner put in for display.
     QList<bool> joiner;
+    // The last height asked for, by width: the layouts above ask again and
+    // again at the same width, and each answer lays the command out anew.
+    mutable int measuredWidth = -1;
+    mutable int measuredHeight = 0;
 };
