@@ -1,11 +1,14 @@
 #include "Net/RecordCoder.h"
 
+#include "Config/JsonText.h"
+#include "Shared/VornError.h"
+
+#include <QCborValue>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonParseError>
 
 // QJsonDocument holds only arrays and objects; wrapping the value in a
-// one-element array lets the same code read and write bare values too.
+// one-element array lets the same code write bare values too.
 
 QByteArray RecordCoder::serialize(const QJsonValue& value)
 {
@@ -13,17 +16,15 @@ QByteArray RecordCoder::serialize(const QJsonValue& value)
     return wrapped.mid(1, wrapped.size() - 2);
 }
 
+// Read with the strict reader: Qt's own parser takes texts that are not JSON
+// ("[-2.]", "[.2e-3]", "[\"\\a\"]", a raw tab inside a string) and reads them as something else.
 QJsonValue RecordCoder::parse(const QByteArray& bytes)
 {
     if (bytes.trimmed().isEmpty())
         throw DecodingError(CodingPath(), QStringLiteral("the body is empty, expected JSON"));
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson('[' + bytes + ']', &error);
-    if (error.error != QJsonParseError::NoError || document.array().size() != 1) {
-        const QString detail = error.error != QJsonParseError::NoError
-            ? QStringLiteral("%1 at offset %2").arg(error.errorString()).arg(qMax(0, error.offset - 1))
-            : QStringLiteral("more than one value");
-        throw DecodingError(CodingPath(), QStringLiteral("the body is not valid JSON (%1)").arg(detail));
+    try {
+        return JsonText::parse(bytes).toJsonValue();
+    } catch (const VornError& error) {
+        throw DecodingError(CodingPath(), QStringLiteral("the body is not valid JSON (%1)").arg(error.description()));
     }
-    return document.array().at(0);
 }
