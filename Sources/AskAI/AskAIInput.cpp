@@ -1,6 +1,6 @@
 #include "AskAI/AskAIInput.h"
 
-#include "AskAI/UnicodeText.h"
+#include "Shared/UnicodeText.h"
 
 #include <algorithm>
 #include <optional>

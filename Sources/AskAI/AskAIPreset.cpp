@@ -1,7 +1,7 @@
 #include "AskAI/AskAIPreset.h"
 
 #include "AskAI/PrefsJson.h"
-#include "AskAI/UnicodeText.h"
+#include "Shared/UnicodeText.h"
 
 using PrefsJson::valueOr;
 

@@ -1,7 +1,7 @@
 #include "AskAI/AskAIPresetValidation.h"
 
 #include "AskAI/AskAIInput.h"
-#include "AskAI/UnicodeText.h"
+#include "Shared/UnicodeText.h"
 #include "Shared/Localized.h"
 
 #include <algorithm>

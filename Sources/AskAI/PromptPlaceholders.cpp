@@ -1,6 +1,6 @@
 #include "AskAI/PromptPlaceholders.h"
 
-#include "AskAI/UnicodeText.h"
+#include "Shared/UnicodeText.h"
 
 #include <QLocale>
 

@@ -1,6 +1,6 @@
 #include "AskAI/TalkAICaptions.h"
 
-#include "AskAI/UnicodeText.h"
+#include "Shared/UnicodeText.h"
 
 #include <QRegularExpression>
 

@@ -1,17 +1,12 @@
 #include "Config/APIKeyRules.h"
 
-#include <QList>
-#include <QTextBoundaryFinder>
+#include "Shared/UnicodeText.h"
 
 namespace APIKeyRules {
 
 qsizetype perceivedLength(const QString& text)
 {
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (graphemes.toNextBoundary() > 0)
-        ++count;
-    return count;
+    return UnicodeText::graphemes(text).size();
 }
 
 bool hasWhiteSpace(const QString& text)

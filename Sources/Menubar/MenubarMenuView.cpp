@@ -1,6 +1,6 @@
 #include "Menubar/MenubarMenuView.h"
 
-#include "AskAI/UnicodeText.h"
+#include "Shared/UnicodeText.h"
 #include "Menubar/DBusMenuExporter.h"
 #include "Menubar/MenubarIcon.h"
 

@@ -69,8 +69,16 @@ TEST(PromptPlaceholders, CutsTheClipboardToFourThousandCharacters)
     PromptContext context = fixedContext();
     // "e" with a combining accent: two code units, one character.
     const QString accented = QStringLiteral("e\u0301");
-    context.readClipboard = [&] { return std::optional<QString>(accented.repeated(5000)); };
-    EXPECT_EQ(PromptPlaceholders::expand(QStringLiteral("{clipboard}"), context), accented.repeated(4000));
+    // A flag after a Devanagari syllable: its two halves are one character.
+    const QString flagged = QString(3997, u'x') + QString::fromUtf8("हि 🇮🇳 abc");
+    const QList<std::pair<QString, QString>> cuts = {
+        {accented.repeated(5000), accented.repeated(4000)},
+        {flagged, QString(3997, u'x') + QString::fromUtf8("हि 🇮🇳")},
+    };
+    for (const auto& [copied, kept] : cuts) {
+        context.readClipboard = [&] { return std::optional<QString>(copied); };
+        EXPECT_EQ(PromptPlaceholders::expand(QStringLiteral("{clipboard}"), context), kept);
+    }
     context.readClipboard = [] { return std::optional<QString>(); };
     EXPECT_EQ(PromptPlaceholders::expand(QStringLiteral("[{clipboard}]"), context), QStringLiteral("[]"));
 }

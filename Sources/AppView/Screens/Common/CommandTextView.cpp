@@ -1,5 +1,6 @@
 #include "AppView/Screens/Common/CommandTextView.h"
 
+#include "Shared/UnicodeText.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/VORNThemeBinder.h"
 
@@ -7,7 +8,6 @@
 #include <QEvent>
 #include <QMimeData>
 #include <QTextBlock>
-#include <QTextBoundaryFinder>
 #include <QTextDocument>
 #include <QTextLayout>
 
@@ -51,16 +51,15 @@ CommandTextView::CommandTextView(const QString& command, QWidget* parent) : QTex
 // character), so the only break left inside a word is the forced one.
 QString CommandTextView::withWordJoiners()
 {
-    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, source);
     qsizetype from = 0;
-    for (qsizetype to = characters.toNextBoundary(); to != -1; to = characters.toNextBoundary()) {
-        if (from > 0 && !source.at(from - 1).isSpace() && !source.at(from).isSpace()) {
+    for (const QStringView character : UnicodeText::graphemes(source)) {
+        if (from > 0 && !source.at(from - 1).isSpace() && !character.front().isSpace()) {
             shown.append(QChar(wordJoiner));
             joiner.append(true);
         }
-        shown.append(source.mid(from, to - from));
-        joiner.insert(joiner.size(), to - from, false);
-        from = to;
+        shown.append(character);
+        joiner.insert(joiner.size(), character.size(), false);
+        from += character.size();
     }
     return shown;
 }

@@ -3,7 +3,7 @@
 #include "AppView/ViewModels/Downloads/DownloadsScreenVM.h"
 
 #include "AppView/Utils/SettingsNumberText.h"
-#include "AskAI/UnicodeText.h"
+#include "Shared/UnicodeText.h"
 #include "Net/DTO/GlobalSettingsDTO.h"
 #include "Net/DTO/GlobalSettingsPatch.h"
 #include "Net/DTO/HFRecommendedResponse.h"

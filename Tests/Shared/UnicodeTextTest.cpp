@@ -1,4 +1,4 @@
-#include "AskAI/UnicodeText.h"
+#include "Shared/UnicodeText.h"
 
 #include <gtest/gtest.h>
 
