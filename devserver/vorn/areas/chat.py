@@ -14,6 +14,11 @@ requested model id, writes the answer. Ids and what they do:
   no-done                   content, then the body ends without [DONE]
   slow                      a chunk every 50 ms for a minute; a client that
                             leaves is logged ("the client disconnected")
+  utf16-cut-N               repeats the last user message in pieces of N UTF-16
+                            units, as a server that counts in UTF-16 cuts its
+                            stream: a pair cut in two goes as two lone escapes
+  utf16-cut-N-lose-first    the same without the first unit of the message, and
+  utf16-cut-N-lose-last     without its last one (a half that never finds its partner)
 
 Keep-alives follow server.sse_keepalive_mode of settings.json: "chunk" (an
 empty data line), "comment" (the default, a comment line) or "off".
@@ -23,6 +28,7 @@ Nothing here contacts anything off this machine.
 
 import json
 import logging
+import re
 import time
 
 from ..core.http import HttpError, Reply, json_reply
@@ -69,6 +75,20 @@ def keepalive(mode):
 def words(text):
     pieces = text.split(" ")
     return [piece + (" " if i < len(pieces) - 1 else "") for i, piece in enumerate(pieces)]
+
+
+UTF16_CUT = re.compile(r"utf16-cut-([1-9][0-9]*)(-lose-first|-lose-last)?")
+
+
+def utf16_pieces(text, size, lose):
+    """`text` in pieces of `size` UTF-16 units; a lone surrogate stays in its piece."""
+    units = text.encode("utf-16-le")
+    if lose == "-lose-first":
+        units = units[2:]
+    elif lose == "-lose-last":
+        units = units[:-2]
+    step = 2 * size
+    return [units[at:at + step].decode("utf-16-le", "surrogatepass") for at in range(0, len(units), step)]
 
 
 def last_message(messages, role):
@@ -128,6 +148,10 @@ def responder(model, messages):
         for i in range(SLOW_CHUNKS):
             yield delta_event(model, content=f"{i} ")
             time.sleep(SLOW_INTERVAL)
+    elif UTF16_CUT.fullmatch(model):
+        cut = UTF16_CUT.fullmatch(model)
+        for piece in utf16_pieces(question, int(cut.group(1)), cut.group(2)):
+            yield delta_event(model, content=piece)  # ASCII JSON: a lone half as its \u escape
     else:
         for piece in words(question):
             yield delta_event(model, content=piece)
