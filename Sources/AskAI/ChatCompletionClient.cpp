@@ -5,6 +5,7 @@
 #include "AskAI/EventStreamLines.h"
 #include "AskAI/ModelAPISession.h"
 #include "AskAI/ReplyActivity.h"
+#include "AskAI/TextPieceJoiner.h"
 #include "Net/NonHttpAnswer.h"
 #include "Net/VORNTransportError.h"
 
@@ -72,16 +73,36 @@ QCoro::Task<> throwHttpError(QNetworkReply& reply, ReplyActivity& activity, int 
     throw ChatStreamError::http(status, ChatStreamLine::errorMessage(body));
 }
 
+// The answer's and the reasoning's texts, each joined across its pieces.
+struct TextJoiners {
+    TextPieceJoiner content;
+    TextPieceJoiner reasoning;
+
+    void join(ChatStreamLine& line)
+    {
+        line.content = content.append(line.content);
+        line.reasoning = reasoning.append(line.reasoning);
+    }
+
+    // At the end of the stream: a half still waiting shows as U+FFFD.
+    void finish(QList<ChatStreamEvent>& events)
+    {
+        ChatStreamLine rest{ChatStreamLine::Kind::delta, content.finish(), reasoning.finish(), {}};
+        rest.appendEvents(events);
+    }
+};
+
 // Appends the events of every complete line buffered. Stops at the end marker
 // (true; nothing after it is read) or at an error line, whose error is kept
 // for after the events before it.
-bool readLines(EventStreamLines& lines, QList<ChatStreamEvent>& events, std::exception_ptr& failure)
+bool readLines(EventStreamLines& lines, TextJoiners& texts, QList<ChatStreamEvent>& events, std::exception_ptr& failure)
 {
     try {
         while (const std::optional<QByteArrayView> line = lines.next()) {
-            const ChatStreamLine parsed = ChatStreamLine::parse(*line);
+            ChatStreamLine parsed = ChatStreamLine::parse(*line);
             if (parsed.kind == ChatStreamLine::Kind::done)
                 return true;
+            texts.join(parsed);
             parsed.appendEvents(events);
         }
     } catch (const ChatStreamError&) {
@@ -128,6 +149,7 @@ QCoro::AsyncGenerator<ChatStreamEvent> exchange(QNetworkRequest request, QByteAr
     // only here: g++ 12 mishandles frames destroyed while suspended inside
     // nested scopes that hold objects.
     EventStreamLines lines;
+    TextJoiners texts;
     QList<ChatStreamEvent> pending;
     qsizetype given = 0;
     std::exception_ptr failure;
@@ -154,7 +176,9 @@ QCoro::AsyncGenerator<ChatStreamEvent> exchange(QNetworkRequest request, QByteAr
         ended = drained(*reply);
         if (ended && !ModelAPISession::isTransportFailure(reply->error()))
             lines.finish();  // a last line without its terminator still counts
-        done = readLines(lines, pending, failure);
+        done = readLines(lines, texts, pending, failure);
+        if (done || ended)
+            texts.finish(pending);
         if (!ended && !done && pending.isEmpty() && reply->bytesAvailable() == 0) {
             auto news = activity.next();
             co_await news;

@@ -8,6 +8,8 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string_view>
 
@@ -153,7 +155,7 @@ Chunk readChunk(const Element& json)
     return chunk;
 }
 
-std::optional<Chunk> decode(QByteArrayView payload)
+std::optional<Chunk> read(QByteArrayView payload)
 {
     Element document;
     if (lineParser().parse(payload.data(), size_t(payload.size())).get(document) != simdjson::SUCCESS ||
@@ -164,6 +166,105 @@ std::optional<Chunk> decode(QByteArrayView payload)
     } catch (const Malformed&) {
         return std::nullopt;
     }
+}
+
+// An escape of half a code point (a server that cuts its stream by UTF-16
+// units sends "\ud83d" at the end of one chunk and "\ude00" at the start of
+// the next) is valid JSON that simdjson refuses. Each such escape is written
+// as a marker character the line does not hold and its four hex digits, and
+// put back as that half once the strings are read.
+constexpr char16_t kFirstMarker = u'\uFDD0';  // noncharacters, never sent as text
+constexpr char16_t kLastMarker = u'\uFDEF';
+
+bool holds(QByteArrayView payload, char16_t marker)
+{
+    const QByteArray escape = QByteArrayLiteral("\\u") + QByteArray::number(marker, 16);
+    return payload.contains(QString(QChar(marker)).toUtf8()) || payload.toByteArray().toLower().contains(escape);
+}
+
+std::optional<char16_t> freeMarker(QByteArrayView payload)
+{
+    for (char16_t marker = kFirstMarker; marker <= kLastMarker; ++marker)
+        if (!holds(payload, marker))
+            return marker;
+    return std::nullopt;
+}
+
+// The code unit of a "\\uXXXX" escape at `at`.
+std::optional<char16_t> escapedUnit(QByteArrayView payload, qsizetype at)
+{
+    if (at + 6 > payload.size() || payload[at] != '\\' || payload[at + 1] != 'u')
+        return std::nullopt;
+    const QByteArrayView digits = payload.sliced(at + 2, 4);
+    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return std::isxdigit(uchar(c)); }))
+        return std::nullopt;
+    return char16_t(digits.toByteArray().toUInt(nullptr, 16));
+}
+
+// The payload with every lone half's escape marked; nothing when it has none.
+std::optional<QByteArray> markedLoneHalves(QByteArrayView payload, char16_t marker)
+{
+    const QByteArray markerText = QString(QChar(marker)).toUtf8();
+    QByteArray marked;
+    bool changed = false;
+    bool inString = false;
+    for (qsizetype at = 0; at < payload.size(); ++at) {
+        const char c = payload[at];
+        if (c == '"')
+            inString = !inString;
+        if (!inString || c != '\\' || at + 1 >= payload.size()) {
+            marked += c;
+            continue;
+        }
+        const std::optional<char16_t> unit = escapedUnit(payload, at);
+        const std::optional<char16_t> next = escapedUnit(payload, at + 6);
+        const bool pair = unit && QChar::isHighSurrogate(*unit) && next && QChar::isLowSurrogate(*next);
+        const bool lone = unit && QChar::isSurrogate(*unit) && !pair;
+        const qsizetype length = pair ? 12 : lone ? 6 : 2;  // an escape is copied whole
+        if (lone)
+            marked += markerText + payload.sliced(at + 2, 4).toByteArray();
+        else
+            marked += payload.sliced(at, length).toByteArray();
+        changed = changed || lone;
+        at += length - 1;
+    }
+    return changed ? std::optional(marked) : std::nullopt;
+}
+
+void restoreHalves(QString& text, char16_t marker)
+{
+    for (qsizetype at = text.indexOf(QChar(marker)); at >= 0 && at + 4 < text.size(); at = text.indexOf(QChar(marker), at + 1))
+        text.replace(at, 5, QChar(char16_t(QStringView(text).sliced(at + 1, 4).toUInt(nullptr, 16))));
+}
+
+void restoreHalves(Chunk& chunk, char16_t marker)
+{
+    if (chunk.errorMessage)
+        restoreHalves(*chunk.errorMessage, marker);
+    restoreHalves(chunk.delta.content, marker);
+    restoreHalves(chunk.delta.reasoning, marker);
+    for (ChatToolCallDelta& call : chunk.delta.toolCalls) {
+        if (call.id)
+            restoreHalves(*call.id, marker);
+        if (call.name)
+            restoreHalves(*call.name, marker);
+        if (call.arguments)
+            restoreHalves(*call.arguments, marker);
+    }
+}
+
+std::optional<Chunk> decode(QByteArrayView payload)
+{
+    if (std::optional<Chunk> chunk = read(payload))
+        return chunk;
+    const std::optional<char16_t> marker = freeMarker(payload);
+    const std::optional<QByteArray> marked = marker ? markedLoneHalves(payload, *marker) : std::nullopt;
+    if (!marked)
+        return std::nullopt;
+    std::optional<Chunk> chunk = read(*marked);
+    if (chunk)
+        restoreHalves(*chunk, *marker);
+    return chunk;
 }
 
 QByteArrayView trimmedBlanks(QByteArrayView text)

@@ -7,13 +7,21 @@
 void TalkAIReplyCaption::clear()
 {
     m_text.clear();
+    m_pieces = {};
     m_done = false;
 }
 
-void TalkAIReplyCaption::append(const QString& text) { m_text += text; }
+void TalkAIReplyCaption::append(const QString& text) { m_text += m_pieces.append(text); }
+
+void TalkAIReplyCaption::markDone()
+{
+    m_text += m_pieces.finish();
+    m_done = true;
+}
 
 void TalkAIReplyCaption::finish(double receivedSeconds)
 {
+    m_text += m_pieces.finish();
     if (receivedSeconds > 0 && !m_text.isEmpty()) {
         const double measured = receivedSeconds / double(TalkAICaptions::characterCount(m_text));
         m_secondsPerChar = m_secondsPerChar ? (measured + *m_secondsPerChar) * 0.5 : measured;

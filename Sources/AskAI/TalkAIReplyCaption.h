@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AskAI/TextPieceJoiner.h"
+
 #include <QString>
 
 #include <optional>
@@ -17,11 +19,15 @@ public:
     void clear();
     void append(const QString& text);
     // The caption shown when the user cut in becomes the reply's text.
-    void replaceText(const QString& text) { m_text = text; }
+    void replaceText(const QString& text)
+    {
+        m_text = text;
+        m_pieces = {};
+    }
     // The reply's text is complete; `receivedSeconds` of audio came with it.
     void finish(double receivedSeconds);
     // The reply ended without its audio's length being known (a time-out).
-    void markDone() { m_done = true; }
+    void markDone();
 
     // The caption for `playedSeconds` of the `receivedSeconds` received so
     // far; empty before the reply is heard.
@@ -29,6 +35,7 @@ public:
 
 private:
     QString m_text;
+    TextPieceJoiner m_pieces;  // the deltas may cut a character in two
     bool m_done = false;
     std::optional<double> m_secondsPerChar;
 };

@@ -187,6 +187,15 @@ TEST_F(AskAIPanelRender, ALongPromptGrowsToEightLinesAndScrolls)
     render("long-prompt");
 }
 
+// A server that cuts its stream inside characters: the answer shows each once and whole.
+TEST_F(AskAIPanelRender, AnAnswerCutInsideCharactersShowsThemWhole)
+{
+    const char* question = "abcdefg😀 ok नमस्ते 🇮🇳 end";
+    ask("utf16-cut-8", question);
+    EXPECT_EQ(controller.conversation().turns().last().answer, QString::fromUtf8(question));
+    render("cut-characters");
+}
+
 TEST_F(AskAIPanelRender, AnErrorShowsUnderItsQuestion)
 {
     ask("error-midstream", "Tell me a story");

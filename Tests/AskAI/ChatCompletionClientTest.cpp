@@ -148,6 +148,30 @@ TEST_F(ChatCompletionClientTest, EndsOfAStream)
     EXPECT_EQ(errorOf<ChatStreamError>(failed), ChatStreamError::server(QStringLiteral("The model ran out of memory")));
 }
 
+// A server that cuts its stream by UTF-16 units: every character arrives,
+// a pair cut in two once and whole, a half without its partner as U+FFFD.
+TEST_F(ChatCompletionClientTest, TextCutInsideACharacterArrivesWhole)
+{
+    const char* asked = "abcdefg😀 ok नमस्ते 🇮🇳 end";
+    struct Cut {
+        QByteArray model;
+        const char* text;
+        QString shown;
+    };
+    QList<Cut> cuts;
+    for (int units = 1; units <= 12; ++units)
+        cuts.append({"utf16-cut-" + QByteArray::number(units), asked, QString::fromUtf8(asked)});
+    cuts.append({"utf16-cut-3-lose-last", "ok 😀", QStringLiteral("ok \uFFFD")});
+    cuts.append({"utf16-cut-3-lose-first", "😀 ok", QStringLiteral("\uFFFD ok")});
+    for (const Cut& cut : cuts) {
+        const Answer answer = ask(question(cut.model.constData(), cut.text));
+        ASSERT_FALSE(answer.error) << cut.model.constData();
+        EXPECT_EQ(answer.text(Kind::content), cut.shown) << cut.model.constData();
+        for (const ChatStreamEvent& event : answer.events)
+            EXPECT_TRUE(event.text.isValidUtf16()) << cut.model.constData();
+    }
+}
+
 TEST_F(ChatCompletionClientTest, FailedRequestsEndWithTheirStatus)
 {
     const ChatStreamError refused = errorOf<ChatStreamError>(ask(question("echo"), std::nullopt));
