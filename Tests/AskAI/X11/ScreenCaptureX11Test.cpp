@@ -2,9 +2,11 @@
 #include "AskAI/ScreenCapture.h"
 #include "AskAI/X11PanelWindow.h"
 #include "AskAI/Views/FloatingPanel.h"
+#include "Shared/VornError.h"
 
 #include "Support/RunTask.h"
 #include "Support/X11/CountingClient.h"
+#include "Support/X11/StandInCompositor.h"
 #include "Support/X11/X11Input.h"
 
 #include <QCoreApplication>
@@ -262,6 +264,24 @@ int ourPixels(const QImage& picture)
     return count;
 }
 
+void fillWithOurColour(QWidget& window)
+{
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, kOurColour);
+    window.setPalette(palette);
+    window.setAutoFillBackground(true);
+}
+
+// Whether the window is without an opacity of its own, as Qt leaves a window at full opacity.
+bool hasNoOpacitySet(const QWidget& window)
+{
+    QProcess opacity;
+    opacity.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window.winId()),
+                                            QStringLiteral("_NET_WM_WINDOW_OPACITY")});
+    opacity.waitForFinished();
+    return opacity.readAllStandardOutput().contains("not found");
+}
+
 // Our window of one colour over another application's window, while the user
 // types into ours: no pixel of ours is in any picture, whichever compositor
 // paints the screen, and the other application gets neither a key nor the focus.
@@ -273,10 +293,7 @@ TEST_P(ScreenCaptureUnderCompositor, LeavesOurWindowOutAndTheKeyboardWithIt)
     ASSERT_TRUE(other.started());
     ASSERT_TRUE(other.tookTheKeyboard()) << "the other application had the keyboard";
     TypedPanel ours;
-    QPalette palette = ours.window.palette();
-    palette.setColor(QPalette::Window, kOurColour);
-    ours.window.setPalette(palette);
-    ours.window.setAutoFillBackground(true);
+    fillWithOurColour(ours.window);
     ours.window.setGeometry(200, 150, 520, 320);
     ASSERT_TRUE(waitUntil([&] { return ours.window.windowHandle()->isExposed(); }, 10s));
     X11PanelWindow::takeFocus(quint32(ours.window.winId()), 0);
@@ -307,13 +324,40 @@ TEST_P(ScreenCaptureUnderCompositor, LeavesOurWindowOutAndTheKeyboardWithIt)
     EXPECT_EQ(heard.first, 0) << "keys that landed in the other application";
     EXPECT_EQ(heard.second, 0) << "times the other application got the keyboard";
     EXPECT_EQ(ours.field->text().toStdString(), typed.toStdString()) << "the keys that reached our window";
-    QProcess opacity;
-    opacity.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(ours.window.winId()),
-                                            QStringLiteral("_NET_WM_WINDOW_OPACITY")});
-    opacity.waitForFinished();
-    EXPECT_TRUE(opacity.readAllStandardOutput().contains("not found")) << "our window has no opacity of its own again";
+    EXPECT_TRUE(hasNoOpacitySet(ours.window)) << "our window has no opacity of its own again";
     EXPECT_TRUE(waitUntil([] { return ourPixels(QGuiApplication::primaryScreen()->grabWindow(0).toImage()) > 10'000; }, 5s))
         << "our window is back on the screen";
+}
+
+// A compositor that goes on painting our window after it was left out, as
+// xcompmgr paints a reshaped frame's last picture (here: a selection owner
+// that composites nothing, over another client of our window's colour): the
+// capture is refused with its reason, and our window comes back as it was.
+TEST(ScreenCaptureX11, AWindowTheScreenStillShowsIsNeverSent)
+{
+    QProcess stale;
+    stale.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--paint"), kOurColour.name()});
+    ASSERT_TRUE(stale.waitForReadyRead(10'000));
+    StandInCompositor compositor;
+    ASSERT_TRUE(waitUntil([] { return CompositorWatch::instance().isRunning(); }, 10s));
+    QWidget ours;
+    fillWithOurColour(ours);
+    ours.setGeometry(200, 150, 520, 320);
+    ours.show();
+    ASSERT_TRUE(waitUntil([&] { return ours.windowHandle()->isExposed(); }, 10s));
+    ASSERT_TRUE(waitUntil([] { return ourPixels(QGuiApplication::primaryScreen()->grabWindow(0).toImage()) > 100'000; }, 10s));
+
+    QString refusal;
+    try {
+        runTask(ScreenCapture::capture(640));
+    } catch (const VornError& error) {
+        refusal = error.description();
+    }
+    EXPECT_EQ(refusal.toStdString(), "Vorn's own windows stayed on the screen, so no screenshot was taken.");
+    EXPECT_TRUE(ours.isVisible());
+    EXPECT_TRUE(hasNoOpacitySet(ours)) << "our window has no opacity of its own again";
+    stale.kill();
+    stale.waitForFinished();
 }
 
 INSTANTIATE_TEST_SUITE_P(Compositors, ScreenCaptureUnderCompositor,
