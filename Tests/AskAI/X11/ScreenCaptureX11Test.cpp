@@ -335,8 +335,10 @@ TEST_P(ScreenCaptureUnderCompositor, LeavesOurWindowOutAndTheKeyboardWithIt)
 // capture is refused with its reason, and our window comes back as it was.
 TEST(ScreenCaptureX11, AWindowTheScreenStillShowsIsNeverSent)
 {
+    // Too close to our colour to tell apart from our window, yet not the same, so the test sees which is on top.
+    const QColor stalePicture(250, 0, 250);
     QProcess stale;
-    stale.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--paint"), kOurColour.name()});
+    stale.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--paint"), stalePicture.name()});
     ASSERT_TRUE(stale.waitForReadyRead(10'000));
     StandInCompositor compositor;
     ASSERT_TRUE(waitUntil([] { return CompositorWatch::instance().isRunning(); }, 10s));
@@ -345,7 +347,11 @@ TEST(ScreenCaptureX11, AWindowTheScreenStillShowsIsNeverSent)
     ours.setGeometry(200, 150, 520, 320);
     ours.show();
     ASSERT_TRUE(waitUntil([&] { return ours.windowHandle()->isExposed(); }, 10s));
-    ASSERT_TRUE(waitUntil([] { return ourPixels(QGuiApplication::primaryScreen()->grabWindow(0).toImage()) > 100'000; }, 10s));
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(ours.winId())});
+    const QPoint centre = ours.geometry().center();
+    ASSERT_TRUE(waitUntil([&] {
+        return QGuiApplication::primaryScreen()->grabWindow(0).toImage().pixelColor(centre) == kOurColour;
+    }, 10s)) << "our window is painted on top";
 
     QString refusal;
     try {
