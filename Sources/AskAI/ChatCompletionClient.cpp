@@ -135,7 +135,7 @@ QCoro::AsyncGenerator<ChatStreamEvent> exchange(QNetworkRequest request, QByteAr
     }
     // Qt reports an answer that is not HTTP as a closed connection: a look at what the server sends tells them apart.
     if (closed) {
-        auto probing = NonHttpAnswer::probe(request.url());
+        auto probing = NonHttpAnswer::probe(request, QByteArrayLiteral("POST"), body);
         if (co_await probing)
             throw ChatStreamError::invalidResponse();
         std::rethrow_exception(closed);

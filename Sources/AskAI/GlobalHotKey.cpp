@@ -160,9 +160,10 @@ QString GlobalHotKey::statusText(int status)
     case 0: return {};
     case statusUnsupported:
         return localized("askai.hotkey.error.unsupported",
-                         "This desktop session offers no system-wide shortcuts to applications (Wayland without the "
-                         "global shortcuts portal).",
-                         "Why a global shortcut cannot be registered in a Wayland session");
+                         "This shortcut is not active in this session: the desktop offers no system-wide shortcuts "
+                         "to applications. Bind the command below to a key instead.",
+                         "Under Wayland, below the recorded shortcut and above the command to bind in the desktop's "
+                         "keyboard settings");
     case statusNoKey:
         return localized("askai.hotkey.error.no_key", "The current keyboard layout has no such key.",
                          "Why a global shortcut cannot be registered: the key is missing from the layout");

@@ -8,6 +8,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -20,9 +21,25 @@ struct FreeReply {
 template <typename T>
 using Reply = std::unique_ptr<T, FreeReply>;
 
-bool onScreen(const QWindow* window)
+xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
 {
-    return window->isVisible() && window->type() != Qt::Desktop && !(window->windowStates() & Qt::WindowMinimized);
+    Reply<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+std::optional<quint32> cardinal(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property)
+{
+    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, property, XCB_ATOM_CARDINAL, 0, 1), nullptr));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
+        return std::nullopt;
+    return *static_cast<const quint32*>(xcb_get_property_value(reply.get()));
+}
+
+void setCardinal(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property, quint32 value)
+{
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, property, XCB_ATOM_CARDINAL, 32, 1, &value);
 }
 
 // The ancestor of `window` that is a child of the root: the window manager's frame where one manages it.
@@ -47,16 +64,30 @@ bool hasShapes(xcb_connection_t* connection)
 
 bool OwnWindowsHidden::isActive() { return awayCount > 0; }
 
-OwnWindowsHidden::OwnWindowsHidden()
+QList<QWindow*> OwnWindowsHidden::shownWindows()
+{
+    QList<QWindow*> shown;
+    for (QWindow* window : QGuiApplication::topLevelWindows())
+        if (window->isVisible() && window->type() != Qt::Desktop && !(window->windowStates() & Qt::WindowMinimized))
+            shown << window;
+    return shown;
+}
+
+OwnWindowsHidden::OwnWindowsHidden(bool transparent)
 {
     xcb_connection_t* connection = X11Keyboard::connection();
     if (!connection || !hasShapes(connection))
         return;
-    for (QWindow* window : QGuiApplication::topLevelWindows()) {
-        if (!onScreen(window))
-            continue;
+    if (transparent)
+        m_opacityAtom = internAtom(connection, "_NET_WM_WINDOW_OPACITY");
+    for (QWindow* window : shownWindows()) {
         Away away;
         away.outer = outermost(connection, xcb_window_t(window->winId()));
+        if (m_opacityAtom != XCB_ATOM_NONE) {
+            makeTransparent(connection, away, away.outer);
+            if (away.outer != xcb_window_t(window->winId()))
+                makeTransparent(connection, away, xcb_window_t(window->winId()));
+        }
         Reply<xcb_shape_query_extents_reply_t> extents(
             xcb_shape_query_extents_reply(connection, xcb_shape_query_extents(connection, away.outer), nullptr));
         away.wasShaped = extents && extents->bounding_shaped;
@@ -84,6 +115,22 @@ OwnWindowsHidden::OwnWindowsHidden()
 
 OwnWindowsHidden::~OwnWindowsHidden() { restore(); }
 
+void OwnWindowsHidden::makeTransparent(xcb_connection_t* connection, Away& away, quint32 window) const
+{
+    away.opacities.push_back({window, cardinal(connection, window, m_opacityAtom)});
+    setCardinal(connection, window, m_opacityAtom, 0);
+}
+
+void OwnWindowsHidden::restoreOpacity(xcb_connection_t* connection, const Away& away) const
+{
+    for (const Opacity& opacity : away.opacities) {
+        if (opacity.value)
+            setCardinal(connection, opacity.window, m_opacityAtom, *opacity.value);
+        else
+            xcb_delete_property(connection, opacity.window, m_opacityAtom);
+    }
+}
+
 void OwnWindowsHidden::restore()
 {
     if (m_restored || m_windows.empty())
@@ -94,6 +141,7 @@ void OwnWindowsHidden::restore()
     if (!connection)
         return;
     for (const Away& away : m_windows) {
+        restoreOpacity(connection, away);
         if (!away.wasShaped) {
             xcb_shape_mask(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, away.outer, 0, 0, XCB_PIXMAP_NONE);
             continue;

@@ -4,7 +4,10 @@
 #include <QPointer>
 #include <QWindow>
 
+#include <optional>
 #include <vector>
+
+struct xcb_connection_t;
 
 // This application's windows left out of a screenshot and put back exactly as
 // they were. Each visible top-level window that is not minimised (a minimised
@@ -15,9 +18,14 @@
 // under it shows. `restore()` gives each frame back the outline it had. While
 // windows are away `isActive()` is true, so the floating panels take nothing
 // the desktop does meanwhile for the user leaving them.
+//
+// A compositing manager may go on painting a window's last picture after its
+// outline went (xcompmgr does): `transparent` also makes each window and its
+// frame fully transparent (`_NET_WM_WINDOW_OPACITY` 0, which the common X
+// compositors honour) and gives them back the opacity they had.
 class OwnWindowsHidden {
 public:
-    OwnWindowsHidden();
+    explicit OwnWindowsHidden(bool transparent = false);
     // Restores what `restore()` did not.
     ~OwnWindowsHidden();
     OwnWindowsHidden(const OwnWindowsHidden&) = delete;
@@ -27,6 +35,8 @@ public:
     void restore();
 
     static bool isActive();
+    // This application's top-level windows on the screen: visible and not minimised.
+    static QList<QWindow*> shownWindows();
 
 private:
     struct Rectangle {
@@ -35,13 +45,22 @@ private:
         quint16 width = 0;
         quint16 height = 0;
     };
+    struct Opacity {
+        quint32 window = 0;
+        std::optional<quint32> value;  // none: the window had no opacity of its own
+    };
     struct Away {
         quint32 outer = 0;  // the window manager's frame, or the window itself where it has none
+        std::vector<Opacity> opacities;  // with `transparent`: the frame's and the window's
         bool wasShaped = false;
         quint8 ordering = 0;
         std::vector<Rectangle> outline;  // its own outline, where it had one
     };
 
+    void makeTransparent(xcb_connection_t* connection, Away& away, quint32 window) const;
+    void restoreOpacity(xcb_connection_t* connection, const Away& away) const;
+
     std::vector<Away> m_windows;
+    quint32 m_opacityAtom = 0;
     bool m_restored = false;
 };

@@ -1,13 +1,17 @@
 #include "AskAI/ScreenCapture.h"
 
+#include "AskAI/CompositorWatch.h"
+#include "AskAI/OwnWindowPixels.h"
 #include "AskAI/OwnWindowsHidden.h"
 #include "AskAI/ScreenCaptureError.h"
 #include "AskAI/X11Keyboard.h"
 #include "Shared/Log.h"
+#include "Shared/VornError.h"
 
 #include <QBuffer>
 #include <QCoroTimer>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QPointer>
@@ -20,8 +24,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Long enough for the compositor or X server to repaint what our windows covered.
+// Long enough for the X server and the windows under ours to repaint what ours covered.
 constexpr auto kHiddenFrame = 80ms;
+// Under a compositor the screen is looked at until it no longer shows our windows, at most this long.
+constexpr auto kCompositorTick = 20ms;
+constexpr auto kCompositorLimit = 3s;
 
 QScreen* screenUnderPointer()
 {
@@ -29,6 +36,32 @@ QScreen* screenUnderPointer()
         return screen;
     const QList<QScreen*> screens = QGuiApplication::screens();
     return screens.isEmpty() ? nullptr : screens.first();
+}
+
+QPoint originOf(const QScreen& screen)
+{
+    return (QPointF(screen.geometry().topLeft()) * screen.devicePixelRatio()).toPoint();
+}
+
+// A compositor paints the screen when it likes: the picture is taken once it
+// no longer shows any of our windows, and refused if it still does at the end.
+QCoro::Task<QPixmap> grabWithoutUs(QPointer<QScreen> screen, const OwnWindowPixels& ours)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (true) {
+        auto frame = QCoro::sleepFor(kCompositorTick);
+        co_await frame;
+        if (!screen)
+            throw ScreenCaptureError(ScreenCaptureError::Case::noDisplay);
+        QPixmap shot = screen->grabWindow(0);
+        if (shot.isNull() || !ours.showIn(shot.toImage()))
+            co_return shot;
+        if (waited.elapsed() >= std::chrono::milliseconds(kCompositorLimit).count()) {
+            qCWarning(lcAskAI) << "Vorn: screen capture refused, the compositor still showed our windows";
+            throw VornError(QStringLiteral("Vorn's own windows stayed on the screen, so no screenshot was taken."));
+        }
+    }
 }
 
 QByteArray png(const QPixmap& pixmap)
@@ -65,16 +98,26 @@ QCoro::Task<AskAIImage> ScreenCapture::capture(int maxPixelSize)
     QPointer<QScreen> screen = screenUnderPointer();
     if (!screen)
         throw ScreenCaptureError(ScreenCaptureError::Case::noDisplay);
+    // Where a compositor blends the windows, ours go fully transparent too, and
+    // the screen is checked for them before the picture is kept.
+    const bool compositing = CompositorWatch::instance().isRunning();
+    const OwnWindowPixels ours =
+        compositing ? OwnWindowPixels::take(screen->grabWindow(0).toImage(), originOf(*screen)) : OwnWindowPixels();
     QPixmap shot;
     {
-        OwnWindowsHidden hidden;
-        if (hidden.hidAny()) {
-            auto frame = QCoro::sleepFor(kHiddenFrame);
-            co_await frame;
+        OwnWindowsHidden hidden(compositing);
+        if (hidden.hidAny() && compositing) {
+            auto grabbing = grabWithoutUs(screen, ours);
+            shot = co_await grabbing;
+        } else {
+            if (hidden.hidAny()) {
+                auto frame = QCoro::sleepFor(kHiddenFrame);
+                co_await frame;
+            }
+            if (!screen)
+                throw ScreenCaptureError(ScreenCaptureError::Case::noDisplay);
+            shot = screen->grabWindow(0);
         }
-        if (!screen)
-            throw ScreenCaptureError(ScreenCaptureError::Case::noDisplay);
-        shot = screen->grabWindow(0);
         hidden.restore();
     }
     if (shot.isNull())

@@ -16,17 +16,42 @@ using namespace std::chrono_literals;
 const QByteArray kStatusLine = QByteArrayLiteral("HTTP/");
 constexpr auto kPoll = 20ms;
 
-QByteArray request(const QUrl& url)
+QByteArray hostHeader(const QUrl& url)
 {
-    const QByteArray path = url.path(QUrl::FullyEncoded).toLatin1();
-    return "GET " + (path.isEmpty() ? QByteArrayLiteral("/") : path) + " HTTP/1.1\r\nHost: " + url.host().toLatin1()
-           + "\r\nConnection: close\r\n\r\n";
+    const QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
+    const QByteArray named = host.contains(':') ? "[" + host + "]" : host;
+    return url.port() < 0 ? named : named + ':' + QByteArray::number(url.port());
+}
+
+bool isOwnHeader(const QByteArray& name)
+{
+    for (const char* own : {"host", "connection", "content-length"})
+        if (name.compare(own, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// The request as it goes on the wire, asking the server to close the connection after its answer.
+QByteArray wireRequest(const QNetworkRequest& request, const QByteArray& method, const QByteArray& body)
+{
+    const QUrl url = request.url();
+    const QByteArray target = url.path(QUrl::FullyEncoded).toLatin1()
+                              + (url.hasQuery() ? "?" + url.query(QUrl::FullyEncoded).toLatin1() : QByteArray());
+    QByteArray wire = method + ' ' + (target.startsWith('/') ? target : '/' + target) + " HTTP/1.1\r\n";
+    wire += "Host: " + hostHeader(url) + "\r\n";
+    for (const QByteArray& name : request.rawHeaderList())
+        if (!isOwnHeader(name))
+            wire += name + ": " + request.rawHeader(name) + "\r\n";
+    if (!body.isEmpty() || method == "POST" || method == "PUT" || method == "PATCH")
+        wire += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    return wire + "Connection: close\r\n\r\n" + body;
 }
 
 }
 
-QCoro::Task<bool> probe(QUrl url, std::chrono::milliseconds limit)
+QCoro::Task<bool> probe(QNetworkRequest request, QByteArray method, QByteArray body, std::chrono::milliseconds limit)
 {
+    const QUrl url = request.url();
     if (url.scheme() != QLatin1String("http") || url.host().isEmpty())
         co_return false;
     QTcpSocket socket;
@@ -42,7 +67,7 @@ QCoro::Task<bool> probe(QUrl url, std::chrono::milliseconds limit)
         if (state == QAbstractSocket::UnconnectedState)
             break;
         if (state == QAbstractSocket::ConnectedState && !std::exchange(asked, true))
-            socket.write(request(url));
+            socket.write(wireRequest(request, method, body));
         first += socket.readAll();
         auto tick = QCoro::sleepFor(kPoll);
         co_await tick;

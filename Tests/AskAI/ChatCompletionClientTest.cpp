@@ -201,23 +201,29 @@ TEST_F(ChatCompletionClientTest, AnUnreachableServerIsATransportError)
 
 // Bytes that are not HTTP came, whether the connection closed after them or
 // stayed open: the answer could not be read. A connection closed without a
-// byte is a server that cannot be reached.
+// byte is a server that cannot be reached. The answer judged is the one to the
+// request sent: a server that answers other methods normally is still told.
 TEST_F(ChatCompletionClientTest, AServerThatDoesNotSpeakHttpIsToldFromOneThatClosed)
 {
     const struct {
         const char* name;
+        const char* path;
         QJsonObject fault;
         const char* expected;
     } rows[] = {
-        {"garbage kept open", {{"garbage", "220 mail service ready\r\n"}, {"keep_open", true}},
+        {"garbage kept open", "/v1/chat/completions", {{"garbage", "220 mail service ready\r\n"}, {"keep_open", true}},
          "The server sent a response Ask AI could not read."},
-        {"garbage then close", {{"garbage", "220 mail service ready\r\n"}},
+        {"garbage then close", "/v1/chat/completions", {{"garbage", "220 mail service ready\r\n"}},
          "The server sent a response Ask AI could not read."},
-        {"close with no byte", {{"garbage", ""}}, "Can't reach the Vorn server. Make sure it is running."},
+        {"garbage to the POST only", "POST /v1/chat/completions",
+         {{"garbage", "SSH-2.0-OpenSSH_9.2p1 Debian-2\r\n"}, {"keep_open", true}},
+         "The server sent a response Ask AI could not read."},
+        {"close with no byte", "/v1/chat/completions", {{"garbage", ""}},
+         "Can't reach the Vorn server. Make sure it is running."},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        server.setFaults({{QStringLiteral("/v1/chat/completions"), row.fault}});
+        server.setFaults({{QString::fromLatin1(row.path), row.fault}});
         const Answer answer = ask(question("echo"));
         ASSERT_TRUE(answer.error);
         EXPECT_EQ(AskAIConversation::describe(answer.error).toStdString(), row.expected);

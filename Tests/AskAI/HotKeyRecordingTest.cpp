@@ -87,7 +87,7 @@ TEST(GlobalHotKey, WithoutAnXServerRegistrationSaysWhy)
     const int status = key.registerCombo(HotKeyCombo::askDefault(), [] {});
     EXPECT_EQ(status, GlobalHotKey::statusUnsupported);
     EXPECT_FALSE(key.isRegistered());
-    EXPECT_TRUE(GlobalHotKey::statusText(status).contains(QStringLiteral("Wayland")));
+    EXPECT_TRUE(GlobalHotKey::statusText(status).startsWith(QStringLiteral("This shortcut is not active in this session")));
     key.invalidate();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QTextEdit>
 #include <QScopedValueRollback>
 
@@ -12,11 +13,37 @@ AskAIPromptFocusKeeper::AskAIPromptFocusKeeper(QWidget& transcript, QWidget& pro
     qApp->installEventFilter(this);
 }
 
+namespace {
+
+// What a selected answer does with the keyboard itself: copy its selection or select all of it. A modifier
+// alone is the start of such a key.
+bool staysWithTheSelection(const QKeyEvent& key)
+{
+    switch (key.key()) {
+    case Qt::Key_Control:
+    case Qt::Key_Shift:
+    case Qt::Key_Alt:
+    case Qt::Key_Meta:
+    case Qt::Key_AltGr:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_CapsLock:
+        return true;
+    default:
+        return key.matches(QKeySequence::Copy) || key.matches(QKeySequence::SelectAll);
+    }
+}
+
+}
+
 bool AskAIPromptFocusKeeper::eventFilter(QObject* watched, QEvent* event)
 {
-    if (m_delivering || event->type() != QEvent::MouseButtonRelease || !watched->isWidgetType() ||
+    const bool key = event->type() == QEvent::KeyPress;
+    if (m_delivering || (!key && event->type() != QEvent::MouseButtonRelease) || !watched->isWidgetType() ||
         !m_transcript.isAncestorOf(static_cast<QWidget*>(watched)))
         return false;
+    if (key)
+        return handBack(*static_cast<QKeyEvent*>(event));
     // The text handles the release first and settles its selection; the
     // keyboard goes back before any key queued behind the click is handled.
     const QPointer<QWidget> clicked = static_cast<QWidget*>(watched);
@@ -25,6 +52,17 @@ bool AskAIPromptFocusKeeper::eventFilter(QObject* watched, QEvent* event)
         QCoreApplication::sendEvent(watched, event);
     }
     giveBack(clicked);
+    return true;
+}
+
+bool AskAIPromptFocusKeeper::handBack(QKeyEvent& key)
+{
+    if (staysWithTheSelection(key) || !m_prompt.isVisible())
+        return false;
+    // Typing and the panel's commands belong to the prompt, also while an answer holds a selection.
+    m_prompt.setFocus(Qt::OtherFocusReason);
+    const QScopedValueRollback delivering(m_delivering, true);
+    QCoreApplication::sendEvent(&m_prompt, &key);
     return true;
 }
 

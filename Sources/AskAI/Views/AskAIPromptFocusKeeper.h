@@ -4,10 +4,13 @@
 #include <QPointer>
 #include <QWidget>
 
+class QKeyEvent;
+
 // The prompt keeps the keyboard through clicks on the transcript: a click on
 // an answer's words that selects nothing gives the keyboard straight back to
 // the prompt, so typing and the panel's keys go on; a click or drag that
-// leaves a selection keeps it where it is, for Ctrl+C.
+// leaves a selection keeps it where it is, for Ctrl+C, while every other key
+// (typing, Ctrl+N, Ctrl+Enter, Escape) goes on to the prompt.
 class AskAIPromptFocusKeeper : public QObject {
 public:
     AskAIPromptFocusKeeper(QWidget& transcript, QWidget& prompt, QObject* parent);
@@ -17,6 +20,7 @@ protected:
 
 private:
     void giveBack(const QPointer<QWidget>& clicked);
+    bool handBack(QKeyEvent& key);
 
     QWidget& m_transcript;
     QWidget& m_prompt;

@@ -503,6 +503,8 @@ TEST_F(AskAISettingsScreen, UnderWaylandTheNoticesSayWhatWorks)
                                       [&](QWidget* window) { return new MicrophoneGuideSheet(access, window); });
     renderSheet<ScreenCaptureGuideSheet>("screen-wayland",
                                          [](QWidget* window) { return new ScreenCaptureGuideSheet(window); });
+    fixture.setPrefs([](AskAIPrefs& prefs) { prefs.enabled = true; });
+    render("text-wayland");
     qunsetenv("XDG_SESSION_TYPE");
 }
 

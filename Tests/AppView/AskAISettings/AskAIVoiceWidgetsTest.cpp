@@ -80,24 +80,11 @@ TEST_F(AskAIVoiceSectionTest, WarningsShowForAMissingMicrophoneAndAKnownEmptyLis
     EXPECT_EQ(view->microphoneWarning()->findChild<ThemeText*>()->text(),
               QStringLiteral("No microphone was found, so Ask AI can't hear you."));
     EXPECT_TRUE(shown(view->noModelWarning()));
-    buttonTitled(*view, QStringLiteral("Allow…"))->click();
+    EXPECT_FALSE(buttonTitled(*view, QStringLiteral("Allow…"))) << "there is nothing to allow";
+    buttonTitled(*view, QStringLiteral("Connect…"))->click();
     EXPECT_EQ(guides, 1);
     buttonTitled(*view, QStringLiteral("Open Downloads"))->click();
     EXPECT_EQ(app.services->requestedSection(), AppSection::downloads);
-}
-
-TEST_F(AskAIVoiceSectionTest, UnderWaylandTheMicrophoneNoticeOffersNoPermission)
-{
-    ASSERT_TRUE(qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
-    qputenv("XDG_SESSION_TYPE", "wayland");
-    auto view = section();
-    qunsetenv("XDG_SESSION_TYPE");
-    view->vm().setMicrophone(MicrophoneAccess::State::denied);
-    EXPECT_TRUE(shown(view->microphoneWarning()));
-    EXPECT_FALSE(buttonTitled(*view, QStringLiteral("Allow…"))) << "there is nothing to allow";
-    ASSERT_TRUE(buttonTitled(*view, QStringLiteral("Connect…")));
-    buttonTitled(*view, QStringLiteral("Connect…"))->click();
-    EXPECT_EQ(guides, 1);
 }
 
 TEST_F(AskAIVoiceSectionTest, TheControllersErrorShowsUnderTheShortcut)

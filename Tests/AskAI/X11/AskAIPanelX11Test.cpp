@@ -12,6 +12,7 @@
 #include "AskAI/Views/AskAIInputView.h"
 #include "Config/AppConfig.h"
 
+#include "Support/X11/StandInCompositor.h"
 #include "Support/X11/X11Input.h"
 
 #include "Support/DevServer.h"
@@ -136,29 +137,6 @@ protected:
 
 private:
     QWidget& panel;
-};
-
-// Another X client that owns the screen's compositing-manager selection while it lives.
-class StandInCompositor {
-public:
-    StandInCompositor()
-    {
-        m_connection = xcb_connect(nullptr, nullptr);
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
-        const xcb_window_t owner = xcb_generate_id(m_connection);
-        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, owner, screen->root, 0, 0, 1, 1, 0,
-                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-        static const char name[] = "_NET_WM_CM_S0";
-        xcb_intern_atom_reply_t* atom =
-            xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, sizeof name - 1, name), nullptr);
-        xcb_set_selection_owner(m_connection, owner, atom->atom, XCB_CURRENT_TIME);
-        std::free(atom);
-        xcb_flush(m_connection);
-    }
-    ~StandInCompositor() { xcb_disconnect(m_connection); }
-
-private:
-    xcb_connection_t* m_connection;
 };
 
 void pause(std::chrono::milliseconds time)
@@ -376,6 +354,59 @@ TEST_F(AskAIPanelX11, ClicksInTheTranscriptLeaveTheKeyboardInThePrompt)
     // And the keyboard's commands too: Ctrl+N starts a new conversation.
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+n")});
     ASSERT_TRUE(waitUntil([&] { return controller->conversation().turns().isEmpty(); }, 5s));
+}
+
+// The first words of the last answer, selected by a drag of the pointer.
+MarkdownBlockView* dragSelectTheLastAnswer(AskAIPanelWindow& panel)
+{
+    const QList<AskAITurnView*> turns = panel.findChildren<AskAITurnView*>();
+    if (turns.isEmpty())
+        return nullptr;
+    MarkdownBlockView* words = turns.last()->answerView()->findChild<MarkdownBlockView*>();
+    if (!words)
+        return nullptr;
+    const QPoint from = words->viewport()->mapToGlobal(QPoint(2, words->viewport()->height() / 2));
+    xdotool({QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y())});
+    xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+    for (int step = 1; step <= 4; ++step)
+        xdotool({QStringLiteral("mousemove"), QString::number(from.x() + 15 * step), QString::number(from.y())});
+    xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    if (!waitUntil([&] { return words->textCursor().hasSelection() && words->hasFocus(); }, 5s))
+        return nullptr;
+    return words;
+}
+
+// After a drag selection the answer keeps the keyboard only for copying: typing
+// and the panel's keys go on to the prompt.
+TEST_F(AskAIPanelX11, KeysAfterASelectionReachThePromptAndCtrlCCopiesIt)
+{
+    askAndWait(QStringLiteral("Something to copy."));
+    ASSERT_TRUE(waitUntil([&] { return panelHasKeyboard(); }, 5s));
+    pause(300ms);
+
+    MarkdownBlockView* words = dragSelectTheLastAnswer(*panel());
+    ASSERT_TRUE(words) << "a drag selected words of the answer and they have the keyboard";
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+c")});
+    const QString selected = words->textCursor().selectedText();
+    ASSERT_FALSE(selected.isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return QGuiApplication::clipboard()->text() == selected; }, 5s))
+        << QGuiApplication::clipboard()->text().toStdString();
+    EXPECT_TRUE(typingReachesThePrompt(QStringLiteral("q"))) << "a letter after the copy";
+
+    ASSERT_TRUE(dragSelectTheLastAnswer(*panel()));
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+Return")});
+    ASSERT_TRUE(waitUntil([&] {
+        const auto& turns = controller->conversation().turns();
+        return turns.size() == 2 && !turns.last().isStreaming;
+    }, 30s)) << "Ctrl+Enter sends the draft";
+    EXPECT_EQ(controller->conversation().turns().last().question, QStringLiteral("q"));
+
+    pause(300ms);
+    ASSERT_TRUE(dragSelectTheLastAnswer(*panel()));
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+n")});
+    ASSERT_TRUE(waitUntil([&] { return controller->conversation().turns().isEmpty(); }, 5s)) << "Ctrl+N";
+    EXPECT_TRUE(typingReachesThePrompt(QStringLiteral("z"))) << "a letter after Ctrl+N";
 }
 
 TEST_F(AskAIPanelX11, WithoutACompositorThePanelIsOpaqueAndSquareAndFollowsOneThatStarts)

@@ -1,9 +1,12 @@
+#include "AskAI/CompositorWatch.h"
 #include "AskAI/ScreenCapture.h"
 #include "AskAI/X11PanelWindow.h"
 #include "AskAI/Views/FloatingPanel.h"
+#include "Shared/VornError.h"
 
 #include "Support/RunTask.h"
 #include "Support/X11/CountingClient.h"
+#include "Support/X11/StandInCompositor.h"
 #include "Support/X11/X11Input.h"
 
 #include <QCoreApplication>
@@ -14,10 +17,13 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <QRasterWindow>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -167,40 +173,6 @@ struct TypedPanel {
     }
 };
 
-// Screenshots taken while the user types into the panel: the window manager
-// hands the keyboard to no other window, so every key lands in the panel and
-// the application under it gets none, nor the focus.
-TEST(ScreenCaptureX11, CapturesWhileTheUserTypesLeaveTheKeyboardInThePanel)
-{
-    CountingClient other;
-    ASSERT_TRUE(other.started());
-    ASSERT_TRUE(other.tookTheKeyboard()) << "the other application had the keyboard";
-    TypedPanel panel;
-    ASSERT_TRUE(waitUntil([&] { return panel.window.windowHandle()->isExposed(); }, 10s));
-    X11PanelWindow::takeFocus(quint32(panel.window.winId()), 0);
-    ASSERT_TRUE(waitUntil([&] { return focusedWindow() == panel.window.winId(); }, 10s));
-    pause(300ms);
-    other.heard();
-
-    const QString typed(200, QLatin1Char('k'));
-    TypingUser typing(typed);
-    ASSERT_TRUE(typing.started());
-    int captures = 0;
-    while (typing.typing()) {
-        runTask(ScreenCapture::capture(640));
-        ++captures;
-        pause(40ms);
-    }
-    pause(500ms);
-
-    EXPECT_GE(captures, 5);
-    const QPair<int, int> heard = other.heard();
-    EXPECT_EQ(heard.first, 0) << "keys that landed in the other application";
-    EXPECT_EQ(heard.second, 0) << "times the other application got the keyboard";
-    EXPECT_EQ(panel.field->text().toStdString(), typed.toStdString()) << "the keys that reached the panel";
-    EXPECT_EQ(focusedWindow(), panel.window.winId());
-}
-
 // Every window of ours comes back in the state it had: nothing is unmapped, so
 // the window manager neither forgets a maximised or full-screen state nor
 // places a window anew.
@@ -235,4 +207,169 @@ TEST(ScreenCaptureX11, EachWindowComesBackInTheStateItHad)
         EXPECT_EQ(window.windowHandle()->isExposed(), row.state != Qt::WindowMinimized);
     }
 }
+
+// A compositing manager on the test's desktop while the row runs.
+class Compositor {
+public:
+    // An empty command: none runs.
+    explicit Compositor(const QStringList& command)
+    {
+        if (command.isEmpty())
+            return;
+        m_process.emplace();
+        m_process->start(command.first(), command.mid(1));
+    }
+    ~Compositor()
+    {
+        if (!m_process)
+            return;
+        m_process->terminate();
+        if (!m_process->waitForFinished(5000))
+            m_process->kill();
+        m_process->waitForFinished();
+        waitUntil([] { return !CompositorWatch::instance().isRunning(); }, 10s);
+    }
+    // Whether the screen's compositing-manager selection is owned as the row asks.
+    bool ready() const
+    {
+        const bool wanted = m_process.has_value();
+        return waitUntil([&] { return CompositorWatch::instance().isRunning() == wanted; }, 10s);
+    }
+
+private:
+    std::optional<QProcess> m_process;
+};
+
+struct CompositorRow {
+    const char* name;
+    QStringList command;
+};
+
+class ScreenCaptureUnderCompositor : public testing::TestWithParam<CompositorRow> {};
+
+// The known colour of our window, and whether a pixel of the (JPEG) image is near it.
+const QColor kOurColour(255, 0, 255);
+
+bool isOurColour(QColor colour)
+{
+    return colour.red() > 170 && colour.blue() > 170 && colour.green() < 100;
+}
+
+int ourPixels(const QImage& picture)
+{
+    int count = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            count += isOurColour(picture.pixelColor(x, y)) ? 1 : 0;
+    return count;
+}
+
+void fillWithOurColour(QWidget& window)
+{
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, kOurColour);
+    window.setPalette(palette);
+    window.setAutoFillBackground(true);
+}
+
+// Whether the window is without an opacity of its own, as Qt leaves a window at full opacity.
+bool hasNoOpacitySet(const QWidget& window)
+{
+    QProcess opacity;
+    opacity.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window.winId()),
+                                            QStringLiteral("_NET_WM_WINDOW_OPACITY")});
+    opacity.waitForFinished();
+    return opacity.readAllStandardOutput().contains("not found");
+}
+
+// Our window of one colour over another application's window, while the user
+// types into ours: no pixel of ours is in any picture, whichever compositor
+// paints the screen, and the other application gets neither a key nor the focus.
+TEST_P(ScreenCaptureUnderCompositor, LeavesOurWindowOutAndTheKeyboardWithIt)
+{
+    Compositor compositor(GetParam().command);
+    ASSERT_TRUE(compositor.ready());
+    CountingClient other;
+    ASSERT_TRUE(other.started());
+    ASSERT_TRUE(other.tookTheKeyboard()) << "the other application had the keyboard";
+    TypedPanel ours;
+    fillWithOurColour(ours.window);
+    ours.window.setGeometry(200, 150, 520, 320);
+    ASSERT_TRUE(waitUntil([&] { return ours.window.windowHandle()->isExposed(); }, 10s));
+    X11PanelWindow::takeFocus(quint32(ours.window.winId()), 0);
+    ASSERT_TRUE(waitUntil([&] { return focusedWindow() == ours.window.winId(); }, 10s));
+    ASSERT_TRUE(waitUntil([] { return ourPixels(QGuiApplication::primaryScreen()->grabWindow(0).toImage()) > 10'000; }, 10s))
+        << "our window shows on the screen";
+    pause(300ms);
+    other.heard();
+
+    const QString typed(200, QLatin1Char('k'));
+    TypingUser typing(typed);
+    ASSERT_TRUE(typing.started());
+    int captures = 0;
+    while (typing.typing()) {
+        const AskAIImage shot = runTask(ScreenCapture::capture(640));
+        const QImage picture = QImage::fromData(shot.jpegData, "JPEG");
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_EQ(ourPixels(picture), 0) << "capture " << captures;
+        const QColor under = picture.pixelColor(230, 150);
+        EXPECT_TRUE(under.blue() > 170 && under.red() < 90) << "the other application's window shows: " << under.name().toStdString();
+        ++captures;
+        pause(40ms);
+    }
+    pause(500ms);
+
+    EXPECT_GE(captures, 5);
+    const QPair<int, int> heard = other.heard();
+    EXPECT_EQ(heard.first, 0) << "keys that landed in the other application";
+    EXPECT_EQ(heard.second, 0) << "times the other application got the keyboard";
+    EXPECT_EQ(ours.field->text().toStdString(), typed.toStdString()) << "the keys that reached our window";
+    EXPECT_TRUE(hasNoOpacitySet(ours.window)) << "our window has no opacity of its own again";
+    EXPECT_TRUE(waitUntil([] { return ourPixels(QGuiApplication::primaryScreen()->grabWindow(0).toImage()) > 10'000; }, 5s))
+        << "our window is back on the screen";
+}
+
+// A compositor that goes on painting our window after it was left out, as
+// xcompmgr paints a reshaped frame's last picture (here: a selection owner
+// that composites nothing, over another client of our window's colour): the
+// capture is refused with its reason, and our window comes back as it was.
+TEST(ScreenCaptureX11, AWindowTheScreenStillShowsIsNeverSent)
+{
+    // Too close to our colour to tell apart from our window, yet not the same, so the test sees which is on top.
+    const QColor stalePicture(250, 0, 250);
+    QProcess stale;
+    stale.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--paint"), stalePicture.name()});
+    ASSERT_TRUE(stale.waitForReadyRead(10'000));
+    StandInCompositor compositor;
+    ASSERT_TRUE(waitUntil([] { return CompositorWatch::instance().isRunning(); }, 10s));
+    QWidget ours;
+    fillWithOurColour(ours);
+    ours.setGeometry(200, 150, 520, 320);
+    ours.show();
+    ASSERT_TRUE(waitUntil([&] { return ours.windowHandle()->isExposed(); }, 10s));
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(ours.winId())});
+    const QPoint centre = ours.geometry().center();
+    ASSERT_TRUE(waitUntil([&] {
+        return QGuiApplication::primaryScreen()->grabWindow(0).toImage().pixelColor(centre) == kOurColour;
+    }, 10s)) << "our window is painted on top";
+
+    QString refusal;
+    try {
+        runTask(ScreenCapture::capture(640));
+    } catch (const VornError& error) {
+        refusal = error.description();
+    }
+    EXPECT_EQ(refusal.toStdString(), "Vorn's own windows stayed on the screen, so no screenshot was taken.");
+    EXPECT_TRUE(ours.isVisible());
+    EXPECT_TRUE(hasNoOpacitySet(ours)) << "our window has no opacity of its own again";
+    stale.kill();
+    stale.waitForFinished();
+}
+
+INSTANTIATE_TEST_SUITE_P(Compositors, ScreenCaptureUnderCompositor,
+                         testing::Values(CompositorRow{"none", {}}, CompositorRow{"xcompmgr", {QStringLiteral("xcompmgr")}},
+                                         CompositorRow{"picom", {QStringLiteral("picom"), QStringLiteral("--backend"),
+                                                                 QStringLiteral("xrender"), QStringLiteral("--config"),
+                                                                 QStringLiteral("/dev/null")}}),
+                         [](const testing::TestParamInfo<CompositorRow>& row) { return std::string(row.param.name); });
 }

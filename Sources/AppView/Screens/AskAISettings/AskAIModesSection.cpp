@@ -2,6 +2,7 @@
 
 #include "AppView/Screens/Common/SettingsSection.h"
 #include "AppView/ViewModels/AskAISettings/AskAIScreenVM.h"
+#include "AppView/ViewModels/AskAISettings/AskAISettingsTexts.h"
 #include "AskAI/AskAIPrefs.h"
 #include "Shared/Localized.h"
 #include "Theme/Components/ListGroup.h"
@@ -24,10 +25,10 @@ AskAIModesSection::AskAIModesSection(AskAIScreenVM& vm, QWidget* parent)
         new SectionHeader(localized("askai.section.general", "Ask AI")),
         new ListGroup({
             new Row(localized("askai.row.enabled", "Enable Text"),
-                    localized("askai.row.enabled.sub", "Type a question from any app with a global shortcut."),
+                    AskAISettingsTexts::textModeSubtitle(),
                     std::nullopt, false, text),
             new Row(localized("talkai.row.enabled", "Enable Voice"),
-                    localized("talkai.row.enabled.sub", "Talk with a voice model from any app with a global shortcut."),
+                    AskAISettingsTexts::voiceModeSubtitle(),
                     std::nullopt, true, voice),
         })));
     connect(&vm, &AskAIScreenVM::changed, this, &AskAIModesSection::refresh);

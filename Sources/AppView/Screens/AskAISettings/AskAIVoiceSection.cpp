@@ -7,7 +7,7 @@
 #include "AskAI/AskAIStore.h"
 #include "AskAI/TalkAIControlling.h"
 #include "AskAI/Views/HotKeyRecorder.h"
-#include "Shared/DesktopSession.h"
+#include "AppView/ViewModels/AskAISettings/AskAISettingsTexts.h"
 #include "Shared/Localized.h"
 #include "Theme/Components/FreeRow.h"
 #include "Theme/Components/ListGroup.h"
@@ -32,8 +32,7 @@ AskAIVoiceSection::AskAIVoiceSection(AppServices& services, AskAIStore& store, T
         false, 10,
         new AskAISettingsNotice(localized("talkai.microphone.warning", "No microphone was found, so Ask AI can't hear you."),
                                 &VORNTheme::amberDot,
-                                DesktopSession::isWayland() ? localized("talkai.microphone.connect", "Connect…")
-                                                            : localized("talkai.microphone.allow", "Allow…"),
+                                AskAISettingsTexts::microphoneAction(),
                                 [this] { model->allowMicrophone(); }));
     noModelRow = new FreeRow(
         false, 10,

@@ -1,6 +1,6 @@
 #include "AppView/Screens/AskAISettings/MicrophoneGuideSheet.h"
 
-#include "Shared/DesktopSession.h"
+#include "AppView/ViewModels/AskAISettings/AskAISettingsTexts.h"
 #include "Shared/Localized.h"
 #include "Theme/Components/VORNButton.h"
 #include "Theme/ThemeFont.h"
@@ -10,20 +10,7 @@
 #include <QVBoxLayout>
 
 MicrophoneGuideSheet::MicrophoneGuideSheet(Access access, QWidget* parent)
-    : AskAIGuideSheet(DesktopSession::isWayland()
-                          ? localized("talkai.guide.title_connect", "Connect a Microphone",
-                                      "Title of the microphone guide under Wayland, where there is nothing to allow")
-                          : localized("talkai.guide.title", "Allow Microphone Access",
-                                      "Title of the Ask AI voice microphone permission guide"),
-                      {localized("talkai.guide.step1", "Connect a microphone or headset, then click Continue.",
-                                 "First step of the microphone permission guide"),
-                       localized("talkai.guide.step2",
-                                 "If Vorn still finds none, open Sound Settings and check that an input device is "
-                                 "present and not muted.",
-                                 "Second step of the microphone permission guide"),
-                       localized("talkai.guide.step3",
-                                 "Choose a voice model below, then press the hotkey and start talking.",
-                                 "Third step of the microphone permission guide")},
+    : AskAIGuideSheet(AskAISettingsTexts::microphoneGuideTitle(), AskAISettingsTexts::microphoneGuideSteps(),
                       parent)
     , access(std::move(access))
 {

@@ -4,6 +4,7 @@
 #include "AppView/ViewModels/AskAISettings/AskAIScreenVM.h"
 #include "AskAI/AskAIPrefs.h"
 #include "AskAI/AskAIStore.h"
+#include "AskAI/ModelAPISession.h"
 #include "Config/Keychain.h"
 #include "Net/VORNClientError.h"
 #include "Net/NonHttpAnswer.h"
@@ -249,7 +250,8 @@ QCoro::Task<> AskAIServerSectionVM::testConnection()
     }
     // Qt reports an answer that is not HTTP as a closed connection: a look at what the server sends tells them apart.
     if (closed) {
-        auto probing = NonHttpAnswer::probe(endpoint->modelsURL().value_or(QUrl()));
+        auto probing = NonHttpAnswer::probe(
+            ModelAPISession::request(endpoint->modelsURL().value_or(QUrl()), endpoint->apiKey), QByteArrayLiteral("GET"));
         if (co_await probing)
             result = ConnectionCheck::failed(VORNClientError::invalidResponse().description());
         if (!self)

@@ -1,0 +1,98 @@
+#include "AskAI/OwnWindowPixels.h"
+
+#include "AskAI/OwnWindowsHidden.h"
+#include "AskAI/X11Keyboard.h"
+
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+struct FreeReply {
+    void operator()(void* reply) const { std::free(reply); }
+};
+template <typename T>
+using Reply = std::unique_ptr<T, FreeReply>;
+
+// Every fourth pixel across and down is plenty to tell a window from what lies under it.
+constexpr int kStep = 4;
+constexpr int kTolerance = 8;
+// A share of the samples seen again that chance does not give: what lies under a window is seldom that window.
+constexpr int kShownPercent = 90;
+
+bool alike(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) <= kTolerance && std::abs(qGreen(a) - qGreen(b)) <= kTolerance &&
+           std::abs(qBlue(a) - qBlue(b)) <= kTolerance;
+}
+
+// The window's own content as the X server keeps it, and where it lies on the X screen.
+QImage ownContent(xcb_connection_t* connection, xcb_window_t window, QPoint& at)
+{
+    Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
+    if (!geometry || geometry->width == 0 || geometry->height == 0)
+        return {};
+    Reply<xcb_translate_coordinates_reply_t> place(xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, window, X11Keyboard::rootWindow(), 0, 0), nullptr));
+    if (!place)
+        return {};
+    at = QPoint(place->dst_x, place->dst_y);
+    Reply<xcb_get_image_reply_t> image(xcb_get_image_reply(
+        connection,
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, geometry->width, geometry->height, ~0u),
+        nullptr));
+    const int bytes = image ? xcb_get_image_data_length(image.get()) : 0;
+    // 24 and 32 bit windows come as 32 bits a pixel; other depths are not told apart.
+    if (!image || (image->depth != 24 && image->depth != 32) || bytes < geometry->width * geometry->height * 4)
+        return {};
+    const QImage::Format format = image->depth == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    return QImage(xcb_get_image_data(image.get()), geometry->width, geometry->height, geometry->width * 4, format).copy();
+}
+
+}
+
+OwnWindowPixels OwnWindowPixels::take(const QImage& screen, QPoint origin)
+{
+    OwnWindowPixels pixels;
+    xcb_connection_t* connection = X11Keyboard::connection();
+    if (!connection)
+        return pixels;
+    for (QWindow* window : OwnWindowsHidden::shownWindows()) {
+        QPoint at;
+        const QImage own = ownContent(connection, xcb_window_t(window->winId()), at);
+        Window samples;
+        for (int y = 0; y < own.height(); y += kStep) {
+            for (int x = 0; x < own.width(); x += kStep) {
+                const QRgb colour = own.pixel(x, y);
+                const QPoint onShot = at + QPoint(x, y) - origin;
+                // Only what showed: opaque pixels of ours that the screen had.
+                if (qAlpha(colour) == 255 && screen.rect().contains(onShot) && alike(screen.pixel(onShot), colour))
+                    samples.push_back({onShot, colour});
+            }
+        }
+        if (!samples.empty())
+            pixels.m_windows.push_back(std::move(samples));
+    }
+    return pixels;
+}
+
+bool OwnWindowPixels::shows(const Window& window, const QImage& screen)
+{
+    qsizetype seen = 0;
+    for (const Sample& sample : window)
+        if (screen.rect().contains(sample.at) && alike(screen.pixel(sample.at), sample.colour))
+            ++seen;
+    return seen * 100 >= qsizetype(window.size()) * kShownPercent;
+}
+
+bool OwnWindowPixels::showIn(const QImage& screen) const
+{
+    for (const Window& window : m_windows)
+        if (shows(window, screen))
+            return true;
+    return false;
+}
