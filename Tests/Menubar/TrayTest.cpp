@@ -307,6 +307,31 @@ TEST_F(RealTrayWithItems, JoinTheTray)
     ASSERT_TRUE(trayPanelSheet(pictures).save(menubarRenderDir() + QStringLiteral("/tray-exported-pixmaps.png")));
 }
 
+// While an item's popover shows the item has no tooltip, so a host's tooltip
+// neither covers the popover nor stays on screen after it; it comes back
+// when the popover closes.
+TEST_F(RealTrayWithItems, NoTooltipWhileThePopoverShows)
+{
+    std::optional<QString> system;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const QString& service : m_bus.itemServices())
+            if (m_bus.itemProperty(service, QStringLiteral("Id")).toString() == QLatin1String("vorn.system.combined"))
+                system = service;
+        return system && m_bus.toolTipTitle(*system).value_or(QString()).startsWith(QStringLiteral("Vorn \u00b7 CPU"));
+    }, 20s));
+    for (int round = 0; round < 2; ++round) {
+        m_bus.activate(*system);
+        EXPECT_TRUE(waitUntil([&] { return m_bus.toolTipTitle(*system) == QString(); }, 10s))
+            << round << ": " << m_bus.toolTipTitle(*system).value_or(QStringLiteral("(none)")).toStdString();
+        EXPECT_EQ(visibleWindows(m_bus, m_vorn), 1);
+        m_bus.activate(*system);  // a second click closes it
+        EXPECT_TRUE(waitUntil([&] {
+            return m_bus.toolTipTitle(*system).value_or(QString()).startsWith(QStringLiteral("Vorn \u00b7 CPU"));
+        }, 10s)) << round;
+        EXPECT_TRUE(waitUntil([&] { return visibleWindows(m_bus, m_vorn) == 0; }, 10s));
+    }
+}
+
 // Model names reach the host exactly as written, and the menu carries no
 // shortcut hint that no host would deliver.
 class RealTrayWithNamedModels : public RealTray {
