@@ -3,7 +3,11 @@
 // on a private desktop with a tray host, at the default interval, no popover
 // open, with an API key as the welcome wizard writes it: with no tray items, with the live metric, and with
 // every item.
-// Prints the resident memory and the processor time used over one minute.
+// Prints the resident memory and the processor time used over one minute,
+// and how often the items told the host to read their pictures and tooltips
+// again. A child burns 0-8 % of a core in random one-second steps meanwhile
+// (the same steps in every run), so the bars move as on a quiet desktop and
+// the figure does not follow the machine's own load.
 #include "Menubar/TrayBus.h"
 #include "Support/FreePort.h"
 #include "Support/RunTask.h"
@@ -114,6 +118,28 @@ int fontFilesMapped(qint64 pid)
     return int(files.size());
 }
 
+// A child that keeps one core busy for a random 0-8 % of each second, in
+// slices of 10 ms; its random steps are seeded, so each run sees the same load.
+void startJitteringLoad(QProcess& load)
+{
+    static const char* script = R"(
+import random, time
+random.seed(73)
+while True:
+    share = random.uniform(0, 0.08)
+    second = time.monotonic() + 1
+    while time.monotonic() < second:
+        slice_end = time.monotonic() + 0.01
+        busy_until = time.monotonic() + 0.01 * share
+        while time.monotonic() < busy_until:
+            pass
+        time.sleep(max(0, slice_end - time.monotonic()))
+)";
+    load.setStandardOutputFile(QProcess::nullDevice());
+    load.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(script)});
+    load.waitForStarted(5000);
+}
+
 void pump(std::chrono::milliseconds span)
 {
     waitUntil([] { return false; }, span);
@@ -165,8 +191,11 @@ bool measure(const char* label, const QList<const char*>& switches, double cpuLi
         return false;
     }
     const qint64 pid = vorn.processId();
+    QProcess load;
+    startJitteringLoad(load);
     pump(10s);  // launch, server start, first polls and the visibility probe
-    const int refetchesBefore = bus.refetches();
+    const int picturesBefore = bus.pictureReads();
+    const int toolTipsBefore = bus.toolTipReads();
     const double cpuBefore = cpuSeconds(pid);
     const QMap<QString, ThreadTime> threadsBefore = threadTimes(pid);
     double peakMB = 0;
@@ -195,9 +224,12 @@ bool measure(const char* label, const QList<const char*>& switches, double cpuLi
     std::printf("  processor time:  %.3f s, %.3f %% of one core (limit %.2f %%; %.2f s in clock ticks)\n", exact,
                 exact / 60 * 100, cpuLimitPercent, cpu);
     std::printf("  by thread:       %s\n", qPrintable(perThread.join(QStringLiteral("; "))));
-    std::printf("  tray host reads: %d (pictures and tooltips read again after a change)\n",
-                bus.refetches() - refetchesBefore);
+    std::printf("  tray host reads: %d NewIcon, %d NewToolTip (each read again by the host)\n",
+                bus.pictureReads() - picturesBefore, bus.toolTipReads() - toolTipsBefore);
+    std::printf("  jittering load:  0-8 %% of a core in random 1 s steps, all the minute\n");
     std::fflush(stdout);
+    load.kill();
+    load.waitForFinished();
     ::kill(pid_t(pid), SIGTERM);
     if (!vorn.waitForFinished(10000))
         vorn.kill();

@@ -157,6 +157,13 @@ QByteArray DBusMenuExporter::iconData(QAction* action)
     return png;
 }
 
+bool DBusMenuExporter::hostInksSymbolicNames()
+{
+    // XDG_CURRENT_DESKTOP is a colon-separated list ("LXQt", "X-LXQt:LXQt").
+    const QStringList desktops = qEnvironmentVariable("XDG_CURRENT_DESKTOP").toUpper().split(QLatin1Char(':'));
+    return !desktops.contains(QLatin1String("LXQT")) && !desktops.contains(QLatin1String("X-LXQT"));
+}
+
 QVariantMap DBusMenuExporter::propertiesOf(QAction* action)
 {
     QVariantMap properties;
@@ -165,7 +172,7 @@ QVariantMap DBusMenuExporter::propertiesOf(QAction* action)
     } else {
         properties.insert(QStringLiteral("label"), literalLabel(action->text()));
         const QString iconName = action->property(iconNameProperty).toString();
-        if (!iconName.isEmpty() && action->isIconVisibleInMenu())
+        if (!iconName.isEmpty() && action->isIconVisibleInMenu() && hostInksSymbolicNames())
             properties.insert(QStringLiteral("icon-name"), iconName);
         else if (const QByteArray icon = iconData(action); !icon.isEmpty())
             properties.insert(QStringLiteral("icon-data"), icon);

@@ -40,7 +40,12 @@ public:
     // A freedesktop icon name set on an action under this property goes out
     // as the row's "icon-name" in place of its picture: hosts draw such names
     // in their own menu's text colour, dark or light.
+    // Hosts that do not ink them (LXQt's panel, a Qt host, draws a symbolic
+    // icon in its theme's own dark grey, unread on a dark menu) get the
+    // action's picture instead, drawn in the menu's text colour.
     static constexpr const char* iconNameProperty = "vornIconName";
+    // Whether the desktop's tray host draws named symbolic icons in its menu's text colour.
+    static bool hostInksSymbolicNames();
     // A QAction text ("&&" a literal ampersand) as a dbusmenu label ("__" a literal underscore).
     static QString literalLabel(const QString& actionText);
 

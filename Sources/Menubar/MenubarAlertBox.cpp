@@ -1,6 +1,7 @@
 #include "Menubar/MenubarAlertBox.h"
 
 #include "Shared/Localized.h"
+#include "Theme/Components/MessageBoxWidth.h"
 #include "Theme/Components/PlainTextBox.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@ void raise(QMessageBox& box)
 {
     // The informative text may quote the server's output: plain text only.
     showAsPlainText(box);
+    fitInformativeWidth(box);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.open();
     box.raise();

@@ -222,6 +222,10 @@ void MenubarController::trigger(const QString& id)
 
 void MenubarController::startServer()
 {
+    // A Start the user asks for gets its answer: the same conflict again shows
+    // its alert again, unless that alert is still on screen.
+    if (!m_portConflictAlertOpen)
+        m_lastPresentedPortConflictKey.reset();
     if (m_callbacks.startServer) {
         m_callbacks.startServer();
         return;

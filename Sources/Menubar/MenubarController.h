@@ -163,6 +163,7 @@ private:
     std::optional<QUrl> m_statsPollerBaseURL;
     std::optional<QString> m_lastPresentedFailureMessage;
     std::optional<QString> m_lastPresentedPortConflictKey;
+    bool m_portConflictAlertOpen = false;
 
     QList<ModelDTO> m_models;
     MenubarModelsMenu::Marks m_marks;

@@ -128,7 +128,11 @@ QCoro::Task<> MenubarController::presentPortConflictAlert(PortConflict conflict)
                         "Another process (%1) is listening on port %2. Choose a different port in Settings or "
                         "terminate that process.")
                   .arg(owner, portText);
+    const QPointer<MenubarController> self(this);
+    m_portConflictAlertOpen = true;
     auto presenting = m_alerts->presentPortConflict(
         localized("menubar.alert.port_in_use.title", "Port %1 is in use.").arg(portText), body);
     co_await presenting;
+    if (self)
+        m_portConflictAlertOpen = false;
 }

@@ -116,17 +116,24 @@ QImage barsBackdrop(const QList<MenubarMetricGlyph::Segment>& segments, qreal de
         key += u'|' + segment.tag.left(1);
     if (const auto found = painted.constFind(key); found != painted.cend())
         return *found;
-    QImage image = canvas(devicePixelRatio);
+    QImage initials = canvas(devicePixelRatio);
+    QPainter lettering(&initials);
+    lettering.setRenderHint(QPainter::Antialiasing);
+    const QList<BarColumn> columns = barColumns(segments.size());
+    for (qsizetype i = 0; i < segments.size(); ++i)
+        TrayLettering::draw(lettering, segments[i].tag.left(1), columns[i].tag, Qt::AlignHCenter, kInitialStyle,
+                            ink(0.85));
+    lettering.end();
+    QImage image = TrayInk::edged(initials);
+    // The empty track is only outlined, faintly: on a light panel a filled
+    // track outweighs a light level and the bar reads upside down.
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QList<BarColumn> columns = barColumns(segments.size());
-    for (qsizetype i = 0; i < segments.size(); ++i) {
-        QPainterPath track;
-        track.addRoundedRect(columns[i].track, kBarRadius, kBarRadius);
-        painter.fillPath(track, ink(0.18));
-        TrayLettering::draw(painter, segments[i].tag.left(1), columns[i].tag, Qt::AlignHCenter, kInitialStyle,
-                            ink(0.85));
-    }
+    const qreal hairline = 1 / devicePixelRatio;
+    painter.setPen(QPen(TrayInk::guide(), hairline));
+    for (const BarColumn& column : columns)
+        painter.drawRoundedRect(column.track.adjusted(hairline / 2, hairline / 2, -hairline / 2, -hairline / 2),
+                                kBarRadius, kBarRadius);
     painter.end();
     if (painted.size() > 16)
         painted.clear();  // theme and screen changes are rare; never let it grow
@@ -154,10 +161,10 @@ QImage MenubarMetricGlyph::barsImage(const QList<Segment>& segments, qreal devic
         QPainterPath bar;
         bar.addRoundedRect(QRectF(track.left(), track.bottom() - fill, track.width(), fill),
                            std::min(kBarRadius, fill / 2), std::min(kBarRadius, fill / 2));
-        painter.fillPath(bar, ink(0.9));
+        painter.fillPath(bar, TrayInk::solid());
     }
     painter.end();
-    return TrayInk::edged(image);
+    return image;
 }
 
 QIcon MenubarMetricGlyph::icon(const std::function<QImage(qreal)>& draw)

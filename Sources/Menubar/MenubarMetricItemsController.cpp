@@ -132,6 +132,8 @@ void MenubarMetricItemsController::clicked(MenubarMetricsStore::Kind kind)
     entry->popover->present(std::make_unique<MetricPopoverView>(kind, m_store, thenClose(m_openAppearanceSettings),
                                                                 thenClose(m_openDashboard)),
                             entry->item->geometry());
+    if (entry->popover->isVisible())
+        entry->item->silenceToolTipWhileShown(*entry->popover);
 }
 
 TrayItem* MenubarMetricItemsController::item(MenubarMetricsStore::Kind kind) const

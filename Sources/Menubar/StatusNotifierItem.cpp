@@ -136,6 +136,9 @@ void StatusNotifierItem::setIcon(const QIcon& icon)
     m_pixmaps = std::move(pixmaps);
     if (m_bus)
         emit NewIcon();
+    m_pictureUnpaired = true;
+    if (m_toolTipUnsent)
+        sendToolTip();
 }
 
 void StatusNotifierItem::setToolTip(const QString& text)
@@ -143,8 +146,28 @@ void StatusNotifierItem::setToolTip(const QString& text)
     if (text == m_toolTip)
         return;
     m_toolTip = text;
+    m_toolTipUnsent = true;
+    // Each signal makes the host read the item again. A tooltip's figures
+    // change more often than its picture, and a host reads the tooltip when
+    // it shows it anyway: the change goes out together with a new picture.
+    if (m_pictureUnpaired)
+        sendToolTip();
+}
+
+void StatusNotifierItem::showToolTipNow(const QString& text)
+{
+    if (text == m_toolTip)
+        return;
+    m_toolTip = text;
+    sendToolTip();
+}
+
+void StatusNotifierItem::sendToolTip()
+{
     if (m_bus)
         emit NewToolTip();
+    m_toolTipUnsent = false;
+    m_pictureUnpaired = false;
 }
 
 // The host waits for each reply: what a click does runs after it.

@@ -55,6 +55,9 @@ public:
 
     void setIcon(const QIcon& icon);
     void setToolTip(const QString& text);
+    // Sets the tooltip and tells the host at once, picture or not: for a
+    // change the user caused (a popover opening or closing), not the figures'.
+    void showToolTipNow(const QString& text);
     // Another menu under the same item: the host reads the new layout.
     void setMenu(QMenu* menu);
 
@@ -92,6 +95,7 @@ signals:
 
 private:
     void exportMenu();
+    void sendToolTip();
 
     TrayItemIdentity m_identity;
     QPointer<QMenu> m_menu;
@@ -101,6 +105,8 @@ private:
     std::unique_ptr<DBusMenuExporter> m_exporter;
     QList<DBusImage> m_pixmaps;
     QString m_toolTip;
+    bool m_toolTipUnsent = false;   // changed since the last NewToolTip
+    bool m_pictureUnpaired = false; // a NewIcon went out without a NewToolTip after it
     bool m_registered = false;
     quint64 m_registrationCalls = 0;  // a newer call outdates the answer to an older one
 };

@@ -143,6 +143,8 @@ void SystemMenubarItemsController::showCards(const QList<SystemStatKind>& kinds,
     m_popover->present(std::make_unique<SystemStatsPanelStack>(kinds, m_lastSnapshot,
                                                                MenubarMetricPrefs::refreshInterval()),
                        anchor);
+    if (m_item && m_popover->isVisible())
+        m_item->silenceToolTipWhileShown(*m_popover);
 }
 
 void SystemMenubarItemsController::closePopover()

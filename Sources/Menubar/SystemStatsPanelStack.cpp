@@ -198,13 +198,22 @@ qreal cpuCard(QPainter* painter, qreal top, const SystemStatsSnapshot& s, double
     CardWriter card(painter, top);
     const CardColors& c = card.colors();
     card.header(QStringLiteral("CPU"));
-    card.usageBar(localized("menubar.system.e_cores", "E-cores"), StatsFormat::percent(s.eCoreUsage),
-                  orZero(s.eCoreUsage), c.orange);
-    card.usageBar(localized("menubar.system.p_cores", "P-cores"), StatsFormat::percent(s.pCoreUsage),
-                  orZero(s.pCoreUsage), c.blue);
-    card.caption(localized("menubar.system.cpu_caption", "E (amber) / P (blue) usage"),
-                 StatsFormat::window(s.eHistory.size(), interval));
-    card.sparklines({{s.pHistory, c.blue}, {s.eHistory, c.orange}});
+    if (s.hybridCores) {
+        card.usageBar(localized("menubar.system.e_cores", "E-cores"), StatsFormat::percent(s.eCoreUsage),
+                      orZero(s.eCoreUsage), c.orange);
+        card.usageBar(localized("menubar.system.p_cores", "P-cores"), StatsFormat::percent(s.pCoreUsage),
+                      orZero(s.pCoreUsage), c.blue);
+        card.caption(localized("menubar.system.cpu_caption", "E (amber) / P (blue) usage"),
+                     StatsFormat::window(s.eHistory.size(), interval));
+        card.sparklines({{s.pHistory, c.blue}, {s.eHistory, c.orange}});
+    } else {
+        // No efficiency cores: one figure, not a reading of cores that do not exist.
+        card.usageBar(localized("menubar.system.cpu_usage", "Usage"), StatsFormat::percent(s.cpuTotalUsage),
+                      orZero(s.cpuTotalUsage), c.blue);
+        card.caption(localized("menubar.system.cpu_caption_single", "CPU usage"),
+                     StatsFormat::window(s.pHistory.size(), interval));
+        card.sparklines({{s.pHistory, c.blue}});
+    }
     card.divider();
     card.valueRow(localized("menubar.system.thermal", "Thermal"), StatsFormat::thermalLabel(s.thermalState));
     card.valueRow(localized("menubar.system.load_avg", "Load avg"),

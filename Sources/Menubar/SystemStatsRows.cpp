@@ -39,10 +39,14 @@ QList<MenuEntry> SystemStatsRows::rows(const SystemStatsSnapshot& s)
 QList<MenuEntry> SystemStatsRows::sampledRows(const SystemStatsSnapshot& s)
 {
     const SystemStatsSnapshot::Memory& memory = s.memory;
-    return {
-        MenuEntry::header(QStringLiteral("system.cpu"), QStringLiteral("CPU")),
-        row("system.eCores", localized("menubar.system.e_cores", "E-cores"), StatsFormat::percent(s.eCoreUsage)),
-        row("system.pCores", localized("menubar.system.p_cores", "P-cores"), StatsFormat::percent(s.pCoreUsage)),
+    QList<MenuEntry> cpu{MenuEntry::header(QStringLiteral("system.cpu"), QStringLiteral("CPU"))};
+    if (s.hybridCores)
+        cpu << row("system.eCores", localized("menubar.system.e_cores", "E-cores"), StatsFormat::percent(s.eCoreUsage))
+            << row("system.pCores", localized("menubar.system.p_cores", "P-cores"), StatsFormat::percent(s.pCoreUsage));
+    else
+        cpu << row("system.cpuUsage", localized("menubar.system.cpu_usage", "Usage"),
+                   StatsFormat::percent(s.cpuTotalUsage));
+    return cpu + QList<MenuEntry>{
         row("system.thermal", localized("menubar.system.thermal", "Thermal"), StatsFormat::thermalLabel(s.thermalState)),
         row("system.load", localized("menubar.system.load_avg", "Load avg"),
             SystemStatsSampler::formatLoadAverages(s.loadAverages)),

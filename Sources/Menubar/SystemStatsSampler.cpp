@@ -359,6 +359,7 @@ ThermalSeverity SystemStatsSampler::readThermalState() const
 SystemStatsSnapshot SystemStatsSampler::sample()
 {
     SystemStatsSnapshot snapshot;
+    snapshot.hybridCores = eCoreCount() > 0;
     if (const auto ticks = readCPUTicks()) {
         if (m_previousTicks) {
             if (const auto usage = clusterUsage(*m_previousTicks, *ticks, m_eCoreMask)) {

@@ -22,6 +22,9 @@ struct SystemStatsSnapshot {
         bool operator==(const Memory&) const = default;
     };
 
+    // The processor has efficiency cores beside its performance cores; without
+    // them the performance-core load is the whole processor's.
+    bool hybridCores = false;
     // The three processor loads are all present or all absent.
     std::optional<double> eCoreUsage;
     std::optional<double> pCoreUsage;

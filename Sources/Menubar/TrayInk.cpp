@@ -11,6 +11,18 @@ QColor TrayInk::color(qreal opacity)
     return ink;
 }
 
+QColor TrayInk::solid()
+{
+    return QColor(0x84, 0x84, 0x84);
+}
+
+QColor TrayInk::guide()
+{
+    QColor grey = solid();
+    grey.setAlphaF(0.6F);
+    return grey;
+}
+
 namespace {
 
 // `picture` over copies of its shape in the edge colour, one at each offset.

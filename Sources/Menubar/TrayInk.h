@@ -12,6 +12,14 @@
 class TrayInk {
 public:
     static QColor color(qreal opacity = 1);
+    // The ink of a solid area that must read as solid on any panel (a bar's
+    // level): a mid grey that stands out by more than 3:1 from panels from
+    // #202020 to #F6F6F6, where the light ink's edge alone would outline a
+    // light level on a light panel and the eye reads the track instead.
+    static QColor solid();
+    // A faint guide (a bar's empty track): seen on either panel, but under
+    // 3:1 on both, so it never reads as a level.
+    static QColor guide();
     // `picture` (drawn in color()) with a dark edge about one point wide around every stroke.
     static QImage edged(const QImage& picture);
     // Lettering: edged() where a stroke is two or more pixels wide, a dark

@@ -1,5 +1,6 @@
 #include "Menubar/TrayItem.h"
 
+#include "Menubar/MenubarPopover.h"
 #include "Menubar/StatusNotifierItem.h"
 #include "Menubar/StatusNotifierWatch.h"
 
@@ -51,10 +52,30 @@ void TrayItem::setIcon(const QIcon& icon)
 void TrayItem::setToolTip(const QString& text)
 {
     m_toolTip = text;
+    if (m_toolTipSilenced)
+        return;
     if (m_item)
         m_item->setToolTip(text);
     if (m_fallback)
         m_fallback->setToolTip(text);
+}
+
+void TrayItem::silenceToolTipWhileShown(MenubarPopover& popover)
+{
+    setToolTipSilenced(true);
+    connect(&popover, &MenubarPopover::closed, this, [this] { setToolTipSilenced(false); },
+            Qt::SingleShotConnection);
+}
+
+void TrayItem::setToolTipSilenced(bool silenced)
+{
+    if (silenced == m_toolTipSilenced)
+        return;
+    m_toolTipSilenced = silenced;
+    if (m_item)
+        m_item->showToolTipNow(shownToolTip());
+    if (m_fallback)
+        m_fallback->setToolTip(shownToolTip());
 }
 
 void TrayItem::setContextMenu(QMenu* menu)
@@ -139,7 +160,7 @@ void TrayItem::buildStatusNotifierItem()
 {
     m_item = std::make_unique<StatusNotifierItem>(m_identity, m_menu.data());
     m_item->setIcon(m_icon);
-    m_item->setToolTip(m_toolTip);
+    m_item->setToolTip(shownToolTip());
     connect(m_item.get(), &StatusNotifierItem::activated, this, [this] { emit activated(QSystemTrayIcon::Trigger); });
     connect(m_item.get(), &StatusNotifierItem::secondaryActivated, this,
             [this] { emit activated(QSystemTrayIcon::MiddleClick); });
@@ -153,7 +174,7 @@ void TrayItem::buildFallback()
     m_fallback = std::make_unique<QSystemTrayIcon>();
     m_fallback->setObjectName(m_identity.id);
     m_fallback->setIcon(m_icon);
-    m_fallback->setToolTip(m_toolTip);
+    m_fallback->setToolTip(shownToolTip());
     m_fallback->setContextMenu(m_menu.data());
     connect(m_fallback.get(), &QSystemTrayIcon::activated, this, &TrayItem::activated);
     m_fallback->show();

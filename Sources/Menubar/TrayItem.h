@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class MenubarPopover;
 class QMenu;
 class StatusNotifierItem;
 
@@ -31,6 +32,10 @@ public:
     QIcon icon() const { return m_icon; }
     void setToolTip(const QString& text);
     QString toolTip() const { return m_toolTip; }
+    // While `popover` shows, the item has no tooltip: a host's tooltip would
+    // cover the popover's top and, as the popover's grab hides the pointer's
+    // leaving from the panel, stay on screen stale after it closed.
+    void silenceToolTipWhileShown(MenubarPopover& popover);
     // Not owned; another may take its place at any time, the item staying on the tray.
     void setContextMenu(QMenu* menu);
 
@@ -64,10 +69,13 @@ private:
     void watcherAppeared();
     void followHost();
     void popUpMenu(QPoint at);
+    QString shownToolTip() const { return m_toolTipSilenced ? QString() : m_toolTip; }
+    void setToolTipSilenced(bool silenced);
 
     TrayItemIdentity m_identity;
     QIcon m_icon;
     QString m_toolTip;
+    bool m_toolTipSilenced = false;
     QPointer<QMenu> m_menu;
     bool m_visible = false;
     bool m_leftForQuit = false;  // shown no more

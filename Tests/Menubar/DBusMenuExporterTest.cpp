@@ -14,6 +14,7 @@
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cmath>
@@ -218,11 +219,24 @@ QImage hostMenuSheet(const QList<std::pair<QString, QIcon>>& rows)
 
 } // namespace
 
-// Hosts draw their menus dark or light and ink only named symbolic icons:
-// every row symbol goes out by name; a picture (the state dot) reads on a
-// dark menu too.
-TEST(DBusMenuExporter, RowSymbolsGoOutAsSymbolicNamesThatHostsInk)
+// Hosts draw their menus dark or light, and GTK hosts ink named symbolic
+// icons: there every row symbol goes out by name; a picture (the state dot)
+// reads on a dark menu too. LXQt's Qt host does not ink them: there every
+// row goes as a picture in the menu's text colour.
+struct HostDesktop {
+    const char* desktop;
+    int named;
+    int pictured;
+};
+
+class RowSymbols : public testing::TestWithParam<HostDesktop> {};
+
+TEST_P(RowSymbols, GoOutAsSymbolicNamesWhereHostsInkThem)
 {
+    const HostDesktop& host = GetParam();
+    const QByteArray before = qgetenv("XDG_CURRENT_DESKTOP");
+    qputenv("XDG_CURRENT_DESKTOP", host.desktop);
+    const auto restore = qScopeGuard([&] { qputenv("XDG_CURRENT_DESKTOP", before); });
     TempHome home;
     RecordingDesktop desktop;
     AnsweringAlerts alerts;
@@ -259,14 +273,35 @@ TEST(DBusMenuExporter, RowSymbolsGoOutAsSymbolicNamesThatHostsInk)
             drawn.append({label, QIcon::fromTheme(name)});
             ++named;
         } else if (!png.isEmpty()) {
-            EXPECT_TRUE(standsOutOn(QImage::fromData(png, "PNG"), darkMenu)) << label.toStdString();
+            const QImage picture = QImage::fromData(png, "PNG");
+            const bool stateDot = label.startsWith(QLatin1String("Server"));
+            if (host.named == 0 && !stateDot) {
+                // Drawn in the menu's text colour: its most opaque pixel is that colour.
+                QColor inked;
+                for (int y = 0; y < picture.height(); ++y)
+                    for (int x = 0; x < picture.width(); ++x)
+                        if (picture.pixelColor(x, y).alpha() > inked.alpha())
+                            inked = picture.pixelColor(x, y);
+                EXPECT_EQ(inked.rgb(), menu.palette().color(QPalette::WindowText).rgb()) << label.toStdString();
+            } else {
+                EXPECT_TRUE(standsOutOn(picture, darkMenu)) << label.toStdString();
+            }
             drawn.append({label, QIcon(QPixmap::fromImage(QImage::fromData(png, "PNG")))});
             ++pictured;
         }
     }
-    ASSERT_TRUE(hostMenuSheet(drawn).save(menubarRenderDir() + QStringLiteral("/tray-host-menu-rows.png")));
-    // The visible rows with a symbol: with no server, Start, Models, System Stats and its Show System Stats…,
-    // Serving Stats, the two links, Settings, About and Quit; and the model's Unload, Settings and Copy name.
-    EXPECT_EQ(named, 13);
-    EXPECT_EQ(pictured, 1);  // the header's state dot
+    ASSERT_TRUE(hostMenuSheet(drawn).save(menubarRenderDir() +
+                                          QStringLiteral("/tray-host-menu-rows-%1.png").arg(QLatin1String(host.desktop))));
+    EXPECT_EQ(named, host.named);
+    EXPECT_EQ(pictured, host.pictured);
 }
+
+// The visible rows with a symbol: with no server, Start, Models, System Stats and its Show System Stats…,
+// Serving Stats, the two links, Settings, About and Quit; and the model's Unload, Settings and Copy name
+// (13); and the header's state dot, always a picture.
+INSTANTIATE_TEST_SUITE_P(Hosts, RowSymbols,
+                         testing::Values(HostDesktop{"XFCE", 13, 1}, HostDesktop{"LXQt", 0, 14},
+                                         HostDesktop{"X-LXQt:LXQt", 0, 14}),
+                         [](const testing::TestParamInfo<HostDesktop>& info) {
+                             return QString::fromLatin1(info.param.desktop).remove(QLatin1Char('-')).remove(QLatin1Char(':')).toStdString();
+                         });

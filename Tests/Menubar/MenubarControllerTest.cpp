@@ -279,16 +279,20 @@ TEST_F(TrayController, AMarkThatNothingReleasesExpires)
     EXPECT_TRUE(m_controller->modelMarks().loadingIDs.isEmpty());
 }
 
-TEST_F(TrayController, ATakenPortRaisesOneConflictAlert)
+// Each Start the user asks for answers: the same owner again, once its alert
+// was answered, raises the alert again (the real application's test shows that
+// a Start while it is open raises no second one).
+TEST_F(TrayController, EachStartIntoATakenPortRaisesTheConflictAlert)
 {
     QTcpServer squatter;
     ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost, quint16(m_port)));
     make();
     m_controller->trigger(QStringLiteral("start"));
     ASSERT_TRUE(waitUntil([&] { return !m_alerts.conflicts.isEmpty(); }, 20s)) << text("header").toStdString();
-    m_controller->trigger(QStringLiteral("start"));  // the same owner again: no second alert
+    m_controller->trigger(QStringLiteral("start"));
+    ASSERT_TRUE(waitUntil([&] { return m_alerts.conflicts.size() == 2; }, 20s)) << m_alerts.conflicts.size();
     waitUntil([] { return false; }, 500ms);
-    ASSERT_EQ(m_alerts.conflicts.size(), 1);
+    ASSERT_EQ(m_alerts.conflicts.size(), 2);
     EXPECT_EQ(m_alerts.conflicts[0].title, QStringLiteral("Port %1 is in use.").arg(m_port));
     EXPECT_TRUE(m_alerts.conflicts[0].text.startsWith(QStringLiteral("Another process (")));
     EXPECT_TRUE(m_alerts.conflicts[0].text.endsWith(

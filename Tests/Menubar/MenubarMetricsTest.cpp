@@ -223,6 +223,37 @@ TEST(MenubarMetricGlyph, SquareGlyphsReadOnLightAndDarkPanels)
     EXPECT_EQ(MenubarMetricGlyph::barsImage({{"CPU", 0.1}, {"MEM", 0.5}}, 2), low);
 }
 
+// A bar must read as its level on a light panel as on a dark one: what stands
+// out from the panel by 3:1 in the bar's column grows with the level, and
+// nothing does for an unknown figure (a track drawn as strongly as a level
+// reads as a full bar).
+struct BarPanel {
+    QColor panel;
+    int dpr;
+    friend void PrintTo(const BarPanel& c, std::ostream* out) { *out << c.panel.name().toStdString() << '@' << c.dpr; }
+};
+
+class BarLevels : public testing::TestWithParam<BarPanel> {};
+
+TEST_P(BarLevels, WhatStandsOutGrowsWithTheLevel)
+{
+    const BarPanel& c = GetParam();
+    // The bar's column, above its initial.
+    const int barBottom = 15 * c.dpr;
+    const auto standing = [&](std::optional<double> level) {
+        return pixelsStandingOut(MenubarMetricGlyph::barsImage({{"CPU", level}}, c.dpr), c.panel, 3, 0, barBottom);
+    };
+    const int unknown = standing(std::nullopt), empty = standing(0), half = standing(0.5), full = standing(1);
+    EXPECT_EQ(unknown, 0);
+    EXPECT_GT(empty, 0);
+    EXPECT_GT(half, empty + 10 * c.dpr * c.dpr);
+    EXPECT_GT(full, half + 10 * c.dpr * c.dpr);
+}
+
+INSTANTIATE_TEST_SUITE_P(LightAndDarkPanels, BarLevels,
+                         testing::Values(BarPanel{QColor(0xf0, 0xf0, 0xf0), 1}, BarPanel{QColor(0xf0, 0xf0, 0xf0), 2},
+                                         BarPanel{QColor(0x20, 0x20, 0x20), 1}, BarPanel{QColor(0x20, 0x20, 0x20), 2}));
+
 // Whether this process has a font file or a cache of the font lookup mapped:
 // what writing in a system font costs the process.
 bool fontFilesMapped()

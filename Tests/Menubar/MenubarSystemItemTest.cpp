@@ -29,6 +29,7 @@ protected:
 SystemStatsSnapshot busySnapshot()
 {
     SystemStatsSnapshot s;
+    s.hybridCores = true;
     s.eCoreUsage = 0.23;
     s.pCoreUsage = 0.71;
     s.cpuTotalUsage = 0.423;
@@ -124,6 +125,22 @@ TEST(SystemStatsCards, StackOrderAndRules)
     const SystemStatsPanelStack both({SystemStatKind::memory, SystemStatKind::cpu}, {}, 1);
     EXPECT_EQ(both.sizeHint().height(), memory.sizeHint().height() + 9 + cpu.sizeHint().height());
     EXPECT_EQ(both.sizeHint().width(), SystemStatsPanelStack::panelWidth);
+}
+
+// A processor without efficiency cores gets one load bar, not an E and a P bar.
+TEST(SystemStatsCards, OneProcessorBarWithoutEfficiencyCores)
+{
+    SystemStatsSnapshot uniform = busySnapshot();
+    uniform.hybridCores = false;
+    const SystemStatsPanelStack hybrid({SystemStatKind::cpu}, busySnapshot(), 1);
+    const SystemStatsPanelStack single({SystemStatKind::cpu}, uniform, 1);
+    EXPECT_LT(single.sizeHint().height(), hybrid.sizeHint().height());
+    for (Appearance::Scheme scheme : {Appearance::Scheme::light, Appearance::Scheme::dark}) {
+        Appearance appearance(scheme, false);
+        SystemStatsPanelStack shown({SystemStatKind::cpu}, uniform, 1);
+        saveRender(shown, QStringLiteral("tray-system-cpu-uniform-") +
+                              (scheme == Appearance::Scheme::dark ? QStringLiteral("dark") : QStringLiteral("light")));
+    }
 }
 
 TEST(SystemStatsCards, Render)

@@ -90,6 +90,7 @@ TEST(SystemStatsSampler, ReadsProcStatOfAHybridMachineBetweenSamples)
     EXPECT_EQ(sampler.eCoreMask(), QList<bool>({false, false, true, true}));
 
     const SystemStatsSnapshot first = sampler.sample();
+    EXPECT_TRUE(first.hybridCores);
     EXPECT_FALSE(first.eCoreUsage);
     EXPECT_FALSE(first.cpuTotalUsage);
     EXPECT_TRUE(first.eHistory.isEmpty());
@@ -125,6 +126,8 @@ TEST(SystemStatsSampler, EfficiencyCoresOfABigLittleMachineAreTheLowestCapacity)
     uniform.write("sys/devices/system/cpu/cpu1/cpu_capacity", "1024");
     EXPECT_TRUE(SystemStatsSampler(uniform.root()).eCoreMask().isEmpty());
     EXPECT_EQ(SystemStatsSampler(uniform.root()).eCoreCount(), 0);
+    EXPECT_FALSE(SystemStatsSampler(uniform.root()).sample().hybridCores);
+    EXPECT_TRUE(SystemStatsSampler(machine.root()).sample().hybridCores);
 }
 
 TEST(SystemStatsSampler, MemoryBreakdownFromMeminfo)
@@ -364,7 +367,7 @@ TEST(SystemStatsRows, TheCardsValuesAsTextRows)
 {
     // Before the first reading (a host that reads the rows without opening the submenu) no figure reads as zero.
     EXPECT_EQ(texts(SystemStatsRows::rows({})),
-              QStringList({"E-cores:  \u2014", "P-cores:  \u2014", "Thermal:  \u2014", "Load avg:  \u2014",
+              QStringList({"Usage:  \u2014", "Thermal:  \u2014", "Load avg:  \u2014",
                            "Uptime:  \u2014", "GPU:  \u2014", "GPU memory:  \u2014", "In use:  \u2014",
                            "Wired:  \u2014", "Active:  \u2014", "Compressed:  \u2014", "Free:  \u2014"}));
     EXPECT_TRUE(findEntry(SystemStatsRows::rows({}), QLatin1String(SystemStatsRows::openCardsID)));
@@ -372,8 +375,9 @@ TEST(SystemStatsRows, TheCardsValuesAsTextRows)
     SystemStatsSnapshot idle;
     idle.memory.totalBytes = 8 * kGiB;
     idle.memory.freeBytes = 8 * kGiB;
-    EXPECT_EQ(texts(SystemStatsRows::rows(idle)).value(4), QStringLiteral("Uptime:  0m"));
+    EXPECT_EQ(texts(SystemStatsRows::rows(idle)).value(3), QStringLiteral("Uptime:  0m"));
     SystemStatsSnapshot busy;
+    busy.hybridCores = true;
     busy.eCoreUsage = 0.25;
     busy.pCoreUsage = 0.9;
     busy.cpuTotalUsage = 0.6;
@@ -388,6 +392,19 @@ TEST(SystemStatsRows, TheCardsValuesAsTextRows)
                            "Uptime:  1d 1h", "GPU:  50%", "GPU memory:  3.00 GB in use", "16.0 / 32 GB:  50%",
                            "Wired:  4.0 GB", "Active:  10.0 GB", "Compressed:  2.0 GB", "Free:  16.0 GB"}));
     EXPECT_TRUE(findEntry(SystemStatsRows::rows(busy), QLatin1String(SystemStatsRows::openCardsID)));
+}
+
+// Without efficiency cores the processor has one load: no "E-cores 0%" beside it.
+TEST(SystemStatsRows, OneProcessorFigureWithoutEfficiencyCores)
+{
+    SystemStatsSnapshot uniform;
+    uniform.eCoreUsage = 0;
+    uniform.pCoreUsage = 0.9;
+    uniform.cpuTotalUsage = 0.9;
+    uniform.memory.totalBytes = 8 * kGiB;
+    const QStringList rows = texts(SystemStatsRows::rows(uniform));
+    EXPECT_EQ(rows.mid(0, 2), QStringList({"Usage:  90%", "Thermal:  Nominal"})) << rows.join('\n').toStdString();
+    EXPECT_TRUE(rows.filter(QStringLiteral("cores")).isEmpty()) << rows.join('\n').toStdString();
 }
 
 TEST(SystemStatsSampling, RunsWhileTheSubmenuIsOpenOrASystemItemIsShown)

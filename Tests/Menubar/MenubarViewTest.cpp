@@ -22,10 +22,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
 
 
 #include <gtest/gtest.h>
@@ -268,6 +270,8 @@ TEST(AlertBox, IconNoticesShowTheirGuidanceWhole)
         {"hidden", MenubarIconRecovery::hiddenTitle(), MenubarIconRecovery::hiddenText(QStringLiteral("GNOME")), true},
         {"restored", MenubarIconRecovery::restoreTitle(), MenubarIconRecovery::restoreText(QStringLiteral("KDE"), true),
          true},
+        {"rebuilt", MenubarIconRecovery::restoreTitle(), MenubarIconRecovery::restoreText(QStringLiteral("KDE"), false),
+         false},
     };
     for (const Look look : {looks[0], looks[1]}) {
         Appearance appearance(look.scheme, false);
@@ -277,6 +281,17 @@ TEST(AlertBox, IconNoticesShowTheirGuidanceWhole)
             QMessageBox* box = nullptr;
             ASSERT_TRUE(waitUntil([&] { return (box = shownMessageBox()) != nullptr; }));
             EXPECT_EQ(box->informativeText(), notice.text);
+            // Lines of a reading width, not a narrow column of three-word lines.
+            const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+            ASSERT_TRUE(label);
+            const auto gaps = notice.text.count(QStringLiteral("\n\n"));
+            const QFontMetrics metrics = label->fontMetrics();
+            const int shown = metrics.boundingRect(QRect(0, 0, label->width(), 10000), Qt::TextWordWrap, notice.text)
+                                  .height() / metrics.lineSpacing();
+            const int lines = std::max(1, int(shown - gaps));
+            const auto words = notice.text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts).size();
+            EXPECT_GE(double(words) / lines, 6.0) << notice.name << ": " << words << " words in " << lines << " lines, "
+                                                  << box->width() << "x" << box->height();
             saveRender(*box, QStringLiteral("tray-icon-notice-%1-%2").arg(QLatin1String(notice.name),
                                                                           QLatin1String(look.name)));
             box->escapeButton()->click();

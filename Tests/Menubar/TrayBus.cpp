@@ -318,4 +318,13 @@ void TrayBus::click(const QString& service, int id)
     m_bus->call(call, QDBus::Block, 5000);
 }
 
+void TrayBus::activate(const QString& service)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/StatusNotifierItem"),
+                                                       QStringLiteral("org.kde.StatusNotifierItem"),
+                                                       QStringLiteral("Activate"));
+    call << 0 << 0;
+    m_bus->call(call, QDBus::Block, 5000);
+}
+
 #include "TrayBus.moc"

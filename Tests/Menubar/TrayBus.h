@@ -63,7 +63,6 @@ public:
     // Every registered tray item, in the order they registered.
     const QStringList& itemServices() const { return m_items; }
     // How often the host read an item's picture or tooltip again after it announced a change.
-    int refetches() const { return m_pictureReads + m_toolTipReads; }
     int pictureReads() const { return m_pictureReads; }
     int toolTipReads() const { return m_toolTipReads; }
     // The title of an item's tooltip (its text as the application set it).
@@ -72,6 +71,8 @@ public:
     std::optional<DBusMenuRow> layout(const QString& service);
     void aboutToShow(const QString& service, int id);
     void click(const QString& service, int id);
+    // A left click on the item's icon, as a host sends it.
+    void activate(const QString& service);
 
 private:
     friend class TrayWatcher;

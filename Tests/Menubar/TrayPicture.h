@@ -18,18 +18,49 @@ inline double trayLuminance(const QColor& c)
     return 0.2126 * c.redF() + 0.7152 * c.greenF() + 0.0722 * c.blueF();
 }
 
+// `picture` over `panel`, pixel for pixel.
+inline QImage laidOn(const QImage& picture, const QColor& panel)
+{
+    QImage laid(picture.size(), QImage::Format_ARGB32);
+    laid.fill(panel);
+    QPainter painter(&laid);
+    QImage source = picture;
+    source.setDevicePixelRatio(1);
+    painter.drawImage(0, 0, source);
+    return laid;
+}
+
+// The relative luminance of the contrast rule (linear light, 0 to 1).
+inline double contrastLuminance(const QColor& c)
+{
+    const auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+
+inline double contrastRatio(const QColor& a, const QColor& b)
+{
+    const double la = contrastLuminance(a), lb = contrastLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// How many pixels of `picture` laid on `panel` stand out from it by at least
+// `ratio`, in the rows [top, bottom) (all rows when `bottom` is negative).
+inline int pixelsStandingOut(const QImage& picture, const QColor& panel, double ratio = 3, int top = 0,
+                             int bottom = -1)
+{
+    const QImage laid = laidOn(picture, panel);
+    int count = 0;
+    for (int y = top; y < (bottom < 0 ? laid.height() : bottom); ++y)
+        for (int x = 0; x < laid.width(); ++x)
+            count += contrastRatio(laid.pixelColor(x, y), panel) >= ratio;
+    return count;
+}
+
 // Which pixels of `picture`, laid on `panel`, stand out from it clearly (by at
 // least 40 % of the luminance range): what the eye reads.
 inline QList<QList<bool>> readsOn(const QImage& picture, const QColor& panel)
 {
-    QImage laid(picture.size(), QImage::Format_ARGB32);
-    laid.fill(panel);
-    {
-        QPainter painter(&laid);
-        QImage source = picture;
-        source.setDevicePixelRatio(1);
-        painter.drawImage(0, 0, source);
-    }
+    const QImage laid = laidOn(picture, panel);
     const double ground = trayLuminance(panel);
     QList<QList<bool>> reads(laid.height(), QList<bool>(laid.width()));
     for (int y = 0; y < laid.height(); ++y)

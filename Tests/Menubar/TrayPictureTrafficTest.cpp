@@ -24,10 +24,11 @@ SystemStatsSnapshot processorAt(double load)
 
 } // namespace
 
-// A host reads the whole picture again on each NewIcon. An idle processor
-// moves between the lowest bar levels, which all draw the same stub: the
-// tooltip follows each percentage, the picture goes out only when it changes.
-// The tooltip's read tells that everything sent before it has arrived.
+// A host reads the whole item again on each NewIcon and NewToolTip. An idle
+// processor moves between the lowest bar levels, which all draw the same
+// stub: the picture goes out only when it changes, and the tooltip (whose
+// whole percentages change more often than the bars) only with it; a host
+// reads the tooltip anyway when it shows it.
 TEST(TrayPictureTraffic, APictureThatLooksTheSameIsNotSentAgain)
 {
     TrayBus bus;
@@ -45,14 +46,22 @@ TEST(TrayPictureTraffic, APictureThatLooksTheSameIsNotSentAgain)
         double load;
         bool pictureSent;
     };
-    const QList<Step> steps = {{0.08, false}, {0.05, false}, {0.5, true}, {0.03, true}, {0.01, false}};
+    // Steps that send nothing are counted at the next step that sends a picture.
+    const QList<Step> steps = {{0.08, false}, {0.05, false}, {0.5, true}, {0.03, true}, {0.01, false}, {0.6, true}};
+    int pictures = bus.pictureReads();
+    int toolTips = bus.toolTipReads();
     for (const Step& step : steps) {
-        const int pictures = bus.pictureReads();
-        const int toolTips = bus.toolTipReads();
         items.setLastSnapshot(processorAt(step.load));
         items.sync();
-        ASSERT_TRUE(waitUntil([&] { return bus.toolTipReads() > toolTips; }, 10s)) << step.load;
-        EXPECT_EQ(bus.pictureReads() - pictures, step.pictureSent ? 1 : 0) << step.load;
+        if (!step.pictureSent)
+            continue;
+        ASSERT_TRUE(waitUntil([&] { return bus.toolTipReads() > toolTips && bus.pictureReads() > pictures; }, 10s))
+            << step.load;
+        waitUntil([] { return false; }, 300ms);  // anything more that was sent arrives meanwhile
+        EXPECT_EQ(bus.pictureReads() - pictures, 1) << step.load;
+        EXPECT_EQ(bus.toolTipReads() - toolTips, 1) << step.load;
+        pictures = bus.pictureReads();
+        toolTips = bus.toolTipReads();
     }
     Preferences::shared().remove(QStringLiteral("menubar.showCPU"));
 }

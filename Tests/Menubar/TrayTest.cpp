@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QSettings>
+#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -152,18 +153,28 @@ TEST_F(RealTray, ShowsTheServerAndItsStatsLoadsAModelAndStops)
     EXPECT_TRUE(menu().find(QStringLiteral("Server is off")));
 }
 
-// The windows of `vorn` on screen (the alert, the main window) on `bus`'s display.
-int visibleWindows(const TrayBus& bus, const QProcess& vorn)
+// Runs `xdotool` with `arguments` on `bus`'s display; its output lines.
+QStringList xdotool(const TrayBus& bus, const QStringList& arguments)
 {
-    QProcess search;
+    QProcess tool;
     QProcessEnvironment display = QProcessEnvironment::systemEnvironment();
     display.insert(QStringLiteral("DISPLAY"), bus.display());
-    search.setProcessEnvironment(display);
-    search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                             QStringLiteral("--pid"), QString::number(vorn.processId()),
-                                             QStringLiteral("--name"), QStringLiteral(".")});
-    search.waitForFinished(5000);
-    return int(QString::fromUtf8(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).size());
+    tool.setProcessEnvironment(display);
+    tool.start(QStringLiteral("xdotool"), arguments);
+    tool.waitForFinished(5000);
+    return QString::fromUtf8(tool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+// The windows of `vorn` on screen (the alert, the main window) on `bus`'s display.
+QStringList vornWindows(const TrayBus& bus, const QProcess& vorn)
+{
+    return xdotool(bus, {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                         QString::number(vorn.processId()), QStringLiteral("--name"), QStringLiteral(".")});
+}
+
+int visibleWindows(const TrayBus& bus, const QProcess& vorn)
+{
+    return int(vornWindows(bus, vorn).size());
 }
 
 // The log's messages without their timestamps.
@@ -294,6 +305,31 @@ TEST_F(RealTrayWithItems, JoinTheTray)
                                                   {"vorn.metric.average", "Vorn AVG"},
                                                   {"vorn.system.combined", "Vorn system stats"}}));
     ASSERT_TRUE(trayPanelSheet(pictures).save(menubarRenderDir() + QStringLiteral("/tray-exported-pixmaps.png")));
+}
+
+// While an item's popover shows the item has no tooltip, so a host's tooltip
+// neither covers the popover nor stays on screen after it; it comes back
+// when the popover closes.
+TEST_F(RealTrayWithItems, NoTooltipWhileThePopoverShows)
+{
+    std::optional<QString> system;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const QString& service : m_bus.itemServices())
+            if (m_bus.itemProperty(service, QStringLiteral("Id")).toString() == QLatin1String("vorn.system.combined"))
+                system = service;
+        return system && m_bus.toolTipTitle(*system).value_or(QString()).startsWith(QStringLiteral("Vorn \u00b7 CPU"));
+    }, 20s));
+    for (int round = 0; round < 2; ++round) {
+        m_bus.activate(*system);
+        EXPECT_TRUE(waitUntil([&] { return m_bus.toolTipTitle(*system) == QString(); }, 10s))
+            << round << ": " << m_bus.toolTipTitle(*system).value_or(QStringLiteral("(none)")).toStdString();
+        EXPECT_EQ(visibleWindows(m_bus, m_vorn), 1);
+        m_bus.activate(*system);  // a second click closes it
+        EXPECT_TRUE(waitUntil([&] {
+            return m_bus.toolTipTitle(*system).value_or(QString()).startsWith(QStringLiteral("Vorn \u00b7 CPU"));
+        }, 10s)) << round;
+        EXPECT_TRUE(waitUntil([&] { return visibleWindows(m_bus, m_vorn) == 0; }, 10s));
+    }
 }
 
 // Model names reach the host exactly as written, and the menu carries no
@@ -508,6 +544,58 @@ TEST(FailedStartTray, TheIconOutlivesTheRebuiltMenuAndStartTriesAgain)
         return output.contains("Vorn: start failed \xe2\x80\x94 Port must be a number between 1 and 65535.");
     }, 10s)) << output.toStdString();
     quit(vorn);
+}
+
+
+// The port is held by another program: every Start chosen from the menu
+// answers with the conflict alert again once the last one was dismissed, and
+// a Start while it is still open shows no second copy.
+TEST(PortHeldTray, EveryStartFromTheMenuShowsTheConflictAlertAgain)
+{
+    TempHome home;
+    TrayBus bus;
+    ASSERT_TRUE(bus.ready());
+    const int port = freeLoopbackPort();
+    QProcess holder;
+    holder.start(QStringLiteral("python3"), {QStringLiteral("-m"), QStringLiteral("http.server"), QString::number(port),
+                                             QStringLiteral("--bind"), QStringLiteral("127.0.0.1")});
+    ASSERT_TRUE(holder.waitForStarted());
+    ASSERT_TRUE(waitUntil([&] {
+        QTcpSocket probe;
+        probe.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
+        return probe.waitForConnected(500);
+    }, 10s));
+    QProcess vorn;
+    launch(vorn, home, bus, port);
+    ASSERT_TRUE(waitUntil([&] { return bus.itemService().has_value() || vorn.state() == QProcess::NotRunning; }, 20s));
+    const QString service = *bus.itemService();
+    const auto menu = [&] { return bus.layout(service).value_or(DBusMenuRow{}); };
+    const auto alertsShown = [&] { return visibleWindows(bus, vorn); };
+    const auto clickStart = [&] {
+        const DBusMenuRow* start = menu().find(QStringLiteral("Start Server"));
+        ASSERT_TRUE(start) << menu().lines().join('\n').toStdString();
+        bus.click(service, start->id);
+    };
+    ASSERT_TRUE(waitUntil([&] { return alertsShown() == 1; }, 20s)) << vorn.readAll().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return menu().find(QStringLiteral("Start Server")) != nullptr; }, 10s));
+
+    // While it is open a Start shows no second one.
+    clickStart();
+    waitUntil([] { return false; }, 2s);
+    EXPECT_EQ(alertsShown(), 1);
+
+    for (int round = 0; round < 2; ++round) {
+        const QStringList alert = vornWindows(bus, vorn);
+        ASSERT_EQ(alert.size(), 1);
+        xdotool(bus, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), alert.first(), QStringLiteral("key"),
+                      QStringLiteral("Return")});
+        ASSERT_TRUE(waitUntil([&] { return alertsShown() == 0; }, 10s)) << "the alert was not dismissed";
+        clickStart();
+        EXPECT_TRUE(waitUntil([&] { return alertsShown() == 1; }, 20s)) << "round " << round << ": no alert";
+    }
+    quit(vorn);
+    holder.kill();
+    holder.waitForFinished();
 }
 
 } // namespace

@@ -2,9 +2,9 @@
 
 #include "Shared/Localized.h"
 #include "Theme/Components/FooterBar.h"
+#include "Theme/Components/MessageBoxWidth.h"
 #include "Theme/Components/VORNButton.h"
 
-#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -35,12 +35,7 @@ QMessageBox* askAfterReset(QWidget* parent, std::function<void()> undo, std::fun
     box->setInformativeText(localized("settings.reset_defaults.message",
                                       "Settings have been reset to defaults. Click Apply to save the changes.",
                                       "Message of the reset notice"));
-    // A message box sizes its texts to its small default width, a narrow
-    // column of wrapped words: the message asks for its own width, within reason.
-    if (auto* message = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
-        constexpr int widestMessage = 380;
-        message->setMinimumWidth(std::min(widestMessage, message->fontMetrics().horizontalAdvance(message->text()) + 2));
-    }
+    fitInformativeWidth(*box);
     box->setWindowModality(Qt::WindowModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->addButton(localized("common.cancel", "Cancel", "Common cancel button label"), QMessageBox::RejectRole);
