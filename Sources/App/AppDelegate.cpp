@@ -432,8 +432,20 @@ bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
 
 void AppDelegate::quit()
 {
-    m_explicitQuitRequested = true;
-    requestTermination();
+    // A value the checks refuse keeps the other unsaved edits from being sent:
+    // the user is asked, as when leaving the screen, before a quit drops them.
+    QPointer<AppDelegate> self = this;
+    const auto quitNow = [self] {
+        if (!self)
+            return;
+        self->m_explicitQuitRequested = true;
+        self->requestTermination();
+    };
+    auto* window = qobject_cast<AppView*>(m_mainWindow.data());
+    if (window && !window->leaveScreenThen(quitNow))
+        presentAppView();
+    else if (!window)
+        quitNow();
 }
 
 void AppDelegate::requestTermination(std::optional<QuitGate::Reason> reason)
