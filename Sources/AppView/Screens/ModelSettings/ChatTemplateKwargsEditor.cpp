@@ -8,6 +8,7 @@
 #include "Theme/Components/FreeRow.h"
 #include "Theme/Components/ListGroup.h"
 #include "Theme/Components/VORNButton.h"
+#include "Theme/FocusKeeper.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
 
@@ -104,6 +105,8 @@ void ChatTemplateKwargsEditor::placeRows(const QList<QUuid>& ids, const QList<Ro
     entryEditors = editors;
     entryRows = rows.mid(1);
     group->setRows(rows);
+    // Rows kept across a reorder keep their place in the focus chain unless told.
+    FocusKeeper::orderTabs(this);
 }
 
 void ChatTemplateKwargsEditor::rebuild()
