@@ -169,6 +169,8 @@ struct CardCase {
     const char* repoId;
 };
 
+void PrintTo(const CardCase& c, std::ostream* os) { *os << c.name; }
+
 class SmallScreenCards : public testing::TestWithParam<CardCase> {};
 
 TEST_P(SmallScreenCards, TheModelCardKeepsItsFooterOnScreen)
