@@ -361,6 +361,31 @@ INSTANTIATE_TEST_SUITE_P(
                     "scale", false, "3", "4", QJsonObject{{"enable_thinking", true}, {"scale", 34}}}),
     [](const testing::TestParamInfo<ReorderCase>& info) { return std::string(info.param.name); });
 
+TEST_F(ModelSettingsTypingTest, ANewCustomKeywordTakesTheKeysInItsKeyField)
+{
+    rig.fixture.storeSettings(Fixture::plain, R"({"chat_template_kwargs": {"scale": 1}})");
+    rig.services->setModelDetailPage(Page::advanced);
+    auto screen = typing.open(Fixture::plain);
+    auto* page = qobject_cast<AdvancedPage*>(screen->page());
+    ASSERT_NE(page, nullptr);
+    ChatTemplateKwargsEditor* kwargs = page->chatTemplateEditor();
+    QAction* custom = nullptr;
+    for (QMenu* menu : kwargs->findChildren<QMenu*>())
+        for (QAction* action : menu->actions())
+            if (action->text() == QStringLiteral("custom…"))
+                custom = action;
+    ASSERT_NE(custom, nullptr);
+    custom->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(kwargs->editors().size(), 2);
+    EntryEditor* added = nullptr;
+    for (EntryEditor* editor : kwargs->editors())
+        if (editor->keyInput() && editor->keyInput()->text().isEmpty())
+            added = editor;
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(screen->focusWidget(), added->keyInput()->field());
+}
+
 TEST_F(ModelSettingsTypingTest, AWholeRealKeywordValueIsSentAsAReal)
 {
     rig.fixture.storeSettings(Fixture::plain, R"({"chat_template_kwargs": {"k": 1}})");

@@ -7,6 +7,7 @@
 #include "Shared/Localized.h"
 #include "Theme/Components/FreeRow.h"
 #include "Theme/Components/ListGroup.h"
+#include "Theme/Components/TextInput.h"
 #include "Theme/Components/VORNButton.h"
 #include "Theme/FocusKeeper.h"
 #include "Theme/ThemeFont.h"
@@ -155,5 +156,12 @@ void ChatTemplateKwargsEditor::fillMenu()
 {
     menu->clear();
     for (const ChatTemplateKwargsEditing::MenuItem& item : ChatTemplateKwargsEditing::menuItems(vm))
-        menu->addAction(item.title, this, [this, kind = item.kind] { vm.addKwarg(kind); });
+        menu->addAction(item.title, this, [this, kind = item.kind] {
+            const QList<QUuid> before = shownIDs;
+            vm.addKwarg(kind);
+            // A free keyword is named first: its key field takes the keys.
+            for (EntryEditor* editor : std::as_const(entryEditors))
+                if (!before.contains(editor->entryID()) && editor->keyInput())
+                    editor->keyInput()->setFocus(Qt::OtherFocusReason);
+        });
 }
