@@ -56,6 +56,14 @@ public:
         return screen;
     }
 
+    // The plain model's advanced page, over the settings stored first.
+    std::unique_ptr<ModelSettingsScreen> openAdvanced(const QByteArray& stored)
+    {
+        rig.fixture.storeSettings(ModelSettingsServer::plain, stored);
+        rig.services->setModelDetailPage(ModelSettingsPage::advanced);
+        return open(ModelSettingsServer::plain);
+    }
+
     static void enter(TextInput* input)
     {
         input->field()->setFocus(Qt::MouseFocusReason);
@@ -363,9 +371,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ModelSettingsTypingTest, ANewCustomKeywordTakesTheKeysInItsKeyField)
 {
-    rig.fixture.storeSettings(Fixture::plain, R"({"chat_template_kwargs": {"scale": 1}})");
-    rig.services->setModelDetailPage(Page::advanced);
-    auto screen = typing.open(Fixture::plain);
+    auto screen = typing.openAdvanced(R"({"chat_template_kwargs": {"scale": 1}})");
     auto* page = qobject_cast<AdvancedPage*>(screen->page());
     ASSERT_NE(page, nullptr);
     ChatTemplateKwargsEditor* kwargs = page->chatTemplateEditor();
@@ -388,9 +394,7 @@ TEST_F(ModelSettingsTypingTest, ANewCustomKeywordTakesTheKeysInItsKeyField)
 
 TEST_F(ModelSettingsTypingTest, AWholeRealKeywordValueIsSentAsAReal)
 {
-    rig.fixture.storeSettings(Fixture::plain, R"({"chat_template_kwargs": {"k": 1}})");
-    rig.services->setModelDetailPage(Page::advanced);
-    auto screen = typing.open(Fixture::plain);
+    auto screen = typing.openAdvanced(R"({"chat_template_kwargs": {"k": 1}})");
     auto* page = qobject_cast<AdvancedPage*>(screen->page());
     ASSERT_NE(page, nullptr);
     TextInput* value = page->chatTemplateEditor()->editors().first()->valueInput();
