@@ -1,10 +1,10 @@
 #include "App/AppDelegate.h"
 
-#include "App/MainWindowPlacement.h"
 #include "App/QtDockPolicyBackend.h"
 #include "App/RelaunchHelper.h"
 #include "App/SingleInstance.h"
 #include "App/WelcomeFlow.h"
+#include "AppView/AppView.h"
 #include "AppView/AskAIControlling.h"
 #include "Config/ShellEnvWriter.h"
 #include "Menubar/TrayItem.h"
@@ -17,6 +17,7 @@
 #include "Shared/Log.h"
 #include "Shared/PendingWrites.h"
 #include "Shared/TestHarness.h"
+#include "Widgets/WindowPlacement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -352,7 +353,7 @@ void AppDelegate::makeMainWindowIfNeeded()
         connect(closeWindow, &QAction::triggered, this, &AppDelegate::hideWindowsAndDropDockIcon);
         m_mainWindow->addAction(closeWindow);
         dockBackend().setTaskbarWindow(m_mainWindow);
-        MainWindowPlacement::follow(m_mainWindow);
+        WindowPlacement::follow(m_mainWindow);
         qCInfo(lcApp).noquote() << "Vorn: main window opened";
     }
 }
@@ -431,8 +432,20 @@ bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
 
 void AppDelegate::quit()
 {
-    m_explicitQuitRequested = true;
-    requestTermination();
+    // A value the checks refuse keeps the other unsaved edits from being sent:
+    // the user is asked, as when leaving the screen, before a quit drops them.
+    QPointer<AppDelegate> self = this;
+    const auto quitNow = [self] {
+        if (!self)
+            return;
+        self->m_explicitQuitRequested = true;
+        self->requestTermination();
+    };
+    auto* window = qobject_cast<AppView*>(m_mainWindow.data());
+    if (window && !window->leaveScreenThen(quitNow))
+        presentAppView();
+    else if (!window)
+        quitNow();
 }
 
 void AppDelegate::requestTermination(std::optional<QuitGate::Reason> reason)

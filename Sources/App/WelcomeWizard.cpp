@@ -1,8 +1,8 @@
 #include "App/WelcomeWizard.h"
 
-#include "App/MainWindowPlacement.h"
 #include "Welcome/WelcomeWindow.h"
 #include "Welcome/WelcomeWindowController.h"
+#include "Widgets/WindowPlacement.h"
 
 WelcomeWizard::WelcomeWizard(const WelcomeRequest& request, AppWelcomeServices::RuntimeResolver resolveRuntime)
     : services(request.services, std::move(resolveRuntime))
@@ -26,5 +26,5 @@ void WelcomeWizard::show()
     desktop.setDialogParent(window->window());
     // Its footer, with the buttons and every message, stays on a short screen.
     if (first)
-        MainWindowPlacement::follow(window->window());
+        WindowPlacement::follow(window->window());
 }

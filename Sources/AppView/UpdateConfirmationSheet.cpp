@@ -13,6 +13,7 @@
 #include "Widgets/MarkdownView.h"
 #include "Widgets/ReleaseNotesHTML.h"
 #include "Widgets/ThinScrollBars.h"
+#include "Widgets/WindowPlacement.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -50,6 +51,7 @@ UpdateConfirmationSheet::UpdateConfirmationSheet(const AvailableUpdate& update, 
 {
     setWindowModality(Qt::WindowModal);
     setFixedSize(680, 560);
+    WindowPlacement::follow(this);
     setWindowTitle(titleFor(update.version));
     setObjectName(QStringLiteral("update-confirmation-sheet"));
 

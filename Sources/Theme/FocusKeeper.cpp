@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEvent>
 #include <QLayout>
 #include <QTimer>
 #include <QWidget>
@@ -50,6 +51,7 @@ FocusKeeper::FocusKeeper(QWidget* area)
     , area(area)
 {
     connect(qApp, &QApplication::focusChanged, this, &FocusKeeper::focusMoved);
+    area->installEventFilter(this);
 }
 
 QList<QWidget*> FocusKeeper::controls(QWidget* area)
@@ -110,8 +112,12 @@ void FocusKeeper::focusMoved(QWidget* old, QWidget* now)
         // Back from the dialog: the window's first control (or none) would take the keys.
         dialogOpen = false;
         QWidget* left = std::exchange(awayInDialog, nullptr);
-        if (!inArea(now))
-            (left && left->isVisible() && left->isEnabled() ? left : area)->setFocus(Qt::OtherFocusReason);
+        if (inArea(now) && now != area)
+            return;
+        if (left && left->isVisible() && left->isEnabled())
+            left->setFocus(Qt::OtherFocusReason);
+        else
+            park();
         return;
     }
     if (inArea(now) && now != area) {
@@ -124,9 +130,24 @@ void FocusKeeper::focusMoved(QWidget* old, QWidget* now)
     // Left by the user (a click, Tab): theirs. Hidden or disabled under the focus: park, then restore.
     if (old->isVisible() && old->isEnabled())
         return;
+    park();
+}
+
+void FocusKeeper::park()
+{
+    // The area holds the keys only until a control can take them: it draws no
+    // focus and Tab from it would leave the area.
     parked = true;
     area->setFocus(Qt::OtherFocusReason);
     QTimer::singleShot(0, this, &FocusKeeper::restore);
+}
+
+bool FocusKeeper::eventFilter(QObject* watched, QEvent* event)
+{
+    // Still parked when the area had no control to give the keys to: its next layout may bring one.
+    if (watched == area && parked && event->type() == QEvent::LayoutRequest)
+        QTimer::singleShot(0, this, &FocusKeeper::restore);
+    return QObject::eventFilter(watched, event);
 }
 
 void FocusKeeper::restore()

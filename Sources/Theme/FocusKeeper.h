@@ -12,8 +12,9 @@ class QWidget;
 // window's chain, far from where the user was (often the sidebar's search);
 // the keeper parks it on the area instead and, once the area is rebuilt, gives
 // it to the control that matches the lost one (the same kind with the same
-// text), else to the control that took its place. When a dialog opened from
-// the area closes, the focus comes back to the control it left.
+// text), else to the control that took its place; never leaves it on the area
+// itself, which shows no focus. When a dialog opened from the area closes, the
+// focus comes back to the control it left, or to the one in its place.
 class FocusKeeper : public QObject {
     Q_OBJECT
 public:
@@ -27,6 +28,9 @@ public:
     // The area rebuilt itself: a parked focus goes to its control now.
     void restore();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     struct Identity {
         QString kind;
@@ -35,6 +39,8 @@ private:
     };
 
     void focusMoved(QWidget* old, QWidget* now);
+    // Holds the keys on the area for a moment, until restore() finds the control for them.
+    void park();
     Identity identify(QWidget* control) const;
     QWidget* counterpart() const;
     bool inArea(const QWidget* widget) const;

@@ -12,23 +12,25 @@
 namespace {
 constexpr qreal ringWidth = 2;
 constexpr qreal ringOpacity = 0.75;
+constexpr qreal ringGap = 1;  // between the ring and a filled component's fill
 }
 
 void paintFocusRing(QPainter& painter, const QRectF& shape, qreal radius)
-{
-    paintFocusRing(painter, shape, radius, vornTheme().accent);
-}
-
-void paintFocusRing(QPainter& painter, const QRectF& shape, qreal radius, const QColor& colour)
 {
     const qreal half = ringWidth / 2;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(1.0);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(withOpacity(colour, ringOpacity), ringWidth));
+    painter.setPen(QPen(withOpacity(vornTheme().accent, ringOpacity), ringWidth));
     painter.drawPath(continuousRoundedRect(shape.adjusted(half, half, -half, -half), std::max<qreal>(0, radius - half)));
     painter.restore();
+}
+
+QRectF insideFocusRing(const QRectF& shape)
+{
+    const qreal room = ringWidth + ringGap;
+    return shape.adjusted(room, room, -room, -room);
 }
 
 bool isActivationKey(const QKeyEvent* event)

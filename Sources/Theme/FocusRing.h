@@ -5,7 +5,6 @@
 #include <functional>
 
 class QAbstractButton;
-class QColor;
 class QKeyEvent;
 class QPainter;
 
@@ -13,8 +12,9 @@ class QPainter;
 // theme's accent colour, along the inside of the component's rounded shape
 // (`shape` with corner `radius`, continuous corners), so it is never clipped.
 void paintFocusRing(QPainter& painter, const QRectF& shape, qreal radius);
-// The same ring in `colour`, for a component filled with the accent (where the accent ring would not show).
-void paintFocusRing(QPainter& painter, const QRectF& shape, qreal radius, const QColor& colour);
+// Where a filled component draws its fill while it has the focus: inside the
+// ring with a gap, so the accent ring shows around the fill, not on it.
+QRectF insideFocusRing(const QRectF& shape);
 
 // The keys that activate a focused button, row, chip or switch: Space and Enter.
 bool isActivationKey(const QKeyEvent* event);

@@ -39,11 +39,11 @@ QLabel* selectableText(const QString& text, const QFont& font, QColor VORNTheme:
     return label;
 }
 
-QScrollArea* scroller(QWidget* content)
+QScrollArea* scroller(QWidget* content, Qt::ScrollBarPolicy vertical)
 {
     auto* area = new QScrollArea;
     area->setWidget(content);
-    useVerticalScrolling(area, Qt::ScrollBarAlwaysOn);
+    useVerticalScrolling(area, vertical);
     content->setAutoFillBackground(false);
     return area;
 }

@@ -25,8 +25,9 @@ private:
 
 // Text the user can select and copy, in a theme colour.
 QLabel* selectableText(const QString& text, const QFont& font, QColor VORNTheme::*color, bool wrap);
-// A vertical scroll area around `content`, its slim bar always shown.
-QScrollArea* scroller(QWidget* content);
+// A vertical scroll area around `content` with a slim bar, always shown
+// unless `vertical` asks otherwise (a list shows it only when it can scroll).
+QScrollArea* scroller(QWidget* content, Qt::ScrollBarPolicy vertical = Qt::ScrollBarAlwaysOn);
 // A symbol above a message, centred in the space it is given.
 QWidget* emptyState(const QString& symbol, qreal points, const QString& message);
 

@@ -67,6 +67,40 @@ TEST(VORNButton, PressedButtonsChangeVisiblyInBothAppearances)
     }
 }
 
+// A focused filled button shows the accent ring around its fill, where the
+// fill cannot hide it, in both appearances and for both filled kinds.
+TEST(VORNButton, AFocusedFilledButtonDrawsTheAccentRingOutsideItsFill)
+{
+    for (const auto scheme : {Appearance::Scheme::light, Appearance::Scheme::dark}) {
+        Appearance appearance(scheme, false);
+        for (const auto kind : {VORNButtonStyle::Kind::primary, VORNButtonStyle::Kind::destructive}) {
+            SCOPED_TRACE(static_cast<int>(kind));
+            QWidget window;
+            window.setAutoFillBackground(true);
+            QPalette background = window.palette();
+            background.setColor(QPalette::Window, vornTheme().windowBg);
+            window.setPalette(background);
+            auto* button = new VORNButton(QStringLiteral("Apply"), {kind, VORNButtonStyle::Size::regular}, {}, &window);
+            button->resize(button->sizeHint());
+            window.resize(button->size());
+            window.show();
+            button->setFocus(Qt::TabFocusReason);
+            QApplication::setActiveWindow(&window);
+            ASSERT_TRUE(button->hasFocus());
+            const QImage image = window.grab().toImage();
+            const QColor edge = image.pixelColor(button->width() / 2, 1);      // the ring's line
+            const QColor fill = image.pixelColor(4 + 2, button->height() / 2);  // inside the fill, clear of the label
+            const QColor accent = vornTheme().accent;
+            const auto distance = [](const QColor& a, const QColor& b) {
+                return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+            };
+            EXPECT_LT(distance(edge, accent), 120) << edge.name().toStdString() << " vs " << accent.name().toStdString();
+            EXPECT_GT(distance(edge, vornTheme().accentText), 120) << "not the label's colour on the fill";
+            EXPECT_GT(distance(fill, vornTheme().windowBg), 60) << "the fill is still there inside";
+        }
+    }
+}
+
 TEST(VORNButton, PlainPaddingFollowsItsSize)
 {
     VORNButton small(QStringLiteral("Go"), {VORNButtonStyle::Kind::plain, VORNButtonStyle::Size::small}, {});

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -124,7 +125,7 @@ TextInput::TextInput(const QString& text, Options options, std::function<void(co
     edit->setAttribute(Qt::WA_MacShowFocusRect, false);
     edit->installEventFilter(this);
     connect(edit, &QLineEdit::textEdited, this, [this](const QString& typed) {
-        hold.typed(edit->hasFocus());
+        hold.typed(*edit);
         if (this->onTextChanged)
             this->onTextChanged(typed);
     });
@@ -176,8 +177,24 @@ void TextInput::changeEvent(QEvent* event)
 
 void TextInput::setText(const QString& text)
 {
-    if (hold.admit(text, edit->hasFocus()) && edit->text() != text)
-        edit->setText(text);
+    if (hold.admit(text, *edit))
+        showKeepingCaret(text);
+}
+
+void TextInput::showKeepingCaret(const QString& text)
+{
+    if (edit->text() == text)
+        return;
+    const int anchor = edit->selectionStart() >= 0 && edit->cursorPosition() == edit->selectionStart()
+                           ? edit->selectionEnd()
+                           : edit->selectionStart();
+    const int caret = edit->cursorPosition();
+    edit->setText(text);
+    const auto clamped = [&](int position) { return std::clamp(position, 0, int(text.size())); };
+    if (anchor >= 0)
+        edit->setSelection(clamped(anchor), clamped(caret) - clamped(anchor));
+    else
+        edit->setCursorPosition(clamped(caret));
 }
 
 QString TextInput::text() const
@@ -232,8 +249,8 @@ bool TextInput::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
         update();
     if (event->type() == QEvent::FocusOut) {
-        if (const std::optional<QString> held = hold.focusLost(); held && *held != edit->text())
-            edit->setText(*held);
+        if (const std::optional<QString> held = hold.focusLost(*static_cast<QFocusEvent*>(event)))
+            showKeepingCaret(*held);
         if (options.onFocusLost)
             options.onFocusLost();
     }

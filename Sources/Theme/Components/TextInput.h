@@ -16,9 +16,9 @@ class ThemeText;
 // numeric with a stepper, with an optional unit text at its trailing end and an
 // optional fixed width. The caller owns the text: typing and steps report it
 // through `onTextChanged`; setText() shows the caller's value. While the user is
-// typing in the field (it has focus and was typed in since it got it), setText()
-// holds the value back and shows it when the field loses focus, unless the user
-// typed again meanwhile: a reload never rewrites what is being typed. The stepper repeats while held, and the Up and Down keys step a
+// typing in the field (see TypingHold), setText() holds the value back and shows
+// it when editing ends, unless the user typed again meanwhile: a reload never
+// rewrites what is being typed. The stepper repeats while held, and the Up and Down keys step a
 // focused numeric field.
 class TextInput : public QWidget {
     Q_OBJECT
@@ -67,6 +67,8 @@ protected:
 
 private:
     void placeOverlay();
+    // Shows a value in place of the field's text; the caret and selection stay where they were.
+    void showKeepingCaret(const QString& text);
     void followTheme();
 
     Options options;

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -138,8 +139,10 @@ void VORNButton::paintBordered(QPainter& painter)
     if (pressed && style.kind != VORNButtonStyle::Kind::normal)
         fill = fill.darker(118);
     painter.setOpacity(isEnabled() ? 1.0 : 0.5);
-    const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const QPainterPath shape = continuousRoundedRect(frame, m.radius);
+    // A focused filled button draws its fill inside the ring, which the fill would hide.
+    const bool ringAround = hasFocus() && style.kind != VORNButtonStyle::Kind::normal;
+    const QRectF frame = ringAround ? insideFocusRing(QRectF(rect())) : QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QPainterPath shape = continuousRoundedRect(frame, ringAround ? std::max<qreal>(2, m.radius - 3) : m.radius);
     // A hairline shadow lifts the button off the background, as bordered buttons do.
     painter.fillPath(shape.translated(0, 0.5), QColor(0, 0, 0, 30));
     painter.fillPath(shape, fill);
@@ -151,10 +154,8 @@ void VORNButton::paintBordered(QPainter& painter)
         painter.setPen(QPen(theme.separator, 0.5));
         painter.drawPath(shape);
     }
-    // On a filled button the accent ring would vanish into the fill: it takes the label's colour.
     if (hasFocus())
-        paintFocusRing(painter, QRectF(rect()), m.radius,
-                       style.kind == VORNButtonStyle::Kind::normal ? theme.accent : label);
+        paintFocusRing(painter, QRectF(rect()), m.radius);
     paintLabel(painter, label);
 }
 

@@ -2,12 +2,16 @@
 // every button, field and message stays inside the screen's available area
 // (what lies in a scrolling part is reached by scrolling its view, which is
 // inside). Screenshots of both go to the render folder.
+#include "Support/DevServer.h"
 #include "Support/RunTask.h"
 #include "Support/TempHome.h"
 
 #include "App/AppDelegate.h"
 #include "App/WelcomeWizard.h"
 #include "App/X11/X11Properties.h"
+#include "AppView/Screens/Common/ModelCardSheet.h"
+#include "AppView/ViewModels/Common/ModelCardSheetVM.h"
+#include "Net/VORNClient.h"
 #include "Theme/ThemeText.h"
 #include "Welcome/WelcomeViewModel.h"
 #include "Welcome/WelcomeWindow.h"
@@ -157,3 +161,39 @@ TEST(SmallScreenX11, TheWizardKeepsItsFooterAndMessagesOnScreen)
     expectEveryControlOnScreen(window);
     saveScreenshot(framed, QStringLiteral("small-screen-wizard.png"));
 }
+
+// The model card sheet over a main window of the small screen: shorter than its
+// own 600 so that its footer and notices stay on screen; the file list scrolls.
+struct CardCase {
+    const char* name;
+    const char* repoId;
+};
+
+void PrintTo(const CardCase& c, std::ostream* os) { *os << c.name; }
+
+class SmallScreenCards : public testing::TestWithParam<CardCase> {};
+
+TEST_P(SmallScreenCards, TheModelCardKeepsItsFooterOnScreen)
+{
+    DevServer server;
+    VORNClient client{QStringLiteral("127.0.0.1"), server.port()};
+    QWidget main;
+    main.resize(920, 600);
+    main.show();
+    ASSERT_TRUE(waitUntil([&] { return main.windowHandle() && main.windowHandle()->isExposed(); }, 10s));
+    ModelCardSheet* sheet = ModelCardSheet::present(
+        &main, {QString::fromLatin1(GetParam().repoId), ModelCardSource::huggingFace, ModelCardTab::files}, client,
+        [](const QString&, const std::optional<QList<QString>>&) {}, {});
+    ASSERT_TRUE(waitUntil([&] { return sheet->viewModel().state() == ModelCardSheetVM::LoadState::loaded; }, 20s));
+    const QRect framed = framedInside(sheet);
+    EXPECT_TRUE(available().contains(framed)) << "frame " << describe(framed).toStdString();
+    QCoreApplication::processEvents();
+    expectEveryControlOnScreen(sheet);
+    saveScreenshot(framed, QStringLiteral("small-screen-model-card-%1.png").arg(QLatin1String(GetParam().name)));
+    sheet->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, SmallScreenCards,
+                         testing::Values(CardCase{"gguf", "unsloth/gemma-3-4b-it-GGUF"},
+                                         CardCase{"whisper", "openai/whisper-tiny"}),
+                         [](const testing::TestParamInfo<CardCase>& info) { return std::string(info.param.name); });

@@ -16,9 +16,12 @@
 #include "Theme/Components/VORNButton.h"
 #include "Theme/ThemeText.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QJsonObject>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "AppView/ScreenRender.h"
@@ -148,6 +151,42 @@ TEST_F(ModelCardSheetTest, ReturnWhereTheFocusRestsRunsTheDefaultAction)
     EXPECT_EQ(downloads[0].repoId, gguf);
     EXPECT_EQ(downloads[0].files, sheet->viewModel().selectedNames());
     EXPECT_FALSE(sheet->isVisible());
+}
+
+// The card's first focus, on its shown tab, is drawn: the tab looks different with it.
+TEST_F(ModelCardSheetTest, TheFocusedTabDrawsTheFocusRing)
+{
+    auto sheet = opened({gguf, ModelCardSource::huggingFace, ModelCardTab::card});
+    sheet->activateWindow();
+    QApplication::setActiveWindow(sheet.get());
+    QCoreApplication::processEvents();
+    auto* tab = qobject_cast<QAbstractButton*>(sheet->focusWidget());
+    ASSERT_NE(tab, nullptr);
+    ASSERT_TRUE(tab->isChecked());
+    ASSERT_TRUE(tab->hasFocus());
+    const QImage focused = tab->grab().toImage();
+    tab->clearFocus();
+    EXPECT_NE(tab->grab().toImage(), focused);
+}
+
+// The file list's scroll bar shows when the list can scroll, not for rows that fit.
+TEST_F(ModelCardSheetTest, TheFileListShowsItsScrollBarOnlyWhenItScrolls)
+{
+    auto sheet = opened({gguf, ModelCardSource::huggingFace, ModelCardTab::files});
+    QCheckBox* first = sheet->findChild<QCheckBox*>();
+    ASSERT_NE(first, nullptr);
+    QScrollArea* list = nullptr;
+    for (QWidget* up = first->parentWidget(); up && !list; up = up->parentWidget())
+        list = qobject_cast<QScrollArea*>(up);
+    ASSERT_NE(list, nullptr);
+    for (const int height : {600, 330}) {
+        SCOPED_TRACE(height);
+        sheet->setFixedHeight(height);
+        for (int pass = 0; pass < 4; ++pass)
+            QCoreApplication::processEvents();
+        QScrollBar* bar = list->verticalScrollBar();
+        EXPECT_EQ(bar->isVisible(), bar->maximum() > 0) << "range " << bar->maximum();
+    }
 }
 
 TEST_F(ModelCardSheetTest, ChangedFilesMakeUpdateTheDefaultAndLocalOnesStayOut)

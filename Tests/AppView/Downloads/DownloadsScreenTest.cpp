@@ -187,6 +187,7 @@ TEST_F(DownloadsScreenTest, DownloadButtonFollowsTheFieldAndOpensTheCardOnItsFil
     settle(screen);
     DownloadsHubForm* form = screen.form(0);
     EXPECT_FALSE(form->downloadButton()->isEnabled());
+    EXPECT_EQ(form->downloadButton()->symbol(), QStringLiteral("icloud.and.arrow.down"));
     type(form->repoField(), QStringLiteral("   "));
     EXPECT_TRUE(form->downloadButton()->isEnabled());
     form->downloadButton()->click();  // spaces only: nothing opens

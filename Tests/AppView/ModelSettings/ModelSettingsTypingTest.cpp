@@ -16,6 +16,7 @@
 #include "Theme/Components/DestructiveConfirmation.h"
 #include "Theme/Components/TextInput.h"
 #include "Theme/Components/VORNButton.h"
+#include "Theme/FocusKeeper.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,6 +29,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -52,6 +54,14 @@ public:
         screen->activateWindow();
         QApplication::setActiveWindow(screen.get());
         return screen;
+    }
+
+    // The plain model's advanced page, over the settings stored first.
+    std::unique_ptr<ModelSettingsScreen> openAdvanced(const QByteArray& stored)
+    {
+        rig.fixture.storeSettings(ModelSettingsServer::plain, stored);
+        rig.services->setModelDetailPage(ModelSettingsPage::advanced);
+        return open(ModelSettingsServer::plain);
     }
 
     static void enter(TextInput* input)
@@ -285,6 +295,18 @@ struct ReorderCase {
 
 void PrintTo(const ReorderCase& c, std::ostream* os) { *os << c.name; }
 
+// Tab goes from each control of `area` to the next one down the rows.
+void expectTabFollowsReadingOrder(QWidget* area)
+{
+    const QList<QWidget*> controls = FocusKeeper::controls(area);
+    for (qsizetype i = 1; i < controls.size(); ++i) {
+        QWidget* next = controls[i - 1]->nextInFocusChain();
+        while (next != controls[i - 1] && !controls.contains(next))
+            next = next->nextInFocusChain();
+        EXPECT_EQ(next, controls[i]) << "after control " << i - 1;
+    }
+}
+
 class KeywordRowsReordered : public ModelSettingsTypingTest, public testing::WithParamInterface<ReorderCase> {};
 
 TEST_P(KeywordRowsReordered, KeepTheFocusedFieldAndStoreWhatWasTyped)
@@ -319,6 +341,7 @@ TEST_P(KeywordRowsReordered, KeepTheFocusedFieldAndStoreWhatWasTyped)
                                        && row->entryID() != before; }));
     spin(300);
     EXPECT_TRUE(kwargs->editors().contains(row));
+    expectTabFollowsReadingOrder(kwargs);
     EXPECT_TRUE(field->field()->hasFocus()) << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
     typing.type(field, c.second);
     screen->backButton()->setFocus(Qt::TabFocusReason);
@@ -346,11 +369,32 @@ INSTANTIATE_TEST_SUITE_P(
                     "scale", false, "3", "4", QJsonObject{{"enable_thinking", true}, {"scale", 34}}}),
     [](const testing::TestParamInfo<ReorderCase>& info) { return std::string(info.param.name); });
 
+TEST_F(ModelSettingsTypingTest, ANewCustomKeywordTakesTheKeysInItsKeyField)
+{
+    auto screen = typing.openAdvanced(R"({"chat_template_kwargs": {"scale": 1}})");
+    auto* page = qobject_cast<AdvancedPage*>(screen->page());
+    ASSERT_NE(page, nullptr);
+    ChatTemplateKwargsEditor* kwargs = page->chatTemplateEditor();
+    QAction* custom = nullptr;
+    for (QMenu* menu : kwargs->findChildren<QMenu*>())
+        for (QAction* action : menu->actions())
+            if (action->text() == QStringLiteral("custom…"))
+                custom = action;
+    ASSERT_NE(custom, nullptr);
+    custom->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(kwargs->editors().size(), 2);
+    EntryEditor* added = nullptr;
+    for (EntryEditor* editor : kwargs->editors())
+        if (editor->keyInput() && editor->keyInput()->text().isEmpty())
+            added = editor;
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(screen->focusWidget(), added->keyInput()->field());
+}
+
 TEST_F(ModelSettingsTypingTest, AWholeRealKeywordValueIsSentAsAReal)
 {
-    rig.fixture.storeSettings(Fixture::plain, R"({"chat_template_kwargs": {"k": 1}})");
-    rig.services->setModelDetailPage(Page::advanced);
-    auto screen = typing.open(Fixture::plain);
+    auto screen = typing.openAdvanced(R"({"chat_template_kwargs": {"k": 1}})");
     auto* page = qobject_cast<AdvancedPage*>(screen->page());
     ASSERT_NE(page, nullptr);
     TextInput* value = page->chatTemplateEditor()->editors().first()->valueInput();
@@ -406,6 +450,7 @@ TEST_F(ModelSettingsTypingTest, TheGrammarKeepsWhatIsTypedAcrossTheSavesReload)
 TEST_F(ModelSettingsTypingTest, BackWithARefusedValueAsksAndKeepsTheOtherEdits)
 {
     auto screen = typing.open(Fixture::plain);
+    screen->resize(920, 600);
     ModelSettingsScreenVM& vm = screen->viewModel();
     TextInput* topP = generationInput(*screen, GenerationSectionRows::topP);
     const QString message = QStringLiteral("Top P must be in (0, 1].");
@@ -423,10 +468,17 @@ TEST_F(ModelSettingsTypingTest, BackWithARefusedValueAsksAndKeepsTheOtherEdits)
     EXPECT_EQ(rig.services->modelDetailID(), Fixture::plain);
     EXPECT_EQ(screen->footerError(), message);
     EXPECT_TRUE(rig.fixture.settingsPuts(Fixture::plain).isEmpty());
+    // The refused field is named: in view, marked, and the keys go back to it.
+    ModelSettingsScreenFixture::settle();
+    EXPECT_EQ(vm.refusedField(), QStringLiteral("top_p"));
+    EXPECT_TRUE(topP->isInvalid());
+    const QRect shown(topP->mapTo(screen->scrollArea()->viewport(), QPoint()), topP->size());
+    EXPECT_TRUE(screen->scrollArea()->viewport()->rect().contains(shown));
 
     DestructiveConfirmation::cancelButton(question)->click();  // keep editing: fix the value
     ModelSettingsScreenFixture::settle();
     QApplication::setActiveWindow(screen.get());
+    EXPECT_EQ(screen->focusWidget(), topP->field());
     EXPECT_EQ(rig.services->modelDetailID(), Fixture::plain);
     typing.enter(topP);
     typing.clear(topP);
@@ -465,6 +517,12 @@ TEST_F(ModelSettingsTypingTest, BackFromAPageWithARefusedValueCanDiscardTheEdits
 
     DestructiveConfirmation::actionButton(question)->click();  // discard
     EXPECT_TRUE(waitUntil([&] { return rig.services->modelDetailPage() == std::nullopt; }));
+    // The keys go on in the page shown now, on one of its controls.
+    ModelSettingsScreenFixture::settle();
+    QWidget* focused = screen->window()->focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_TRUE(screen->page()->isAncestorOf(focused)) << focused->metaObject()->className();
+    EXPECT_TRUE(focused->isVisible() && (focused->focusPolicy() & Qt::TabFocus));
     ASSERT_TRUE(waitUntil([&] { return !vm.profileDirty() && vm.thinkingBudgetTokens() != QStringLiteral("-100"); }));
     spin(300);
     EXPECT_TRUE(rig.fixture.settingsPuts(Fixture::thinker).isEmpty());

@@ -53,7 +53,9 @@ protected:
         ModelSettingsScreenFixture::settle();
         QWidget* focused = QApplication::focusWidget();
         ASSERT_NE(focused, nullptr);
-        EXPECT_TRUE(page->isAncestorOf(focused) || focused == page) << focused->metaObject()->className();
+        // A shown control of the page that takes the keys, not the page itself.
+        EXPECT_TRUE(page->isAncestorOf(focused)) << focused->metaObject()->className();
+        EXPECT_TRUE(focused->isVisible() && (focused->focusPolicy() & Qt::TabFocus)) << focused->metaObject()->className();
         QTest::keyClick(focused, Qt::Key_X);
         EXPECT_EQ(window.searchField()->text(), QString());
     }

@@ -238,7 +238,9 @@ protected:
         // The window's focus widget: where its keys go whenever it is the active window.
         QWidget* focused = window.focusWidget();
         ASSERT_NE(focused, nullptr);
-        EXPECT_TRUE(screen->isAncestorOf(focused) || focused == screen) << focused->metaObject()->className();
+        // A shown control of the screen that takes the keys, not the screen itself.
+        EXPECT_TRUE(screen->isAncestorOf(focused)) << focused->metaObject()->className();
+        EXPECT_TRUE(focused->isVisible() && (focused->focusPolicy() & Qt::TabFocus)) << focused->metaObject()->className();
         QTest::keyClick(focused, Qt::Key_X);
         EXPECT_EQ(window.searchField()->text(), QString());
     }
@@ -271,7 +273,7 @@ TEST_F(SecurityKeyboardTest, ClosingTheKeylessWarningLeavesTheKeysOnTheScreen)
     SecurityScreen* screen = open();
     ASSERT_NE(screen, nullptr);
     RowSwitch* keyless = screen->keylessSwitch();
-    // By keyboard the keys go back to the switch; by pointer (the switch takes no click focus) to the screen.
+    // By keyboard the keys go back to the switch; by pointer (the switch takes no click focus) to a control of the screen.
     for (const bool byKeyboard : {true, false}) {
         SCOPED_TRACE(byKeyboard ? "keyboard" : "pointer");
         if (byKeyboard) {

@@ -4,6 +4,7 @@
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
 #include "Theme/VORNThemeBinder.h"
+#include "Widgets/WindowPlacement.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -43,6 +44,7 @@ private:
 AskAIGuideSheet::AskAIGuideSheet(const QString& title, const QStringList& steps, QWidget* parent)
     : QDialog(parent)
 {
+    WindowPlacement::follow(this);
     setWindowModality(Qt::WindowModal);
     setWindowTitle(title);
     setFixedWidth(sheetWidth);

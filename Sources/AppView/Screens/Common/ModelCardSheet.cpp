@@ -13,10 +13,12 @@
 #include "AppView/ViewModels/Common/ModelCardSheetVM.h"
 #include "Shared/Localized.h"
 #include "Theme/Components/VORNButton.h"
+#include "Theme/FocusRing.h"
 #include "Theme/SymbolView.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
 #include "Theme/VORNThemeBinder.h"
+#include "Widgets/WindowPlacement.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -61,6 +63,8 @@ protected:
         }
         painter.setPen(isChecked() ? theme.text : theme.textSecondary);
         painter.drawText(rect(), Qt::AlignCenter, text());
+        if (hasFocus())
+            paintFocusRing(painter, QRectF(rect()), height() / 2.0);
     }
 };
 
@@ -125,6 +129,7 @@ ModelCardSheet::ModelCardSheet(const ModelCardTarget& target, VORNClient& client
     setWindowModality(Qt::WindowModal);
     setWindowTitle(target.repoId);
     setFixedSize(720, 600);
+    WindowPlacement::follow(this);  // a short screen takes from its height, the file list scrolls
     setAutoFillBackground(true);
     QPalette background = palette();
     background.setColor(QPalette::Window, vornTheme().windowBg);

@@ -96,7 +96,7 @@ QWidget* ModelCardSheet::makeFiles()
             rows->addWidget(new Divider(0.4));
     }
     rows->addStretch(1);
-    column->addWidget(scroller(list), 1);
+    column->addWidget(scroller(list, Qt::ScrollBarAsNeeded), 1);
     return page;
 }
 

@@ -126,6 +126,7 @@ QWidget* DownloadsHubForm::makeInputRow()
     download = new VORNButton(localized("downloads.button.download", "Download",
                                         "Starts adding the repository in the field"),
                               {VORNButtonStyle::Kind::primary, VORNButtonStyle::Size::regular}, [this] { submit(); });
+    download->setSymbol(QStringLiteral("icloud.and.arrow.down"));
     line->addWidget(download);
     return row;
 }

@@ -7,7 +7,9 @@
 #include "Shared/Localized.h"
 #include "Theme/Components/FreeRow.h"
 #include "Theme/Components/ListGroup.h"
+#include "Theme/Components/TextInput.h"
 #include "Theme/Components/VORNButton.h"
+#include "Theme/FocusKeeper.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
 
@@ -104,6 +106,8 @@ void ChatTemplateKwargsEditor::placeRows(const QList<QUuid>& ids, const QList<Ro
     entryEditors = editors;
     entryRows = rows.mid(1);
     group->setRows(rows);
+    // Rows kept across a reorder keep their place in the focus chain unless told.
+    FocusKeeper::orderTabs(this);
 }
 
 void ChatTemplateKwargsEditor::rebuild()
@@ -152,5 +156,12 @@ void ChatTemplateKwargsEditor::fillMenu()
 {
     menu->clear();
     for (const ChatTemplateKwargsEditing::MenuItem& item : ChatTemplateKwargsEditing::menuItems(vm))
-        menu->addAction(item.title, this, [this, kind = item.kind] { vm.addKwarg(kind); });
+        menu->addAction(item.title, this, [this, kind = item.kind] {
+            const QList<QUuid> before = shownIDs;
+            vm.addKwarg(kind);
+            // A free keyword is named first: its key field takes the keys.
+            for (EntryEditor* editor : std::as_const(entryEditors))
+                if (!before.contains(editor->entryID()) && editor->keyInput())
+                    editor->keyInput()->setFocus(Qt::OtherFocusReason);
+        });
 }

@@ -5,10 +5,13 @@
 #include "Theme/VORNThemeBinder.h"
 
 #include <QEvent>
+#include <QTextCursor>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 constexpr int editorHeight = 96;
@@ -36,7 +39,7 @@ GrammarEditor::GrammarEditor(const QString& text, std::function<void(const QStri
     inset->addWidget(edit);
     edit->installEventFilter(this);
     connect(edit, &QPlainTextEdit::textChanged, this, [this] {
-        hold.typed(edit->hasFocus());
+        hold.typed(*edit);
         if (this->onTextChanged)
             this->onTextChanged(edit->toPlainText());
     });
@@ -46,7 +49,7 @@ GrammarEditor::GrammarEditor(const QString& text, std::function<void(const QStri
 
 void GrammarEditor::setText(const QString& text)
 {
-    if (hold.admit(text, edit->hasFocus()))
+    if (hold.admit(text, *edit))
         showText(text);
 }
 
@@ -55,13 +58,20 @@ void GrammarEditor::showText(const QString& text)
     if (edit->toPlainText() == text)
         return;
     const QSignalBlocker blocker(edit);
+    const QTextCursor before = edit->textCursor();
+    const auto clamped = [&](int position) { return std::clamp(position, 0, int(text.size())); };
     edit->setPlainText(text);
+    // The caret and selection stay where they were, not at the start.
+    QTextCursor after = edit->textCursor();
+    after.setPosition(clamped(before.anchor()));
+    after.setPosition(clamped(before.position()), QTextCursor::KeepAnchor);
+    edit->setTextCursor(after);
 }
 
 bool GrammarEditor::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == edit && event->type() == QEvent::FocusOut) {
-        if (const std::optional<QString> held = hold.focusLost())
+        if (const std::optional<QString> held = hold.focusLost(*static_cast<QFocusEvent*>(event)))
             showText(*held);
     }
     return QWidget::eventFilter(watched, event);

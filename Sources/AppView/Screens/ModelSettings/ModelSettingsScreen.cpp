@@ -165,6 +165,9 @@ bool ModelSettingsScreen::askBeforeLeaving(const std::function<void()>& leave, b
         return false;
     // A value the checks refuse keeps every other edit from being saved: the
     // user fixes it or gives the unsaved edits up, never loses them unasked.
+    // A quit from the tray may come while the window is hidden: it shows first.
+    if (!window()->isVisible())
+        window()->show();
     showRefusedField();
     const DestructiveConfirmation question{
         localized("settings.leave.refused.title", "Some changes are not saved yet"),
@@ -203,11 +206,8 @@ void ModelSettingsScreen::showRefusedField()
         services.setModelDetailPage(page);
         vm->refusalOfUnsavedEdits();  // the page change took the message away
     };
-    if (vm->refusedField().isEmpty()) {
-        // A check that names no field is one of the sampling checks of the top page.
-        if (services.modelDetailPage())
-            open(std::nullopt);
-    } else if (!refusedInput()) {
+    // A check that names no field stays on the page it was made on, its message in the footer.
+    if (!vm->refusedField().isEmpty() && !refusedInput()) {
         const std::optional<ModelSettingsPage> start = services.modelDetailPage();
         const QList<std::optional<ModelSettingsPage>> pages{
             std::nullopt, ModelSettingsPage::acceleration, ModelSettingsPage::memory, ModelSettingsPage::experimental,

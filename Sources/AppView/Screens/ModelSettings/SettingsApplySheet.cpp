@@ -10,6 +10,7 @@
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
 #include "Theme/VORNThemeBinder.h"
+#include "Widgets/WindowPlacement.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -87,6 +88,7 @@ SettingsApplySheet::SettingsApplySheet(ModelSettingsScreenVM& vm, std::shared_pt
     , vm(vm)
     , client(std::move(client))
 {
+    WindowPlacement::follow(this);
     setObjectName(QStringLiteral("settings-apply-sheet"));
     setWindowModality(Qt::WindowModal);
     setFixedWidth(560);

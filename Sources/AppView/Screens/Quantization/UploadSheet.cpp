@@ -15,6 +15,7 @@
 #include "Theme/ThemeText.h"
 #include "Theme/VORNThemeBinder.h"
 #include "Widgets/ThinScrollBars.h"
+#include "Widgets/WindowPlacement.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -87,6 +88,7 @@ UploadSheet::UploadSheet(const ZQTaskDTO& task, QuantizationScreenVM& vm, VORNCl
     , vm(&vm)
     , client(client)
 {
+    WindowPlacement::follow(this);
     setWindowModality(Qt::WindowModal);
     setWindowTitle(localized("quant.upload_modal.title", "Upload to Hugging Face", "Title of the upload sheet"));
     setFixedWidth(sheetWidth);

@@ -43,7 +43,7 @@ ModelSettingsScreenVM::ModelSettingsScreenVM(QObject* parent) : QObject(parent)
 {
     m_autoSaveTimer.setSingleShot(true);
     connect(&m_autoSaveTimer, &QTimer::timeout, this, &ModelSettingsScreenVM::autoSaveTimerFired);
-    connect(&PendingWrites::instance(), &PendingWrites::saveRequested, this, &ModelSettingsScreenVM::savePendingEdits);
+    connect(&PendingWrites::instance(), &PendingWrites::saveRequested, this, &ModelSettingsScreenVM::saveBeforeQuit);
     connect(this, &ModelSettingsScreenVM::valueChanged, this, &ModelSettingsScreenVM::followRefusedField);
 }
 

@@ -155,6 +155,12 @@ public:
 
     // Checks before the working profile is written; each puts its message into lastError.
     std::optional<QString> samplingValidationError() const;
+    // A failed check and the key of the field it names.
+    struct FieldFailure {
+        QString message;
+        QString field;
+    };
+    std::optional<FieldFailure> samplingFailure() const;
     bool validateWorkingSettings();
     bool validateAneWorkingSettings();
 
@@ -181,6 +187,8 @@ public:
     // per-field text typed but not saved. For the moments the user leaves (page,
     // model or screen, window hidden) and the application quits.
     void savePendingEdits();
+    // The same when the application quits, and a log line for edits a check refuses (they cannot go).
+    void saveBeforeQuit();
     // The screen is gone: writes under way finish, then the view model deletes itself.
     void releaseWhenIdle();
     // Removes the message of a failed check (it belongs to the page the user leaves).

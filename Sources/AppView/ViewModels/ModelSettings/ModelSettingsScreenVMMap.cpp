@@ -326,22 +326,33 @@ void ModelSettingsScreenVM::resetWorkingBaseline()
 
 std::optional<QString> ModelSettingsScreenVM::samplingValidationError() const
 {
-    if (std::optional<QString> error = SamplingValidator::failureOf(SamplingValidator::temperature(m_temperature)))
-        return error;
+    if (const std::optional<FieldFailure> failure = samplingFailure())
+        return failure->message;
+    return std::nullopt;
+}
+
+std::optional<ModelSettingsScreenVM::FieldFailure> ModelSettingsScreenVM::samplingFailure() const
+{
+    const auto failed = [](const auto& result, ModelSettingsProperty field) -> std::optional<FieldFailure> {
+        if (std::optional<QString> message = SamplingValidator::failureOf(result))
+            return FieldFailure{*message, fieldKey(field)};
+        return std::nullopt;
+    };
+    if (auto failure = failed(SamplingValidator::temperature(m_temperature), P::temperature))
+        return failure;
     if (isDiffusionModel())
         return std::nullopt;
-    if (std::optional<QString> error = SamplingValidator::failureOf(SamplingValidator::topP(m_topP)))
-        return error;
-    if (std::optional<QString> error = SamplingValidator::failureOf(SamplingValidator::topK(m_topK)))
-        return error;
-    if (std::optional<QString> error = SamplingValidator::failureOf(SamplingValidator::minP(m_minP)))
-        return error;
+    if (auto failure = failed(SamplingValidator::topP(m_topP), P::topP))
+        return failure;
+    if (auto failure = failed(SamplingValidator::topK(m_topK), P::topK))
+        return failure;
+    if (auto failure = failed(SamplingValidator::minP(m_minP), P::minP))
+        return failure;
     const QString repetition = localized("settings.validator.repetition_penalty.name", "Repetition Penalty");
-    if (std::optional<QString> error =
-            SamplingValidator::failureOf(SamplingValidator::penalty(m_repetitionPenalty, repetition)))
-        return error;
+    if (auto failure = failed(SamplingValidator::penalty(m_repetitionPenalty, repetition), P::repetitionPenalty))
+        return failure;
     const QString presence = localized("settings.validator.presence_penalty.name", "Presence Penalty");
-    return SamplingValidator::failureOf(SamplingValidator::penalty(m_presencePenalty, presence));
+    return failed(SamplingValidator::penalty(m_presencePenalty, presence), P::presencePenalty);
 }
 
 QString ModelSettingsScreenVM::fieldKey(ModelSettingsProperty property)

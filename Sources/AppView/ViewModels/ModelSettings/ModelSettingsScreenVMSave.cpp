@@ -251,6 +251,15 @@ void ModelSettingsScreenVM::savePendingEdits()
             save(field, m_autoSaveClient);
 }
 
+void ModelSettingsScreenVM::saveBeforeQuit()
+{
+    savePendingEdits();
+    // A quit that asked nobody (a signal, the session's end) drops what a check refuses: the log says so.
+    if (const std::optional<QString> refusal = refusalOfUnsavedEdits())
+        qCWarning(lcUi).noquote() << "Vorn: quitting without the unsaved settings changes of" << m_modelID << "-"
+                                  << *refusal;
+}
+
 void ModelSettingsScreenVM::releaseWhenIdle()
 {
     m_released = true;
@@ -370,9 +379,9 @@ std::optional<QString> ModelSettingsScreenVM::flushPendingAutoSave()
 
 std::optional<QString> ModelSettingsScreenVM::workingValidationMessage()
 {
-    if (std::optional<QString> samplingError = samplingValidationError()) {
-        setLastError(*samplingError);
-        return samplingError;
+    if (const std::optional<FieldFailure> failure = samplingFailure()) {
+        refuse(failure->message, failure->field);
+        return failure->message;
     }
     if (!validateWorkingSettings())
         return m_lastError;

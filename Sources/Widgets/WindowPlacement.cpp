@@ -1,4 +1,4 @@
-#include "App/MainWindowPlacement.h"
+#include "Widgets/WindowPlacement.h"
 
 #include <QEvent>
 #include <QScreen>
@@ -16,32 +16,32 @@ constexpr int kSettleTicks = 20;
 
 }
 
-void MainWindowPlacement::follow(QWidget* window)
+void WindowPlacement::follow(QWidget* window)
 {
-    new MainWindowPlacement(window);
+    new WindowPlacement(window);
 }
 
-MainWindowPlacement::MainWindowPlacement(QWidget* window)
+WindowPlacement::WindowPlacement(QWidget* window)
     : QObject(window)
     , m_window(window)
     , m_ownMinimumHeight(window->minimumHeight())
     , m_fixedHeight(window->minimumHeight() == window->maximumHeight())
 {
     m_ticks.setInterval(kTickMs);
-    connect(&m_ticks, &QTimer::timeout, this, &MainWindowPlacement::check);
+    connect(&m_ticks, &QTimer::timeout, this, &WindowPlacement::check);
     window->installEventFilter(this);
     if (window->isVisible())
         startFollowing();
 }
 
-bool MainWindowPlacement::eventFilter(QObject* watched, QEvent* event)
+bool WindowPlacement::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_window && event->type() == QEvent::Show)
         startFollowing();
     return false;
 }
 
-void MainWindowPlacement::startFollowing()
+void WindowPlacement::startFollowing()
 {
     if (m_window->isMinimized())
         return;
@@ -51,7 +51,7 @@ void MainWindowPlacement::startFollowing()
     m_ticks.start();
 }
 
-void MainWindowPlacement::check()
+void WindowPlacement::check()
 {
     const bool framed = m_window->frameGeometry() != m_window->geometry();
     if (!framed && --m_ticksLeft > 0)
@@ -66,12 +66,12 @@ void MainWindowPlacement::check()
         m_ticks.stop();
 }
 
-bool MainWindowPlacement::isInside() const
+bool WindowPlacement::isInside() const
 {
     return !m_window->screen() || m_window->screen()->availableGeometry().contains(m_window->frameGeometry());
 }
 
-void MainWindowPlacement::fit()
+void WindowPlacement::fit()
 {
     if (!m_window->isVisible() || m_window->isMinimized() || !m_window->screen())
         return;

@@ -5,14 +5,14 @@
 
 class QWidget;
 
-// Keeps a top-level window (the main window, the first-run window) inside the
+// Keeps a top-level window (the main window, the first-run window, a sheet) inside the
 // available area of its screen, frame included, whenever it is shown. The
 // frame's size is known only once the window manager has framed the mapped
 // window, so a show is followed for a moment and the window is moved (and made
 // shorter or narrower where it does not fit) as soon as the frame is there.
 // On a screen shorter than the window's own minimum height, that minimum gives
 // way to the available height: every control stays on screen.
-class MainWindowPlacement : public QObject {
+class WindowPlacement : public QObject {
     Q_OBJECT
 public:
     // Follows `window`'s shows (and the current one, when it is already
@@ -23,7 +23,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    explicit MainWindowPlacement(QWidget* window);
+    explicit WindowPlacement(QWidget* window);
     void startFollowing();
     void check();
     void fit();
