@@ -30,6 +30,8 @@ constexpr auto kAfterKill = std::chrono::milliseconds(500);
 constexpr auto kForceKillWait = std::chrono::seconds(2);
 constexpr auto kForcePoll = std::chrono::milliseconds(50);
 constexpr auto kReapPoll = std::chrono::milliseconds(100);
+// How long a killed child may take to be collected; it ends at once.
+constexpr auto kKilledChildWait = std::chrono::milliseconds(2000);
 
 std::optional<QString> nonEmptyEnv(const char* name)
 {
@@ -387,13 +389,20 @@ void ServerProcess::reapSync(std::chrono::milliseconds timeout)
     if (!childRuns())
         return;
     const auto pid = static_cast<pid_t>(m_process->processId());
-    if (!processStillRuns(pid))
-        return;
-    ::kill(pid, SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline && processStillRuns(pid))
-        std::this_thread::sleep_for(kReapPoll);
-    if (processStillRuns(pid))
-        ::kill(pid, SIGKILL);
+    const QPointer<QProcess> child = m_process;
+    m_expectingExit = true;  // the end of a quit, not a crash to restart from
+    ++m_restartToken;
+    if (processStillRuns(pid)) {
+        ::kill(pid, SIGTERM);
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < deadline && processStillRuns(pid))
+            std::this_thread::sleep_for(kReapPoll);
+        if (processStillRuns(pid))
+            ::kill(pid, SIGKILL);
+    }
+    // The wait above leaves the exit to collect: the QProcess takes it, so it
+    // is never destroyed believing its child still runs.
+    if (child)
+        child->waitForFinished(int(kKilledChildWait.count()));
     removeLeftoverGPUPowerCap(pid);
 }
