@@ -142,7 +142,9 @@ TEST_F(UpdateControllerTest, aTamperedReleaseTheUserInstallsKeepsTheOfferOpenWit
     EXPECT_FALSE(updates->confirmationUpdate());
     ASSERT_TRUE(waitUntil([&] { return updates->lastError().has_value(); }, std::chrono::seconds(60)));
 
-    EXPECT_EQ(*updates->lastError(), QStringLiteral("The update is not signed by the Vorn release key and was discarded"));
+    EXPECT_TRUE(updates->lastError()->startsWith(
+        QLatin1String("The downloaded update failed signature verification and was discarded: BAD signature")))
+        << updates->lastError()->toStdString();
     EXPECT_EQ(updates->state().kind, Kind::available);
     EXPECT_TRUE(updates->confirmationUpdate());
     EXPECT_EQ(presented, 2);
