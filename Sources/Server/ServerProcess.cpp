@@ -2,6 +2,7 @@
 
 #include "Config/AppConfig.h"
 #include "Server/DefaultSignals.h"
+#include "Server/OwnServerRecord.h"
 #include "Server/ServerCommandLine.h"
 #include "Server/ServerReaper.h"
 #include "Shared/DecimalText.h"
@@ -176,16 +177,30 @@ ServerProcess::StartResult ServerProcess::start()
     reconfigure(host, *port, std::nullopt);
 
     if (m_resolver.isPortInUseSync()) {
-        const PortConflict conflict {m_resolver.findOwnerPIDSync(), m_resolver.isVORNOnPortSync()};
-        QString message = QStringLiteral("Port %1 in use").arg(m_port);
-        if (conflict.isVORN)
-            message += QStringLiteral(" (Vorn server already running)");
-        update(State::failed(message));
-        emit portConflict(conflict);
+        const std::optional<qint32> owner = m_resolver.findOwnerPIDSync();
+        // This base path's own server, left by an application that was killed
+        // before its reaper (or this launch) has ended it: ended, then started.
+        if (owner && OwnServerRecord::names(m_basePath, pid_t(*owner))) {
+            update(State::starting());
+            endLeftoverThenStart(*owner, ++m_restartToken);
+            return {StartResult::Kind::started, std::nullopt};
+        }
+        const PortConflict conflict = failForPortConflict(owner);
         return {StartResult::Kind::portConflict, conflict};
     }
     doStart();
     return {StartResult::Kind::started, std::nullopt};
+}
+
+PortConflict ServerProcess::failForPortConflict(std::optional<qint32> owner)
+{
+    const PortConflict conflict {owner, m_resolver.isVORNOnPortSync()};
+    QString message = QStringLiteral("Port %1 in use").arg(m_port);
+    if (conflict.isVORN)
+        message += QStringLiteral(" (Vorn server already running)");
+    update(State::failed(message));
+    emit portConflict(conflict);
+    return conflict;
 }
 
 QStringList ServerProcess::makeArguments() const
@@ -237,6 +252,7 @@ void ServerProcess::doStart()
     }
     const auto pid = static_cast<qint32>(child->processId());
     ServerReaper::watch(pid, m_timing.stopGrace, child);
+    OwnServerRecord::write(m_basePath, pid);
     connect(child, &QProcess::finished, this, [this, pid, launch](int code, QProcess::ExitStatus) {
         handleProcessExit(code, pid, launch);
     });
