@@ -68,6 +68,7 @@ UpdateConfirmationSheet::UpdateConfirmationSheet(const AvailableUpdate& update, 
     connect(install, &QAbstractButton::clicked, this, [onConfirm] { onConfirm(); });
     connect(&updates, &UpdateControlling::stateChanged, this, &UpdateConfirmationSheet::refresh);
     connect(&updates, &UpdateControlling::lastErrorChanged, this, &UpdateConfirmationSheet::refresh);
+    connect(&updates, &UpdateControlling::noticeChanged, this, &UpdateConfirmationSheet::refresh);
     connect(&VORNThemeBinder::instance(), &VORNThemeBinder::themeChanged, this, qOverload<>(&QWidget::update));
     refresh();
 }
@@ -201,9 +202,9 @@ void UpdateConfirmationSheet::refresh()
     const bool installable = updates.state().canInstall(offered.version);
     install->setEnabled(installable);
     unavailable->setVisible(!installable);
-    const std::optional<QString> lastError = updates.lastError();
-    error->setText(lastError.value_or(QString()));
-    error->setVisible(lastError.has_value() && !lastError->isEmpty());
+    const std::optional<QString> shown = updates.lastError() ? updates.lastError() : updates.notice();
+    error->setText(shown.value_or(QString()));
+    error->setVisible(shown.has_value() && !shown->isEmpty());
 }
 
 QString UpdateConfirmationSheet::subtitleText() const

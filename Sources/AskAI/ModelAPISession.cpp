@@ -55,12 +55,20 @@ void ReplyAborter::operator()(QNetworkReply* reply) const
 
 QString failureText(const QNetworkReply& reply)
 {
-    if (reply.error() != QNetworkReply::InsecureRedirectError)
+    const auto target = [&] {
+        return reply.url().resolved(QUrl::fromEncoded(reply.rawHeader("Location"))).toDisplayString();
+    };
+    switch (reply.error()) {
+    case QNetworkReply::InsecureRedirectError:
+        return localized("askai.error.redirect", "The server redirected to %1, which is not followed since the "
+                                                 "request carries the API key.")
+            .arg(target());
+    case QNetworkReply::TooManyRedirectsError:
+        return localized("askai.error.too_many_redirects", "The server redirected too many times, last to %1.")
+            .arg(target());
+    default:
         return reply.errorString();
-    const QUrl target = reply.url().resolved(QUrl::fromEncoded(reply.rawHeader("Location")));
-    return localized("askai.error.redirect", "the server redirected to %1, which is not followed since the request "
-                                             "carries the API key")
-        .arg(target.toDisplayString());
+    }
 }
 
 bool isTransportFailure(QNetworkReply::NetworkError error)

@@ -19,6 +19,8 @@ namespace {
 
 constexpr double kDefaultTimeoutSeconds = 60;
 constexpr int kSessionTimeoutMs = 15000;
+// The longest any admin exchange may take as a whole, however steadily it progresses.
+constexpr double kWholeReplySeconds = 120;
 const QString kLoginPath = QStringLiteral("/admin/api/login");
 const QByteArray kJson = QByteArrayLiteral("application/json");
 
@@ -133,7 +135,13 @@ QCoro::Task<VORNClient::Finished> VORNClient::perform(const QNetworkRequest& req
     const QScopedPointer<QNetworkReply, QScopedPointerDeleteLater> reply(
         body ? m_session->sendCustomRequest(request, method, *body) : m_session->sendCustomRequest(request, method));
     refuseBeyondLimit(*reply);
-    co_await reply.get();
+    // The transfer time-out counts only time without progress: a reply that
+    // drips without end would never end without a deadline for the whole.
+    auto finishing = qCoro(reply.get()).waitForFinished(std::chrono::milliseconds(timeoutMs(kWholeReplySeconds)));
+    if (!co_await std::move(finishing)) {
+        reply->abort();
+        throw VORNTransportError(QNetworkReply::TimeoutError, QString());
+    }
     if (reply->property(kTooLarge).toBool())
         throw VORNClientError::tooLarge(HttpResponseParser::kMaxBodyBytes);
     // Checked before the status: a time-out or a dropped connection after the

@@ -30,7 +30,13 @@ QString userText(QNetworkReply::NetworkError code, const QString& transportText)
 VORNTransportError::VORNTransportError(QNetworkReply::NetworkError code, const QString& transportText)
     : VornError(userText(code, transportText))
     , m_code(code)
+    , m_transportText(transportText)
 {
+}
+
+bool VORNTransportError::isRedirectRefusal() const
+{
+    return m_code == QNetworkReply::InsecureRedirectError || m_code == QNetworkReply::TooManyRedirectsError;
 }
 
 bool VORNTransportError::isTimeout() const

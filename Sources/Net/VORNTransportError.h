@@ -11,7 +11,12 @@ public:
 
     QNetworkReply::NetworkError code() const { return m_code; }
     bool isTimeout() const;
+    // A redirect that was not followed (to another origin, or one too many):
+    // the server was reached, and the transport's text names where it pointed.
+    bool isRedirectRefusal() const;
+    const QString& transportText() const { return m_transportText; }
 
 private:
     QNetworkReply::NetworkError m_code;
+    QString m_transportText;
 };

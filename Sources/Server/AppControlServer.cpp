@@ -29,6 +29,8 @@ namespace {
 constexpr size_t kChunkBytes = 4096;
 constexpr qsizetype kRequestLimit = 65536;
 constexpr int kBacklog = 8;
+// Connections read side by side at most; more wait in the listen queue.
+constexpr std::size_t kMaxPending = 64;
 
 struct WireCommand {
     AppControlServer::Command command;
@@ -263,36 +265,61 @@ int AppControlServer::bindAndListen()
 
 void AppControlServer::acceptLoop()
 {
+    using Clock = std::chrono::steady_clock;
+    std::vector<PendingRequest> pending;
     while (m_running) {
-        pollfd fds[2] = {{m_listenFD, POLLIN, 0}, {m_wakeRead, POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) {
+        std::vector<pollfd> fds {{m_listenFD, short(pending.size() < kMaxPending ? POLLIN : 0), 0},
+                                 {m_wakeRead, POLLIN, 0}};
+        Clock::time_point earliest = Clock::time_point::max();
+        for (const PendingRequest& request : pending) {
+            fds.push_back({request.fd, POLLIN, 0});
+            earliest = std::min(earliest, request.deadline);
+        }
+        const int timeout = pending.empty() ? -1
+            : int(std::max<std::chrono::milliseconds::rep>(
+                  0, std::chrono::duration_cast<std::chrono::milliseconds>(earliest - Clock::now()).count() + 1));
+        if (::poll(fds.data(), nfds_t(fds.size()), timeout) < 0) {
             if (errno != EINTR)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             continue;
         }
         if (!m_running || (fds[1].revents & POLLIN))
             break;
-        const int client = ::accept4(m_listenFD, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0) {
-            if (m_running && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            continue;
+        for (std::size_t index = 0; index < pending.size(); ++index) {
+            if (fds[index + 2].revents & (POLLIN | POLLHUP | POLLERR))
+                readAvailable(pending[index]);
         }
-        handle(client);
-        ::close(client);
+        // Read before this: a line that came while a command ran is still taken.
+        const Clock::time_point now = Clock::now();
+        for (PendingRequest& request : pending) {
+            if (request.complete)
+                sendAll(request.fd, answer(request.gathered).toLine());
+            if (request.complete || now >= request.deadline)
+                closeFD(request.fd);
+        }
+        std::erase_if(pending, [](const PendingRequest& request) { return request.fd < 0; });
+        if (fds[0].revents & POLLIN)
+            acceptPending(pending);
     }
+    for (PendingRequest& request : pending)
+        closeFD(request.fd);
 }
 
-void AppControlServer::handle(int clientFD)
+void AppControlServer::acceptPending(std::vector<PendingRequest>& pending) const
 {
-    if (!peerIsAllowed(clientFD)) {
-        qCWarning(lcServer).noquote() << "Vorn: app-control connection from another user refused";
+    int client = ::accept4(m_listenFD, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (client < 0) {
+        if (m_running && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         return;
     }
-    const std::optional<QByteArray> request = readRequest(clientFD);
-    if (!request)
+    if (!peerIsAllowed(client)) {
+        qCWarning(lcServer).noquote() << "Vorn: app-control connection from another user refused";
+        closeFD(client);
         return;
-    sendAll(clientFD, answer(*request).toLine());
+    }
+    // A silent client is let go soon: a command line sends as soon as it connects.
+    pending.push_back({client, {}, std::chrono::steady_clock::now() + std::chrono::milliseconds(m_firstByteDeadlineMs)});
 }
 
 bool AppControlServer::peerIsAllowed(int fd) const
@@ -302,47 +329,31 @@ bool AppControlServer::peerIsAllowed(int fd) const
     return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == m_allowedUid;
 }
 
-bool AppControlServer::waitReadable(int fd, std::chrono::steady_clock::time_point deadline) const
+// Takes what has arrived of the request line; complete at its line feed, at
+// the end of the connection or beyond the size limit.
+void AppControlServer::readAvailable(PendingRequest& request) const
 {
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || !m_running)
-            return false;
-        pollfd fds[2] = {{fd, POLLIN, 0}, {m_wakeRead, POLLIN, 0}};
-        const int ready = ::poll(fds, 2, static_cast<int>(left.count()));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        return ready > 0 && !(fds[1].revents & POLLIN) && (fds[0].revents & (POLLIN | POLLHUP | POLLERR));
-    }
-}
-
-// The request line, or nothing when the client sent no line within the read
-// deadline, or nothing at all within the first-byte one: a silent client must
-// not hold up the ones behind it (a command line sends as soon as it connects).
-std::optional<QByteArray> AppControlServer::readRequest(int fd) const
-{
-    const auto now = std::chrono::steady_clock::now();
-    const auto deadline = now + std::chrono::milliseconds(m_readDeadlineMs);
-    const auto firstByteDeadline = std::min(deadline, now + std::chrono::milliseconds(m_firstByteDeadlineMs));
-    QByteArray gathered;
     char chunk[kChunkBytes];
-    for (;;) {
-        if (!waitReadable(fd, gathered.isEmpty() ? firstByteDeadline : deadline))
-            return std::nullopt;
-        const ssize_t count = ::read(fd, chunk, sizeof(chunk));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return gathered;
-        const QByteArrayView received(chunk, count);
-        if (const qsizetype newline = received.indexOf('\n'); newline >= 0) {
-            gathered.append(received.first(newline));
-            return gathered;
-        }
-        gathered.append(received);
-        if (gathered.size() > kRequestLimit)
-            return gathered;
+    const ssize_t count = ::read(request.fd, chunk, sizeof(chunk));
+    if (count < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
+        return;
+    if (count <= 0) {
+        request.complete = true;
+        return;
     }
+    if (request.gathered.isEmpty()) {
+        const auto now = std::chrono::steady_clock::now();
+        request.deadline = std::min(now + std::chrono::milliseconds(m_lineDeadlineMs),
+                                    now + std::chrono::milliseconds(m_readDeadlineMs));
+    }
+    const QByteArrayView received(chunk, count);
+    if (const qsizetype newline = received.indexOf('\n'); newline >= 0) {
+        request.gathered.append(received.first(newline));
+        request.complete = true;
+        return;
+    }
+    request.gathered.append(received);
+    request.complete = request.gathered.size() > kRequestLimit;
 }
 
 AppControlServer::Response AppControlServer::answer(const QByteArray& request)

@@ -13,13 +13,15 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 class AppControlHandling;
 
 // The local endpoint of the command-line tool: a Unix stream socket that takes
 // one JSON request line per connection, has the command carried out on the main
-// thread by the handler and answers with one JSON reply line. Connections are
-// served one at a time on a thread of its own; only this user may connect.
+// thread by the handler and answers with one JSON reply line. On a thread of its
+// own it reads the connections side by side, so that none can hold up another,
+// and carries out their commands one at a time; only this user may connect.
 class AppControlServer : public QObject {
     Q_OBJECT
 public:
@@ -73,18 +75,25 @@ private:
         std::optional<Response> reply;
     };
 
+    // A connection whose request line is still arriving.
+    struct PendingRequest {
+        int fd = -1;
+        QByteArray gathered;
+        std::chrono::steady_clock::time_point deadline;
+        bool complete = false;
+    };
+
     void prepareFolder() const;
     void clearStaleSocket() const;
     void removeOwnSocketFile();
     int bindAndListen();
     void acceptLoop();
-    void handle(int clientFD);
-    std::optional<QByteArray> readRequest(int fd) const;
+    void acceptPending(std::vector<PendingRequest>& pending) const;
+    void readAvailable(PendingRequest& request) const;
     Response answer(const QByteArray& request);
     Response runOnMainThread(Command command);
     void deliver(const std::shared_ptr<ReplySlot>& slot, Response reply);
     bool peerIsAllowed(int fd) const;
-    bool waitReadable(int fd, std::chrono::steady_clock::time_point deadline) const;
 
     QString m_socketPath;
     QPointer<QObject> m_handlerOwner;
@@ -92,6 +101,8 @@ private:
     std::atomic<uid_t> m_allowedUid;
     std::atomic<std::chrono::milliseconds::rep> m_readDeadlineMs {5000};
     std::atomic<std::chrono::milliseconds::rep> m_firstByteDeadlineMs {200};
+    // A request is one short line sent in one write: once it has begun, the rest is due at once.
+    std::atomic<std::chrono::milliseconds::rep> m_lineDeadlineMs {400};
     std::atomic<std::chrono::milliseconds::rep> m_replyWaitMs {30000};
 
     int m_listenFD = -1;

@@ -2,6 +2,7 @@
 
 #include "Config/AppConfig.h"
 #include "Server/DefaultSignals.h"
+#include "Server/OwnServerRecord.h"
 #include "Server/ServerCommandLine.h"
 #include "Server/ServerReaper.h"
 #include "Shared/DecimalText.h"
@@ -30,6 +31,8 @@ constexpr auto kAfterKill = std::chrono::milliseconds(500);
 constexpr auto kForceKillWait = std::chrono::seconds(2);
 constexpr auto kForcePoll = std::chrono::milliseconds(50);
 constexpr auto kReapPoll = std::chrono::milliseconds(100);
+// How long a killed child may take to be collected; it ends at once.
+constexpr auto kKilledChildWait = std::chrono::milliseconds(2000);
 
 std::optional<QString> nonEmptyEnv(const char* name)
 {
@@ -174,16 +177,30 @@ ServerProcess::StartResult ServerProcess::start()
     reconfigure(host, *port, std::nullopt);
 
     if (m_resolver.isPortInUseSync()) {
-        const PortConflict conflict {m_resolver.findOwnerPIDSync(), m_resolver.isVORNOnPortSync()};
-        QString message = QStringLiteral("Port %1 in use").arg(m_port);
-        if (conflict.isVORN)
-            message += QStringLiteral(" (Vorn server already running)");
-        update(State::failed(message));
-        emit portConflict(conflict);
+        const std::optional<qint32> owner = m_resolver.findOwnerPIDSync();
+        // This base path's own server, left by an application that was killed
+        // before its reaper (or this launch) has ended it: ended, then started.
+        if (owner && OwnServerRecord::names(m_basePath, pid_t(*owner))) {
+            update(State::starting());
+            endLeftoverThenStart(*owner, ++m_restartToken);
+            return {StartResult::Kind::started, std::nullopt};
+        }
+        const PortConflict conflict = failForPortConflict(owner);
         return {StartResult::Kind::portConflict, conflict};
     }
     doStart();
     return {StartResult::Kind::started, std::nullopt};
+}
+
+PortConflict ServerProcess::failForPortConflict(std::optional<qint32> owner)
+{
+    const PortConflict conflict {owner, m_resolver.isVORNOnPortSync()};
+    QString message = QStringLiteral("Port %1 in use").arg(m_port);
+    if (conflict.isVORN)
+        message += QStringLiteral(" (Vorn server already running)");
+    update(State::failed(message));
+    emit portConflict(conflict);
+    return conflict;
 }
 
 QStringList ServerProcess::makeArguments() const
@@ -235,6 +252,7 @@ void ServerProcess::doStart()
     }
     const auto pid = static_cast<qint32>(child->processId());
     ServerReaper::watch(pid, m_timing.stopGrace, child);
+    OwnServerRecord::write(m_basePath, pid);
     connect(child, &QProcess::finished, this, [this, pid, launch](int code, QProcess::ExitStatus) {
         handleProcessExit(code, pid, launch);
     });
@@ -387,13 +405,20 @@ void ServerProcess::reapSync(std::chrono::milliseconds timeout)
     if (!childRuns())
         return;
     const auto pid = static_cast<pid_t>(m_process->processId());
-    if (!processStillRuns(pid))
-        return;
-    ::kill(pid, SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline && processStillRuns(pid))
-        std::this_thread::sleep_for(kReapPoll);
-    if (processStillRuns(pid))
-        ::kill(pid, SIGKILL);
+    const QPointer<QProcess> child = m_process;
+    m_expectingExit = true;  // the end of a quit, not a crash to restart from
+    ++m_restartToken;
+    if (processStillRuns(pid)) {
+        ::kill(pid, SIGTERM);
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < deadline && processStillRuns(pid))
+            std::this_thread::sleep_for(kReapPoll);
+        if (processStillRuns(pid))
+            ::kill(pid, SIGKILL);
+    }
+    // The wait above leaves the exit to collect: the QProcess takes it, so it
+    // is never destroyed believing its child still runs.
+    if (child)
+        child->waitForFinished(int(kKilledChildWait.count()));
     removeLeftoverGPUPowerCap(pid);
 }

@@ -120,6 +120,10 @@ signals:
 private:
     void update(const State& state);
     void doStart();
+    PortConflict failForPortConflict(std::optional<qint32> owner);
+    // Ends this base path's server that a killed application left on the port
+    // (as its reaper does, bounded by the stop grace), then starts.
+    QCoro::Task<> endLeftoverThenStart(qint32 leftover, quint64 token);
     QStringList makeArguments() const;
     void rebuildResolver();
     void closeLog();

@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+class QSocketNotifier;
+
 #include <chrono>
 
 #include <sys/types.h>
@@ -15,6 +17,10 @@
 // time, then sends SIGKILL. It knows the server by a pidfd, so no other
 // process that took the number later is ever signalled.
 //
+// The reaper goes by a name of its own ("vorn-reaper"), so `killall vorn`
+// does not end it with the application; one that is ended all the same is
+// noticed (it held the write end of a second pipe) and replaced.
+//
 // Lives as long as the QProcess it is given to: once that is gone the server
 // has been reaped and the reaper finds nothing left to end.
 class ServerReaper : public QObject {
@@ -25,6 +31,12 @@ public:
     ~ServerReaper() override;
 
 private:
-    ServerReaper(int pipe, QObject* owner);
+    ServerReaper(pid_t server, std::chrono::milliseconds grace, int pipe, int alive, QObject* owner);
+    void replace();
+
+    pid_t m_server;
+    std::chrono::milliseconds m_grace;
     int m_pipe = -1;
+    int m_alive = -1;  // turns readable when the reaper has ended
+    QSocketNotifier* m_aliveNotifier = nullptr;
 };

@@ -203,9 +203,11 @@ void UpdateController::startAutomaticChecks()
     // tool binary) has no installation to tidy or to update.
     if (!QFileInfo(m_site.executable()).isExecutable())
         return;
-    m_failedVersion = UpdateTrial::failedVersion(m_site.liveApp);
+    // A record of the version that runs now is over: it started after all.
+    if (UpdateTrial::failedVersion(m_site.liveApp) == m_currentVersion)
+        UpdateTrial::forgetFailed(m_site.liveApp);
+    setFailedVersion(UpdateTrial::failedVersion(m_site.liveApp));
     AppUpdater::cleanupStaged(m_site, m_currentVersion, m_autoCheck);
-    setLastError(failedNotice());
     if (m_autoCheck) {
         backgroundCheck();
         scheduleBackgroundChecker();
@@ -239,9 +241,9 @@ QCoro::Task<> UpdateController::runCheck(bool userInitiated, quint64 generation)
         co_return;
     if (release && m_failedVersion && ReleasesChecker::compareVersions(release->offer().version, *m_failedVersion) > 0) {
         UpdateTrial::forgetFailed(m_site.liveApp);  // a later release is offered as usual
-        m_failedVersion.reset();
+        setFailedVersion(std::nullopt);
     }
-    setLastError(failedNotice());
+    setLastError(std::nullopt);
     m_archiveRefusal.reset();
     if (release && release->archiveRefusal)
         m_archiveRefusal = std::pair(release->version, *release->archiveRefusal);
@@ -298,9 +300,17 @@ QString UpdateController::noArchiveText(const AvailableUpdate& update) const
     return noFittingArchiveText();
 }
 
-std::optional<QString> UpdateController::failedNotice() const
+std::optional<QString> UpdateController::notice() const
 {
     return m_failedVersion ? std::optional(failedToStartText(*m_failedVersion)) : std::nullopt;
+}
+
+void UpdateController::setFailedVersion(const std::optional<QString>& version)
+{
+    if (version == m_failedVersion)
+        return;
+    m_failedVersion = version;
+    emit noticeChanged();
 }
 
 void UpdateController::checkFailed(const QString& description, bool userInitiated)

@@ -39,6 +39,7 @@ public:
     UpdateCheckState state() const override { return m_state; }
     std::optional<QString> lastError() const override { return m_lastError; }
     void setLastError(const std::optional<QString>& error) override;
+    std::optional<QString> notice() const override;
     std::optional<AvailableUpdate> confirmationUpdate() const override { return m_confirmationUpdate; }
     void setConfirmationUpdate(const std::optional<AvailableUpdate>& update) override;
     std::optional<QString> deferredPromptVersion() const override { return m_deferredPromptVersion; }
@@ -73,7 +74,7 @@ signals:
 private:
     // What the user is told of the version that was installed and did not
     // start here, while no later release is known.
-    std::optional<QString> failedNotice() const;
+    void setFailedVersion(const std::optional<QString>& version);
     // Why the offered release has no archive to install: the reason its archive was refused, if it was.
     QString noArchiveText(const AvailableUpdate& update) const;
     QCoro::Task<> runCheck(bool userInitiated, quint64 generation);

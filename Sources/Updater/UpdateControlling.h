@@ -22,6 +22,9 @@ public:
 
     virtual std::optional<QString> lastError() const = 0;
     virtual void setLastError(const std::optional<QString>& error) = 0;
+    // Something the user should know that is no failure of a check (a release
+    // that did not start here and was put back); none by default.
+    virtual std::optional<QString> notice() const { return std::nullopt; }
 
     virtual std::optional<AvailableUpdate> confirmationUpdate() const = 0;
     virtual void setConfirmationUpdate(const std::optional<AvailableUpdate>& update) = 0;
@@ -69,6 +72,7 @@ public:
 signals:
     void stateChanged();
     void lastErrorChanged();
+    void noticeChanged();
     void confirmationUpdateChanged();
     void preferencesChanged();
 };

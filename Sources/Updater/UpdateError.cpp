@@ -32,9 +32,11 @@ UpdateError UpdateError::signatureInvalid(const QString& detail)
 {
     qCWarning(lcUpdater).noquote() << "Vorn updater: signature verification failed:" << detail;
     return UpdateError(Kind::signatureInvalid,
-                       localized("update.error.not_signed",
-                                 "The update is not signed by the Vorn release key and was discarded",
-                                 "Shown when a downloaded update fails its signature or manifest check"),
+                       localized("update.error.signature_invalid",
+                                 "The downloaded update failed signature verification and was discarded: ",
+                                 "Shown when a downloaded update fails its signature or manifest check; what the "
+                                 "check found follows") +
+                           detail,
                        detail);
 }
 

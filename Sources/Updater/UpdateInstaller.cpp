@@ -295,7 +295,8 @@ int runWorker(const WorkerRequest& request, WorkerOptions options)
     // Recorded before the swap: should this process be killed while the new
     // version has not yet shown that it starts, the next start puts the
     // previous version back (UpdateTrial::recoverAbandoned).
-    UpdateTrial::begin(request.liveApp, qint64(::getpid()));
+    const QString tried = UpdateManifest::versionOf(request.stagedApp);
+    UpdateTrial::begin(request.liveApp, qint64(::getpid()), tried, UpdateManifest::versionOf(request.liveApp));
     try {
         atomicSwap(request.liveApp, request.stagedApp);
     } catch (const VornError& error) {
@@ -305,6 +306,8 @@ int runWorker(const WorkerRequest& request, WorkerOptions options)
         return 1;
     }
     if (newVersionCameUp(request, options)) {
+        if (UpdateTrial::failedVersion(request.liveApp) == tried)
+            UpdateTrial::forgetFailed(request.liveApp);  // it starts here after all
         UpdateTrial::end(request.liveApp);
         return 0;
     }
@@ -314,8 +317,8 @@ int runWorker(const WorkerRequest& request, WorkerOptions options)
     try {
         swapBack(request.liveApp, request.stagedApp);
         logFailure(QStringLiteral("restored the previous version"));
-        if (const std::optional<UpdateManifest> failed = UpdateManifest::read(request.stagedApp))
-            UpdateTrial::recordFailed(request.liveApp, failed->version);
+        if (!tried.isEmpty())
+            UpdateTrial::recordFailed(request.liveApp, tried);
     } catch (const VornError& error) {
         logFailure(error.description());
     }

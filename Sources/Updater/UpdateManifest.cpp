@@ -106,6 +106,12 @@ std::optional<UpdateManifest> UpdateManifest::read(const QString& folder)
     return decode(file.readAll());
 }
 
+QString UpdateManifest::versionOf(const QString& folder)
+{
+    const std::optional<UpdateManifest> manifest = read(folder);
+    return manifest ? manifest->version : QString();
+}
+
 std::optional<UpdateManifest> UpdateManifest::decode(const QByteArray& json)
 {
     const QJsonObject object = QJsonDocument::fromJson(json).object();

@@ -29,6 +29,8 @@ struct UpdateManifest {
 
     // The manifest of `folder` as its file says; none when it is missing or malformed.
     static std::optional<UpdateManifest> read(const QString& folder);
+    // The version its manifest names; empty without one.
+    static QString versionOf(const QString& folder);
 
     static std::optional<UpdateManifest> decode(const QByteArray& json);
     QByteArray encoded() const;

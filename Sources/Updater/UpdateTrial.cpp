@@ -4,6 +4,7 @@
 #include "Shared/Log.h"
 #include "Shared/VornError.h"
 #include "Updater/UpdateInstaller.h"
+#include "Updater/UpdateManifest.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,9 +54,11 @@ bool runs(qint64 pid)
 
 }
 
-void begin(const QString& liveApp, qint64 workerPID)
+void begin(const QString& liveApp, qint64 workerPID, const QString& triedVersion, const QString& previousVersion)
 {
-    write(trialRecord(liveApp), {{QStringLiteral("worker"), workerPID}});
+    write(trialRecord(liveApp), {{QStringLiteral("worker"), workerPID},
+                                 {QStringLiteral("tried"), triedVersion},
+                                 {QStringLiteral("previous"), previousVersion}});
 }
 
 void end(const QString& liveApp) { QFile::remove(trialRecord(liveApp)); }
@@ -65,11 +68,19 @@ bool recoverAbandoned(const QString& liveApp)
     const QString record = trialRecord(liveApp);
     if (!QFileInfo::exists(record))
         return false;
-    if (runs(qint64(read(record).value(QStringLiteral("worker")).toDouble())))
+    const QJsonObject trial = read(record);
+    if (runs(qint64(trial.value(QStringLiteral("worker")).toDouble())))
         return false;  // the worker still waits for this very start
     const QString live = QDir::cleanPath(liveApp);
     const QString staged = beside(live, UpdateInstaller::stagedName);
     end(live);
+    // Killed before the first exchange or after the swap back, the worker left
+    // the previous version live: exchanging then would install the untried or
+    // the failed one.
+    const QString tried = trial.value(QStringLiteral("tried")).toString();
+    if (tried.isEmpty() || UpdateManifest::versionOf(live) != tried ||
+        UpdateManifest::versionOf(staged) != trial.value(QStringLiteral("previous")).toString())
+        return false;
     if (!QFileInfo(UpdateInstaller::executableIn(staged)).isExecutable())
         return false;
     if (::renameat2(AT_FDCWD, QFile::encodeName(live).constData(), AT_FDCWD, QFile::encodeName(staged).constData(),

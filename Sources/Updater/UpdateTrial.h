@@ -10,16 +10,18 @@
 // next start loses track of which folder holds a Vorn that runs.
 namespace UpdateTrial {
 
-// ".Vorn-update.trial" beside `liveApp`: the worker's process id while the new
-// version lies at the live path and has not yet shown that it starts.
-void begin(const QString& liveApp, qint64 workerPID);
+// ".Vorn-update.trial" beside `liveApp`, written before the first exchange and
+// removed once the trial is over: the worker's process id, the version being
+// tried and the one it replaces.
+void begin(const QString& liveApp, qint64 workerPID, const QString& triedVersion, const QString& previousVersion);
 void end(const QString& liveApp);
 
 // At the start of a program from `liveApp`, before anything else: a trial
-// whose worker has died (killed during its wait) left a new version live that
-// never proved it starts, and the previous one at the staged path. This puts
-// the previous version back and returns true; the caller then starts that one
-// in its place. False, and nothing done, when no such trial is recorded.
+// whose worker has died (killed at any step of the swap) is ended. Only when
+// the live folder holds the tried version, which never proved it starts, is
+// the previous one at the staged path put back; then true, and the caller
+// starts that one in its place. Otherwise the live folder already holds a
+// version that was not on trial and only the record goes: false.
 bool recoverAbandoned(const QString& liveApp);
 
 // ".Vorn-update.failed" beside `liveApp`: the version that was installed,

@@ -80,9 +80,16 @@ void UpdateVerifier::verifySignature(const QString& signature, const QString& da
     }
     if (result.status == 0)
         return;
+    // gpgv ends with its verdict ("BAD signature from …", "Can't check
+    // signature: No public key"); the lines before it go to the log.
     const QString output = result.message().trimmed();
-    throw UpdateError::signatureInvalid(output.isEmpty() ? QStringLiteral("gpgv exited %1").arg(result.status)
-                                                         : output);
+    if (output.isEmpty())
+        throw UpdateError::signatureInvalid(QStringLiteral("gpgv exited %1").arg(result.status));
+    qCWarning(lcUpdater).noquote() << "Vorn updater: gpgv said:" << output;
+    QString verdict = output.split(u'\n').constLast().trimmed();
+    if (verdict.startsWith(QLatin1String("gpgv: ")))
+        verdict.remove(0, 6);
+    throw UpdateError::signatureInvalid(verdict);
 }
 
 UpdateManifest UpdateVerifier::verifyFolder(const QString& folder) const

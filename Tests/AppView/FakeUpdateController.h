@@ -25,6 +25,16 @@ public:
         emit lastErrorChanged();
     }
 
+    std::optional<QString> notice() const override { return noticeText; }
+    void setNotice(const std::optional<QString>& value)
+    {
+        if (value == noticeText)
+            return;
+        noticeText = value;
+        emit noticeChanged();
+    }
+    std::optional<QString> noticeText;
+
     std::optional<AvailableUpdate> confirmationUpdate() const override { return confirmation; }
     void setConfirmationUpdate(const std::optional<AvailableUpdate>& update) override
     {

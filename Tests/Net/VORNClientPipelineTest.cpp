@@ -162,6 +162,9 @@ TEST(VORNClientPipeline, EveryFailureReachesTheUserAsText)
          VORNErrorCategory::request},
         {"time-out", {{"delay", 3}}, QStringLiteral("The request timed out."), VORNErrorCategory::connection},
         {"stalled server", {{"stall", true}}, QStringLiteral("The request timed out."), VORNErrorCategory::connection},
+        // Never a second without a byte of the body, so only the deadline for the whole reply (two seconds here) ends it.
+        {"endless body", {{"drip", 0.2}}, QStringLiteral("The request timed out."),
+         VORNErrorCategory::connection},
     };
     ClientHarness harness;
     harness.client.setTimeoutScale(1.0 / 60); // the 60-second limit becomes one second

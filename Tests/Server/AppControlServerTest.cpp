@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -167,33 +168,46 @@ TEST_F(ControlFixture, SilentClientDoesNotHoldUpTheNext)
     ::close(silent);
 }
 
-// Connections that connect and then send nothing, open until the end of the test.
-struct IdleClients {
+// What a client that holds its connection sends after connecting.
+enum class Holding { nothing, oneByte, aByteEvery150ms };
+
+// Connections that connect and then send little or nothing, open until the end of the test.
+struct HoldingClients {
     std::mutex lock;
     std::vector<int> fds;
+    std::atomic<bool> ending {false};
     std::thread opener;
 
-    IdleClients(const QString& socketPath, int count)
+    HoldingClients(const QString& socketPath, int count, Holding holding)
     {
         // A connect waits while the listen queue is full, so they open on a thread of their own.
-        opener = std::thread([this, socketPath, count] {
+        opener = std::thread([this, socketPath, count, holding] {
             sockaddr_un address {};
             address.sun_family = AF_UNIX;
             const QByteArray path = QFile::encodeName(socketPath);
             std::copy(path.begin(), path.end(), address.sun_path);
-            for (int index = 0; index < count; ++index) {
+            for (int index = 0; index < count && !ending; ++index) {
                 const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
                 if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
                     ::close(fd);
                     return;
                 }
+                if (holding != Holding::nothing)
+                    (void)::send(fd, "{", 1, MSG_NOSIGNAL);
                 const std::lock_guard<std::mutex> guard(lock);
                 fds.push_back(fd);
             }
+            while (holding == Holding::aByteEvery150ms && !ending) {
+                std::this_thread::sleep_for(150ms);
+                const std::lock_guard<std::mutex> guard(lock);
+                for (const int fd : fds)
+                    (void)::send(fd, " ", 1, MSG_NOSIGNAL);
+            }
         });
     }
-    ~IdleClients()
+    ~HoldingClients()
     {
+        ending = true;
         opener.join();
         for (const int fd : fds)
             ::close(fd);
@@ -205,22 +219,35 @@ struct IdleClients {
     }
 };
 
-TEST_F(ControlFixture, IdleConnectionsHoldUpACommandOnlyUntilTheirFirstByteIsDue)
+struct HoldingCase {
+    const char* name;
+    Holding holding;
+    int clients;
+};
+
+void PrintTo(const HoldingCase& c, std::ostream* os) { *os << c.name; }
+
+class HeldConnections : public ControlFixture, public ::testing::WithParamInterface<HoldingCase> {};
+
+TEST_P(HeldConnections, HoldUpACommandOnlyBriefly)
 {
-    // The whole request may take its time; a connection that sends nothing may not.
     server.setReadDeadline(5s);
-    for (const int idle : {1, 20}) {
-        SCOPED_TRACE(std::to_string(idle) + " idle connections");
-        IdleClients clients(socketPath, idle);
-        ASSERT_TRUE(waitUntil([&] { return clients.opened() >= std::size_t(std::min(idle, 8)); }));
-        const auto started = std::chrono::steady_clock::now();
-        const QJsonObject reply = replyObject(exchange(socketPath, "{\"command\":\"status\"}\n", false, 20s));
-        EXPECT_EQ(reply.value(QStringLiteral("status")).toString(), QStringLiteral("status"));
-        if (idle == 1) {
-            EXPECT_LT(std::chrono::steady_clock::now() - started, 2s) << "not the whole read deadline";
-        }
-    }
+    HoldingClients clients(socketPath, GetParam().clients, GetParam().holding);
+    ASSERT_TRUE(waitUntil([&] { return clients.opened() >= std::size_t(std::min(GetParam().clients, 8)); }));
+    const auto started = std::chrono::steady_clock::now();
+    const QJsonObject reply = replyObject(exchange(socketPath, "{\"command\":\"status\"}\n", false, 20s));
+    EXPECT_EQ(reply.value(QStringLiteral("status")).toString(), QStringLiteral("status"));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
 }
+
+INSTANTIATE_TEST_SUITE_P(Clients, HeldConnections,
+                         ::testing::Values(HoldingCase {"idle_1", Holding::nothing, 1},
+                                           HoldingCase {"idle_20", Holding::nothing, 20},
+                                           HoldingCase {"one_byte_1", Holding::oneByte, 1},
+                                           HoldingCase {"one_byte_20", Holding::oneByte, 20},
+                                           HoldingCase {"dripping_1", Holding::aByteEvery150ms, 1},
+                                           HoldingCase {"dripping_20", Holding::aByteEvery150ms, 20}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ControlFixture, HandlerGoneGetsItsOwnReply)
 {

@@ -1,7 +1,10 @@
 // A small program for the reaper tests, standing in for the application: it
 // starts the command it is given as its server, has a reaper watch it with
-// the grace time given, prints the server's pid and waits to be killed.
+// the grace time given, prints the server's pid and runs its event loop (in
+// which a reaper that was ended is replaced) until it is killed.
 #include "Server/ServerReaper.h"
+
+#include <QCoreApplication>
 
 #include <chrono>
 #include <cstdio>
@@ -18,10 +21,11 @@ int main(int argc, char** argv)
         ::execvp(argv[2], argv + 2);
         ::_exit(127);
     }
+    int one = 1;
+    const QCoreApplication application(one, argv);
     if (server < 0 || !ServerReaper::watch(server, std::chrono::milliseconds(std::atoi(argv[1])), nullptr))
         return 1;
     std::printf("%d\n", int(server));
     std::fflush(stdout);
-    for (;;)
-        ::pause();
+    return QCoreApplication::exec();
 }

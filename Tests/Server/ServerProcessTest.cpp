@@ -212,7 +212,12 @@ TEST_F(Supervised, ReapSyncEndsTheChildAndItsPowerCap)
         EXPECT_TRUE(waitUntil([&] { return !processAlive(pid); }, 2s));
         EXPECT_EQ(QFileInfo::exists(marker), !c.ownMarker);
         QFile::remove(marker);
+        // As a quit ends: the process object goes right after the reap, and knows its child ended.
+        const LogCapture log;
         server.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(log.linesContaining(QStringLiteral("Destroyed while process")).isEmpty())
+            << log.lines().join(u'\n').toStdString();
     }
 }
 

@@ -1,7 +1,10 @@
+#include "ServerTestSupport.h"
+
 #include "Support/FreePort.h"
 #include "Support/RunTask.h"
 #include "Support/TempHome.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTcpSocket>
@@ -34,6 +37,7 @@ struct StubbornServer {
     const char* name;
     bool ignoresTerm;
     bool stopped;
+    bool reaperKilledFirst = false;  // as `pkill vorn` ends it: the application starts another
 };
 
 void PrintTo(const StubbornServer& server, std::ostream* out) { *out << server.name; }
@@ -63,6 +67,12 @@ TEST_P(ServerReaperTest, AServerThatOutlivesAKilledApplicationEndsAndFreesItsPor
     if (server.stopped) {
         ASSERT_EQ(::kill(pid_t(pid), SIGSTOP), 0);
     }
+    if (server.reaperKilledFirst) {
+        qint64 reaper = 0;
+        ASSERT_TRUE(waitUntil([&] { return (reaper = reaperOf(pid)) > 0; })) << "no reaper of that name";
+        ::kill(pid_t(reaper), SIGKILL);
+        ASSERT_TRUE(waitUntil([&] { return reaperOf(pid) > 0 && reaperOf(pid) != reaper; })) << "not replaced";
+    }
 
     ::kill(pid_t(application.processId()), SIGKILL);
     application.waitForFinished();
@@ -78,5 +88,6 @@ TEST_P(ServerReaperTest, AServerThatOutlivesAKilledApplicationEndsAndFreesItsPor
 INSTANTIATE_TEST_SUITE_P(Servers, ServerReaperTest,
                          testing::Values(StubbornServer{"IgnoresSigterm", true, false},
                                          StubbornServer{"Stopped", false, true},
-                                         StubbornServer{"StoppedAndIgnoresSigterm", true, true}),
+                                         StubbornServer{"StoppedAndIgnoresSigterm", true, true},
+                                         StubbornServer{"ReaperKilledFirst", true, false, true}),
                          [](const testing::TestParamInfo<StubbornServer>& info) { return info.param.name; });

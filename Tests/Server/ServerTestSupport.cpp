@@ -111,3 +111,17 @@ QByteArray exchange(const QString& socketPath, const QByteArray& request, bool c
         throw std::runtime_error("no answer from the control socket in time");
     return future.get();
 }
+
+// The process named "vorn-reaper" that holds a pidfd of `server`; 0 when none does.
+qint64 reaperOf(qint64 server)
+{
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile comm(QStringLiteral("/proc/%1/comm").arg(entry));
+        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "vorn-reaper")
+            continue;
+        QFile pidfd(QStringLiteral("/proc/%1/fdinfo/4").arg(entry));
+        if (pidfd.open(QIODevice::ReadOnly) && pidfd.readAll().contains("\nPid:\t" + QByteArray::number(server) + "\n"))
+            return entry.toLongLong();
+    }
+    return 0;
+}

@@ -41,3 +41,6 @@ private:
 // thread while the main loop spins, so the handler can run.
 QByteArray exchange(const QString& socketPath, const QByteArray& request, bool closeWrite = false,
                     std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+// The process named "vorn-reaper" that holds a pidfd of `server`; 0 when none does.
+qint64 reaperOf(qint64 server);

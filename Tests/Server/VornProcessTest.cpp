@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -123,6 +124,74 @@ TEST_P(VornProcess, CliStatusThenTermReapsTheServer)
 
 INSTANTIATE_TEST_SUITE_P(Children, VornProcess, ::testing::Values(false, true),
                          [](const auto& info) { return std::string(info.param ? "ignoring_term" : "plain"); });
+
+namespace {
+
+// How a killed Vorn's SIGTERM-deaf server is left for the next launch.
+struct KilledLaunch {
+    const char* name;
+    bool reaperKilledFirst;  // and replaced by the application before it is killed
+    bool reaperKilledWithIt;  // `pkill -9 vorn`: nothing of the first launch ends the server
+};
+
+void PrintTo(const KilledLaunch& c, std::ostream* os) { *os << c.name; }
+
+class RelaunchAfterAKill : public ::testing::TestWithParam<KilledLaunch> {};
+
+// The server's pid once `vorn status` says running with a server other than `not`.
+qint64 runningServer(qint64 notPid, std::chrono::milliseconds limit)
+{
+    qint64 pid = 0;
+    waitUntil([&] {
+        const QJsonObject reply = QJsonDocument::fromJson(runCli({QStringLiteral("status")}).output).object();
+        pid = reply.value(QStringLiteral("pid")).toInteger();
+        return reply.value(QStringLiteral("state")).toString() == QLatin1String("running") && pid != notPid;
+    }, limit);
+    return pid;
+}
+
+}
+
+TEST_P(RelaunchAfterAKill, TheNextLaunchReachesRunningWithinTheGrace)
+{
+    TempHome home;
+    configureServer(home);
+    home.setEnv("VORN_DEV_IGNORE_SIGTERM", "1");
+    suppressShellPathPrompt(home);
+    QProcess vorn;
+    startVorn(vorn);
+    const qint64 server = runningServer(0, 30s);
+    ASSERT_GT(server, 0);
+    ASSERT_TRUE(waitUntil([&] { return reaperOf(server) > 0; })) << "no reaper named vorn-reaper";
+    if (GetParam().reaperKilledFirst) {
+        const qint64 first = reaperOf(server);
+        ::kill(pid_t(first), SIGKILL);
+        ASSERT_TRUE(waitUntil([&] { return reaperOf(server) > 0 && reaperOf(server) != first; })) << "not replaced";
+    }
+    const qint64 reaper = reaperOf(server);
+    ::kill(pid_t(vorn.processId()), SIGKILL);
+    if (GetParam().reaperKilledWithIt)
+        ::kill(pid_t(reaper), SIGKILL);
+    ASSERT_TRUE(vorn.waitForFinished(10000));
+    std::this_thread::sleep_for(500ms);  // the user starts it again at once
+
+    QProcess next;
+    startVorn(next);
+    // The stop grace (10 s) and a margin for a loaded machine.
+    const qint64 nextServer = runningServer(server, 25s);
+    EXPECT_GT(nextServer, 0) << runCli({QStringLiteral("status")}).output.constData();
+    EXPECT_FALSE(processAlive(server));
+    ::kill(pid_t(next.processId()), SIGTERM);
+    EXPECT_TRUE(next.waitForFinished(15000));
+    if (processAlive(server))
+        ::kill(pid_t(server), SIGKILL);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kills, RelaunchAfterAKill,
+                         ::testing::Values(KilledLaunch {"relaunch_half_a_second_after", false, false},
+                                           KilledLaunch {"reaper_killed_first", true, false},
+                                           KilledLaunch {"both_killed", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(VornProcessUnderHarness, BootstrapsTheServerButWritesNoShimAndOpensNoSocket)
 {

@@ -142,7 +142,9 @@ TEST_F(UpdateControllerTest, aTamperedReleaseTheUserInstallsKeepsTheOfferOpenWit
     EXPECT_FALSE(updates->confirmationUpdate());
     ASSERT_TRUE(waitUntil([&] { return updates->lastError().has_value(); }, std::chrono::seconds(60)));
 
-    EXPECT_EQ(*updates->lastError(), QStringLiteral("The update is not signed by the Vorn release key and was discarded"));
+    EXPECT_TRUE(updates->lastError()->startsWith(
+        QLatin1String("The downloaded update failed signature verification and was discarded: BAD signature")))
+        << updates->lastError()->toStdString();
     EXPECT_EQ(updates->state().kind, Kind::available);
     EXPECT_TRUE(updates->confirmationUpdate());
     EXPECT_EQ(presented, 2);
@@ -365,21 +367,44 @@ TEST_F(UpdateControllerTest, aReleaseThatDidNotStartIsDiscardedSaidAndNotOffered
     EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(site.stagedApp()); }));
     ASSERT_TRUE(waitUntil([&] { return updates->state().kind == Kind::available; }));
     EXPECT_FALSE(waitUntil([&] { return updates->state().kind != Kind::available; }, std::chrono::seconds(2)));
-    EXPECT_EQ(updates->lastError(), notice);
+    EXPECT_EQ(updates->notice(), notice);
+    EXPECT_FALSE(updates->lastError());  // a notice, not a failed check
     EXPECT_EQ(presented, 0);
     EXPECT_FALSE(QFileInfo::exists(site.stagedApp()));
 
     // The user's own check may still offer it, with the reason beside it.
     updates->checkForUpdates();
     ASSERT_TRUE(waitUntil([&] { return updates->confirmationUpdate().has_value(); }));
-    EXPECT_EQ(updates->lastError(), notice);
+    EXPECT_EQ(updates->notice(), notice);
+    EXPECT_FALSE(updates->lastError());
 
     publish(QStringLiteral("3.0.0"));
     updates->setConfirmationUpdate(std::nullopt);
     updates->backgroundCheck();
     ASSERT_TRUE(waitUntil([&] { return updates->state().isReady(QStringLiteral("3.0.0")); }, std::chrono::seconds(60)));
     EXPECT_FALSE(updates->lastError());
+    EXPECT_FALSE(updates->notice());
     EXPECT_FALSE(UpdateTrial::failedVersion(site.liveApp));
+}
+
+// The record of a version that did not start ends once that very version runs
+// (a later try of it succeeded): nothing then says it could not start.
+TEST_F(UpdateControllerTest, theRecordOfAVersionThatDidNotStartEndsWhenThatVersionRuns)
+{
+    UpdateTrial::recordFailed(site.liveApp, QStringLiteral("1.0.0"));
+    const auto updates = controller("empty");
+    int notices = 0;
+    QObject::connect(updates.get(), &UpdateControlling::noticeChanged, [&] { ++notices; });
+
+    updates->startAutomaticChecks();
+    EXPECT_FALSE(UpdateTrial::failedVersion(site.liveApp));
+    EXPECT_FALSE(updates->notice());
+    updates->checkForUpdates();
+    ASSERT_TRUE(waitUntil([&] { return settled(*updates); }));
+    EXPECT_EQ(updates->state().kind, Kind::idle);
+    EXPECT_FALSE(updates->lastError());
+    EXPECT_FALSE(updates->notice());
+    EXPECT_EQ(notices, 0);
 }
 
 // A folder laid out as the development build lays it out (its Python runtime a

@@ -152,7 +152,8 @@ struct RefusedCase {
     const char* detail;  // a part of the error's detail (in the user's text, or for a signature only in the log)
 };
 
-const QString kNotSigned = QStringLiteral("The update is not signed by the Vorn release key and was discarded");
+const QString kFailedVerification =
+    QStringLiteral("The downloaded update failed signature verification and was discarded: ");
 
 void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 
@@ -268,12 +269,10 @@ TEST_P(RefusedReleases, endWithTheirErrorAndStageNothing)
     EXPECT_EQ(record.error, GetParam().error);
     const QLatin1String detail(GetParam().detail);
     EXPECT_TRUE(record.errorDetail.contains(detail)) << record.errorDetail.toStdString();
+    // What the check found is said, after the refusal's own words for a signature.
+    EXPECT_TRUE(record.errorText.contains(detail)) << record.errorText.toStdString();
     if (GetParam().error == UpdateError::Kind::signatureInvalid) {
-        // gpgv's words and the manifest's findings are for the log, not the user.
-        EXPECT_EQ(record.errorText, kNotSigned);
-        EXPECT_TRUE(record.log.join(u'\n').contains(detail)) << record.log.join(u'\n').toStdString();
-    } else {
-        EXPECT_TRUE(record.errorText.contains(detail)) << record.errorText.toStdString();
+        EXPECT_TRUE(record.errorText.startsWith(kFailedVerification)) << record.errorText.toStdString();
     }
     EXPECT_TRUE(nothingStaged());
 }

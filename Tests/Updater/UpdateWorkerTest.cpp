@@ -154,8 +154,10 @@ TEST_F(TemporaryInstall, theWorkerWaitsForItsParentSwapsAndStartsTheNewVersion)
 {
     QProcess parent;
     const UpdateInstaller::WorkerRequest request {parentFor(parent, "1"), site.liveApp, site.stagedApp()};
+    UpdateTrial::recordFailed(site.liveApp, QStringLiteral("2.0.0"));  // an earlier try that did not start
 
     EXPECT_EQ(UpdateInstaller::runWorker(request), 0);
+    EXPECT_FALSE(UpdateTrial::failedVersion(site.liveApp));  // it starts here after all
 
     EXPECT_TRUE(UpdateInstaller::waitForProcessExit(request.parentPID, 0ms));  // it had ended
     EXPECT_EQ(versionAt(site.liveApp), QStringLiteral("Vorn 2.0.0"));
@@ -194,47 +196,122 @@ TEST_P(NewVersionThatDoesNotComeUp, isSwappedBackOutAndThePreviousVersionStarted
     EXPECT_EQ(UpdateTrial::failedVersion(site.liveApp), QStringLiteral("2.0.0"));
 }
 
-// The worker killed while it waits for a new version that does not start (a
-// logout in those seconds): the next start of the program at the live path
-// puts the previous version back and becomes it.
-TEST_F(TemporaryInstall, aKillDuringTheWaitLeavesThePreviousVersionRecoverable)
-{
-    stageProgram(ReleaseSigner::Program::quits);
-    QProcess worker;
-    worker.start(QStringLiteral(VORN_BUNDLE_DIR "/Contents/MacOS/vorn"),
-                 {kFlag, QString::number(::getpid() + 100000), site.liveApp, site.stagedApp()});
-    ASSERT_TRUE(worker.waitForStarted());
-    ASSERT_TRUE(waitUntil([&] { return startedSoFar() == QStringList {QStringLiteral("2.0.0 ")}; }, 10s));
-    ::kill(pid_t(worker.processId()), SIGKILL);
-    ASSERT_TRUE(worker.waitForFinished(10000));
-    ASSERT_EQ(versionAt(site.liveApp), QStringLiteral("Vorn 2.0.0"));  // what the kill left live
-
-    // The next start, by a program built from this tree at the live path.
-    const QString program = UpdateInstaller::executableIn(site.liveApp);
-    QFile::remove(program);
-    ASSERT_EQ(::link(VORN_BUNDLE_DIR "/Contents/MacOS/vorn", QFile::encodeName(program).constData()), 0);
-    QProcess next;
-    next.start(program, {});
-    ASSERT_TRUE(next.waitForStarted());
-    const bool restored = waitUntil([&] { return startedSoFar().size() == 2; }, 20s);
-    if (next.state() != QProcess::NotRunning) {
-        next.kill();
-        next.waitForFinished();
-    }
-    ASSERT_TRUE(restored) << next.readAllStandardError().toStdString();
-    EXPECT_EQ(startedSoFar(), (QStringList {QStringLiteral("2.0.0 "), QStringLiteral("1.0.0 ")}));
-    EXPECT_EQ(versionAt(site.liveApp), QStringLiteral("Vorn 1.0.0"));
-    EXPECT_TRUE(QFileInfo::exists(UpdateInstaller::executableIn(site.stagedApp())));
-    // Interrupted, not proven broken: the next update may try it again, and the worker then finishes its wait.
-    EXPECT_FALSE(UpdateTrial::failedVersion(site.liveApp));
-    EXPECT_FALSE(UpdateTrial::recoverAbandoned(site.liveApp));
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Programs, NewVersionThatDoesNotComeUp,
     testing::Values(FailedStartCase {"exits_at_once", ReleaseSigner::Program::quits, {"2.0.0 ", "1.0.0 "}},
                     FailedStartCase {"missing", ReleaseSigner::Program::missing, {"1.0.0 "}},
                     FailedStartCase {"not_executable", ReleaseSigner::Program::notExecutable, {"1.0.0 "}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Where a SIGKILL (a logout ends every process at once) meets the real worker:
+// strace holds it for a few seconds at one step, and the test kills it there.
+enum class KillPoint { none, afterTheRecord, insideTheFirstExchange, duringTheWait, afterTheSwapBack };
+
+struct RecoveryCase {
+    const char* name;
+    KillPoint kill;
+    ReleaseSigner::Program newVersion;
+    const char* liveAfterNextStart;  // about.txt of the live folder once the next start is done
+};
+
+void PrintTo(const RecoveryCase& c, std::ostream* os) { *os << c.name; }
+
+class InterruptedUpdate : public TemporaryInstall, public testing::WithParamInterface<RecoveryCase> {
+protected:
+    // The worker under strace, held 8 s at the row's step.
+    QStringList tracedWorker() const
+    {
+        static const QHash<KillPoint, const char*> injections {
+            {KillPoint::afterTheRecord, "inject=rename,linkat:delay_exit=8000000:when=1"},
+            {KillPoint::insideTheFirstExchange, "inject=renameat2:delay_enter=8000000:when=1"},
+            {KillPoint::duringTheWait, "inject=flock:delay_enter=8000000:when=1"},
+            {KillPoint::afterTheSwapBack, "inject=renameat2:delay_exit=8000000:when=2"},
+        };
+        QStringList arguments {QStringLiteral("-qq"), QStringLiteral("-o"), QStringLiteral("/dev/null")};
+        if (const char* injection = injections.value(GetParam().kill))
+            arguments << QStringLiteral("-e") << QLatin1String(injection);
+        return arguments << QStringLiteral(VORN_BUNDLE_DIR "/Contents/MacOS/vorn") << kFlag
+                         << QString::number(::getpid() + 100000) << site.liveApp << site.stagedApp();
+    }
+
+    // True once the worker has reached the step it is held at.
+    bool heldAtItsStep(qint64 worker) const
+    {
+        const QByteArray syscall = TestFiles::readText(QStringLiteral("/proc/%1/syscall").arg(worker));
+        const bool newVersionRan = startedSoFar().contains(QStringLiteral("2.0.0 "));
+        switch (GetParam().kill) {
+        case KillPoint::afterTheRecord:
+            return QFileInfo::exists(trialRecord());
+        case KillPoint::insideTheFirstExchange:
+            return syscall.startsWith("316 ");  // renameat2
+        case KillPoint::duringTheWait:
+            return newVersionRan && syscall.startsWith("73 ");  // flock
+        case KillPoint::afterTheSwapBack:
+            return newVersionRan && versionAt(site.liveApp) == QStringLiteral("Vorn 1.0.0");
+        case KillPoint::none:
+            break;
+        }
+        return false;
+    }
+
+    QString trialRecord() const { return root.filePath(QStringLiteral(".Vorn-update.trial")); }
+
+    // Every version is a Vorn of this tree at its start: its program is the real one.
+    void makeTheLiveProgramReal() const
+    {
+        const QString program = UpdateInstaller::executableIn(site.liveApp);
+        QFile::remove(program);
+        ASSERT_EQ(::link(VORN_BUNDLE_DIR "/Contents/MacOS/vorn", QFile::encodeName(program).constData()), 0);
+    }
+};
+
+TEST_P(InterruptedUpdate, theNextStartRunsThePreviousVersionUnlessTheNewOneHadStarted)
+{
+    makeTheLiveProgramReal();  // the old version
+    stageProgram(GetParam().newVersion);
+    // The lock's file as any earlier start leaves it, so the worker's wait probes it.
+    QDir().mkpath(QFileInfo(InstanceLock::path()).absolutePath());
+    TestFiles::writeText(InstanceLock::path(), "");
+    QProcess strace;
+    strace.start(QStringLiteral("strace"), tracedWorker());
+    ASSERT_TRUE(strace.waitForStarted());
+    if (GetParam().kill != KillPoint::none) {
+        qint64 worker = 0;
+        ASSERT_TRUE(waitUntil([&] {
+            worker = TestFiles::readText(QStringLiteral("/proc/%1/task/%1/children").arg(strace.processId()))
+                         .trimmed().toLongLong();
+            return worker > 1 && heldAtItsStep(worker);
+        }, 60s)) << startedSoFar().join(u'|').toStdString();  // the swap back comes after the 30 s wait
+        ::kill(pid_t(worker), SIGKILL);
+    }
+    ASSERT_TRUE(strace.waitForFinished(60000));
+    // A new version that started holds the lock for its 10 s: let it end first.
+    ASSERT_TRUE(waitUntil([] { return !InstanceLock::isHeld(InstanceLock::path()); }, 20s));
+
+    makeTheLiveProgramReal();
+    QProcess next;
+    next.start(UpdateInstaller::executableIn(site.liveApp), {QStringLiteral("--quit")});
+    ASSERT_TRUE(next.waitForFinished(30000)) << next.readAllStandardError().toStdString();
+
+    EXPECT_EQ(versionAt(site.liveApp), QLatin1String(GetParam().liveAfterNextStart));
+    EXPECT_FALSE(QFileInfo::exists(trialRecord()));
+}
+
+using Program = ReleaseSigner::Program;
+
+INSTANTIATE_TEST_SUITE_P(
+    KillPoints, InterruptedUpdate,
+    testing::Values(RecoveryCase {"not_killed_starts", KillPoint::none, Program::runs, "Vorn 2.0.0"},
+                    RecoveryCase {"after_the_record_starts", KillPoint::afterTheRecord, Program::runs, "Vorn 1.0.0"},
+                    RecoveryCase {"after_the_record_exits", KillPoint::afterTheRecord, Program::quits, "Vorn 1.0.0"},
+                    RecoveryCase {"inside_the_exchange_starts", KillPoint::insideTheFirstExchange, Program::runs,
+                                  "Vorn 1.0.0"},
+                    RecoveryCase {"inside_the_exchange_exits", KillPoint::insideTheFirstExchange, Program::quits,
+                                  "Vorn 1.0.0"},
+                    RecoveryCase {"during_the_wait_starts", KillPoint::duringTheWait, Program::runs, "Vorn 1.0.0"},
+                    RecoveryCase {"during_the_wait_exits", KillPoint::duringTheWait, Program::quits, "Vorn 1.0.0"},
+                    RecoveryCase {"after_the_swap_back_exits", KillPoint::afterTheSwapBack, Program::quits,
+                                  "Vorn 1.0.0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TemporaryInstall, theInstanceLockIsHeldOnlyWhileAProcessHoldsIt)

@@ -184,9 +184,26 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"GET /v1/models/status",
                    QJsonObject{{"garbage", "220 mail service ready\r\n"}, {"keep_open", true}}}},
                  [](int) { return QStringLiteral("Invalid response from server"); }},
-        // Taken and closed without a byte.
+        // Taken and closed without a byte: no answer came.
         TestCase{"closedatonce", "remote-secret", {{"GET /v1/models/status", QJsonObject{{"garbage", ""}}}},
-                 [](int) { return QStringLiteral("The server closed the connection unexpectedly."); }}),
+                 [](int port) { return QStringLiteral("Couldn't reach 127.0.0.1:%1.").arg(port); }},
+        // A redirect is an answer: the server was reached, and it says where it pointed.
+        TestCase{"redirectedelsewhere", "remote-secret",
+                 {{"GET /v1/models/status",
+                   QJsonObject{{"garbage", "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.2:9/v1/models/status\r\n"
+                                           "Content-Length: 0\r\nConnection: close\r\n\r\n"}}}},
+                 [](int) {
+                     return QStringLiteral("The server redirected to http://127.0.0.2:9/v1/models/status, which is "
+                                           "not followed since the request carries the API key.");
+                 }},
+        TestCase{"redirectedinaloop", "remote-secret",
+                 {{"GET /v1/models/status",
+                   QJsonObject{{"garbage", "HTTP/1.1 302 Found\r\nLocation: /v1/models/status\r\n"
+                                           "Content-Length: 0\r\nConnection: close\r\n\r\n"}}}},
+                 [](int port) {
+                     return QStringLiteral("The server redirected too many times, last to "
+                                           "http://127.0.0.1:%1/v1/models/status.").arg(port);
+                 }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AskAISettingsRemote, AClosedPortCannotBeReached)

@@ -189,6 +189,26 @@ TEST_F(StatusUpdatesSectionTest, ABuildWithoutTheReleaseKeySaysItCannotVerifyUpd
     updates.verifies = true;
 }
 
+// A release that did not start here is a notice above the usual line, not a failed check.
+TEST_F(StatusUpdatesSectionTest, AReleaseThatDidNotStartIsANoticeNotAFailedCheck)
+{
+    const QString notice = QStringLiteral("Vorn 2.1.0 could not start on this computer and was not installed.");
+    StatusUpdatesSection section(*app.services);
+    updates.setState(UpdateCheckState::idle());
+    updates.setNotice(notice);
+    EXPECT_EQ(section.primaryLine()->text(), QStringLiteral("Vorn is up to date"));
+    EXPECT_EQ(section.secondaryLine()->text(), notice + QStringLiteral("\nNever checked"));
+    EXPECT_EQ(section.secondaryLine()->currentColor(), vornTheme().textSecondary);
+    for (const Look& look : {Look{"light", Appearance::Scheme::light, false}, Look{"dark", Appearance::Scheme::dark, false}}) {
+        Appearance appearance(look.scheme, false);
+        SectionHost host;
+        host.place(new StatusUpdatesSection(*app.services));
+        host.render(720, QStringLiteral("status-updates-notice-%1").arg(QLatin1String(look.name)));
+    }
+    updates.setNotice(std::nullopt);
+    EXPECT_EQ(section.secondaryLine()->text(), QStringLiteral("Never checked"));
+}
+
 TEST_F(StatusUpdatesSectionTest, RendersInLightAndDark)
 {
     for (const Look& look : {Look{"light", Appearance::Scheme::light, false}, Look{"dark", Appearance::Scheme::dark, false}}) {

@@ -87,6 +87,8 @@ class App:
     def _apply(self, fault):
         if "garbage" in fault:
             return Reply(garbage=fault["garbage"].encode("utf-8"), garbage_kept_open=bool(fault.get("keep_open")))
+        if fault.get("drip"):
+            return Reply(drip=float(fault["drip"]))
         if fault.get("stall"):
             self.stopping.wait()
             return error_reply(503, "Server is stopping")

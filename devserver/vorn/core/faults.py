@@ -8,15 +8,16 @@ a key ending in "*" matches every path with that prefix. Each value may hold
 "trickle" (seconds between the bytes of the answer, which is otherwise the
 normal one), "garbage" (text sent instead of an HTTP answer, then the
 connection closes; "" closes it without a byte), "keep_open" (true, with
-"garbage": the connection stays open after it until the client closes it)
-and "times" (how many requests the fault hits; unlimited
+"garbage": the connection stays open after it until the client closes it),
+"drip" (seconds between the chunks of a 200 answer whose chunked body, one
+space a chunk, never ends) and "times" (how many requests the fault hits; unlimited
 when absent).
 """
 
 import json
 import threading
 
-FAULT_KEYS = {"status", "body", "text", "delay", "stall", "trickle", "garbage", "keep_open", "times"}
+FAULT_KEYS = {"status", "body", "text", "delay", "stall", "trickle", "garbage", "keep_open", "drip", "times"}
 
 
 class FaultError(ValueError):
@@ -47,6 +48,8 @@ def _validated(faults):
             raise FaultError(f"fault {key!r}: garbage must be a string")
         if "trickle" in fault and (isinstance(fault["trickle"], bool) or not isinstance(fault["trickle"], (int, float))):
             raise FaultError(f"fault {key!r}: trickle must be a number of seconds")
+        if "drip" in fault and (isinstance(fault["drip"], bool) or not isinstance(fault["drip"], (int, float))):
+            raise FaultError(f"fault {key!r}: drip must be a number of seconds")
     return {key: dict(fault) for key, fault in faults.items()}
 
 

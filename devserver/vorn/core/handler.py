@@ -61,6 +61,9 @@ class Handler(BaseHTTPRequestHandler):
         if reply.trickle:
             self._send_trickling(reply)
             return
+        if reply.drip:
+            self._send_dripping(reply.drip)
+            return
         if reply.upgrade is not None:
             self._switch_protocols(reply)
             return
@@ -89,6 +92,21 @@ class Handler(BaseHTTPRequestHandler):
                 pass
         except (BrokenPipeError, ConnectionResetError, OSError):
             pass
+
+    def _send_dripping(self, pause):
+        """A 200 answer whose chunked body, a space a chunk, never ends."""
+        self.close_connection = True
+        try:
+            self.send_response(200)
+            self.send_header("Content-Type", "application/json")
+            self.send_header("Transfer-Encoding", "chunked")
+            self.end_headers()
+            self.wfile.flush()
+            while not self.app.stopping.wait(pause):
+                self.wfile.write(b"1\r\n \r\n")
+                self.wfile.flush()
+        except (BrokenPipeError, ConnectionResetError, OSError):
+            pass  # the client gave up on it
 
     def _send_trickling(self, reply: Reply):
         """The whole answer, status line and headers included, one byte at a time."""

@@ -33,6 +33,8 @@ class Reply:
     trickle: float = 0
     garbage: object = None
     garbage_kept_open: bool = False
+    # Seconds between the chunks of a body that never ends.
+    drip: float = 0
 
 
 def json_reply(value, status=200, headers=None):

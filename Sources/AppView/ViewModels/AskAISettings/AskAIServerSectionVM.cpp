@@ -277,10 +277,12 @@ QString AskAIServerSectionVM::message(const std::exception& error, const AskAIEn
         if (client->errorCase() == VORNClientError::Case::http && (client->status() == 401 || client->status() == 403))
             return localized("askai.server.test.key_rejected", "The server did not accept this API key.");
     }
-    // A server that took the connection and then closed it was reached: Qt
-    // reports an answer that is not HTTP that way too.
+    // A transport failure means no answer came; a redirect that was not
+    // followed is an answer, and says where it pointed.
     const auto* transport = dynamic_cast<const VORNTransportError*>(&error);
-    if (transport && transport->code() != QNetworkReply::RemoteHostClosedError)
+    if (transport && transport->isRedirectRefusal())
+        return transport->transportText();
+    if (transport)
         return localized("askai.server.test.unreachable", "Couldn't reach %1:%2.").arg(endpoint.host).arg(endpoint.port);
     return vornDescription(error);
 }

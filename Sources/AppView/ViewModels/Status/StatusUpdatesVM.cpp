@@ -13,6 +13,7 @@ StatusUpdatesVM::StatusUpdatesVM(UpdateControlling& updates, QObject* parent)
 {
     connect(&updates, &UpdateControlling::stateChanged, this, &StatusUpdatesVM::changed);
     connect(&updates, &UpdateControlling::lastErrorChanged, this, &StatusUpdatesVM::changed);
+    connect(&updates, &UpdateControlling::noticeChanged, this, &StatusUpdatesVM::changed);
     connect(&updates, &UpdateControlling::preferencesChanged, this, &StatusUpdatesVM::changed);
 }
 
@@ -54,7 +55,7 @@ QString StatusUpdatesVM::secondaryLine() const
             const QString reason = error ? *error : state.failureReason;
             return reason.isEmpty() ? since : reason + QLatin1Char('\n') + since;
         }
-        return error ? *error : lastCheckedText(state.lastCheck);
+        return error ? *error : withNotice(lastCheckedText(state.lastCheck));
     case Kind::downloading:
         return localized("status.updates.downloading_secondary", "Downloading · %1%",
                          "Secondary update status line during download; placeholder is the percent complete")
@@ -64,10 +65,11 @@ QString StatusUpdatesVM::secondaryLine() const
             return *error;
         if (!m_updates.canVerifyUpdates())
             return UpdateControlling::cannotVerifyText();
-        return localized("status.updates.available_secondary", "Ready to download · %1",
-                         "Secondary update status line when a new version is available; placeholder is the "
-                         "download size or em dash")
-            .arg(state.update && state.update->sizeText ? *state.update->sizeText : QStringLiteral("—"));
+        return withNotice(localized("status.updates.available_secondary", "Ready to download · %1",
+                                    "Secondary update status line when a new version is available; placeholder "
+                                    "is the download size or em dash")
+                              .arg(state.update && state.update->sizeText ? *state.update->sizeText
+                                                                           : QStringLiteral("—")));
     case Kind::ready:
         return localized("status.updates.ready_secondary", "%1 is ready to install",
                          "Secondary update status line once the staged bundle is ready; placeholder is the version")
@@ -77,6 +79,13 @@ QString StatusUpdatesVM::secondaryLine() const
     }
     return localized("status.updates.checking_secondary", "Checking GitHub releases…",
                      "Secondary update status line while a check is in progress");
+}
+
+// The controller's notice, when there is one, above the line it goes with.
+QString StatusUpdatesVM::withNotice(const QString& line) const
+{
+    const std::optional<QString> notice = m_updates.notice();
+    return notice ? *notice + QLatin1Char('\n') + line : line;
 }
 
 bool StatusUpdatesVM::secondaryIsError() const

@@ -62,6 +62,7 @@ signals:
     void changed();
 
 private:
+    QString withNotice(const QString& line) const;
     // The medium date and short time of the locale ("Dec 19, 2026 14:36").
     static QString dateAndTime(const QDateTime& local);
 
