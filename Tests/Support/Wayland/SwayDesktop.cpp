@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QStandardPaths>
 #include <QThread>
@@ -163,6 +164,7 @@ std::optional<QJsonObject> SwayDesktop::workspaceOf(const QString& title) const
 
 bool SwayDesktop::screenshot(const QString& path) const
 {
+    QDir().mkpath(QFileInfo(path).absolutePath());
     QProcess grim;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("WAYLAND_DISPLAY"), m_socket);
