@@ -460,6 +460,9 @@ double showThrough(const QImage& over, const QImage& overBlank, int radius)
 
 TEST_F(AskAIPanelX11, UnderACompositorTextBehindThePanelDoesNotShowThroughOurs)
 {
+    // A blinking caret would differ between the captures: it stays lit.
+    const int flashTime = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
     TextBehind behind;
     behind.show();
     ASSERT_TRUE(waitUntil([&] { return behind.isVisible() && behind.windowHandle()->isExposed(); }, 10s));
@@ -469,10 +472,22 @@ TEST_F(AskAIPanelX11, UnderACompositorTextBehindThePanelDoesNotShowThroughOurs)
     ASSERT_TRUE(compositor.waitForStarted());
     AskAIPanelView* view = panel()->content();
     ASSERT_TRUE(waitUntil([&] { return !view->isOpaque(); }, 10s)) << "xcompmgr was not seen";
-    const QRect frame = panel()->geometry();
+    // A compositor repaints when it gets to it, and the panel may still be
+    // settling its frame: a capture counts once it stays the same for a while.
     const auto capture = [&] {
-        pause(700ms);
-        return QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage();
+        const auto grab = [&] {
+            const QRect frame = panel()->frameGeometry();
+            return QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage();
+        };
+        QImage last = grab();
+        waitUntil([&] {
+            pause(300ms);
+            const QImage next = grab();
+            const bool settled = next == last;
+            last = next;
+            return settled;
+        }, 20s);
+        return last;
     };
     const QImage over = capture();
     behind.setText(false);
@@ -480,6 +495,8 @@ TEST_F(AskAIPanelX11, UnderACompositorTextBehindThePanelDoesNotShowThroughOurs)
     compositor.terminate();
     compositor.waitForFinished();
     over.save(QStringLiteral(VORN_APPVIEW_RENDER_DIR "/askai-panel-x11-over-text.png"));
+    QApplication::setCursorFlashTime(flashTime);
+    ASSERT_EQ(over.size(), overBlank.size()) << "the panel changed its size between the captures";
     // Our faintest text reads at about 2.5:1 on the panel: a show-through of
     // 1.2:1 or more competes with it.
     EXPECT_LT(showThrough(over, overBlank, int(AskAIPanelView::cornerRadius)), 1.2);
