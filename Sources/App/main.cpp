@@ -1,6 +1,7 @@
 #include "App/AppDelegate.h"
 #include "App/LaunchArguments.h"
 #include "App/SingleInstance.h"
+#include "App/StartupDisplay.h"
 #include "App/UpdaterWorkerEntry.h"
 #include "AppView/AppServicesFactories.h"
 #include "AskAI/AskAIController.h"
@@ -73,6 +74,10 @@ int main(int argc, char* argv[])
     if (!DesktopSession::hasDisplay()) {
         std::fputs("Vorn: no display to open its windows on (DISPLAY and WAYLAND_DISPLAY are unset); "
                    "start it from a desktop session\n", stderr);
+        return 1;
+    }
+    if (const QString problem = StartupDisplay::problem(); !problem.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(problem));
         return 1;
     }
     QApplication app(argc, argv);

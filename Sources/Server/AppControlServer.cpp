@@ -4,6 +4,7 @@
 #include "Server/AppControlHandling.h"
 #include "Server/PosixError.h"
 #include "Shared/Log.h"
+#include "Shared/UnixSocketProbe.h"
 #include "Shared/VornError.h"
 
 #include <QCoroTask>
@@ -66,17 +67,6 @@ sockaddr_un socketAddress(const QString& path)
         throw PosixError(ENAMETOOLONG);
     std::copy(bytes.begin(), bytes.end(), address.sun_path);
     return address;
-}
-
-// Another running instance answers on a live socket; a stale file refuses.
-bool someoneListens(const sockaddr_un& address)
-{
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    const bool live = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
-    ::close(fd);
-    return live;
 }
 
 void sendAll(int fd, const QByteArray& bytes)
@@ -230,7 +220,7 @@ void AppControlServer::prepareFolder() const
 void AppControlServer::clearStaleSocket() const
 {
     const sockaddr_un address = socketAddress(m_socketPath);
-    if (someoneListens(address))
+    if (unixSocketListens(address))
         throw PosixError(EADDRINUSE);
     ::unlink(address.sun_path);
 }

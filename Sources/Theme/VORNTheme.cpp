@@ -34,18 +34,13 @@ QColor over(const QColor& top, const QColor& under)
                             float(top.blueF() * a + under.blueF() * (1 - a)));
 }
 
-double contrast(const QColor& text, const QColor& background)
-{
-    const double a = luminance(over(text, background)), b = luminance(background);
-    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
-}
 
 constexpr double readableContrast = 4.5;
 
 bool readsOnAll(const QColor& text, const QList<QColor>& backgrounds)
 {
     return std::all_of(backgrounds.begin(), backgrounds.end(),
-                       [&](const QColor& background) { return contrast(text, background) >= readableContrast; });
+                       [&](const QColor& background) { return contrastRatio(text, background) >= readableContrast; });
 }
 
 // A text colour drawn as a share of the window text: the least share at or
@@ -163,4 +158,10 @@ VORNTheme VORNTheme::resolved(ColorScheme scheme, bool enhancedReadability, cons
     theme.redDot = enhancedReadabilityRed(scheme);
     theme.warningText = theme.redDot;
     return theme;
+}
+
+double contrastRatio(const QColor& text, const QColor& background)
+{
+    const double a = luminance(over(text, background)), b = luminance(background);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }

@@ -71,5 +71,8 @@ struct VORNTheme {
     QColor readableOn(const QColor& text, const QColor& fill) const;
 };
 
+// The WCAG contrast of `text` (blended by its alpha) on an opaque `background`.
+double contrastRatio(const QColor& text, const QColor& background);
+
 // A colour with its own alpha multiplied by `factor`.
 QColor withOpacity(QColor color, qreal factor);

@@ -1,6 +1,7 @@
 #include "Welcome/WelcomeFooter.h"
 
 #include "Shared/Localized.h"
+#include "Theme/PlainToolTip.h"
 #include "Theme/ThemeFont.h"
 #include "Welcome/WelcomeCTA.h"
 #include "Welcome/WelcomeStyle.h"
@@ -64,6 +65,11 @@ WelcomeFooter::WelcomeFooter(WelcomeViewModel& vm, QWidget* parent)
     error->setMaxTextWidth(kErrorWidth);
     error->setMaximumWidth(kErrorWidth);
     row->addWidget(error, 0, Qt::AlignVCenter);
+    copyAddress = new WelcomeSymbolButton(QStringLiteral("doc.on.doc"), 13, localized("welcome.button.copy_address", "Copy Address",
+                                                                                       "Footer button that copies the dashboard's address when no browser opened it"),
+                                          {VORNButtonStyle::Kind::normal, VORNButtonStyle::Size::small}, QString(),
+                                          [this] { this->vm.copyDashboardAddress(); });
+    row->addWidget(copyAddress, 0, Qt::AlignVCenter);
     connect(&vm, &WelcomeViewModel::changed, this, &WelcomeFooter::refresh);
     refresh();
 }
@@ -111,6 +117,8 @@ void WelcomeFooter::refresh()
     backSpace->setVisible(!onSetup);
     error->setText(vm.lastError().value_or(QString()));
     error->setVisible(vm.lastError().has_value());
+    copyAddress->setVisible(vm.lastError().has_value() && !vm.unopenedDashboard().isEmpty());
+    copyAddress->setToolTip(plainToolTip(vm.unopenedDashboard()));
 }
 
 void WelcomeFooter::paintEvent(QPaintEvent*)

@@ -19,6 +19,7 @@ public:
 
     WelcomeSymbolButton* backButton() const { return back; }
     WelcomeText* errorText() const { return error; }
+    WelcomeSymbolButton* copyAddressButton() const { return copyAddress; }
     WelcomeCTA* primaryButton() const { return primary; }
 
 protected:
@@ -33,6 +34,7 @@ private:
     WelcomeSymbolButton* back = nullptr;
     QWidget* backSpace = nullptr;
     WelcomeText* error = nullptr;
+    WelcomeSymbolButton* copyAddress = nullptr;
     WelcomeCTA* primary = nullptr;
     int shownStep = -1;
     bool shownStarting = false;

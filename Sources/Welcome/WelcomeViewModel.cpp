@@ -6,6 +6,7 @@
 #include "Net/VORNClient.h"
 #include "Net/VORNClientError.h"
 #include "Server/ServerProcess.h"
+#include "Shared/ClipboardText.h"
 #include "Shared/DecimalText.h"
 #include "Shared/Localized.h"
 #include "Welcome/WebAdminURL.h"
@@ -335,11 +336,27 @@ QCoro::Task<> WelcomeViewModel::sendApiKey(QString key)
 bool WelcomeViewModel::openWebDashboard()
 {
     const AppConfig config = m_services.config();
-    const bool opened = WebAdminURL::open(config.bindAddress, config.port, kDashboardRedirect,
-                                          [this](const QUrl& url) { m_desktop.openURL(url); });
-    if (opened && onOpenDashboard)
+    std::optional<QUrl> unopened;
+    const bool formed = WebAdminURL::open(config.bindAddress, config.port, kDashboardRedirect, [this, &unopened](const QUrl& url) {
+        if (!m_desktop.openURL(url))
+            unopened = url;
+    });
+    // With no browser to take it, the wizard stays and hands the address over.
+    if (formed && unopened) {
+        m_unopenedDashboard = unopened->toString(QUrl::FullyEncoded);
+        setLastError(localized("welcome.error.no_browser", "No web browser was found to open it.",
+                               "Footer error when opening the web dashboard found no browser, beside the Copy Address button"));
+        return false;
+    }
+    if (formed && onOpenDashboard)
         onOpenDashboard();
-    return opened;
+    return formed;
+}
+
+void WelcomeViewModel::copyDashboardAddress() const
+{
+    if (!m_unopenedDashboard.isEmpty())
+        copyToClipboard(m_unopenedDashboard, ClipboardText::plain);
 }
 
 QString WelcomeViewModel::modelDirDisplay() const

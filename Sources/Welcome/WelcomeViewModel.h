@@ -64,6 +64,10 @@ public:
     // True when the wizard reached its completion page.
     QCoro::Task<bool> startServer();
     bool openWebDashboard();
+    // The dashboard's address after no browser could open it, for the user to
+    // copy; empty until then.
+    const QString& unopenedDashboard() const { return m_unopenedDashboard; }
+    void copyDashboardAddress() const;
 
     // Texts the pages show that depend on the state.
     QString modelDirDisplay() const;
@@ -97,6 +101,7 @@ private:
     QString m_portText;
     QString m_apiKey;
     std::optional<QString> m_lastError;
+    QString m_unopenedDashboard;
     bool m_isStarting = false;
     bool m_startCompleted = false;
     Outcome m_outcome = Outcome::none;

@@ -1,6 +1,7 @@
 #include "Widgets/WindowPlacement.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 
@@ -13,6 +14,16 @@ constexpr int kTicks = 40;  // two seconds for the window manager to frame the w
 // A busy window manager may still apply the size and place asked before the
 // fit: the frame is watched a second longer and fitted again until it is inside.
 constexpr int kSettleTicks = 20;
+// A Wayland compositor's decoration is never known to Qt, and the window
+// cannot place itself: room is left for a title bar both above and below the
+// content, since a compositor may centre the content alone (sway centres it
+// and puts its 25-pixel title bar above).
+constexpr int kWaylandDecorationHeight = 60;
+
+bool frameIsUnknown()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
 
 }
 
@@ -48,12 +59,18 @@ void WindowPlacement::startFollowing()
     m_ticksLeft = kTicks;
     m_settleTicksLeft = kSettleTicks;
     m_fitted = false;
+    // A Wayland compositor places a window once, when it first maps: the size
+    // must fit before then (the show event comes before the window is mapped).
+    if (frameIsUnknown()) {
+        fit();
+        m_fitted = true;
+    }
     m_ticks.start();
 }
 
 void WindowPlacement::check()
 {
-    const bool framed = m_window->frameGeometry() != m_window->geometry();
+    const bool framed = frameIsUnknown() || m_window->frameGeometry() != m_window->geometry();
     if (!framed && --m_ticksLeft > 0)
         return;
     if (framed && m_fitted && isInside()) {
@@ -68,7 +85,14 @@ void WindowPlacement::check()
 
 bool WindowPlacement::isInside() const
 {
-    return !m_window->screen() || m_window->screen()->availableGeometry().contains(m_window->frameGeometry());
+    return !m_window->screen() || m_window->screen()->availableGeometry().contains(frame());
+}
+
+QRect WindowPlacement::frame() const
+{
+    if (frameIsUnknown())
+        return m_window->geometry().adjusted(0, 0, 0, kWaylandDecorationHeight);
+    return m_window->frameGeometry();
 }
 
 void WindowPlacement::fit()
@@ -76,7 +100,7 @@ void WindowPlacement::fit()
     if (!m_window->isVisible() || m_window->isMinimized() || !m_window->screen())
         return;
     const QRect available = m_window->screen()->availableGeometry();
-    const QRect frame = m_window->frameGeometry();
+    const QRect frame = this->frame();
     const QSize extra = frame.size() - m_window->geometry().size();
     const int minimumHeight = std::min(m_ownMinimumHeight, available.height() - extra.height());
     m_window->setMinimumHeight(minimumHeight);

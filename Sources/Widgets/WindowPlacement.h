@@ -11,7 +11,8 @@ class QWidget;
 // window, so a show is followed for a moment and the window is moved (and made
 // shorter or narrower where it does not fit) as soon as the frame is there.
 // On a screen shorter than the window's own minimum height, that minimum gives
-// way to the available height: every control stays on screen.
+// way to the available height: every control stays on screen. Under Wayland no
+// frame is ever reported, so the fit leaves room for a compositor's title bar.
 class WindowPlacement : public QObject {
     Q_OBJECT
 public:
@@ -28,6 +29,9 @@ private:
     void check();
     void fit();
     bool isInside() const;
+    // The window with its frame: as the window manager drew it, or with room
+    // for a title bar where the frame cannot be known.
+    QRect frame() const;
 
     QWidget* m_window;
     int m_ownMinimumHeight;

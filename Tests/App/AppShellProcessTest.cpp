@@ -2,50 +2,27 @@
 // development server it supervises: the launch without a window, the control
 // commands of vorn-cli, the termination signals, the single instance, the
 // first run and the updater worker's malformed invocation.
-#include "Support/FreePort.h"
-#include "Support/RunTask.h"
-#include "Support/TempHome.h"
+#include "AppShellHarness.h"
 
-#include "Shared/AtomicFile.h"
+#include "Support/Wayland/SwayDesktop.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 
 #include <csignal>
 #include <unistd.h>
 
-using namespace std::chrono_literals;
-
 namespace {
-
-const QString kBin = QStringLiteral(VORN_BUNDLE_DIR "/Contents/MacOS/");
-
-struct Reply {
-    int exitCode = -1;
-    QJsonObject json;
-};
-
-Reply cli(const QString& command)
-{
-    QProcess tool;
-    tool.start(kBin + QStringLiteral("vorn-cli"), {command});
-    tool.waitForFinished(40000);
-    return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1,
-            QJsonDocument::fromJson(tool.readAllStandardOutput()).object()};
-}
-
-QString stateOf(const Reply& reply)
-{
-    return reply.json.value(QStringLiteral("state")).toString();
-}
 
 bool processGone(qint64 pid)
 {
@@ -62,79 +39,6 @@ bool processEnded(qint64 pid)
     const qsizetype name = line.lastIndexOf(')');
     return name >= 0 && line.mid(name + 2, 1) == "Z";
 }
-
-// A home in which vorn runs unattended: the shell-path question already
-// answered, and (unless a first run) a configuration for a free loopback port.
-class ShellHome {
-public:
-    explicit ShellHome(bool configured = true)
-    {
-        AtomicFile::write(QDir(support()).filePath(QStringLiteral("cli-path-prefs.json")),
-                          R"({"suppressShellPathPrompt":true})");
-        home.setEnv("VORN_BASE_PATH", QFile::encodeName(base()));
-        if (!configured)
-            return;
-        port = freeLoopbackPort();
-        QDir().mkpath(base());
-        const QJsonObject server {{QStringLiteral("host"), QStringLiteral("127.0.0.1")}, {QStringLiteral("port"), port}};
-        AtomicFile::write(settings(), QJsonDocument(QJsonObject {{QStringLiteral("server"), server}}).toJson());
-    }
-
-    QString support() const
-    {
-        const QString folder = QDir(home.dataHome()).filePath(QStringLiteral("Vorn"));
-        QDir().mkpath(folder);
-        return folder;
-    }
-    QString base() const { return home.file(QStringLiteral("base")); }
-    QString settings() const { return QDir(base()).filePath(QStringLiteral("settings.json")); }
-    QString controlSocket() const { return QDir(support()).filePath(QStringLiteral("control.sock")); }
-    QString instanceSocket() const { return QDir(support()).filePath(QStringLiteral("instance.sock")); }
-
-    TempHome home;
-    int port = 0;
-};
-
-// vorn with its standard error collected.
-class Vorn {
-public:
-    explicit Vorn(const QStringList& arguments = {})
-    {
-        process.setProcessChannelMode(QProcess::SeparateChannels);
-        process.start(kBin + QStringLiteral("vorn"), arguments);
-        process.waitForStarted();
-    }
-    ~Vorn()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished();
-        }
-    }
-    QString log()
-    {
-        output += QString::fromUtf8(process.readAllStandardError());
-        return output;
-    }
-    // Waits for the server to report running and answers its process id.
-    qint64 runningServer()
-    {
-        Reply status;
-        if (!waitUntil([&] { return stateOf(status = cli(QStringLiteral("status"))) == QLatin1String("running"); }, 30s))
-            return 0;
-        return status.json.value(QStringLiteral("pid")).toInteger();
-    }
-    int exitAfter(int signal)
-    {
-        ::kill(static_cast<pid_t>(process.processId()), signal);
-        if (!process.waitForFinished(15000) || process.exitStatus() != QProcess::NormalExit)
-            return -1;
-        return process.exitCode();
-    }
-
-    QProcess process;
-    QString output;
-};
 
 }
 
@@ -502,3 +406,96 @@ TEST(AppShellProcess, AMalformedWorkerInvocationExitsOneBeforeAnyWindowSystemIsN
     EXPECT_EQ(vorn.exitCode(), 1);
     EXPECT_TRUE(QString::fromUtf8(vorn.readAllStandardError()).contains(QStringLiteral("Vorn: invalid updater worker invocation: ")));
 }
+
+namespace {
+
+// Where a start finds its display and Qt's platform plugins.
+struct DisplayRow {
+    const char* name;
+    bool waylandCompositor;   // a real compositor behind WAYLAND_DISPLAY
+    bool hideWaylandPlugin;   // Qt's platform folder without the Wayland plugins
+    const char* waylandDisplay;
+    const char* x11Display;
+    const char* lineNames;    // what the one line says; null: the start succeeds
+};
+
+void PrintTo(const DisplayRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class AppShellDisplay : public ::testing::TestWithParam<DisplayRow> {};
+
+// A display number nothing listens on.
+QString silentX11Display()
+{
+    int number = 69;
+    while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
+        ++number;
+    return QStringLiteral(":%1").arg(number);
+}
+
+// Runs `command` in a mount namespace of its own whose Qt platform-plugin
+// folder holds only the X11 plugin, as on a system without qt6-wayland.
+QStringList withoutWaylandPlugin(const QString& emptyFolder, const QStringList& command)
+{
+    const QString platforms = QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms");
+    QFile::copy(platforms + QStringLiteral("/libqxcb.so"), emptyFolder + QStringLiteral("/libqxcb.so"));
+    return QStringList {QStringLiteral("unshare"), QStringLiteral("--mount"), QStringLiteral("--"), QStringLiteral("sh"),
+                        QStringLiteral("-c"), QStringLiteral("mount --bind \"$0\" \"$1\" && shift && exec \"$@\""),
+                        emptyFolder, platforms}
+        + command;
+}
+
+}
+
+TEST_P(AppShellDisplay, AStartWithoutAWorkingDisplaySaysSoInOneLineAndNeverAborts)
+{
+    const DisplayRow& row = GetParam();
+    if (row.hideWaylandPlugin && ::geteuid() != 0)
+        GTEST_SKIP() << "hiding Qt's Wayland plugin needs a mount namespace, which needs root";
+    std::optional<SwayDesktop> sway;
+    if (row.waylandCompositor) {
+        sway.emplace();
+        if (!sway->unavailable().isEmpty())
+            GTEST_SKIP() << sway->unavailable().toStdString();
+    }
+    ShellHome home;
+    home.home.setEnv("QT_QPA_PLATFORM", std::nullopt);
+    home.home.setEnv("XDG_SESSION_TYPE", QByteArray("wayland"));
+    const QString runtime = home.home.file(QStringLiteral("runtime"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    home.home.setEnv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    const QString wayland = sway ? sway->socket() : QString::fromLatin1(row.waylandDisplay);
+    home.home.setEnv("WAYLAND_DISPLAY", wayland.isEmpty() ? std::nullopt : std::optional(QFile::encodeName(wayland)));
+    const QString x11 = row.x11Display ? silentX11Display() : QString();
+    home.home.setEnv("DISPLAY", x11.isEmpty() ? std::nullopt : std::optional(x11.toLatin1()));
+
+    if (!row.lineNames) {
+        Vorn vorn;
+        EXPECT_GT(vorn.runningServer(), 0) << vorn.log().toStdString();
+        EXPECT_EQ(vorn.exitAfter(SIGTERM), 143) << vorn.log().toStdString();
+        return;
+    }
+    QStringList command {kBin + QStringLiteral("vorn")};
+    if (row.hideWaylandPlugin) {
+        QDir().mkpath(home.home.file(QStringLiteral("platforms")));
+        command = withoutWaylandPlugin(home.home.file(QStringLiteral("platforms")), command);
+    }
+    const LaterStart start = run(command);
+    EXPECT_EQ(start.exitCode, 1) << "no clean exit (an abort reads as -1)";
+    EXPECT_EQ(start.standardError.trimmed().count(QLatin1Char('\n')), 0) << start.standardError.toStdString();
+    EXPECT_TRUE(start.standardError.startsWith(QStringLiteral("Vorn: "))) << start.standardError.toStdString();
+    const QString named = QString::fromLatin1(row.lineNames).replace(QStringLiteral("%x"), x11);
+    EXPECT_TRUE(start.standardError.contains(named)) << start.standardError.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Displays, AppShellDisplay,
+    ::testing::Values(DisplayRow {"WaylandOnlyPluginPresent", true, false, nullptr, nullptr, nullptr},
+                      DisplayRow {"WaylandOnlyPluginAbsent", true, true, nullptr, nullptr, "qt6-wayland"},
+                      DisplayRow {"WaylandDisplayMissing", false, false, "wayland-nonexistent", nullptr,
+                                  "the Wayland display wayland-nonexistent does not answer"},
+                      DisplayRow {"X11DisplaySilent", false, false, nullptr, ":x", "the X display %x does not answer"}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -3,6 +3,8 @@
 #include "Support/TestTiming.h"
 
 #include <QCoroTask>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -71,16 +73,27 @@ T runTask(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::se
 }
 
 // Spins the event loop until `condition` holds or the (scaled) limit passes.
+// A condition seen to hold counts, even if it no longer holds afterwards, and
+// a quit of every event loop (QCoreApplication::exit) does not end the wait.
 template<typename Condition>
 bool waitUntil(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(10))
 {
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] { if (condition()) loop.quit(); });
-    QTimer::singleShot(scaledTimeout(limit), &loop, &QEventLoop::quit);
     if (condition())
         return true;
+    const QDeadlineTimer deadline(scaledTimeout(limit));
+    bool held = false;
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if ((held = condition()) || deadline.hasExpired())
+            loop.quit();
+    });
     poll.start(10);
-    loop.exec();
-    return condition();
+    while (!held && !deadline.hasExpired()) {
+        // An application that is quitting ends every loop at once: events
+        // are then processed here until the condition or the limit.
+        if (loop.exec() != 0)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return held || condition();
 }

@@ -329,7 +329,7 @@ TEST_P(RenderTest, KnownPixelsHaveTheThemeColours)
     glass->setGeometry(10, 10, 100, 60);
     const QImage glassImage = render(&desktop);
     const QColor inside = glassImage.pixelColor(60, 40);
-    expectNear(inside, composite(withOpacity(theme.desktopWashBase, 0.88), QColor(255, 0, 0)), 3, "glass material");
+    expectNear(inside, composite(withOpacity(theme.desktopWashBase, 0.96), QColor(255, 0, 0)), 3, "glass material");
     if (!theme.isDark) {
         EXPECT_NE(glassImage.pixelColor(60, 10), inside) << "hairline edge";
     }

@@ -106,6 +106,20 @@ TEST_F(Pages, TheCompletionPageRendersAfterARealStart)
         WelcomeView view(vm);
         renderBoth(view, QStringLiteral("welcome-complete-%1").arg(QLatin1String(look)));
     }
+    // With no browser the page stays, says so in full and offers the address.
+    desktop.browserFound = false;
+    Appearance appearance(Appearance::Scheme::light, false);
+    WelcomeView view(vm);
+    view.show();
+    view.footer()->primaryButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(vm.step(), WelcomeStep::complete);
+    EXPECT_TRUE(view.footer()->copyAddressButton()->isVisible());
+    EXPECT_TRUE(view.footer()->copyAddressButton()->toolTip().contains(vm.unopenedDashboard()));
+    const QStringList lines = view.footer()->errorText()->lines(view.footer()->errorText()->width());
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_FALSE(lines.last().endsWith(QChar(0x2026))) << "the address is cut: " << lines.join(QLatin1Char('|')).toStdString();
+    renderBoth(view, QStringLiteral("welcome-complete-no-browser-light"));
 }
 
 TEST_F(Pages, RegenerateShowsTheNewKeyAndEveryVisitOfSetupStartsMasked)

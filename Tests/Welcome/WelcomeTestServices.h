@@ -41,8 +41,10 @@ public:
     bool openURL(const QUrl& url) override
     {
         opened.append(url);
-        return true;
+        return browserFound;
     }
+
+    bool browserFound = true;
 
     std::optional<QString> nextFolder;
     QList<QUrl> opened;

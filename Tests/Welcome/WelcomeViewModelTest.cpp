@@ -10,8 +10,10 @@
 #include "Config/APIKeyGenerator.h"
 #include "Welcome/WelcomeViewModel.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -310,4 +312,21 @@ TEST_F(Wizard, TheDashboardOpensWithoutTheKey)
     EXPECT_FALSE(vm->openWebDashboard());
     EXPECT_EQ(desktop.opened.size(), 1);
     EXPECT_EQ(closed, 1);
+}
+
+TEST_F(Wizard, WithoutABrowserTheWizardStaysAndGivesTheDashboardsAddressToCopy)
+{
+    services.current.port = 8123;
+    desktop.browserFound = false;
+    int closed = 0;
+    vm->onOpenDashboard = [&] { ++closed; };
+    EXPECT_FALSE(vm->openWebDashboard());
+    EXPECT_EQ(closed, 0) << "the wizard closed although nothing opened";
+    const QString address = QStringLiteral("http://127.0.0.1:8123/admin/auto-login?redirect=/admin/dashboard");
+    EXPECT_EQ(vm->unopenedDashboard(), address);
+    ASSERT_TRUE(vm->lastError().has_value());
+    EXPECT_TRUE(vm->lastError()->contains(QStringLiteral("No web browser was found"))) << vm->lastError()->toStdString();
+    QGuiApplication::clipboard()->clear();
+    vm->copyDashboardAddress();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), address);
 }

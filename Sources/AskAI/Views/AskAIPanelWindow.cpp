@@ -99,6 +99,8 @@ void AskAIPanelWindow::applyFrame()
     const QRect target = toQt(frame, FloatingPanel::primaryHeight()).toRect();
     settingFrame = true;
     view->setFixedSize(target.size());
+    // A window of fixed size is one tiling compositors float at its own size.
+    setFixedSize(target.size());
     setGeometry(target);
     appliedTopLeft = target.topLeft();
     settingFrame = false;
@@ -120,7 +122,7 @@ void AskAIPanelWindow::show(bool animated)
     fading = false;
     floating.stopFade();
     const bool fades = animated && floating.animatesFades();
-    setWindowOpacity(fades ? 0.0 : 1.0);
+    floating.setOpacity(fades ? 0.0 : 1.0);
     place();
     const int fitting = view->preferredHeight();
     if (fitting > 0)
@@ -153,14 +155,14 @@ void AskAIPanelWindow::hide(bool animated)
                 return;
             self->fading = false;
             self->QWidget::hide();
-            self->setWindowOpacity(1.0);
+            self->floating.setOpacity(1.0);
             if (self->controller)
                 self->controller->setLastClosedAt(QDateTime::currentDateTimeUtc());
         });
         return;
     }
     QWidget::hide();
-    setWindowOpacity(1.0);
+    floating.setOpacity(1.0);
     if (controller)
         controller->setLastClosedAt(QDateTime::currentDateTimeUtc());
 }

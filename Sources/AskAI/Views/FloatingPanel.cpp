@@ -16,13 +16,22 @@
 
 #include <algorithm>
 
+namespace {
+
+bool platformHasWindowOpacity()
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+}
+
 FloatingPanel::FloatingPanel(QWidget& owner, int fadeMilliseconds, std::function<void(bool)> drawOpaque)
     : window(owner)
     , opaque(std::move(drawOpaque))
     , duration(fadeMilliseconds)
     // Only X desktops are asked; other platforms draw translucency themselves.
     , compositor(QGuiApplication::platformName() != QLatin1String("xcb") || CompositorWatch::instance().isRunning())
-    , animates(compositor)
+    , animates(compositor && platformHasWindowOpacity())
 {
     // Always a window with an alpha channel, so a compositor that starts later
     // blends it; without one the content covers every pixel itself.
@@ -35,9 +44,9 @@ FloatingPanel::FloatingPanel(QWidget& owner, int fadeMilliseconds, std::function
 void FloatingPanel::setCompositing(bool running)
 {
     compositor = running;
-    animates = running;
+    animates = running && platformHasWindowOpacity();
     if (!running)
-        window.setWindowOpacity(1.0);
+        setOpacity(1.0);
     if (opaque)
         opaque(!running);
     window.update();
@@ -55,11 +64,17 @@ void FloatingPanel::present()
     X11PanelWindow::takeFocus(quint32(window.winId()), GlobalHotKey::lastPressTime());
 }
 
+void FloatingPanel::setOpacity(double opacity)
+{
+    if (platformHasWindowOpacity())
+        window.setWindowOpacity(opacity);
+}
+
 void FloatingPanel::fade(double to, std::function<void()> completion)
 {
     stopFade();
     if (!animates) {
-        window.setWindowOpacity(to);
+        setOpacity(to);
         if (completion)
             QTimer::singleShot(0, &window, std::move(completion));
         return;

@@ -19,7 +19,8 @@ class QWidget;
 // raising the rest of the application, translucent and rounded where a
 // compositor blends it and opaque with square corners where none does (what
 // an unblended window leaves clear shows black), following the compositor as
-// it starts and stops, with opacity fades only while one draws them.
+// it starts and stops, with opacity fades only while one draws them and the
+// platform has window opacity (Qt's Wayland platform has none).
 class FloatingPanel final {
 public:
     static constexpr Qt::WindowFlags windowFlags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
@@ -49,6 +50,9 @@ public:
     // Maps the window on every workspace (if it is not mapped yet), raises it
     // and gives it the keyboard with the time of the last shortcut press.
     void present();
+    // Sets the window's opacity where the platform has one; elsewhere the
+    // window stays as it is.
+    void setOpacity(double opacity);
     // Animates the opacity to `to`; without fades it is set at once. The
     // completion runs from the event loop, after the opacity has arrived.
     void fade(double to, std::function<void()> completion);

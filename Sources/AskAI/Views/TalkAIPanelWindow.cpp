@@ -80,7 +80,7 @@ void TalkAIPanelWindow::show()
     // A fade-out still running stops here; the card is shown afresh.
     floating.stopFade();
     place();
-    setWindowOpacity(floating.animatesFades() ? 0.0 : 1.0);
+    floating.setOpacity(floating.animatesFades() ? 0.0 : 1.0);
     floating.present();
     setFocus(Qt::ActiveWindowFocusReason);
     floating.fade(1.0, {});

@@ -15,11 +15,11 @@ GlassBackground::GlassBackground(GlassStrength strength, qreal cornerRadius, std
 
 QColor GlassBackground::materialColor() const
 {
-    // Without a compositor blur nothing softens what lies behind the panel, so
-    // the material is the base background nearly opaque (the theme's 0.7 glass
-    // would let the desktop show strongly through the text), thicker for `strong`.
+    // No compositor is known to blur what lies behind the panel, so the
+    // material is the base background all but opaque: text of another window
+    // behind it must not show through enough to compete with ours.
     const VORNTheme& theme = vornTheme();
-    return withOpacity(theme.desktopWashBase, strength == GlassStrength::strong ? 0.95 : 0.88);
+    return withOpacity(theme.desktopWashBase, strength == GlassStrength::strong ? 0.98 : 0.96);
 }
 
 void GlassBackground::setOpaque(bool on)

@@ -6,9 +6,11 @@
 
 #include <QCoroTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -67,6 +69,28 @@ TEST(RunTask, ReturnsValueRethrowsErrorAndTimesOut)
         EXPECT_EQ(error.description(), QStringLiteral("boom"));
     }
     EXPECT_THROW(runTask(answerAfter(2s, 1), 50ms), std::runtime_error);
+}
+
+TEST(WaitUntil, AConditionSeenToHoldCountsThoughItNoLongerHolds)
+{
+    // What it waits for may hold for a moment only (a window mapped and then
+    // replaced): the moment counts.
+    int checks = 0;
+    EXPECT_TRUE(waitUntil([&] { return ++checks == 3; }, 5s));
+}
+
+TEST(WaitUntil, AQuitOfEveryEventLoopDoesNotEndTheWait)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QTimer::singleShot(20ms, [] { QCoreApplication::exit(0); });
+    EXPECT_TRUE(waitUntil([&] { return clock.elapsed() >= 300; }, 5s));
+    EXPECT_GE(clock.elapsed(), 300);
+    // The quit stays pending until an application loop runs and ends; later
+    // tests need their event loops back.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    EXPECT_EQ(runTask(answerAfter(10ms, 7)), 7);
 }
 
 TEST(AtomicFile, CreatesWithRequestedModeAndKeepsModeOfExistingFile)

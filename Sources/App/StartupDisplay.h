@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// Whether the application object can be made: Qt aborts the process when the
+// display it is told to use does not answer or its platform plugin is not
+// installed, so both are checked before it exists.
+namespace StartupDisplay {
+
+// After DesktopSession::choosePlatform(): empty when the display answers and
+// Qt has its platform plugin, else the one line that says what is missing.
+QString problem();
+
+}

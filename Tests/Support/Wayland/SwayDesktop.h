@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <optional>
+
+// A private Wayland desktop for one test: sway running headless (pixman, no
+// input devices) as an unprivileged user, since sway refuses root, with its
+// own runtime folder. Clients reach it through the absolute socket path, so
+// they keep their own XDG_RUNTIME_DIR. `unavailable()` says why it could not
+// start (a test skips with it).
+class SwayDesktop {
+public:
+    explicit SwayDesktop(const char* resolution = "1600x1000");
+    ~SwayDesktop();
+    SwayDesktop(const SwayDesktop&) = delete;
+    SwayDesktop& operator=(const SwayDesktop&) = delete;
+
+    const QString& unavailable() const { return m_unavailable; }
+    // WAYLAND_DISPLAY for a client: the compositor's socket, absolute.
+    const QString& socket() const { return m_socket; }
+
+    // swaymsg's answer to `arguments` (a command or `-t get_tree`), parsed.
+    QJsonValue message(const QStringList& arguments) const;
+    bool command(const QString& text) const;
+    QJsonObject tree() const { return message({QStringLiteral("-t"), QStringLiteral("get_tree")}).toObject(); }
+    QJsonArray workspaces() const { return message({QStringLiteral("-t"), QStringLiteral("get_workspaces")}).toArray(); }
+
+    // The first window (a node with a pid) whose `name` is `title`.
+    std::optional<QJsonObject> window(const QString& title) const;
+    // The workspace holding the window titled `title`.
+    std::optional<QJsonObject> workspaceOf(const QString& title) const;
+    // The whole output as a PNG at `path` (grim).
+    bool screenshot(const QString& path) const;
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_sway;
+    QString m_socket;
+    QString m_ipc;
+    QString m_unavailable;
+};
