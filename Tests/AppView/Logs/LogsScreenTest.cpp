@@ -277,6 +277,12 @@ TEST(LogsScreen, AtItsLeastSizeTheCardsPartsDoNotOverlapAndItsChipsKeepTheirSize
             EXPECT_GT(place.height(), 0);
             bottom = place.bottom() + 1;
         }
+        // Nothing runs out past the content's edges, which the card can scroll to.
+        EXPECT_LE(bottom, content->height()) << "a part cut off at the card's lower edge";
+        const QRect memory(card->memoryRow()->mapTo(content, QPoint(0, 0)), card->memoryRow()->size());
+        EXPECT_LE(memory.right() + 1, content->width()) << "the memory row cut off at the card's side";
+        const QScrollBar* down = card->contentScroller()->verticalScrollBar();
+        EXPECT_EQ(content->height(), card->contentScroller()->viewport()->height() + down->maximum());
         EXPECT_GE(card->messageView()->height(), 40);
         const QList<QWidget*> chips = card->memoryRow()->findChildren<QWidget*>(QStringLiteral("memoryChip"));
         EXPECT_EQ(chips.size(), 4);
