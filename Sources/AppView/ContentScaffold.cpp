@@ -2,6 +2,7 @@
 
 #include "AppView/Screens/Common/LayoutSlot.h"
 #include "Theme/Components/PinnedBanner.h"
+#include "Theme/Components/SectionHeader.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
 #include "Theme/VORNThemeBinder.h"
@@ -110,10 +111,14 @@ void ContentScaffold::setScreen(QWidget* screen, AppSection section, bool ownsSc
     case Layout::logs:
         plainHost->layout()->addWidget(column(screen, 18, true));
         stack->setCurrentWidget(plainHost);
+        if (QWidget* header = screenHeader())
+            header->installEventFilter(this);
         break;
     case Layout::ownsScroll:
         plainHost->layout()->addWidget(screen);
         stack->setCurrentWidget(plainHost);
+        // It may put a new scroll view in place of the old one (a page of its own).
+        screen->installEventFilter(this);
         followScrollArea(screen->findChild<QScrollArea*>());
         break;
     case Layout::scroll:
@@ -165,13 +170,41 @@ void ContentScaffold::placeBanner()
         return;
     // The banner lines up with the screen's column: at most 720 wide, centred,
     // short of a shown scroll bar.
-    const QRect page(under->mapTo(this, QPoint(0, 0)), under->size());
+    QRect page(under->mapTo(this, QPoint(0, 0)), under->size());
+    // A screen that does not scroll keeps its header, and the controls in it
+    // (Logs: Lines, Reload, Copy), clear of the banner: the retry stays in reach.
+    if (const QWidget* header = shownLayout == Layout::logs ? screenHeader() : nullptr)
+        page.setTop(header->mapTo(this, QPoint(0, header->height())).y());
+    // The room kept for a hidden scroll bar is the page's, not the banner's.
+    if (area && !area->verticalScrollBar()->isVisibleTo(area))
+        page.setWidth(page.width() - area->verticalScrollBar()->sizeHint().width());
     const int width = std::min(maxScreenWidth, page.width());
     banner->setHeightCap(std::max(96, page.height() / 3));
     const int height = banner->isVisibleTo(this) ? banner->heightForWidth(width) : 0;
     banner->setGeometry(page.x() + (page.width() - width) / 2, page.y(), width, height);
     banner->raise();
     keepPageUnderBanner(height);
+    keepBarRoom();
+}
+
+void ContentScaffold::keepBarRoom()
+{
+    // The page is laid out as wide with its scroll bar as without: room for
+    // the bar is kept at its right while the bar is hidden, so nothing moves
+    // sideways when it comes or goes.
+    QScrollArea* area = followedArea && followedArea->isVisibleTo(this) ? followedArea.data() : nullptr;
+    QWidget* page = area ? area->widget() : nullptr;
+    if (!page || !page->layout())
+        return;
+    static const char* const ownRight = "vornOwnRightMargin";
+    if (!page->property(ownRight).isValid())
+        page->setProperty(ownRight, page->layout()->contentsMargins().right());
+    QScrollBar* bar = area->verticalScrollBar();
+    const int room = bar->isVisibleTo(area) ? 0 : bar->sizeHint().width();
+    QMargins margins = page->layout()->contentsMargins();
+    margins.setRight(page->property(ownRight).toInt() + room);
+    if (margins != page->layout()->contentsMargins())
+        page->layout()->setContentsMargins(margins);
 }
 
 void ContentScaffold::keepPageUnderBanner(int bannerHeight)
@@ -190,7 +223,8 @@ void ContentScaffold::keepPageUnderBanner(int bannerHeight)
         pageInset = bannerHeight + bar->value();
         barPolicy.reset();
     }
-    int offset = pageInset - bar->value();
+    // A scroll still waiting for the range to allow it is where the page is.
+    int offset = pageInset - keptValue.value_or(bar->value());
     // Room left blank by a banner that went is kept only while the pointer
     // is over the page, where closing it would move what the pointer is on.
     if (bannerHeight == 0 && offset > 0 && !pointerOver(area))
@@ -228,6 +262,11 @@ void ContentScaffold::followKeptValue(int maximum)
     bar->setValue(*std::exchange(keptValue, std::nullopt));
 }
 
+QWidget* ContentScaffold::screenHeader() const
+{
+    return current ? current->findChild<SectionHeader*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
 bool ContentScaffold::pointerOver(const QWidget* area)
 {
     return area->rect().contains(area->mapFromGlobal(QCursor::pos()));
@@ -242,6 +281,9 @@ bool ContentScaffold::eventFilter(QObject* watched, QEvent* event)
     const bool left = type == QEvent::Leave && watched == followedArea && pageInset > 0;
     if (bar || moved || left)
         placeBanner();
+    // A new scroll view is shown once the event loop comes round: followed then.
+    if (type == QEvent::LayoutRequest && watched == current && shownLayout == Layout::ownsScroll)
+        QMetaObject::invokeMethod(this, &ContentScaffold::placeBanner, Qt::QueuedConnection);
     return QWidget::eventFilter(watched, event);
 }
 

@@ -21,12 +21,14 @@ class ThemeText;
 // that owns its scroll view filling everything, or any other screen at most 720
 // wide in a vertical scroll view that can be scrolled to a named anchor.
 // The screen's PinnedBanner lies over the top of the screen's scroll view (or,
-// without one, of the screen): the errors and successes of the screen's footers
+// without one, of the screen below its header): the errors and successes of the screen's footers
 // and banners stay in view there while the content scrolls, and nothing under
 // the pointer moves when they come and go. The page scrolled under the banner
 // gets room at its top as tall as the banner, scrolled by as much, so its first
 // rows can still be scrolled into view below it. Once the banner has gone,
-// that room closes as soon as the pointer is off the page.
+// that room closes as soon as the pointer is off the page. The room of the
+// page's scroll bar is kept while the bar is hidden, so the page does not
+// shift sideways when the bar comes.
 class ContentScaffold : public QWidget {
     Q_OBJECT
 public:
@@ -62,8 +64,11 @@ private:
     void followScrollArea(QScrollArea* area);
     void placeBanner();
     void keepPageUnderBanner(int bannerHeight);
+    void keepBarRoom();
     void followKeptValue(int maximum);
     QScrollArea* pageScroller();
+    // The header of a screen without a scroll view, which the banner stays below.
+    QWidget* screenHeader() const;
     static bool pointerOver(const QWidget* area);
 
     ThemeText* titleText;

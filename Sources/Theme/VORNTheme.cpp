@@ -122,8 +122,17 @@ VORNTheme build(const SystemColors& s, const QColor& base, const PaletteStrength
 
 QColor VORNTheme::readableOn(const QColor& text, const QColor& fill) const
 {
-    const QColor group = over(groupBg, windowBg);
-    return readableTint(text, QColor(this->text.rgb()), {over(fill, windowBg), over(fill, group)});
+    return readableOn(text, QList<QColor> {fill});
+}
+
+QColor VORNTheme::readableOn(const QColor& text, const QList<QColor>& layers) const
+{
+    QList<QColor> grounds {windowBg, over(groupBg, windowBg)};
+    for (QColor& ground : grounds) {
+        for (const QColor& layer : layers)
+            ground = over(layer, ground);
+    }
+    return readableTint(text, QColor(this->text.rgb()), grounds);
 }
 
 QColor withOpacity(QColor color, qreal factor)

@@ -3,6 +3,7 @@
 #include "Theme/SystemColors.h"
 
 #include <QColor>
+#include <QList>
 
 enum class ColorScheme { light, dark };
 
@@ -69,6 +70,8 @@ struct VORNTheme {
     // towards the window text until it reads at 4.5:1 on both: whatever colours
     // the desktop gives, a coloured label stays legible.
     QColor readableOn(const QColor& text, const QColor& fill) const;
+    // The same over tints laid one on another (a badge on a code pane): `layers` bottom first.
+    QColor readableOn(const QColor& text, const QList<QColor>& layers) const;
 };
 
 // The WCAG contrast of `text` (blended by its alpha) on an opaque `background`.

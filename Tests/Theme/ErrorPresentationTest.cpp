@@ -3,6 +3,8 @@
 // secret tells clipboard managers; and that secondary notes stay readable.
 #include "Appearance.h"
 
+#include "AppView/Screens/Common/CapsuleText.h"
+#include "AppView/Screens/Logs/LogRowDelegate.h"
 #include "AppView/SidebarRow.h"
 #include "Shared/ClipboardText.h"
 #include "Theme/Components/CopyIconButton.h"
@@ -129,6 +131,68 @@ TEST_P(ColouredLabelContrast, PillWordsAndTheSelectedRowReadAtFourAndAHalfToOne)
             EXPECT_GE(contrastOn(look.text, composite(look.bg, background)), 4.5) << look.label.toStdString();
     }
     EXPECT_GE(contrastOn(SidebarRow::selectedInk(t), composite(t.accentSoft, t.windowBg)), 4.5) << "selected row";
+}
+
+// The chips (task states, upload flags, the custom mirror, the model card's
+// tags) and every coloured text of the log pane (its header, cells, level
+// and count badges, memory figures), each on what it is drawn on.
+TEST_P(ColouredLabelContrast, ChipsAndLogPaneTextsReadAtFourAndAHalfToOne)
+{
+    const SystemColors system = SystemColors::fromPalette(GetParam().palette);
+    const ColorScheme scheme = SystemColors::paletteIsDark(GetParam().palette) ? ColorScheme::dark : ColorScheme::light;
+    const VORNTheme t = VORNTheme::resolved(scheme, false, system);
+    const QMargins padding(6, 1, 6, 1);
+    const struct {
+        const char* name;
+        CapsuleText::Look look;
+    } chips[] = {
+        {"pending, cancelled", CapsuleText::tinted(&VORNTheme::textTertiary, padding)},
+        {"loading, quantizing, uploading, custom mirror", CapsuleText::tinted(&VORNTheme::blueDot, padding)},
+        {"completed, acceleration flag", CapsuleText::tinted(&VORNTheme::greenDot, padding)},
+        {"failed", CapsuleText::tinted(&VORNTheme::redDot, padding)},
+        {"accent tag", CapsuleText::tinted(&VORNTheme::accent, padding, true)},
+        {"plain tag", CapsuleText::plain(&VORNTheme::textSecondary, padding)},
+        {"hub tag", CapsuleText::plain(&VORNTheme::text, padding)},
+    };
+    const QColor group = composite(t.groupBg, t.windowBg);
+    for (const auto& chip : chips) {
+        for (const QColor& background : {t.windowBg, group})
+            EXPECT_GE(contrastOn(CapsuleText::inkOf(chip.look, t), composite(chip.look.fill(t), background)), 4.5)
+                << chip.name;
+    }
+
+    struct Cell {
+        std::string name;
+        QColor text;
+        QList<QColor> layers;
+    };
+    std::vector<Cell> cells {
+        {"header, time", t.textTertiary, {}},
+        {"module", t.textSecondary, {}},
+        {"selected time", t.textTertiary, {t.selBg}},
+        {"selected module", t.textSecondary, {t.selBg}},
+        {"lines badge", t.textTertiary, {t.controlBg}},
+        {"memory figure name", t.textTertiary, {t.controlBg}},
+    };
+    const QColor orange = SystemColors::named(SystemColors::Named::orange, t.isDark);
+    cells.push_back({"repeats badge", orange, {withOpacity(orange, 0.16)}});
+    cells.push_back({"selected repeats badge", orange, {t.selBg, withOpacity(orange, 0.16)}});
+    std::vector<std::optional<LogLevel>> levels {std::nullopt};
+    levels.insert(levels.end(), LogLevels::allCases.begin(), LogLevels::allCases.end());
+    for (const std::optional<LogLevel>& level : levels) {
+        const QColor tint = logLevelTint(level, t);
+        const std::string name = level ? LogLevels::rawValue(*level).toStdString() : std::string("-");
+        cells.push_back({name + " badge", tint, {withOpacity(tint, 0.14)}});
+        cells.push_back({"selected " + name + " badge", tint, {t.selBg, withOpacity(tint, 0.14)}});
+    }
+    for (const Cell& cell : cells) {
+        for (QColor background : {t.windowBg, group}) {
+            background = composite(t.codeBg, background);
+            for (const QColor& layer : cell.layers)
+                background = composite(layer, background);
+            EXPECT_GE(contrastOn(logPaneInk(cell.text, cell.layers, t), background), 4.5) << cell.name;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

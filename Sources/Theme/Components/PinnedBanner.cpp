@@ -12,12 +12,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace {
-
-constexpr int bottomGap = 8;
-
-}
-
 PinnedBanner::PinnedBanner(QWidget* parent)
     : QWidget(parent), scroller(new QScrollArea), content(new QWidget), column(new QVBoxLayout(content))
 {
@@ -73,8 +67,13 @@ QSize PinnedBanner::minimumSizeHint() const
 
 void PinnedBanner::paintEvent(QPaintEvent*)
 {
-    // Laid over a page, the banner hides what scrolls under it.
-    QPainter(this).fillRect(rect(), vornTheme().windowBg);
+    // Laid over a page, the banner hides what scrolls under it; its edge
+    // tells the row cut under it from broken text.
+    const VORNTheme& theme = vornTheme();
+    QPainter painter(this);
+    painter.fillRect(rect(), theme.windowBg);
+    if (height() > 0)
+        painter.fillRect(QRect(0, height() - 1, width(), 1), theme.groupBorder);
 }
 
 PinnedBanner* PinnedBanner::serving(const QWidget* widget)

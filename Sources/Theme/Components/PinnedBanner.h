@@ -20,8 +20,9 @@ class QVBoxLayout;
 // direct child.
 //
 // The banner is as tall as its messages at its width, up to a cap past which
-// they scroll inside it. It paints the window's background, so a frame may lay
-// it over the top of its content.
+// they scroll inside it. It paints the window's background and a hairline at
+// its lower edge, so a frame may lay it over the top of its content and what
+// is cut under it reads as covered.
 class PinnedBanner : public QWidget {
     Q_OBJECT
 public:
@@ -32,6 +33,9 @@ public:
         QString field;
         bool operator==(const Messages&) const = default;
     };
+
+    // The room under the last box, above the banner's drawn lower edge.
+    static constexpr int bottomGap = 8;
 
     explicit PinnedBanner(QWidget* parent = nullptr);
 

@@ -10,13 +10,21 @@
 #include "AppView/Screens/Server/ServerScreen.h"
 #include "AppView/ViewModels/Server/ServerScreenVM.h"
 #include "Theme/Components/VORNButton.h"
+#include "Theme/Components/MessageBanner.h"
 #include "Theme/Components/PinnedBanner.h"
+#include "Theme/Components/SectionHeader.h"
 #include "Theme/ThemeText.h"
+#include "Theme/VORNThemeBinder.h"
 
+#include <QAbstractButton>
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QCursor>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -35,16 +43,25 @@ struct Screen {
     const char* name;
     AppSection section;
     std::optional<QString> modelDetail;
+    std::optional<ModelSettingsPage> page;
 };
 
+// Long pages, pages that fit the window (Security, Network), a screen with a
+// scroll view of its own (model settings, each of its sub-pages) and one
+// without any (Logs).
 const Screen screens[] = {
-    {"server", AppSection::server, {}},
-    {"models", AppSection::models, {}},
-    {"integrations", AppSection::integrations, {}},
-    {"security", AppSection::security, {}},
-    {"performance", AppSection::performance, {}},
-    {"logs", AppSection::logs, {}},
-    {"model-settings", AppSection::models, QStringLiteral("m1")},
+    {"server", AppSection::server, {}, {}},
+    {"models", AppSection::models, {}, {}},
+    {"integrations", AppSection::integrations, {}, {}},
+    {"security", AppSection::security, {}, {}},
+    {"network", AppSection::network, {}, {}},
+    {"performance", AppSection::performance, {}, {}},
+    {"logs", AppSection::logs, {}, {}},
+    {"model-settings", AppSection::models, QStringLiteral("m1"), {}},
+    {"model-settings-advanced", AppSection::models, QStringLiteral("m1"), ModelSettingsPage::advanced},
+    {"model-settings-acceleration", AppSection::models, QStringLiteral("m1"), ModelSettingsPage::acceleration},
+    {"model-settings-memory", AppSection::models, QStringLiteral("m1"), ModelSettingsPage::memory},
+    {"model-settings-experimental", AppSection::models, QStringLiteral("m1"), ModelSettingsPage::experimental},
 };
 
 void PrintTo(const Screen& screen, std::ostream* out)
@@ -62,7 +79,22 @@ void settle()
 // where the banner lies, in the middle of the column.
 QPoint pointerSpot(QWidget& window, ContentScaffold& scaffold)
 {
-    return scaffold.mapTo(&window, QPoint(scaffold.width() / 2, 230));
+    const QPoint spot = scaffold.mapTo(&window, QPoint(scaffold.width() / 2, 230));
+    // A page that ends above the spot leaves the pointer on its bare canvas,
+    // which scrolls by the banner's room by design: it rests on the page's
+    // last control instead.
+    QWidget* hit = window.childAt(spot);
+    auto* area = hit && hit->parentWidget() ? qobject_cast<QScrollArea*>(hit->parentWidget()->parentWidget()) : nullptr;
+    if (!area || area->widget() != hit)
+        return spot;
+    QWidget* last = nullptr;
+    for (QWidget* control : hit->findChildren<QWidget*>()) {
+        const bool input = qobject_cast<QAbstractButton*>(control) || qobject_cast<QLineEdit*>(control)
+            || qobject_cast<QComboBox*>(control);
+        if (input && control->isVisible() && (!last || control->mapTo(hit, QPoint()).y() > last->mapTo(hit, QPoint()).y()))
+            last = control;
+    }
+    return last ? last->mapTo(&window, last->rect().center()) : spot;
 }
 
 QWidget* underPointer(QWidget& window, ContentScaffold& scaffold)
@@ -91,6 +123,7 @@ void openOn(AppView& window, ServerTestRig& rig, const Screen& shown)
     window.resize(920, 600);
     window.show();
     rig.services.setModelDetailID(shown.modelDetail);
+    rig.services.setModelDetailPage(shown.page);
     window.viewModel().select(shown.section);
     QTest::qWait(1500);  // the screen's first read settles
     QCoreApplication::processEvents();
@@ -108,6 +141,51 @@ bool postAndShow(PinnedBanner& banner, const QObject& poster)
     const bool shown = waitUntil([&] { return banner.isVisible() && banner.height() > 0; });
     settle();
     return shown;
+}
+
+// Below its cap the banner is as tall as its box at its width and the gap
+// under it: the box's padding and edge show and nothing scrolls inside it.
+void expectWholeBox(PinnedBanner& banner)
+{
+    auto* box = banner.findChild<MessageBanner*>();
+    ASSERT_NE(box, nullptr);
+    auto* inner = banner.findChild<QScrollArea*>();
+    ASSERT_NE(inner, nullptr);
+    const int whole = box->heightForWidth(banner.width()) + PinnedBanner::bottomGap;
+    EXPECT_EQ(banner.height(), whole) << "the box's own height at the banner's width, and the gap";
+    EXPECT_FALSE(inner->verticalScrollBar()->isVisible()) << "an inner scroll bar below the cap";
+    // As laid out: the box at its own width is whole inside the banner, above the gap.
+    EXPECT_GE(box->height(), box->heightForWidth(box->width()));
+    const QRect placed(box->mapTo(&banner, QPoint(0, 0)), box->size());
+    EXPECT_LE(placed.bottom() + 1, banner.height() - PinnedBanner::bottomGap) << "the box's lower part cut";
+}
+
+// The banner's lower edge is drawn, so the row cut under it reads as covered.
+void expectEdgeDrawn(PinnedBanner& banner)
+{
+    const QImage shot = banner.grab().toImage();
+    const QColor edge = shot.pixelColor(shot.width() / 2, shot.height() - 1);
+    EXPECT_NE(edge.rgb(), vornTheme().windowBg.rgb()) << "no edge under the banner";
+}
+
+// A screen that does not scroll keeps its header's controls (Logs: Lines,
+// Reload, Copy) out from under the banner.
+void expectHeaderControlsClear(QWidget& window, ContentScaffold& scaffold)
+{
+    auto* header = scaffold.screen()->findChild<SectionHeader*>(QString(), Qt::FindDirectChildrenOnly);
+    if (scaffold.layout() != ContentScaffold::Layout::logs || !header)
+        return;
+    const QRect covered(onScreen(scaffold.pinnedBanner(), window), scaffold.pinnedBanner()->size());
+    const QList<QWidget*> controls = header->findChildren<QWidget*>();
+    int checked = 0;
+    for (QWidget* control : controls) {
+        if (control->focusPolicy() == Qt::NoFocus || !control->isVisible())
+            continue;
+        ++checked;
+        EXPECT_FALSE(covered.intersects(QRect(onScreen(control, window), control->size())))
+            << control->metaObject()->className() << " under the banner";
+    }
+    EXPECT_GE(checked, 3) << "Lines, Reload and Copy";
 }
 
 class PinnedBannerPlacement : public testing::TestWithParam<Screen> {};
@@ -138,7 +216,10 @@ TEST_P(PinnedBannerPlacement, AThreeLineMessageShowsWholeAndNothingMovesUnderThe
         renderWindow(window, QStringLiteral("pinned-banner-%1-%2").arg(QLatin1String(shown.name),
                                                                       light ? QStringLiteral("light") : QStringLiteral("dark")));
         EXPECT_EQ(onScreen(pointed, window), before) << "moved as the banner came";
-        EXPECT_EQ(underPointer(window, scaffold), pointed);
+        // On a page whose last control sits where the banner lies, the banner is what is under the pointer.
+        if (!QRect(onScreen(banner, window), banner->size()).contains(pointerSpot(window, scaffold))) {
+            EXPECT_EQ(underPointer(window, scaffold), pointed);
+        }
 
         // The message is whole: every line of it inside the banner, none cut.
         auto* text = banner->findChild<ThemeText*>(QStringLiteral("messageText"));
@@ -149,6 +230,9 @@ TEST_P(PinnedBannerPlacement, AThreeLineMessageShowsWholeAndNothingMovesUnderThe
         const QRect textArea(text->mapTo(banner, QPoint(0, 0)), text->size());
         EXPECT_TRUE(banner->rect().contains(textArea))
             << "text " << textArea.y() << "+" << textArea.height() << " in a banner " << banner->height() << " high";
+        expectWholeBox(*banner);
+        expectEdgeDrawn(*banner);
+        expectHeaderControlsClear(window, scaffold);
 
         // The top of a page scrolled under the banner comes into view below it.
         if (scaffold.layout() == ContentScaffold::Layout::scroll) {
@@ -261,7 +345,7 @@ TEST_P(PinnedBannerPlacement, AScreenOpenedUnderABannerKeepsNoBlankStripOnceItGo
     }
     AppView window(rig.services);
     const bool onServer = shown.section == AppSection::server && !shown.modelDetail;
-    openOn(window, rig, Screen {"other", onServer ? AppSection::security : AppSection::server, {}});
+    openOn(window, rig, Screen {"other", onServer ? AppSection::security : AppSection::server, {}, {}});
     ContentScaffold& scaffold = *window.scaffold();
     QObject poster;
     PinnedBanner* banner = scaffold.pinnedBanner();
@@ -281,6 +365,51 @@ TEST_P(PinnedBannerPlacement, AScreenOpenedUnderABannerKeepsNoBlankStripOnceItGo
     pointerOff(window);
     settle();
     EXPECT_EQ(onScreen(scaffold.screen(), window), plainTop) << "a blank strip stayed above the page";
+}
+
+// The room of the page's scroll bar is kept while the bar is hidden: a page
+// that grows past the window (or shrinks back) does not shift sideways.
+TEST_P(PinnedBannerPlacement, APageKeepsItsPlaceSidewaysWhenItsScrollBarComesAndGoes)
+{
+    const Screen& shown = GetParam();
+    ServerTestRig rig;
+    rig.startAndWait();
+    AppView window(rig.services);
+    openOn(window, rig, shown);
+    ContentScaffold& scaffold = *window.scaffold();
+    if (scaffold.layout() == ContentScaffold::Layout::logs)
+        GTEST_SKIP() << "Logs has no scroll view of the page";
+    QScrollArea* area = scaffold.layout() == ContentScaffold::Layout::scroll
+        ? scaffold.scrollArea()
+        : [&] {
+              const QList<QScrollArea*> areas = scaffold.screen()->findChildren<QScrollArea*>();
+              auto found = std::find_if(areas.begin(), areas.end(), [](QScrollArea* a) { return a->isVisible(); });
+              return found == areas.end() ? nullptr : *found;
+          }();
+    ASSERT_NE(area, nullptr);
+    // The page's own column: a line added to it makes it longer, not wider.
+    QVBoxLayout* column = nullptr;
+    for (QWidget* part : area->widget()->findChildren<QWidget*>()) {
+        if ((column = qobject_cast<QVBoxLayout*>(part->layout())))
+            break;
+    }
+    ASSERT_NE(column, nullptr);
+    QWidget* pointed = underPointer(window, scaffold);
+    ASSERT_NE(pointed, nullptr);
+    const QPoint before = onScreen(pointed, window);
+    const bool barBefore = area->verticalScrollBar()->isVisible();
+
+    // Grown past the window, then back: the bar comes (or goes) and comes back.
+    auto* tall = new QWidget;
+    tall->setFixedSize(0, 3000);
+    column->addWidget(tall);
+    ASSERT_TRUE(waitUntil([&] { return area->verticalScrollBar()->isVisible(); }));
+    settle();
+    EXPECT_EQ(onScreen(pointed, window).x(), before.x()) << "moved sideways as the scroll bar came";
+    delete tall;
+    ASSERT_TRUE(waitUntil([&] { return area->verticalScrollBar()->isVisible() == barBefore; }));
+    settle();
+    EXPECT_EQ(onScreen(pointed, window), before) << "moved as the scroll bar went";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryScreenKind, PinnedBannerPlacement, testing::ValuesIn(screens),

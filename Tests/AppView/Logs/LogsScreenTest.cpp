@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTest>
@@ -234,6 +235,66 @@ TEST(LogsScreen, SelectedRowOpensItsCardWhoseHandleResizesIt)
         EXPECT_FALSE(vm.selectedRowID());
         EXPECT_FALSE(card->isVisible());
     }
+}
+
+// At its least height, in the width the 920 px window gives the screen, the
+// card of a repeated memory-guard error with a long message shows its parts
+// one under another, never one over another, and its memory chips whole:
+// what does not fit scrolls inside the card.
+TEST(LogsScreen, AtItsLeastSizeTheCardsPartsDoNotOverlapAndItsChipsKeepTheirSize)
+{
+    const char* repeated = R"(2024-03-01 10:00:04,000 - vorn.memory - ERROR - Request rejected: process memory limit exceeded (usage 41.2 GB, abort threshold (hard watermark) 44.0 GB; memory ceiling is 48.0 GB; would require ~52.5 GB peak)
+  while prefilling 31,000 tokens
+  of request req-41
+2024-03-01 10:00:09,000 - vorn.memory - ERROR - Request rejected: process memory limit exceeded (usage 41.2 GB, abort threshold (hard watermark) 44.0 GB; memory ceiling is 48.0 GB; would require ~52.5 GB peak)
+  while prefilling 31,000 tokens
+  of request req-41
+)";
+    for (const int width : {724, 420}) {
+        SCOPED_TRACE(width);
+        AppViewFixture app;
+        QSettings().setValue(QStringLiteral("logs.detailHeight"), 120);
+        LogsScreen screen(*app.services);
+        LogsScreenVM& vm = screen.viewModel();
+        vm.apply(QString::fromUtf8(repeated), 240);
+        screen.resize(width, 600);
+        screen.show();
+        ASSERT_EQ(vm.rows().size(), 1);
+        vm.setSelectedRowID(vm.rows()[0].id());
+        LogDetailCard* card = screen.detailCard();
+        for (int pass = 0; pass < 4; ++pass)
+            QCoreApplication::processEvents();
+        ASSERT_EQ(card->height(), 120);
+        ASSERT_TRUE(card->memoryRow()->isVisibleTo(card));
+        ASSERT_TRUE(card->occurrencesHeading()->isVisibleTo(card));
+        const QWidget* content = card->contentScroller()->widget();
+        const QList<QWidget*> parts {card->messageView(), card->memoryRow(), card->occurrencesHeading(),
+                                     card->occurrencesList()};
+        int bottom = 0;
+        for (QWidget* part : parts) {
+            const QRect place(part->mapTo(content, QPoint(0, 0)), part->size());
+            EXPECT_GE(place.top(), bottom) << part->metaObject()->className() << " over the part above it";
+            EXPECT_GT(place.height(), 0);
+            bottom = place.bottom() + 1;
+        }
+        // Nothing runs out past the content's edges, which the card can scroll to.
+        EXPECT_LE(bottom, content->height()) << "a part cut off at the card's lower edge";
+        const QRect memory(card->memoryRow()->mapTo(content, QPoint(0, 0)), card->memoryRow()->size());
+        EXPECT_LE(memory.right() + 1, content->width()) << "the memory row cut off at the card's side";
+        const QScrollBar* down = card->contentScroller()->verticalScrollBar();
+        EXPECT_EQ(content->height(), card->contentScroller()->viewport()->height() + down->maximum());
+        EXPECT_GE(card->messageView()->height(), 40);
+        const QList<QWidget*> chips = card->memoryRow()->findChildren<QWidget*>(QStringLiteral("memoryChip"));
+        EXPECT_EQ(chips.size(), 4);
+        for (QWidget* chip : chips) {
+            EXPECT_GE(chip->width(), chip->sizeHint().width()) << "a compressed chip";
+            for (QLabel* text : chip->findChildren<QLabel*>())
+                EXPECT_GE(text->width(), text->sizeHint().width()) << text->text().toStdString() << " cut";
+        }
+        if (width == 724)
+            renderScreen(screen, QSize(width, 600), QStringLiteral("logs-detail-least-height-light"));
+    }
+    QSettings().remove(QStringLiteral("logs.detailHeight"));
 }
 
 TEST(LogsScreen, RowTimesShowTheClockPartOfAFullStamp)

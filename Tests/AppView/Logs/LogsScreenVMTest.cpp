@@ -199,6 +199,30 @@ TEST_F(LogsScreenVMTest, AFetchOlderThanTheOneShownOrOfTheFileThePickerLeftIsDro
     }
 }
 
+// A slow answer for the file just picked: until it comes, the pane shows the
+// new file loading, not the lines and the line count of the file it left.
+TEST_F(LogsScreenVMTest, APickedFileShowsLoadingNotTheLeftFilesLinesUntilItsAnswerComes)
+{
+    LogsScreenVM vm;
+    writeArchive(archiveText(3));
+    vm.setSelectedFile(QStringLiteral("server.log"));
+    vm.start(&client);
+    vm.stop();
+    ASSERT_TRUE(waitUntil([&] { return !vm.isLoading() && !vm.rows().isEmpty(); }));
+    ASSERT_FALSE(vm.subtitle().isEmpty());
+    server.setFaults({{"GET /admin/api/logs", QJsonObject{{"delay", 1.5}, {"times", 1}}}});
+    vm.setSelectedFile(archive);
+    vm.start(&client);
+    ASSERT_TRUE(vm.isLoading());
+    EXPECT_TRUE(vm.rows().isEmpty()) << "the left file's rows under the new name";
+    EXPECT_TRUE(vm.rawText().isEmpty());
+    EXPECT_TRUE(vm.subtitle().isEmpty()) << vm.subtitle().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !vm.isLoading(); }));
+    vm.stop();
+    EXPECT_TRUE(vm.logText().contains(QStringLiteral("step 3")));
+    EXPECT_EQ(vm.subtitle(), QStringLiteral("Lines: 5"));
+}
+
 TEST_F(LogsScreenVMTest, AFailedFetchKeepsTheLastLogUnderItsError)
 {
     LogsScreenVM vm;

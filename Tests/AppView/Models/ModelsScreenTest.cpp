@@ -162,7 +162,7 @@ TEST_F(ModelsScreenTest, TheUpdatePillOpensTheModelCardAndClosingItEndsTheReview
     for (const Look& look : screenLooks) {
         Appearance appearance(look.scheme, false);
         AppViewFixture app;
-        ModelsScreenVM vm(10ms, 0ms);
+        ModelsScreenVM vm(10ms);
         listed(vm);
         runTask(vm.checkForUpdates(client));
         ModelsScreen screen(*app.services, vm);

@@ -66,7 +66,7 @@ protected:
 
 TEST_F(ModelsScreenVMTest, PollingListsSortedModelsAtOnceAndOnlyWhileStarted)
 {
-    ModelsScreenVM vm(10ms, 0ms);
+    ModelsScreenVM vm(10ms);
     EXPECT_FALSE(vm.isPolling());
     vm.start(&client);
     vm.start(&client);  // a second start replaces the first loop
@@ -85,7 +85,7 @@ TEST_F(ModelsScreenVMTest, PollingListsSortedModelsAtOnceAndOnlyWhileStarted)
 
 TEST_F(ModelsScreenVMTest, UnchangedPollDoesNotNotifyAndFailureKeepsTheList)
 {
-    ModelsScreenVM vm(10ms, 0ms);
+    ModelsScreenVM vm(10ms);
     refreshed(vm);
     ASSERT_EQ(vm.allModels().size(), 3);
     int changed = 0;
@@ -106,7 +106,7 @@ TEST_F(ModelsScreenVMTest, UnchangedPollDoesNotNotifyAndFailureKeepsTheList)
 
 TEST_F(ModelsScreenVMTest, LoadUnloadAndFavouriteRefreshTheList)
 {
-    ModelsScreenVM vm(10ms, 0ms);
+    ModelsScreenVM vm(10ms);
     refreshed(vm);
 
     vm.load(QStringLiteral("beta-7b"), client);
@@ -131,7 +131,7 @@ TEST_F(ModelsScreenVMTest, LoadUnloadAndFavouriteRefreshTheList)
 
 TEST_F(ModelsScreenVMTest, RemoveDeletesTheFolderAndClearsItsState)
 {
-    ModelsScreenVM vm(10ms, 0ms);
+    ModelsScreenVM vm(10ms);
     refreshed(vm);
     vm.setPendingRemoveID(QStringLiteral("alpha-3b"));
     vm.remove(QStringLiteral("alpha-3b"), client);
@@ -148,7 +148,7 @@ TEST_F(ModelsScreenVMTest, RemoveDeletesTheFolderAndClearsItsState)
 TEST_F(ModelsScreenVMTest, AListAskedForBeforeTheRemovalDoesNotBringTheModelBack)
 {
     server.setFaults({{"GET /admin/api/models", QJsonObject{{"trickle", 0.0003}, {"times", 1}}}});
-    ModelsScreenVM vm(1h, 0ms);
+    ModelsScreenVM vm(1h);
     vm.start(&client);  // its first poll is sent at once, and comes back slowly
     vm.stop();
     bool cameBack = false;
@@ -164,7 +164,7 @@ TEST_F(ModelsScreenVMTest, AListAskedForBeforeTheRemovalDoesNotBringTheModelBack
 }
 
 // A reply that says `success: false` is a failure: its message reaches the
-// footer and outlives the next successful poll while the hold lasts.
+// footer and outlives the polls that follow, until an action succeeds.
 TEST_F(ModelsScreenVMTest, RejectedActionsShowTheServersMessageAndKeepIt)
 {
     struct Case {
@@ -183,7 +183,7 @@ TEST_F(ModelsScreenVMTest, RejectedActionsShowTheServersMessageAndKeepIt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
-        ModelsScreenVM vm(10ms, 1h);
+        ModelsScreenVM vm(10ms);
         refreshed(vm);
         rejectNext(QString::fromLatin1(c.fault), QStringLiteral("Model is busy"));
         c.act(vm, client);
@@ -195,25 +195,25 @@ TEST_F(ModelsScreenVMTest, RejectedActionsShowTheServersMessageAndKeepIt)
         server.setFaults({});
     }
 
-    ModelsScreenVM released(10ms, 0ms);  // once the hold is over, a poll clears it
-    refreshed(released);
-    // The next poll may clear the error within milliseconds: note it as it is set.
-    std::optional<QString> shown;
-    QObject::connect(&released, &ModelsScreenVM::lastErrorChanged, [&] {
-        if (released.lastError())
-            shown = released.lastError();
-    });
+    // Polls come and go under it: the message stays until an action succeeds.
+    ModelsScreenVM polled(10ms);
+    polled.start(&client);
+    ASSERT_TRUE(waitUntil([&] { return polled.allModels().size() == 3; }));
     rejectNext(QStringLiteral("DELETE /admin/api/hf/models/alpha-3b"), QStringLiteral("Model is busy"));
-    released.remove(QStringLiteral("alpha-3b"), client);
-    ASSERT_TRUE(waitUntil([&] { return shown.has_value(); }));
-    EXPECT_EQ(shown, QStringLiteral("Model is busy"));
-    runTask(released.refresh());
-    EXPECT_FALSE(released.lastError());
+    polled.remove(QStringLiteral("alpha-3b"), client);
+    ASSERT_TRUE(waitUntil([&] { return polled.lastError().has_value() && !polled.deletingID(); }));
+    server.setFaults({});
+    server.clearRequests();
+    ASSERT_TRUE(waitUntil([&] { return server.requestsTo("GET", "/admin/api/models").size() >= 5; }));
+    EXPECT_EQ(polled.lastError(), QStringLiteral("Model is busy")) << "gone with a poll";
+    polled.setFavorite(QStringLiteral("beta-7b"), true, client);
+    ASSERT_TRUE(waitUntil([&] { return !polled.lastError().has_value(); }));
+    polled.stop();
 }
 
 TEST_F(ModelsScreenVMTest, UpdateCheckWithoutDownloadedModelsSendsAnEmptyListAndSaysSo)
 {
-    ModelsScreenVM vm(10ms, 0ms);
+    ModelsScreenVM vm(10ms);
     runTask(vm.checkForUpdates(client));
     EXPECT_FALSE(vm.isCheckingUpdates());
     EXPECT_EQ(vm.updateStatus(), QStringLiteral("No eligible models to check."));
@@ -238,7 +238,7 @@ TEST_F(ModelsScreenVMTest, AnUpdateIsReviewedOnItsFilesAndStartedOnce)
     TestFiles::writeText(folder + QStringLiteral("/.vorn-source.json"),
                          R"({"repo_id": "mlx-community/Qwen3-0.6B-4bit", "hub": "hf"})");
     TestFiles::writeText(folder + QStringLiteral("/model.safetensors"), "older weights");
-    ModelsScreenVM vm(10ms, 0ms);
+    ModelsScreenVM vm(10ms);
     runTask(vm.checkForUpdates(client));
     const std::optional<HFModelUpdateDTO> update = vm.update(QStringLiteral("Qwen3-0.6B-4bit"));
     ASSERT_TRUE(update) << (vm.updateStatus() ? vm.updateStatus()->toStdString() : "");

@@ -223,6 +223,28 @@ TEST(PerformanceScreenVM, TheGraphicsMemoryParameterRaisesTheKernelPageLimitToTh
     }
 }
 
+// Not every distribution boots through Debian's GRUB: the advice names the step
+// of each common boot loader, and the general one for the rest.
+TEST(PerformanceScreenVM, TheGraphicsMemoryAdviceNamesTheStepOfEachCommonBootLoader)
+{
+    const QString howTo = PerformanceScreenVM::wiredLimitHowTo();
+    const struct {
+        const char* bootLoader;
+        const char* step;
+    } steps[] = {
+        {"any", "regenerate your boot loader's configuration"},
+        {"GRUB on Debian and Ubuntu", "sudo update-grub"},
+        {"GRUB 2 on Fedora and openSUSE", "grub2-mkconfig -o /boot/grub2/grub.cfg"},
+        {"grubby", "grubby --update-kernel=ALL"},
+        {"systemd-boot", "/etc/kernel/cmdline"},
+        {"systemd-boot entries", "/boot/loader/entries"},
+    };
+    for (const auto& entry : steps) {
+        SCOPED_TRACE(entry.bootLoader);
+        EXPECT_TRUE(howTo.contains(QLatin1String(entry.step))) << howTo.toStdString();
+    }
+}
+
 TEST(PerformanceCeilingTextTest, ServerCeilingsShowRoundedToTwoPlaces)
 {
     EXPECT_EQ(PerformanceScreenVM::trimDouble(24), QStringLiteral("24"));

@@ -257,6 +257,33 @@ TEST(ServerScreen, WithTheServerStoppedItSaysSoShowsNoMadeUpValuesAndOffersStart
     EXPECT_FALSE(state.applyEnabled);
 }
 
+// A stop while the screen is shown (from the hero card, the tray or a terminal)
+// leaves it as it is when opened with the server stopped: the notice with
+// Start Server, and none of the last values shown as if they were live.
+TEST(ServerScreen, AStopWhileShownLeavesItAsItOpensWithTheServerStopped)
+{
+    ServerTestRig rig;
+    rig.startAndWait();
+    ShownScreen shown(rig);
+    ServerScreen& screen = shown.screen;
+    ASSERT_FALSE(stateOf(screen).noticeShown);
+    ASSERT_TRUE(stateOf(screen).serverSectionsShown);
+
+    runTask(rig.services.lifecycle().stop());
+    ASSERT_TRUE(waitUntil([&] { return rig.server.state().kind == Kind::stopped && !rig.services.lifecycle().isBusy(); }, 30s));
+    ServerStateOf state = stateOf(screen);
+    EXPECT_TRUE(state.noticeShown) << "the screen went on as if the server were live";
+    EXPECT_EQ(state.kind, ServerStateNotice::Kind::notRunning);
+    EXPECT_FALSE(state.serverSectionsShown) << "the last values shown as live";
+    EXPECT_FALSE(state.applyEnabled);
+    EXPECT_FALSE(screen.resetButton()->isEnabled());
+
+    screen.serverStateNotice()->actionButton()->click();
+    rig.waitRunning();
+    ASSERT_TRUE(waitUntil([&] { return !screen.viewModel().isLoading() && stateOf(screen).serverSectionsShown; }, 30s));
+    EXPECT_FALSE(stateOf(screen).noticeShown);
+}
+
 TEST(ServerScreen, WhileTheFirstReadRunsItShowsLoadingAndAFailedReadSaysItFailed)
 {
     ServerTestRig rig({{"VORN_DEV_PATH_FAULTS",

@@ -202,6 +202,31 @@ TEST_F(StatusScreenVMTest, AFailedClearShowsItsErrorAndFetchesNothing)
     EXPECT_TRUE(vm.lastError()->contains(QStringLiteral("500")));
 }
 
+// A user who looked away still learns why the clear did nothing: the next
+// stats fetches leave the message; the next clear that works takes it away.
+TEST_F(StatusScreenVMTest, AFailedClearsErrorOutlivesTheNextPollsUntilAClearSucceeds)
+{
+    StatusScreenVM vm;
+    startedOnce(vm);
+    const QString refused = QStringLiteral("Statistics are locked while a benchmark runs");
+    server.setFaults({{"/admin/api/stats/clear",
+                       QJsonObject{{"status", 200}, {"body", QJsonObject{{"success", false}, {"message", refused}}}}}});
+    runTask(vm.clearStats());
+    ASSERT_EQ(vm.lastError(), refused);
+    server.setFaults({});
+    for (int poll = 0; poll < 3; ++poll)
+        runTask(vm.tick());
+    EXPECT_EQ(vm.lastError(), refused) << "gone with a stats fetch";
+
+    // A poll's own failure still clears on a good poll, under the action's message.
+    server.setFaults({{"/admin/api/stats", QJsonObject{{"status", 500}}}});
+    runTask(vm.tick());
+    EXPECT_EQ(vm.lastError(), refused);
+    server.setFaults({});
+    runTask(vm.clearHotCache());
+    EXPECT_FALSE(vm.lastError());
+}
+
 TEST_F(StatusScreenVMTest, WithoutAClientNothingIsSentOrRecorded)
 {
     StatusScreenVM vm;

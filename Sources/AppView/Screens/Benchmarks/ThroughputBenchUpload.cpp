@@ -31,15 +31,6 @@ using ThroughputBenchUploadText::Outcome;
 // The community leaderboard the server submits to.
 const QString kLeaderboardSite = QStringLiteral("leaderboard.vorn.app");
 
-ThemeColor faded(QColor VORNTheme::*field, float opacity)
-{
-    return [field, opacity](const VORNTheme& theme) {
-        QColor color = theme.*field;
-        color.setAlphaF(opacity);
-        return color;
-    };
-}
-
 QHBoxLayout* line(QWidget* owner, int spacing)
 {
     auto* layout = new QHBoxLayout(owner);
@@ -69,8 +60,7 @@ QWidget* flagChips(const QList<BenchFeatureFlagDTO>& flags)
     auto* flow = new FlowLayout(6);
     for (const BenchFeatureFlagDTO& flag : flags)
         flow->addWidget(new CapsuleText(flag.chipText(), themeFont(10.5, QFont::Normal, true),
-                                        {themeColor(&VORNTheme::greenDot), faded(&VORNTheme::greenDot, 0.12f),
-                                         std::nullopt, QMargins(8, 3, 8, 3)}));
+                                        CapsuleText::tinted(&VORNTheme::greenDot, QMargins(8, 3, 8, 3))));
     column->addLayout(flow);
     return box;
 }

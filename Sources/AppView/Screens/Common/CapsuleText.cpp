@@ -7,6 +7,25 @@
 
 #include <cmath>
 
+CapsuleText::Look CapsuleText::tinted(QColor VORNTheme::*colour, QMargins padding, bool bordered)
+{
+    const auto faded = [colour](qreal opacity) {
+        return [colour, opacity](const VORNTheme& theme) { return withOpacity(theme.*colour, opacity); };
+    };
+    return {themeColor(colour), faded(0.12), bordered ? std::optional<ThemeColor>(faded(0.25)) : std::nullopt,
+            padding};
+}
+
+CapsuleText::Look CapsuleText::plain(QColor VORNTheme::*colour, QMargins padding)
+{
+    return {themeColor(colour), themeColor(&VORNTheme::codeBg), themeColor(&VORNTheme::inputBorder), padding};
+}
+
+QColor CapsuleText::inkOf(const Look& look, const VORNTheme& theme)
+{
+    return theme.readableOn(look.text(theme), look.fill(theme));
+}
+
 CapsuleText::CapsuleText(const QString& text, const QFont& font, Look look, QWidget* parent)
     : QWidget(parent)
     , content(text)
@@ -39,7 +58,7 @@ void CapsuleText::paintEvent(QPaintEvent*)
         painter.setPen(QPen((*look.border)(theme), 0.5));
         painter.drawPath(capsule);
     }
-    painter.setPen(look.text(theme));
+    painter.setPen(inkOf(look, theme));
     painter.setFont(font());
     painter.drawText(rect().marginsRemoved(look.padding), Qt::AlignCenter, content);
 }

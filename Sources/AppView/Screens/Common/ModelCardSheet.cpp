@@ -97,12 +97,10 @@ QWidget* counter(const QString& symbol, qint64 value)
 
 CapsuleText* chip(const QString& text, bool accent)
 {
-    CapsuleText::Look look{themeColor(&VORNTheme::textSecondary), themeColor(&VORNTheme::codeBg),
-                           themeColor(&VORNTheme::inputBorder)};
-    if (accent)
-        look = {themeColor(&VORNTheme::accent), [](const VORNTheme& t) { return withOpacity(t.accent, 0.12); },
-                [](const VORNTheme& t) { return withOpacity(t.accent, 0.25); }};
-    return new CapsuleText(text.toUpper(), themeFont(10, QFont::Medium), look);
+    const QMargins padding(8, 2, 8, 2);
+    return new CapsuleText(text.toUpper(), themeFont(10, QFont::Medium),
+                           accent ? CapsuleText::tinted(&VORNTheme::accent, padding, true)
+                                  : CapsuleText::plain(&VORNTheme::textSecondary, padding));
 }
 
 }
@@ -399,8 +397,7 @@ QWidget* ModelCardSheet::makeTags()
     auto* flow = new FlowLayout(6);
     for (const QString& tag : tags)
         flow->addWidget(new CapsuleText(tag, themeFont(11, QFont::Normal, true),
-                                        {themeColor(&VORNTheme::text), themeColor(&VORNTheme::codeBg),
-                                         themeColor(&VORNTheme::inputBorder), QMargins(9, 3, 9, 3)}));
+                                        CapsuleText::plain(&VORNTheme::text, QMargins(9, 3, 9, 3))));
     column->addLayout(flow);
     column->addStretch(1);
     return scroller(content);

@@ -145,8 +145,7 @@ QWidget* DownloadsHubForm::makeSummary()
     line->addWidget(host);
     customBadge = new CapsuleText(
         localized("downloads.mirror.custom", "custom", "Badge of a mirror the user set"), themeFont(10, QFont::Medium),
-        {themeColor(&VORNTheme::blueDot), [](const VORNTheme& t) { return withOpacity(t.blueDot, 0.12); }, std::nullopt,
-         QMargins(5, 1, 5, 1)});
+        CapsuleText::tinted(&VORNTheme::blueDot, QMargins(5, 1, 5, 1)));
     line->addWidget(customBadge);
     line->addStretch(1);
     line->addSpacing(8);

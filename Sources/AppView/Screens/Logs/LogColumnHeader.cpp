@@ -34,7 +34,7 @@ void LogColumnHeader::paintEvent(QPaintEvent*)
     const VORNTheme& theme = vornTheme();
     QPainter painter(this);
     painter.setFont(headerFont());
-    painter.setPen(theme.textTertiary);
+    painter.setPen(logPaneInk(theme.textTertiary, {}, theme));
     const QRectF line(D::padding, 0, width() - 2 * D::padding, height() - 1);
     const struct {
         QString title;

@@ -16,6 +16,7 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QKeyEvent>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -79,9 +80,23 @@ LogDetailCard::LogDetailCard(std::function<void(AppSection)> onOpen, std::functi
     , heading(label(themeFont(12, QFont::Medium)))
     , times(readOnlyText(themeFont(12, QFont::Normal, true)))
     , more(label(themeFont(12, QFont::Normal, true)))
+    , scroller(new QScrollArea)
 {
     setObjectName(QStringLiteral("logDetailCard"));
-    auto* column = new QVBoxLayout(this);
+    // At its least height (or width) the card's content scrolls, both ways:
+    // its parts never overlap and the memory chips keep their ideal size.
+    auto* content = new QWidget;
+    content->setAutoFillBackground(false);
+    scroller->setWidget(content);
+    scroller->setWidgetResizable(true);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setFocusPolicy(Qt::NoFocus);
+    scroller->viewport()->setAutoFillBackground(false);
+    useThinScrollBars(scroller, Qt::Vertical | Qt::Horizontal);
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->addWidget(scroller);
+    auto* column = new QVBoxLayout(content);
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(8);
     auto* headerLine = new QHBoxLayout(header);

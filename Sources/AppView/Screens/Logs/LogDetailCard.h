@@ -9,6 +9,7 @@
 
 class QLabel;
 class QPlainTextEdit;
+class QScrollArea;
 
 // One selected log row in full: time, level and module with a close button,
 // the whole message, the figures of a memory-guard message with the two
@@ -28,6 +29,8 @@ public:
     QLabel* occurrencesHeading() const { return heading; }
     QPlainTextEdit* occurrencesList() const { return times; }
     QLabel* occurrencesMore() const { return more; }
+    // The card's content, which scrolls inside it where the card is too small.
+    QScrollArea* contentScroller() const { return scroller; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -47,4 +50,5 @@ private:
     QLabel* heading;
     QPlainTextEdit* times;
     QLabel* more;
+    QScrollArea* scroller;
 };

@@ -44,16 +44,18 @@ qreal badgeWidth(const Badge& badge)
 }
 
 // Paints the badge with its left edge at `x`; answers its width.
-qreal paintBadge(QPainter& painter, const Badge& badge, qreal x, const QRect& row, const VORNTheme& theme)
+qreal paintBadge(QPainter& painter, const Badge& badge, qreal x, const QRect& row, const QColor& rowFill,
+                 const VORNTheme& theme)
 {
     const qreal width = badgeWidth(badge);
     const qreal height = QFontMetricsF(badgeFont()).height();
     const QRectF box(x, row.center().y() + 0.5 - height / 2, width, height);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(badge.tint ? withOpacity(*badge.tint, 0.16) : theme.controlBg);
+    const QColor fill = badge.tint ? withOpacity(*badge.tint, 0.16) : theme.controlBg;
+    painter.setBrush(fill);
     painter.drawRoundedRect(box, 5, 5);
     painter.setFont(badgeFont());
-    painter.setPen(badge.tint.value_or(theme.textTertiary));
+    painter.setPen(logPaneInk(badge.tint.value_or(theme.textTertiary), {rowFill, fill}, theme));
     painter.drawText(box, Qt::AlignCenter, badge.text);
     return width;
 }
@@ -94,7 +96,8 @@ qreal chipsWidth(const QList<Chip>& chips)
     return width + 4 * std::max<qsizetype>(0, chips.size() - 1);
 }
 
-void paintChips(QPainter& painter, const QList<Chip>& chips, qreal x, const QRect& row, const VORNTheme& theme)
+void paintChips(QPainter& painter, const QList<Chip>& chips, qreal x, const QRect& row, const QColor& rowFill,
+                const VORNTheme& theme)
 {
     const QFont nameFont = themeFont(12);
     const QFont figureFont = themeFont(12, QFont::DemiBold);
@@ -106,11 +109,11 @@ void paintChips(QPainter& painter, const QList<Chip>& chips, qreal x, const QRec
         painter.setBrush(theme.controlBg);
         painter.drawRoundedRect(box, 5, 5);
         painter.setFont(nameFont);
-        painter.setPen(theme.textTertiary);
+        painter.setPen(logPaneInk(theme.textTertiary, {rowFill, theme.controlBg}, theme));
         const qreal nameWidth = QFontMetricsF(nameFont).horizontalAdvance(chip.name);
         painter.drawText(QRectF(x + 4, box.top(), nameWidth, height), Qt::AlignVCenter | Qt::AlignLeft, chip.name);
         painter.setFont(figureFont);
-        painter.setPen(theme.text);
+        painter.setPen(logPaneInk(theme.text, {rowFill, theme.controlBg}, theme));
         painter.drawText(QRectF(x + 4 + nameWidth + 3, box.top(), width - nameWidth - 11, height),
                          Qt::AlignVCenter | Qt::AlignLeft, chip.figure);
         x += width + 4;
@@ -147,6 +150,11 @@ QColor logLevelTint(const std::optional<LogLevel>& level, const VORNTheme& theme
         return SystemColors::named(Named::purple, theme.isDark);
     }
     return theme.textTertiary;
+}
+
+QColor logPaneInk(const QColor& text, const QList<QColor>& layers, const VORNTheme& theme)
+{
+    return theme.readableOn(text, QList<QColor> {theme.codeBg} + layers);
 }
 
 LogRowDelegate::LogRowDelegate(const LogRowModel& model, QObject* parent)
@@ -194,8 +202,8 @@ void LogRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     const QRect area = option.rect;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    if (model.isSelected(index.row()))
-        painter->fillRect(area, theme.selBg);
+    const QColor rowFill = model.isSelected(index.row()) ? theme.selBg : QColor(Qt::transparent);
+    painter->fillRect(area, rowFill);
     painter->setPen(theme.groupBorder);
     painter->drawLine(QLineF(area.left(), area.bottom() + 0.5, area.right() + 1, area.bottom() + 0.5));
 
@@ -204,7 +212,8 @@ void LogRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     const QFont mono = themeFont(12, QFont::Normal, true);
     qreal x = area.left() + padding;
     const auto column = [&](qreal width) { return QRectF(x, line.top(), width, line.height() - 1); };
-    paintText(*painter, mono, theme.textTertiary, column(timeWidth), clockText(row.record.time()), Qt::ElideRight);
+    paintText(*painter, mono, logPaneInk(theme.textTertiary, {rowFill}, theme), column(timeWidth),
+              clockText(row.record.time()), Qt::ElideRight);
     x += timeWidth + spacing;
 
     const QColor tint = logLevelTint(row.record.level, theme);
@@ -215,14 +224,16 @@ void LogRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
                           std::min<qreal>(levelWidth, levelMetrics.horizontalAdvance(levelName) + 10),
                           levelMetrics.height() + 2);
     painter->setPen(Qt::NoPen);
-    painter->setBrush(withOpacity(tint, 0.14));
+    const QColor levelFill = withOpacity(tint, 0.14);
+    painter->setBrush(levelFill);
     painter->drawRoundedRect(levelBox, 4, 4);
     painter->setFont(levelFont);
-    painter->setPen(tint);
+    painter->setPen(logPaneInk(tint, {rowFill, levelFill}, theme));
     painter->drawText(levelBox, Qt::AlignCenter, levelName);
     x += levelWidth + spacing;
 
-    paintText(*painter, mono, theme.textSecondary, column(moduleWidth), row.record.module().toString(),
+    paintText(*painter, mono, logPaneInk(theme.textSecondary, {rowFill}, theme), column(moduleWidth),
+              row.record.module().toString(),
               Qt::ElideMiddle);
     x += moduleWidth + spacing;
 
@@ -247,12 +258,12 @@ void LogRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     const qreal messageLeft = x;
     x += messageWidth + spacing;
     for (const Badge& badge : badges)
-        x += paintBadge(*painter, badge, x, line, theme) + spacing;
+        x += paintBadge(*painter, badge, x, line, rowFill, theme) + spacing;
     if (showChips)
-        paintChips(*painter, chips, x, line, theme);
+        paintChips(*painter, chips, x, line, rowFill, theme);
     else if (place == ChipPlace::below)
         // Centred on the second line, drawn up a little towards the message it belongs to.
-        paintChips(*painter, chips, messageLeft, line.translated(0, (rowHeight + chipLineHeight) / 2 - 2), theme);
+        paintChips(*painter, chips, messageLeft, line.translated(0, (rowHeight + chipLineHeight) / 2 - 2), rowFill, theme);
     painter->restore();
 }
 

@@ -8,6 +8,10 @@ struct VORNTheme;
 
 // The colour of a level's badge; a record without level is tertiary text.
 QColor logLevelTint(const std::optional<LogLevel>& level, const VORNTheme& theme);
+// `text` as drawn in the log pane, over its code background and the `layers`
+// laid on it (a selected row, a badge's tint; bottom first): moved towards the
+// window text as far as it needs to read at 4.5:1.
+QColor logPaneInk(const QColor& text, const QList<QColor>& layers, const VORNTheme& theme);
 
 class LogRowModel;
 struct LogRow;

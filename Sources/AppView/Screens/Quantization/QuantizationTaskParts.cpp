@@ -26,15 +26,8 @@ struct ChipLook {
 
 CapsuleText* chip(const ChipLook& look)
 {
-    QColor VORNTheme::*field = look.color;
     return new CapsuleText(look.label, themeFont(10, QFont::DemiBold),
-                           {themeColor(field),
-                            [field](const VORNTheme& theme) {
-                                QColor fill = theme.*field;
-                                fill.setAlphaF(0.12f);
-                                return fill;
-                            },
-                            std::nullopt, QMargins(6, 1, 6, 1)});
+                           CapsuleText::tinted(look.color, QMargins(6, 1, 6, 1)));
 }
 
 // A status this program does not name still gets a chip.

@@ -157,14 +157,17 @@ void ServerScreen::load()
 
 void ServerScreen::showServerState()
 {
-    const bool loaded = vm->hasLoaded();
+    // Values read before a stop or a failure are not the server's any more:
+    // the screen then looks as it does when opened in that state.
+    const bool idle = isIdle(services.serverState());
+    const bool live = vm->hasLoaded() && !idle;
     for (QWidget* section : serverSections)
-        section->setVisible(loaded);
-    stateNotice->setVisible(!loaded);
-    if (loaded)
+        section->setVisible(live);
+    stateNotice->setVisible(!live);
+    if (live)
         return;
     using Kind = ServerStateNotice::Kind;
-    if (isIdle(services.serverState()))
+    if (idle)
         stateNotice->present(Kind::notRunning);
     else if (vm->lastError() && !vm->isLoading())
         stateNotice->present(Kind::failed);

@@ -62,7 +62,7 @@ StatusScreen::StatusScreen(AppServices& services, QWidget* parent)
     QPointer<StatusScreenVM> model = vm;
     hero->setErrorSink([model](const QString& error) {
         if (model)
-            model->setLastError(error);
+            model->actionFailed(error);
     });
     column->addWidget(hero);
     column->addWidget(new StatusLendingBanner(services));

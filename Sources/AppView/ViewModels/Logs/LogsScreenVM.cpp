@@ -41,8 +41,16 @@ void LogsScreenVM::setSelectedFile(const QString& file)
 {
     if (file == m_selectedFile)
         return;
+    // The lines of the file left would read as the new one's until its answer
+    // comes: the pane shows it loading instead. The first name, filled in from
+    // the answer that brought these lines, keeps them.
+    const bool switched = !m_selectedFile.isEmpty();
     m_selectedFile = file;
     setSelectedRowID(std::nullopt);
+    if (switched) {
+        ++m_parseGeneration;
+        adopt(ParsedLog {});
+    }
     emit selectedFileChanged();
 }
 

@@ -18,14 +18,12 @@
 #include <algorithm>
 
 ModelsScreenVM::ModelsScreenVM(QObject* parent)
-    : ModelsScreenVM(defaultPollPeriod, defaultErrorHold, parent)
+    : ModelsScreenVM(defaultPollPeriod, parent)
 {
 }
 
-ModelsScreenVM::ModelsScreenVM(std::chrono::milliseconds pollPeriod, std::chrono::milliseconds errorHold,
-                               QObject* parent)
+ModelsScreenVM::ModelsScreenVM(std::chrono::milliseconds pollPeriod, QObject* parent)
     : QObject(parent)
-    , m_errorHold(errorHold)
     , m_poller(pollPeriod, [this] { return refresh(); })
 {
 }
@@ -45,9 +43,9 @@ void ModelsScreenVM::setAllModels(QList<ModelDTO> models)
     assign(this, m_allModels, std::move(models), &ModelsScreenVM::allModelsChanged);
 }
 
-void ModelsScreenVM::setLastError(std::optional<QString> error)
+void ModelsScreenVM::showErrors()
 {
-    assign(this, m_lastError, std::move(error), &ModelsScreenVM::lastErrorChanged);
+    assign(this, m_lastError, m_actionError ? m_actionError : m_pollError, &ModelsScreenVM::lastErrorChanged);
 }
 
 void ModelsScreenVM::setPendingRemoveID(const std::optional<QString>& id)
@@ -62,8 +60,14 @@ void ModelsScreenVM::setDeletingID(std::optional<QString> id)
 
 void ModelsScreenVM::actionFailed(const std::exception& error)
 {
-    setLastError(vornDescription(error));
-    m_errorHeldUntil = QDeadlineTimer(m_errorHold);
+    m_actionError = vornDescription(error);
+    showErrors();
+}
+
+void ModelsScreenVM::actionSucceeded()
+{
+    m_actionError.reset();
+    showErrors();
 }
 
 void ModelsScreenVM::start(VORNClient* client)
@@ -89,11 +93,13 @@ QCoro::Task<> ModelsScreenVM::refresh()
         if (!self || !m_listOrder.accept(ticket))
             co_return;
         setAllModels(sortModelsByName(reply.models));
-        if (m_errorHeldUntil.hasExpired())
-            setLastError(std::nullopt);
+        m_pollError.reset();
+        showErrors();
     } catch (const std::exception& error) {
-        if (self && m_listOrder.isCurrent(ticket))
-            setLastError(vornDescription(error));
+        if (self && m_listOrder.isCurrent(ticket)) {
+            m_pollError = vornDescription(error);
+            showErrors();
+        }
     }
 }
 
@@ -128,6 +134,7 @@ QCoro::Task<> ModelsScreenVM::runAction(Action action, QString id, bool favorite
     }
     if (!self)
         co_return;
+    actionSucceeded();
     m_listOrder.supersede();
     auto refreshed = refresh();
     co_await refreshed;
@@ -153,11 +160,10 @@ QCoro::Task<> ModelsScreenVM::runRemove(QString id, VORNClient* client)
             self->actionFailed(error);
     }
     if (self && deleted) {
+        actionSucceeded();
         m_listOrder.supersede();
         auto refreshed = self->refresh();
         co_await refreshed;
-        if (self)
-            self->setLastError(std::nullopt);
     }
     // Cleared on the next turn of the event loop, after whatever the
     // deletion's reply caused has been shown.

@@ -9,7 +9,6 @@
 #include "Shared/ReplyOrder.h"
 
 #include <QCoroTask>
-#include <QDeadlineTimer>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -28,19 +27,18 @@ class VORNClient;
 // unchanged poll redraws nothing.
 //
 // A failed action (including a reply that says `success: false`) keeps its
-// message in `lastError` for `errorHold`, so the next successful poll does not
-// wipe it before the user could read it.
+// message in `lastError` until the next action succeeds, so a user who looked
+// away still learns why nothing happened; a failed poll's message goes with
+// the next good poll.
 class ModelsScreenVM : public QObject {
     Q_OBJECT
 
 public:
     static constexpr std::chrono::milliseconds defaultPollPeriod{2000};
-    static constexpr std::chrono::milliseconds defaultErrorHold{6000};
 
     explicit ModelsScreenVM(QObject* parent = nullptr);
-    // `pollPeriod` and `errorHold` are seams for tests.
-    ModelsScreenVM(std::chrono::milliseconds pollPeriod, std::chrono::milliseconds errorHold,
-                   QObject* parent = nullptr);
+    // `pollPeriod` is a seam for tests.
+    explicit ModelsScreenVM(std::chrono::milliseconds pollPeriod, QObject* parent = nullptr);
     ~ModelsScreenVM() override;
 
     const QList<ModelDTO>& allModels() const { return m_allModels; }
@@ -94,11 +92,12 @@ private:
     QCoro::Task<> runAction(Action action, QString id, bool favorite, VORNClient* client);
     QCoro::Task<> runRemove(QString id, VORNClient* client);
     void setAllModels(QList<ModelDTO> models);
-    void setLastError(std::optional<QString> error);
+    // The shown error: an action's, else a poll's.
+    void showErrors();
     void actionFailed(const std::exception& error);
+    void actionSucceeded();
     void setDeletingID(std::optional<QString> id);
 
-    std::chrono::milliseconds m_errorHold;
     QList<ModelDTO> m_allModels;
     std::optional<QString> m_lastError;
     std::optional<QString> m_pendingRemoveID;
@@ -108,7 +107,8 @@ private:
     QMap<QString, HFModelUpdateDTO> m_updates;  // by lower-cased repository id
     QMap<QString, QString> m_repoByModel;       // local model name to repository id
     std::optional<ModelCardTarget> m_updateTarget;
-    QDeadlineTimer m_errorHeldUntil;  // a poll leaves an action's error alone until then
+    std::optional<QString> m_actionError;
+    std::optional<QString> m_pollError;
     VORNClient* m_client = nullptr;
     ReplyOrder m_listOrder;
     // Last, so polling ends before anything it reads is destroyed.

@@ -466,8 +466,12 @@ std::optional<QString> PerformanceScreenVM::wiredLimitWarningOf(bool guardOn, co
 QString PerformanceScreenVM::wiredLimitHowTo()
 {
     return localized("performance.memory.wired_limit_how_to",
-                     "Add it to GRUB_CMDLINE_LINUX in /etc/default/grub, run sudo update-grub, then restart the "
-                     "computer: the graphics driver reads the limit only when it loads.");
+                     "Add it to the kernel command line, regenerate your boot loader's configuration, then restart "
+                     "the computer: the graphics driver reads the limit only when it loads. With GRUB, add it to "
+                     "GRUB_CMDLINE_LINUX in /etc/default/grub and run sudo update-grub (Debian, Ubuntu) or sudo "
+                     "grub2-mkconfig -o /boot/grub2/grub.cfg (Fedora, openSUSE; or sudo grubby --update-kernel=ALL "
+                     "--args=\"…\"). With systemd-boot, add it to /etc/kernel/cmdline, or to the options line of "
+                     "each entry in /boot/loader/entries.");
 }
 
 QString PerformanceScreenVM::wiredLimitCommand() const

@@ -47,8 +47,15 @@ void StatusScreenVM::setScope(const QString& scope)
     emit scopeChanged();
 }
 
-void StatusScreenVM::setLastError(std::optional<QString> error)
+void StatusScreenVM::actionFailed(const QString& error)
 {
+    m_actionError = error;
+    showErrors();
+}
+
+void StatusScreenVM::showErrors()
+{
+    std::optional<QString> error = m_actionError ? m_actionError : m_pollError;
     if (error == m_lastError)
         return;
     m_lastError = std::move(error);
@@ -107,10 +114,13 @@ QCoro::Task<> StatusScreenVM::tick()
         if (!self || scope != m_scope || !m_statsOrder.accept(ticket))
             co_return;
         setStats(std::move(stats));
-        setLastError(std::nullopt);
+        m_pollError.reset();
+        showErrors();
     } catch (const std::exception& error) {
-        if (self && m_statsOrder.isCurrent(ticket))
-            setLastError(vornDescription(error));
+        if (self && m_statsOrder.isCurrent(ticket)) {
+            m_pollError = vornDescription(error);
+            showErrors();
+        }
     }
 }
 
@@ -126,9 +136,11 @@ QCoro::Task<> StatusScreenVM::runClear(Clear clear)
         cleared = true;
     } catch (const std::exception& error) {
         if (self)
-            setLastError(vornDescription(error));
+            actionFailed(vornDescription(error));
     }
     if (cleared && self) {
+        m_actionError.reset();
+        showErrors();
         m_statsOrder.supersede();
         auto fetching = tick();
         co_await fetching;

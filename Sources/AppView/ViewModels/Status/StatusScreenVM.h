@@ -18,8 +18,10 @@ class VORNClient;
 // chosen scope while the screen is shown, keeps the server's maximum number of
 // concurrent requests for the load estimate, owns the machine's memory and
 // thermal sampler, runs the screen's clear actions and makes the texts of its
-// System rows. Every failure ends as the text in `lastError`. Main thread only;
-// each signal fires only when its value really changed.
+// System rows. Every failure ends as the text in `lastError`: an action's stays
+// until the next action succeeds (the user may have looked away), a poll's goes
+// with the next good poll. Main thread only; each signal fires only when its
+// value really changed.
 class StatusScreenVM : public QObject {
     Q_OBJECT
 
@@ -40,7 +42,8 @@ public:
     bool isAlltime() const { return m_scope == alltimeScope; }
     const std::optional<StatsDTO>& stats() const { return m_stats; }
     const std::optional<QString>& lastError() const { return m_lastError; }
-    void setLastError(std::optional<QString> error);
+    // An action of the screen (a clear, the server card's buttons) failed.
+    void actionFailed(const QString& error);
     qint64 maxConcurrent() const { return m_maxConcurrent; }
     SystemMetricsPoller& metrics() const { return *m_metrics; }
     // The client given to start(); not owned, it lives in AppServices.
@@ -85,11 +88,15 @@ private:
     using Clear = QCoro::Task<> (*)(VORNClient&);
     QCoro::Task<> runClear(Clear clear);
     void setStats(StatsDTO stats);
+    // The shown error: an action's, else a poll's.
+    void showErrors();
 
     QString m_scope = sessionScope;
     ReplyOrder m_statsOrder;  // a poll sent before a clear shows nothing after it
     std::optional<StatsDTO> m_stats;
     std::optional<QString> m_lastError;
+    std::optional<QString> m_actionError;
+    std::optional<QString> m_pollError;
     qint64 m_maxConcurrent = 8;
     SystemMetricsPoller* m_metrics;
     VORNClient* m_client = nullptr;
