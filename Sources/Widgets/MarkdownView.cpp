@@ -176,15 +176,13 @@ void MarkdownView::buildSlice()
     // of the event loop of its own: input waits for one or the other, not both.
     const bool due = touched >= 0 && (!announced.isValid() || announced.elapsed() >= announceMilliseconds);
     if (due || queue.isEmpty()) {
-        announce(sliceMilliseconds);
+        announce();
     } else {
-        // A block that wants to be shown on the next pass (the first of a
-        // new group at a followed end) ends the slice.
         QElapsedTimer clock;
         clock.start();
         do
             buildNext(true);
-        while (!queue.isEmpty() && clock.elapsed() < sliceMilliseconds && announced.isValid());
+        while (!queue.isEmpty() && clock.elapsed() < sliceMilliseconds);
     }
     keepAnchor(before);
     if (!queue.isEmpty() || touched >= 0 || reviewDue || current < blocks.size() || blocks.waitingSize() > 0)

@@ -14,7 +14,6 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <functional>
 #include <optional>
 
 class MarkdownBlockView;
@@ -170,12 +169,10 @@ private:
     bool rewritesStale(qsizetype index, cmark_node* node);
     QWidget* newBlock(cmark_node* node, MarkdownBlockView* view, Segments& block);
     void addToGroup(qsizetype index, int gapAbove);
-    // Shows what was built; with a budget in milliseconds, as much as fits in it.
-    void announce(int budget = -1);
+    void announce();
     bool cutsCode(cmark_node* node) const;
     void fillSegments(Segments& block, cmark_node* node);
-    // Places staged blocks until `spent` (one at least); false when some are left.
-    bool placeStaged(const std::function<bool()>& spent);
+    void placeStaged();
     void placeHolder(qsizetype group);
     void learnFrom(qsizetype group);
     void unload(qsizetype group, bool remembers);

@@ -3,8 +3,6 @@
 #include "Widgets/MarkdownColumnLayout.h"
 #include "Widgets/MarkdownPlaceholder.h"
 
-#include <QElapsedTimer>
-
 #include <algorithm>
 #include <cmath>
 
@@ -22,11 +20,6 @@ void MarkdownView::addToGroup(qsizetype index, int gap)
     if (!group.holder) {
         group.holder = new QWidget;
         new MarkdownColumnLayout(group.holder);
-        // A holder placed with few blocks is cheap to show, and its later
-        // blocks are placed a budget at a time: a new group at the end the
-        // area follows is announced on the next pass.
-        if (followsEnd())
-            announced.invalidate();
     }
     auto* layout = static_cast<MarkdownColumnLayout*>(group.holder->layout());
     if (index > 0)
@@ -35,27 +28,20 @@ void MarkdownView::addToGroup(qsizetype index, int gap)
     layout->addWidget(built[index].widget);
 }
 
-void MarkdownView::announce(int budget)
+void MarkdownView::announce()
 {
     if (touched < 0)
         return;
-    QElapsedTimer clock;
-    clock.start();
-    // Placing widgets into the window is the dearest part of showing them:
-    // with a budget, what it does not reach is placed on the next pass.
-    const auto spent = [&] { return budget >= 0 && clock.elapsed() >= budget; };
-    bool whole = placeStaged(spent);
+    announced.start();
+    placeStaged();
     // A group of a text being appended to stands in with the blocks it has:
     // the text keeps adding to the groups at its end, which would otherwise
     // show nothing but their placeholders until it stopped. Any other stands
     // in once whole, so that a scroll's end does not move as its blocks come.
-    for (qsizetype group = 0; whole && group < groups.size(); ++group) {
+    for (qsizetype group = 0; group < groups.size(); ++group) {
         const Group& each = groups[group];
-        if (each.holder && !each.placed && each.built > 0 && (appending || isComplete(group))) {
-            whole = !spent();
-            if (whole)
-                placeHolder(group);
-        }
+        if (each.holder && !each.placed && each.built > 0 && (appending || isComplete(group)))
+            placeHolder(group);
     }
     // Only the groups from the first changed block on are measured again.
     for (qsizetype group = groupOf(touched); group < groups.size(); ++group) {
@@ -64,12 +50,7 @@ void MarkdownView::announce(int budget)
             holder->updateGeometry();
         }
     }
-    if (whole) {
-        touched = -1;
-        announced.start();
-    } else {
-        announced.invalidate();
-    }
+    touched = -1;
     column->invalidate();
     updateGeometry();
 }
@@ -79,12 +60,10 @@ void MarkdownView::announce(int budget)
 // appended to); blocks that come later are appended to it.
 // Showing a widget in a shown holder lays out every layout above it again,
 // so a holder takes a larger batch hidden and is shown once.
-bool MarkdownView::placeStaged(const std::function<bool()>& spent)
+void MarkdownView::placeStaged()
 {
     QList<QWidget*> hidden;
-    qsizetype placed = 0;
-    for (; placed < staged.size() && (placed == 0 || !spent()); ++placed) {
-        const Staged& block = staged[placed];
+    for (const Staged& block : std::as_const(staged)) {
         QWidget* holder = groups[groupOf(block.index)].holder;
         auto* layout = static_cast<MarkdownColumnLayout*>(holder->layout());
         if (staged.size() > 2 && holder->isVisible()) {
@@ -103,10 +82,9 @@ bool MarkdownView::placeStaged(const std::function<bool()>& spent)
         if (shows)
             widget->show();
     }
-    staged.remove(0, placed);
+    staged.clear();
     for (QWidget* holder : std::as_const(hidden))
         holder->show();
-    return staged.isEmpty();
 }
 
 void MarkdownView::placeHolder(qsizetype index)
