@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -48,10 +49,38 @@ bool mayHoldDefinition(QByteArrayView line)
     return line[at] == '[' || !line.first(colon).contains('[');
 }
 
-// A line of nothing but blanks.
-bool isBlank(QByteArrayView line)
+// A text's UTF-8 with each line ended by a line feed alone: a carriage
+// return ends a line for the parser too, alone or before a line feed, and
+// the blocks are placed by their lines. `afterReturn` says that the text
+// before ended in a carriage return, whose line feed may open this piece.
+QByteArray withLineFeeds(const QString& piece, bool& afterReturn)
 {
-    return line.trimmed().isEmpty();
+    QByteArray utf8 = piece.toUtf8();
+    if (!afterReturn && !utf8.contains('\r'))
+        return utf8;
+    qsizetype kept = 0;
+    for (const char next : std::as_const(utf8)) {
+        if (std::exchange(afterReturn, next == '\r') && next == '\n')
+            continue;
+        utf8[kept++] = next == '\r' ? '\n' : next;
+    }
+    utf8.truncate(kept);
+    return utf8;
+}
+
+// How far a line is indented, in columns (a tab goes on to the next stop of four).
+int indentOf(QByteArrayView line)
+{
+    int columns = 0;
+    for (const char next : line) {
+        if (next == ' ')
+            ++columns;
+        else if (next == '\t')
+            columns += 4 - columns % 4;
+        else
+            break;
+    }
+    return columns;
 }
 
 // The last of the lines [from, last] of `utf8` that a block owns. Blank lines
@@ -65,16 +94,22 @@ qsizetype lastOwnLine(QByteArrayView utf8, const QList<qsizetype>& starts, cmark
                                              CMARK_NODE_THEMATIC_BREAK};
     if (!endedByBlankLine.contains(cmark_node_get_type(node)) && std::strcmp(cmark_node_get_type_string(node), "table") != 0)
         return last;
-    while (last > from && isBlank(utf8.sliced(starts[last - 1], starts[last] - 1 - starts[last - 1])))
+    while (last > from && MarkdownBlocks::isBlankLine(utf8.sliced(starts[last - 1], starts[last] - 1 - starts[last - 1])))
         --last;
     return last;
 }
 
 }
 
+bool MarkdownBlocks::isBlankLine(QByteArrayView line)
+{
+    return std::all_of(line.begin(), line.end(), [](char next) { return next == ' ' || next == '\t'; });
+}
+
 qsizetype MarkdownBlocks::set(const QString& markdown)
 {
-    const QByteArray whole = markdown.toUtf8();
+    afterReturn = false;
+    const QByteArray whole = withLineFeeds(markdown, afterReturn);
     heldBack.clear();
     waiting.clear();
     if (!list.isEmpty() && whole.startsWith(text)) {
@@ -96,7 +131,7 @@ qsizetype MarkdownBlocks::append(QStringView more, qsizetype most)
         heldBack = piece.back();
         piece.chop(1);
     }
-    waiting += piece.toUtf8();
+    waiting += withLineFeeds(piece, afterReturn);
     return parseWaiting(most);
 }
 
@@ -139,12 +174,34 @@ qsizetype MarkdownBlocks::grown()
 {
     if (holdsDefinition())
         return reparse();
-    qsizetype first = list.size() >= 3 ? list.size() - 2 : 0;
-    // A block with no lines of its own starts where the next one does: a
-    // parse from there yields both.
-    while (first > 0 && list[first - 1].offset == list[first].offset)
+    return parseFrom(parseStart(list.size() >= 3 ? list.size() - 2 : 0));
+}
+
+qsizetype MarkdownBlocks::parseStart(qsizetype first) const
+{
+    while (first > 0 && (list[first - 1].offset == list[first].offset || continuesBlockBefore(first)))
         --first;
-    return parseFrom(first);
+    return first;
+}
+
+bool MarkdownBlocks::continuesBlockBefore(qsizetype index) const
+{
+    // A block whose first line is indented as far as code, and that is no
+    // code, took that line from the block before it: a table whose header row
+    // went on from a paragraph. Parsed from there, the line would be code.
+    if (list[index].kind == CMARK_NODE_CODE_BLOCK)
+        return false;
+    const QByteArrayView lines = source(index);
+    for (qsizetype at = 0; at <= lines.size();) {
+        const qsizetype end = lines.indexOf('\n', at);
+        const QByteArrayView line = lines.sliced(at, (end < 0 ? lines.size() : end) - at);
+        if (!isBlankLine(line))
+            return indentOf(line) >= 4;
+        if (end < 0)
+            break;
+        at = end + 1;
+    }
+    return false;
 }
 
 bool MarkdownBlocks::holdsDefinition()
@@ -237,9 +294,7 @@ QList<MarkdownBlocks::Block> MarkdownBlocks::parsedAgain(qsizetype first, qsizet
     // starts two blocks before them (as a growing text's does); should one
     // not, or should a link reference definition (which may change any
     // block) be about, the whole text is parsed.
-    qsizetype from = std::max<qsizetype>(0, first - 2);
-    while (from > 0 && list[from - 1].offset == list[from].offset)
-        --from;
+    qsizetype from = parseStart(std::max<qsizetype>(0, first - 2));
     QList<Block> again = list.sliced(from, end - from);
     const Block& last = list[end - 1];
     if (!definitions)

@@ -18,9 +18,9 @@
 // reaches back: it can change blocks anywhere, before it too, so a text that
 // holds one is parsed whole on every update.
 //
-// The text is kept in UTF-8 and only ever appended to while it grows, so a
-// block's source is a range of it: two blocks with the same kind and range
-// are the same block.
+// The text is kept in UTF-8, its lines ended by line feeds alone, and only
+// ever appended to while it grows, so a block's source is a range of it: two
+// blocks with the same kind and range are the same block.
 class MarkdownBlocks {
 public:
     struct Block {
@@ -62,9 +62,17 @@ public:
     bool holdsDefinitions() const { return definitions; }
     // The text parsed so far.
     const QByteArray& utf8() const { return text; }
+    // A line the parser takes for blank: spaces and tabs only (a vertical
+    // tab or a form feed is text to it).
+    static bool isBlankLine(QByteArrayView line);
 
 private:
     qsizetype grown();
+    // Where a parse that is to yield block `first` as it was starts: back
+    // past blocks with no lines of their own and blocks that go on from the
+    // one before them.
+    qsizetype parseStart(qsizetype first) const;
+    bool continuesBlockBefore(qsizetype index) const;
     qsizetype parseFrom(qsizetype first);
     // The blocks of the text's bytes [base, end), parsed on their own.
     QList<Block> parsed(qsizetype base, qsizetype end) const;
@@ -80,6 +88,7 @@ private:
     QList<Block> list;
     // A high surrogate that the next piece of text completes.
     QString heldBack;
+    bool afterReturn = false;  // the text ends in a carriage return, whose line feed may come next
     bool definitions = false;
     qsizetype scanned = 0;  // where the first line not yet looked at for a definition starts
 };

@@ -1,6 +1,7 @@
 #include "Widgets/MarkdownHeightEstimate.h"
 
 #include "Theme/ThemeFont.h"
+#include "Widgets/MarkdownBlocks.h"
 
 #include <QFontMetricsF>
 
@@ -10,11 +11,6 @@
 #include <cmath>
 
 namespace {
-
-bool isBlank(QByteArrayView line)
-{
-    return std::all_of(line.begin(), line.end(), [](char c) { return c == ' ' || c == '\t' || c == '\r'; });
-}
 
 // A fence line of a code block, or a table's delimiter row: no line of its own.
 bool isRule(QByteArrayView line)
@@ -50,7 +46,7 @@ qreal MarkdownHeightEstimate::raw(int kind, QByteArrayView source, int width) co
         const QByteArrayView line = source.sliced(at, end - at);
         if (code)
             lines += isRule(line) ? 0 : 1;
-        else if (!isBlank(line) && !isRule(line))
+        else if (!MarkdownBlocks::isBlankLine(line) && !isRule(line))
             lines += std::max<qreal>(1, std::ceil(qreal(line.size()) / perLine));
         at = end + 1;
     }

@@ -137,6 +137,12 @@ void MarkdownView::changedFrom(qsizetype first)
         built[first].stale = true;
     current = first;
     margins.resize(first);
+    built.resize(keep);
+    // The blocks from `first` on are queued again once they are accounted
+    // for; the text may now have no block there at all, so a review runs
+    // even when none is new.
+    queue.removeIf([first](qsizetype index) { return index >= first; });
+    reviewDue = true;
     // What was dropped is measured again even if nothing is built in its place.
     touched = touched < 0 ? first : std::min(touched, first);
     for (qsizetype group = groupOf(first); group < groups.size(); ++group) {
@@ -185,7 +191,9 @@ void MarkdownView::buildSlice()
 
 void MarkdownView::account()
 {
-    if (current == blocks.size())
+    // A text whose block count fell has fewer groups too.
+    const qsizetype groupCount = (blocks.size() + groupSize - 1) / groupSize;
+    if (current == blocks.size() && groups.size() == groupCount)
         return;
     margins.reserve(blocks.size());
     for (qsizetype index = current; index < blocks.size(); ++index) {
@@ -195,7 +203,7 @@ void MarkdownView::account()
     const qsizetype first = current;
     current = blocks.size();
     built.resize(current);
-    resizeGroups((current + groupSize - 1) / groupSize);
+    resizeGroups(groupCount);
     for (qsizetype group = groupOf(first); group < groups.size(); ++group) {
         groups[group].holdsParse = true;
         groups[group].estimates.clear();

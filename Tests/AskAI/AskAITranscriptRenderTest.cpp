@@ -1,4 +1,5 @@
 #include "AskAI/Views/AskAIAttachmentStrip.h"
+#include "AskAI/Views/AskAIMarkdown.h"
 #include "AskAI/Views/AskAISuggestionList.h"
 #include "AskAI/Views/AskAIThinkingView.h"
 #include "AskAI/Views/AskAITurnView.h"
@@ -6,6 +7,7 @@
 #include "AppView/ScreenRender.h"
 #include "Theme/Appearance.h"
 #include "Theme/VORNThemeBinder.h"
+#include "Widgets/MarkdownView.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -239,23 +241,55 @@ TEST(AskAITranscriptRender, AttachmentStripAndSuggestions)
     });
 }
 
+namespace {
+
+// As the echo model trickles an answer: a few characters at a time, each shown.
+void streamInSmallPieces(AskAITurnView& view, const QString& question, const QString& answer)
+{
+    AskAIConversation::Turn turn = finished(question, {});
+    turn.isStreaming = true;
+    for (qsizetype at = 0; at < answer.size(); at += 3) {
+        turn.answer = answer.left(at + 3);
+        view.display(turn);
+        QCoreApplication::processEvents();
+    }
+    turn.isStreaming = false;
+    view.display(turn, true);
+}
+
+}
+
 TEST(AskAITranscriptRender, AnAnswerStreamedInSmallPiecesUnderASetextHeading)
 {
     inBothAppearances("askai-turn-streamed-setext", [](Sheet& sheet) {
         sheet.show();
         auto* view = new AskAITurnView;
         sheet.add(view);
-        // As the echo model trickles it: a few characters at a time, each shown.
         const QString answer = QStringLiteral("Summary\n---\nThe build passed and all tests ran green.\n\n"
                                               "Details follow here.\n\nEnd of the report.");
-        AskAIConversation::Turn turn = finished(QStringLiteral("How did the build go?"), {});
-        turn.isStreaming = true;
-        for (qsizetype at = 0; at < answer.size(); at += 3) {
-            turn.answer = answer.left(at + 3);
-            view->display(turn);
+        streamInSmallPieces(*view, QStringLiteral("How did the build go?"), answer);
+    });
+}
+
+TEST(AskAITranscriptRender, AnAnswerStreamedInSmallPiecesFromADefinitionWithAnIndentedTable)
+{
+    inBothAppearances("askai-turn-streamed-definition", [](Sheet& sheet) {
+        sheet.show();
+        auto* view = new AskAITurnView;
+        sheet.add(view);
+        // What a model may begin with: a definition, then a table whose header
+        // row is indented, and lines ended by lone carriage returns.
+        const QString answer = QStringLiteral("[guide]: https://example.test/guide\n\nSee [the guide][guide].\n\n"
+                                              "Sizes:\n    Model | Size\n--- | ---\nmid-8b | 4.9 GB\n\n"
+                                              "# Setup\r## Steps\r\rRun it.\n");
+        streamInSmallPieces(*view, QStringLiteral("Where is the guide?"), answer);
+        auto* shown = view->findChild<MarkdownView*>();
+        ASSERT_TRUE(shown);
+        while (shown->isBuilding())
             QCoreApplication::processEvents();
-        }
-        turn.isStreaming = false;
-        view->display(turn, true);
+        MarkdownView whole(AskAIMarkdown::answerTheme());
+        whole.setMarkdown(answer);
+        EXPECT_EQ(shown->plainText().toStdString(), whole.plainText().toStdString());
+        EXPECT_EQ(shown->blockCount(), 6);
     });
 }

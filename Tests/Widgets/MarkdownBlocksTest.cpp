@@ -239,6 +239,18 @@ const QStringList reshapingTexts = {
     QStringLiteral("See [foo].\n\nx\n\n- [foo]: /url"),
     QStringLiteral("See [a\\]b].\n\nx\n\ny\n\n[a\\]b]: /url"),
     QStringLiteral("See [the docs].\n\nx\n\ny\n\n[the\ndocs]: https://example.com"),
+    // A table whose header row is indented as far as code: in the whole text
+    // that row goes on from the paragraph before it.
+    QStringLiteral("Intro:\n    Name | Size\n--- | ---\nx | 1\n\nAfter.\n"),
+    QStringLiteral("Intro:\n\tName | Size\n--- | ---\nx | 1\n\nAfter.\n"),
+    QStringLiteral("Text before\n    | a | b |\n| - | - |\n| 1 | 2 |\n"),
+    QStringLiteral("Text before\n\t| a | b |\n| - | - |\n| 1 | 2 |\n"),
+    // Lines ended by a lone carriage return or by a pair, and lines of only a
+    // vertical tab or a form feed, which are text, not blank.
+    QStringLiteral("# x\r## y\n\ntext\n"),
+    QStringLiteral("One\r\ntwo\r\n\r\n# Three\r\n\r\nfour\rfive\r\r- six\r"),
+    QStringLiteral("\n\v\n\nfoo\n"),
+    QStringLiteral("\n\f\n\nfoo\n\n\v\n"),
 };
 
 // The pieces of a text: at every split in two, and cut at random into pieces
@@ -270,6 +282,24 @@ QByteArray html(cmark_node* node)
     return out;
 }
 
+// The blocks' parses one after another, and the whole text's parse.
+QByteArray wholeHtml(const QList<ParsedBlock>& blocks)
+{
+    QByteArray joined;
+    for (const ParsedBlock& block : blocks)
+        joined += block.html;
+    return joined;
+}
+
+QByteArray cmarkHtml(const QString& text)
+{
+    const MarkdownTree tree(text.toUtf8());
+    char* rendered = cmark_render_html(tree.root(), CMARK_OPT_DEFAULT, nullptr);
+    QByteArray out(rendered);
+    std::free(rendered);
+    return out;
+}
+
 class ReshapingText : public testing::TestWithParam<QString> {};
 
 }
@@ -283,6 +313,13 @@ TEST_P(ReshapingText, AppendedInAnySplitItParsesAsTheWholeText)
 {
     const QString& text = GetParam();
     const QList<ParsedBlock> whole = parsedWhole(text);
+    // Each block of the whole text has lines of its own, in the order of the text.
+    for (qsizetype index = 0; index < whole.size(); ++index) {
+        const QByteArray& source = whole[index].source;
+        EXPECT_TRUE(std::any_of(source.begin(), source.end(), [](char c) { return c != ' ' && c != '\t' && c != '\n'; }))
+            << "block " << index << " has no text: " << whole[index];
+    }
+    EXPECT_EQ(wholeHtml(whole), cmarkHtml(text));
     for (const QList<QStringView>& pieces : splits(text)) {
         MarkdownBlocks streamed;
         streamed.set(QString());

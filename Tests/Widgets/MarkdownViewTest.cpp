@@ -253,21 +253,23 @@ private:
     std::function<void()> then;
 };
 
-// A Markdown view in a scroll area, as a transcript or a sheet shows one.
+// A Markdown view at the top of a scroll area, as a transcript or a sheet shows one.
+void showInScrollArea(QScrollArea& area, MarkdownView* view)
+{
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->addWidget(view);
+    column->addStretch(1);
+    area.setWidget(content);
+    area.setWidgetResizable(true);
+    area.resize(500, 400);
+    area.show();
+    view->setOpensLinks(false);
+}
+
 class ScrolledMarkdown : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        auto* content = new QWidget;
-        auto* column = new QVBoxLayout(content);
-        column->addWidget(view);
-        column->addStretch(1);
-        area.setWidget(content);
-        area.setWidgetResizable(true);
-        area.resize(500, 400);
-        area.show();
-        view->setOpensLinks(false);
-    }
+    void SetUp() override { showInScrollArea(area, view); }
     void settle()
     {
         for (int pass = 0; pass < 4; ++pass) {
@@ -405,3 +407,49 @@ TEST_F(ScrolledMarkdown, AStreamedTextFollowedToItsEndShowsItsEnd)
     EXPECT_EQ(uncoveredRows(), 0);
     EXPECT_EQ(shown().last().second, "Heading 1199");
 }
+
+namespace {
+
+// Answers that begin with a link reference definition: while it is being
+// written the text may have fewer blocks than a moment before, or none.
+// Streamed into a view shown alone and into one in a scroll area, with an
+// event pass between pieces.
+class StreamedFromADefinition : public testing::TestWithParam<QString> {};
+
+}
+
+TEST_P(StreamedFromADefinition, ShowsTheWholeTextInAnyPieceSize)
+{
+    const QString& text = GetParam();
+    MarkdownView whole;
+    whole.setMarkdown(text);
+    for (const bool scrolled : {false, true}) {
+        for (qsizetype size = 1; size <= 8; ++size) {
+            QWidget window;
+            QScrollArea area;
+            auto* view = new MarkdownView;
+            if (scrolled) {
+                showInScrollArea(area, view);
+            } else {
+                view->setParent(&window);
+                view->resize(500, 400);
+                window.show();
+            }
+            for (qsizetype at = 0; at < text.size(); at += size) {
+                view->appendMarkdown(QStringView(text).sliced(at, std::min(size, text.size() - at)));
+                QCoreApplication::processEvents();
+            }
+            while (view->isBuilding())
+                QCoreApplication::processEvents();
+            const char* where = scrolled ? "in a scroll area" : "alone";
+            EXPECT_LE(view->builtBlockCount(), view->blockCount()) << where << ", pieces of " << size;
+            EXPECT_EQ(view->plainText().toStdString(), whole.plainText().toStdString()) << where << ", pieces of " << size;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(MarkdownView, StreamedFromADefinition,
+                         testing::Values(QStringLiteral("[foo]: /url\n\n[foo]\n"), QStringLiteral("[foo]: /url\n"),
+                                         QStringLiteral("[bar\\\\]: /uri\n\n[bar\\\\]\n"),
+                                         QStringLiteral("[bar\\]: /uri\n\n[bar\\]\n"),
+                                         QStringLiteral("[1]: https://example.com\n\nSee [1].\n")));
