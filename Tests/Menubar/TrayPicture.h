@@ -56,6 +56,42 @@ inline int pixelsStandingOut(const QImage& picture, const QColor& panel, double 
     return count;
 }
 
+// Which pixels of `picture` laid on `panel`, inside `area`, lie past the
+// halfway point in light between the panel and black (a light panel) or white
+// (a dark one): the pixels a glance reads as ink.
+inline QList<QList<bool>> readsHalfway(const QImage& picture, const QColor& panel, const QRect& area)
+{
+    const QImage laid = laidOn(picture, panel);
+    const double ground = contrastLuminance(panel);
+    const bool light = ground > 0.5;
+    QList<QList<bool>> reads(area.height(), QList<bool>(area.width()));
+    for (int y = 0; y < area.height(); ++y)
+        for (int x = 0; x < area.width(); ++x) {
+            const double l = contrastLuminance(laid.pixelColor(area.left() + x, area.top() + y));
+            reads[y][x] = light ? l < ground / 2 : l > (1 + ground) / 2;
+        }
+    return reads;
+}
+
+// How many pixels two readings differ by, at the shift (up to two across, one
+// down) that brings them closest.
+inline int shiftedDifference(const QList<QList<bool>>& a, const QList<QList<bool>>& b)
+{
+    const int h = int(a.size()), w = h ? int(a[0].size()) : 0;
+    int least = w * h;
+    for (int dx = -2; dx <= 2; ++dx)
+        for (int dy = -1; dy <= 1; ++dy) {
+            int differing = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const int bx = x + dx, by = y + dy;
+                    differing += a[y][x] != (bx >= 0 && by >= 0 && bx < w && by < h && b[by][bx]);
+                }
+            least = std::min(least, differing);
+        }
+    return least;
+}
+
 // Which pixels of `picture`, laid on `panel`, stand out from it clearly (by at
 // least 40 % of the luminance range): what the eye reads.
 inline QList<QList<bool>> readsOn(const QImage& picture, const QColor& panel)
