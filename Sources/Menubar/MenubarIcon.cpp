@@ -74,10 +74,14 @@ QIcon MenubarIcon::statusIcon(bool filled)
 {
     QIcon icon;
     // Tray icons carry no template flag and panels are dark or light: the
-    // tray's light ink with its dark edge reads on both, and the cut lines of
-    // the filled cube take the edge's colour.
-    for (int side : kStatusSizes)
-        icon.addPixmap(QPixmap::fromImage(TrayInk::edged(cube(side, filled, TrayInk::color()).toImage())));
+    // outline is the tray's light ink with its dark edge, which reads on both.
+    // The running cube is solid mid grey without an edge, like a bar's level:
+    // a light body shows only its edge on a light panel and looks stopped.
+    for (int side : kStatusSizes) {
+        const QImage drawn = filled ? cube(side, true, TrayInk::solid()).toImage()
+                                    : TrayInk::edged(cube(side, false, TrayInk::color()).toImage());
+        icon.addPixmap(QPixmap::fromImage(drawn));
+    }
     return icon;
 }
 

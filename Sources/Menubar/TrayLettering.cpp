@@ -57,7 +57,10 @@ QPainterPath digit(char c)
         path.addRoundedRect(QRectF(0, 0, 6, 10), 3, 3);
         return path;
     }
-    case '1': return polyline({{1.2, 2.2}, {3.6, 0}, {3.6, 10}});
+    case '1':
+        // With a foot and a long flag: at one pixel per point a bare stem
+        // with a small flag reads as a capital I ("813" as "8I3").
+        return joined({polyline({{0.6, 2.8}, {3.6, 0}, {3.6, 10}}), polyline({{1, 10}, {6, 10}})});
     case '2': {
         QPainterPath path = arc(QRectF(0, 0, 6, 6.2), 155, -200);
         path.lineTo(0, 10);

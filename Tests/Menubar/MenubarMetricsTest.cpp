@@ -254,6 +254,38 @@ INSTANTIATE_TEST_SUITE_P(LightAndDarkPanels, BarLevels,
                          testing::Values(BarPanel{QColor(0xf0, 0xf0, 0xf0), 1}, BarPanel{QColor(0xf0, 0xf0, 0xf0), 2},
                                          BarPanel{QColor(0x20, 0x20, 0x20), 1}, BarPanel{QColor(0x20, 0x20, 0x20), 2}));
 
+// At one pixel per point a "1" must not read as an "I": where the two stand in
+// a rate, what reads on the panel (halfway in light between it and the far
+// end) differs by at least `least` pixels, allowing for a shift. A bare stem
+// with a small flag differed from the "I" by 6 pixels on a light panel and by
+// 1 on a dark one.
+struct LookAlike {
+    QString one, other;
+    QColor panel;
+    int least;
+    friend void PrintTo(const LookAlike& c, std::ostream* out)
+    {
+        *out << c.one.toStdString() << '/' << c.other.toStdString() << " on " << c.panel.name().toStdString();
+    }
+};
+
+class LookAlikes : public testing::TestWithParam<LookAlike> {};
+
+TEST_P(LookAlikes, DifferAtOnePixelPerPoint)
+{
+    const LookAlike& c = GetParam();
+    // The "P" row's numbers.
+    const QRect numbers(5, 6, 17, 9);
+    const auto reading = [&](const QString& value) {
+        return readsHalfway(MenubarMetricGlyph::image("LIV", value, "0tk/s", 1), c.panel, numbers);
+    };
+    EXPECT_GE(shiftedDifference(reading(c.one), reading(c.other)), c.least);
+}
+
+INSTANTIATE_TEST_SUITE_P(RateDigits, LookAlikes,
+                         testing::Values(LookAlike{"1", "I", QColor(0xf0, 0xf0, 0xf0), 9},
+                                         LookAlike{"1", "I", QColor(0x20, 0x20, 0x20), 3}));
+
 // Whether this process has a font file or a cache of the font lookup mapped:
 // what writing in a system font costs the process.
 bool fontFilesMapped()

@@ -237,6 +237,36 @@ TEST(StatusIcon, OutlineAndFilledDifferAndReadOnDarkAndLightPanels)
         }
 }
 
+// Running and stopped must differ at a glance on a light panel as on a dark
+// one: the running cube reads as a solid body (pixels standing out from the
+// panel by 3:1 together with their neighbours, over a twelfth of its square),
+// the stopped one as lines. A light filled cube with a dark edge showed only
+// its edge on a light panel (0 to 30 such pixels) and looked stopped.
+struct CubeOnPanel {
+    QColor panel;
+    int side;
+    friend void PrintTo(const CubeOnPanel& c, std::ostream* out) { *out << c.panel.name().toStdString() << ' ' << c.side; }
+};
+
+class RunningCube : public testing::TestWithParam<CubeOnPanel> {};
+
+TEST_P(RunningCube, StandsOutFarMoreThanTheStoppedOne)
+{
+    const CubeOnPanel& c = GetParam();
+    const auto solid = [&](bool running) {
+        return solidPixelsStandingOut(MenubarIcon::statusIcon(running).pixmap(QSize(c.side, c.side), 1.0).toImage(),
+                                      c.panel);
+    };
+    const int running = solid(true), stopped = solid(false);
+    EXPECT_GE(running, c.side * c.side / 12) << running;
+    EXPECT_GE(running, 1.4 * stopped) << running << " against " << stopped;
+}
+
+INSTANTIATE_TEST_SUITE_P(LightAndDarkPanels, RunningCube,
+                         testing::Values(CubeOnPanel{QColor(0xf0, 0xf0, 0xf0), 16}, CubeOnPanel{QColor(0xf0, 0xf0, 0xf0), 22},
+                                         CubeOnPanel{QColor(0xf0, 0xf0, 0xf0), 48}, CubeOnPanel{QColor(0x20, 0x20, 0x20), 16},
+                                         CubeOnPanel{QColor(0x20, 0x20, 0x20), 22}, CubeOnPanel{QColor(0x20, 0x20, 0x20), 48}));
+
 TEST(AlertBox, ShowsTheFailureAndReportsTheButton)
 {
     MenubarAlertBox alerts;

@@ -43,17 +43,75 @@ inline double contrastRatio(const QColor& a, const QColor& b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+// Which pixels of `picture` laid on `panel` stand out from it by at least `ratio`.
+inline QList<QList<bool>> standingOut(const QImage& picture, const QColor& panel, double ratio = 3)
+{
+    const QImage laid = laidOn(picture, panel);
+    QList<QList<bool>> out(laid.height(), QList<bool>(laid.width()));
+    for (int y = 0; y < laid.height(); ++y)
+        for (int x = 0; x < laid.width(); ++x)
+            out[y][x] = contrastRatio(laid.pixelColor(x, y), panel) >= ratio;
+    return out;
+}
+
 // How many pixels of `picture` laid on `panel` stand out from it by at least
 // `ratio`, in the rows [top, bottom) (all rows when `bottom` is negative).
 inline int pixelsStandingOut(const QImage& picture, const QColor& panel, double ratio = 3, int top = 0,
                              int bottom = -1)
 {
-    const QImage laid = laidOn(picture, panel);
+    const QList<QList<bool>> out = standingOut(picture, panel, ratio);
     int count = 0;
-    for (int y = top; y < (bottom < 0 ? laid.height() : bottom); ++y)
-        for (int x = 0; x < laid.width(); ++x)
-            count += contrastRatio(laid.pixelColor(x, y), panel) >= ratio;
+    for (int y = top; y < (bottom < 0 ? int(out.size()) : bottom); ++y)
+        count += int(out[y].count(true));
     return count;
+}
+
+// How many pixels stand out by `ratio` together with their four neighbours:
+// the area the eye reads as solid, not as lines.
+inline int solidPixelsStandingOut(const QImage& picture, const QColor& panel, double ratio = 3)
+{
+    const QList<QList<bool>> out = standingOut(picture, panel, ratio);
+    int count = 0;
+    for (int y = 1; y + 1 < int(out.size()); ++y)
+        for (int x = 1; x + 1 < int(out[y].size()); ++x)
+            count += out[y][x] && out[y - 1][x] && out[y + 1][x] && out[y][x - 1] && out[y][x + 1];
+    return count;
+}
+
+// Which pixels of `picture` laid on `panel`, inside `area`, lie past the
+// halfway point in light between the panel and black (a light panel) or white
+// (a dark one): the pixels a glance reads as ink.
+inline QList<QList<bool>> readsHalfway(const QImage& picture, const QColor& panel, const QRect& area)
+{
+    const QImage laid = laidOn(picture, panel);
+    const double ground = contrastLuminance(panel);
+    const bool light = ground > 0.5;
+    QList<QList<bool>> reads(area.height(), QList<bool>(area.width()));
+    for (int y = 0; y < area.height(); ++y)
+        for (int x = 0; x < area.width(); ++x) {
+            const double l = contrastLuminance(laid.pixelColor(area.left() + x, area.top() + y));
+            reads[y][x] = light ? l < ground / 2 : l > (1 + ground) / 2;
+        }
+    return reads;
+}
+
+// How many pixels two readings differ by, at the shift (up to two across, one
+// down) that brings them closest.
+inline int shiftedDifference(const QList<QList<bool>>& a, const QList<QList<bool>>& b)
+{
+    const int h = int(a.size()), w = h ? int(a[0].size()) : 0;
+    int least = w * h;
+    for (int dx = -2; dx <= 2; ++dx)
+        for (int dy = -1; dy <= 1; ++dy) {
+            int differing = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const int bx = x + dx, by = y + dy;
+                    differing += a[y][x] != (bx >= 0 && by >= 0 && bx < w && by < h && b[by][bx]);
+                }
+            least = std::min(least, differing);
+        }
+    return least;
 }
 
 // Which pixels of `picture`, laid on `panel`, stand out from it clearly (by at
