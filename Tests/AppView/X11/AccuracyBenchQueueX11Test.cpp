@@ -5,11 +5,14 @@
 
 #include "Support/RunTask.h"
 #include "Support/X11/X11Input.h"
+#include "Theme/Components/FreeRow.h"
+#include "Theme/Components/Spinner.h"
 #include "Theme/Components/VORNButton.h"
 #include "Theme/ThemeText.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -124,11 +127,13 @@ TEST_F(AccuracyBenchQueueX11, ThePointerLeavingAfterAHeldStatusRedrawsTheRows)
 
 // The pointer rests on a remove button, a status changes the queue, and the
 // button is clicked where it stands: it removes the entry it shows, by that
-// entry's present position, or nothing once that entry has left.
+// entry's present position; once that entry has left, its place is empty (and
+// the click does nothing) or shows the entry that now belongs there.
 struct HeldClick {
     const char* name;
     int restOnRow;  // among the remove buttons, top to bottom
     AccuracyQueueStatus next;
+    bool entryStays;
     QList<qint64> removes;
 };
 
@@ -139,13 +144,18 @@ class AccuracyBenchQueueHeldClick : public AccuracyBenchQueueX11, public testing
 TEST_P(AccuracyBenchQueueHeldClick, ClickActsOnTheEntryTheRowShows)
 {
     const HeldClick& held = GetParam();
-    VORNButton* aimed = removeButtons().at(held.restOnRow);
+    const QPointer<VORNButton> aimed = removeButtons().at(held.restOnRow);
     const QPoint at = centreOf(aimed);
     restOn(aimed);
     queue->setStatus(held.next);
     QTest::qWait(300);
-    EXPECT_EQ(QApplication::widgetAt(at), aimed) << "the row under the pointer moved or was replaced";
-    EXPECT_EQ(centreOf(aimed), at);
+    if (held.entryStays) {
+        ASSERT_TRUE(aimed);
+        EXPECT_EQ(QApplication::widgetAt(at), aimed.data()) << "the row under the pointer moved or was replaced";
+        EXPECT_EQ(centreOf(aimed), at);
+    } else {
+        EXPECT_FALSE(aimed) << "the row of an entry that left still shows its button";
+    }
     xdotool({QStringLiteral("click"), QStringLiteral("1")});
     QTest::qWait(300);
     EXPECT_EQ(removed, held.removes);
@@ -154,13 +164,92 @@ TEST_P(AccuracyBenchQueueHeldClick, ClickActsOnTheEntryTheRowShows)
 INSTANTIATE_TEST_SUITE_P(
     Queue, AccuracyBenchQueueHeldClick,
     testing::Values(
-        // A ends and B starts: B's row is left inert, C never comes under the pointer.
-        HeldClick {"RunAheadEnded", 0, runningWith("model-b", {entry("model-c")}), {}},
+        // A ends and B starts: B's place is left empty, C never comes under the pointer.
+        HeldClick {"RunAheadEnded", 0, runningWith("model-b", {entry("model-c")}), false, {}},
         // B is removed elsewhere: C's row stays put and removes C, now first.
-        HeldClick {"EntryAheadRemoved", 1, runningWith("model-a", {entry("model-c")}), {0}},
+        HeldClick {"EntryAheadRemoved", 1, runningWith("model-a", {entry("model-c")}), true, {0}},
         // D joins at the back: B's row removes B.
-        HeldClick {"EntryJoinedBehind", 0, runningWith("model-a", {entry("model-b"), entry("model-c"), entry("model-d")}),
-                   {0}},
-        // Everything is done: B's row is inert.
-        HeldClick {"QueueEmptied", 0, AccuracyQueueStatus {}, {}}),
+        HeldClick {"EntryJoinedBehind", 0,
+                   runningWith("model-a", {entry("model-b"), entry("model-c"), entry("model-d")}), true, {0}},
+        // C is removed and D joins: D takes C's place, and its button removes D.
+        HeldClick {"EntryTakesTheEmptyPlace", 1, runningWith("model-a", {entry("model-b"), entry("model-d")}), false,
+                   {1}},
+        // Everything is done: B's place is empty.
+        HeldClick {"QueueEmptied", 0, AccuracyQueueStatus {}, false, {}}),
     [](const testing::TestParamInfo<HeldClick>& info) { return std::string(info.param.name); });
+
+// The pointer rests on the queue while one run ends and the next starts, twice:
+// the rows never outnumber the places they held, and the places of entries that
+// left are kept empty instead of showing what is no longer there.
+struct RestingThroughRuns {
+    const char* name;
+    bool onRunningRow;  // else on the last waiting row
+};
+
+void PrintTo(const RestingThroughRuns& c, std::ostream* os) { *os << c.name; }
+
+class AccuracyBenchQueueRestingThroughRuns : public AccuracyBenchQueueX11,
+                                             public testing::WithParamInterface<RestingThroughRuns> {
+protected:
+    // The model names the rows show, top to bottom.
+    QStringList modelsShown() const
+    {
+        QList<const ThemeText*> texts;
+        for (const ThemeText* text : queue->findChildren<ThemeText*>())
+            if (text->isVisible() && text->text().startsWith(QStringLiteral("model-")))
+                texts << text;
+        std::sort(texts.begin(), texts.end(), [](const QWidget* a, const QWidget* b) {
+            return a->mapToGlobal(QPoint()).y() < b->mapToGlobal(QPoint()).y();
+        });
+        QStringList names;
+        for (const ThemeText* text : texts)
+            names << text->text();
+        return names;
+    }
+
+    qsizetype rowsShown() const
+    {
+        const QList<FreeRow*> frames = queue->findChildren<FreeRow*>();
+        return std::count_if(frames.begin(), frames.end(), [](const QWidget* row) { return row->isVisible(); });
+    }
+
+    qsizetype progressLinesShown() const
+    {
+        qsizetype lines = 0;
+        for (const ThemeText* text : queue->findChildren<ThemeText*>())
+            if (text->isVisible() && text->text().startsWith(QStringLiteral("gsm8k ·")))
+                ++lines;
+        return lines;
+    }
+};
+
+TEST_P(AccuracyBenchQueueRestingThroughRuns, StaleRowsAreKeptEmptyAndNeverPileUp)
+{
+    ASSERT_EQ(rowsShown(), 3);
+    if (GetParam().onRunningRow)
+        restOn(queue->findChildren<Spinner*>().value(0));
+    else
+        restOn(removeButtons().value(1));
+    struct Step {
+        AccuracyQueueStatus status;
+        QString models;
+    };
+    const QList<Step> steps {{runningWith("model-b", {entry("model-c")}, 5), "model-b, model-c"},
+                             {runningWith("model-c", {}, 9), "model-c"}};
+    for (const Step& step : steps) {
+        queue->setStatus(step.status);
+        QTest::qWait(200);
+        ASSERT_TRUE(queue->holdsRows());
+        EXPECT_LE(rowsShown(), 3) << "rows piled up below the ones held";
+        EXPECT_EQ(modelsShown().join(QStringLiteral(", ")), step.models) << "a row shows an entry that left, or the live rows are out of order";
+        EXPECT_EQ(progressLinesShown(), 1) << "a stale running row still shows its progress";
+    }
+    EXPECT_EQ(progressShown(), QStringLiteral("gsm8k · 9/1319"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Queue, AccuracyBenchQueueRestingThroughRuns,
+                         testing::Values(RestingThroughRuns {"OnTheRunningRow", true},
+                                         RestingThroughRuns {"OnTheLastWaitingRow", false}),
+                         [](const testing::TestParamInfo<RestingThroughRuns>& info) {
+                             return std::string(info.param.name);
+                         });

@@ -13,7 +13,6 @@
 #include "Theme/ThemeText.h"
 #include "Theme/VORNThemeBinder.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -182,19 +181,19 @@ void AccuracyBenchQueue::followQueuedRow(Row& row, QList<bool>& listed, qint64& 
     retire(row);
 }
 
-// An entry that left: its row stays where it was, dimmed, and its button does nothing.
+// An entry that left: its row keeps its place and height but shows nothing,
+// until a later entry that belongs there takes it.
 void AccuracyBenchQueue::retire(Row& row)
 {
     row.index = -1;
-    row.frame->setEnabled(false);
-    auto* dim = new QGraphicsOpacityEffect(row.frame);
-    dim->setOpacity(0.35);
-    row.frame->setGraphicsEffect(dim);
+    row.item.reset();
+    row.frame->setFixedHeight(row.frame->height());
+    retireAll(row.content);
 }
 
 void AccuracyBenchQueue::addRunningRow()
 {
-    Row& row = addRow();
+    Row& row = rowFor(-1);
     row.runningModel = status->currentModel.value_or(QString());
     row.index = 0;
     row.content->addWidget(runningRow());
@@ -202,10 +201,31 @@ void AccuracyBenchQueue::addRunningRow()
 
 void AccuracyBenchQueue::addQueuedRow(qint64 index)
 {
-    Row& row = addRow();
+    Row& row = rowFor(index);
     row.item = queue()[index];
     row.index = index;
     row.content->addWidget(queuedRow(*row.item, row.frame));
+}
+
+// The empty place a new row fills: the first one that keeps the running row
+// first and the entries in the server's order (`rank` -1 for the running row,
+// else the entry's position); a row below the others when there is none.
+AccuracyBenchQueue::Row& AccuracyBenchQueue::rowFor(qint64 rank)
+{
+    qsizetype empty = -1;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const Row& row = rows[i];
+        if (row.index < 0) {
+            if (empty < 0)
+                empty = i;
+            continue;
+        }
+        const qint64 rowRank = row.item ? row.index : -1;
+        if (rowRank > rank)
+            break;
+        empty = -1;
+    }
+    return empty >= 0 ? rows[empty] : addRow();
 }
 
 AccuracyBenchQueue::Row& AccuracyBenchQueue::addRow()

@@ -20,8 +20,8 @@ class SectionHeader;
 //
 // While the pointer rests on it, the rows keep their place and size: an entry
 // still listed keeps its row (its button acting on the entry's present
-// position), an entry that left leaves its row dimmed and inert, and a new
-// entry gets a row below the others. So nothing slides under a click, and no
+// position), an entry that left leaves its place empty, and a new entry takes
+// the first empty place that keeps the order, or a row below the others. So nothing slides under a click, and no
 // button ever acts on an entry other than the one it shows. Once the pointer
 // leaves, the section is drawn afresh from the latest status.
 class AccuracyBenchQueue : public QWidget {
@@ -63,6 +63,7 @@ private:
     void retire(Row& row);
     void addRunningRow();
     void addQueuedRow(qint64 index);
+    Row& rowFor(qint64 rank);
     Row& addRow();
     void markLastRow();
     void removeShownBy(const RowBase* frame) const;
