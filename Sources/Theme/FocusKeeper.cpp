@@ -122,9 +122,7 @@ QWidget* FocusKeeper::neighbourOfRemoved(const QList<QWidget*>& candidates) cons
     for (qsizetype i = last.place + 1; i < last.around.size(); ++i)
         if (QWidget* control = usable(i))
             return control;
-    for (qsizetype i = last.place - 1; i >= 0; --i)
-        if (QWidget* control = usable(i))
-            return control;
+    // Nothing after it: the area's first control (a list's Add button stands at its head).
     const auto firstKept = std::find_if(candidates.begin(), candidates.end(), [](QWidget* c) { return !isRemover(c); });
     return firstKept == candidates.end() ? candidates.first() : *firstKept;
 }

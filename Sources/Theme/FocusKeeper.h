@@ -17,7 +17,7 @@ class QWidget;
 // running) gets the keys back when it is enabled again. A control that removes
 // its row never hands the keys to another row's remover: a second key press
 // would remove that row too; they go to the next control in reading order
-// that removes nothing, else to the one before the row. When a dialog opened
+// that removes nothing, else to the area's first such control. When a dialog opened
 // from the area closes, the focus comes back to the control it left, or to the
 // one in its place.
 class FocusKeeper : public QObject {
