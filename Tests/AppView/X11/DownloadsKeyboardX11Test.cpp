@@ -60,19 +60,6 @@ protected:
     AppViewFixture app;
 };
 
-// Presses Tab until `reached` holds, at most `limit` times.
-bool tabUntil(const std::function<bool()>& reached, int limit = 60)
-{
-    for (int i = 0; i < limit; ++i) {
-        QWidget* before = QApplication::focusWidget();
-        xdotool({QStringLiteral("key"), QStringLiteral("Tab")});
-        waitUntil([&] { return QApplication::focusWidget() != before; });
-        if (reached())
-            return true;
-    }
-    return false;
-}
-
 QList<QWidget*> keyboardControls(QWidget* row)
 {
     QList<QWidget*> found;
