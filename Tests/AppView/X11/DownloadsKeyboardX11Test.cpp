@@ -3,9 +3,7 @@
 // development server.
 #include "AppView/AppViewFixture.h"
 
-#include "AppView/AppView.h"
-#include "AppView/AppViewVM.h"
-#include "AppView/ContentScaffold.h"
+#include "AppView/X11/ActiveSection.h"
 
 #include "AppView/Screens/Downloads/DownloadsHubForm.h"
 #include "AppView/Screens/Downloads/DownloadsScreen.h"
@@ -79,18 +77,7 @@ QString nameOf(QWidget* widget)
 
 class DownloadsKeyboardWindow : public DownloadsKeyboard {
 protected:
-    DownloadsScreen* open()
-    {
-        window.resize(920, 600);
-        window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-        xdotool({QStringLiteral("windowactivate"), QString::number(window.winId())});
-        EXPECT_TRUE(waitUntil([&] { return window.isActiveWindow(); }));
-        window.viewModel().select(AppSection::downloads);
-        DownloadsScreen* screen = nullptr;
-        EXPECT_TRUE(waitUntil([&] { return (screen = qobject_cast<DownloadsScreen*>(window.scaffold()->screen())); }));
-        return screen;
-    }
+    DownloadsScreen* open() { return openActiveSection<DownloadsScreen>(window, AppSection::downloads); }
 
     AppView window{*app.services};
 };

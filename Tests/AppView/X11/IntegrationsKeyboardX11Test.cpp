@@ -4,9 +4,7 @@
 // switch.
 #include "AppView/AppViewFixture.h"
 
-#include "AppView/AppView.h"
-#include "AppView/AppViewVM.h"
-#include "AppView/ContentScaffold.h"
+#include "AppView/X11/ActiveSection.h"
 #include "AppView/Screens/Integrations/IntegrationsApplicationsSection.h"
 #include "AppView/Screens/Integrations/IntegrationsScreen.h"
 #include "AppView/Screens/Integrations/IntegrationsToolTile.h"
@@ -28,14 +26,8 @@ TEST(IntegrationsKeyboard, SwitchingClaudeCodesModeKeepsTheKeysOnTheSwitch)
     AppViewFixture app(server.port());
     app.services->client().setHost(QStringLiteral("127.0.0.1"));
     AppView window(*app.services);
-    window.resize(920, 600);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    xdotool({QStringLiteral("windowactivate"), QString::number(window.winId())});
-    ASSERT_TRUE(waitUntil([&] { return window.isActiveWindow(); }));
-    window.viewModel().select(AppSection::integrations);
-    IntegrationsScreen* screen = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (screen = qobject_cast<IntegrationsScreen*>(window.scaffold()->screen())); }));
+    IntegrationsScreen* screen = openActiveSection<IntegrationsScreen>(window, AppSection::integrations);
+    ASSERT_NE(screen, nullptr);
     IntegrationsApplicationsSection* section = screen->applications();
     IntegrationsToolTile* tile = section->tile(IntegrationTool::claude);
     window.scaffold()->scrollArea()->ensureWidgetVisible(tile, 20, 20);
