@@ -12,6 +12,10 @@
 
 namespace {
 
+constexpr char removerProperty[] = "vornRemovesItsRow";
+
+bool isRemover(const QWidget* widget) { return widget->property(removerProperty).toBool(); }
+
 bool explicitlyHidden(const QWidget* widget)
 {
     return widget->testAttribute(Qt::WA_WState_ExplicitShowHide) && widget->testAttribute(Qt::WA_WState_Hidden);
@@ -69,6 +73,11 @@ void FocusKeeper::orderTabs(QWidget* area)
         QWidget::setTabOrder(ordered[i - 1], ordered[i]);
 }
 
+void FocusKeeper::markRemover(QWidget* control)
+{
+    control->setProperty(removerProperty, true);
+}
+
 bool FocusKeeper::inArea(const QWidget* widget) const
 {
     return widget && (widget == area || area->isAncestorOf(widget));
@@ -80,7 +89,11 @@ FocusKeeper::Identity FocusKeeper::identify(QWidget* control) const
     identity.kind = QString::fromLatin1(control->metaObject()->className());
     const auto* button = qobject_cast<const QAbstractButton*>(control);
     identity.label = button && !button->text().isEmpty() ? button->text() : control->accessibleName();
-    identity.place = controls(area).indexOf(control);
+    const QList<QWidget*> all = controls(area);
+    identity.place = all.indexOf(control);
+    identity.remover = isRemover(control);
+    for (QWidget* each : all)
+        identity.around.append(each);
     return identity;
 }
 
@@ -89,6 +102,8 @@ QWidget* FocusKeeper::counterpart() const
     const QList<QWidget*> candidates = controls(area);
     if (candidates.isEmpty())
         return nullptr;
+    if (last.remover)
+        return neighbourOfRemoved(candidates);
     for (QWidget* candidate : candidates) {
         const Identity other = identify(candidate);
         if (other.kind == last.kind && other.label == last.label)
@@ -96,6 +111,20 @@ QWidget* FocusKeeper::counterpart() const
     }
     // The control went with the rebuild: the one now in its place, or the last one before it.
     return candidates.at(std::clamp<qsizetype>(last.place, 0, candidates.size() - 1));
+}
+
+QWidget* FocusKeeper::neighbourOfRemoved(const QList<QWidget*>& candidates) const
+{
+    const auto usable = [&](qsizetype i) -> QWidget* {
+        QWidget* control = last.around.value(i).data();
+        return control && candidates.contains(control) && !isRemover(control) ? control : nullptr;
+    };
+    for (qsizetype i = last.place + 1; i < last.around.size(); ++i)
+        if (QWidget* control = usable(i))
+            return control;
+    // Nothing after it: the area's first control (a list's Add button stands at its head).
+    const auto firstKept = std::find_if(candidates.begin(), candidates.end(), [](QWidget* c) { return !isRemover(c); });
+    return firstKept == candidates.end() ? candidates.first() : *firstKept;
 }
 
 void FocusKeeper::focusMoved(QWidget* old, QWidget* now)
@@ -120,17 +149,23 @@ void FocusKeeper::focusMoved(QWidget* old, QWidget* now)
             park();
         return;
     }
-    if (inArea(now) && now != area) {
-        parked = false;
-        last = identify(now);
+    // Hidden or disabled under the focus, Qt hands the keys to the next control
+    // of the chain, in the area or out of it: park, then restore.
+    const bool lostByTheArea = old && inArea(old) && old != area && area->isVisible()
+                               && (!old->isVisible() || !old->isEnabled()) && now != area;
+    if (lostByTheArea) {
+        disabledAway = old->isVisible() ? old : nullptr;
+        if (disabledAway)
+            disabledAway->installEventFilter(this);
+        park();
         return;
     }
-    if (!old || !inArea(old) || old == area || !area->isVisible())
-        return;
-    // Left by the user (a click, Tab): theirs. Hidden or disabled under the focus: park, then restore.
-    if (old->isVisible() && old->isEnabled())
-        return;
-    park();
+    if (inArea(now) && now != area) {
+        parked = false;
+        disabledAway = nullptr;
+        last = identify(now);
+    }
+    // Left by the user (a click, Tab): theirs.
 }
 
 void FocusKeeper::park()
@@ -147,6 +182,9 @@ bool FocusKeeper::eventFilter(QObject* watched, QEvent* event)
     // Still parked when the area had no control to give the keys to: its next layout may bring one.
     if (watched == area && parked && event->type() == QEvent::LayoutRequest)
         QTimer::singleShot(0, this, &FocusKeeper::restore);
+    // The control that was disabled under the keys is enabled again: they go back to it.
+    if (watched == disabledAway && event->type() == QEvent::EnabledChange)
+        QTimer::singleShot(0, this, &FocusKeeper::restore);
     return QObject::eventFilter(watched, event);
 }
 
@@ -154,6 +192,17 @@ void FocusKeeper::restore()
 {
     if (!parked || QApplication::focusWidget() != area)
         return;
+    if (disabledAway) {
+        if (!disabledAway->isVisible() || !inArea(disabledAway)) {
+            disabledAway = nullptr;
+        } else {
+            if (!disabledAway->isEnabled())
+                return;  // still busy: the keys wait on the area
+            parked = false;
+            std::exchange(disabledAway, nullptr)->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
     if (QWidget* control = counterpart()) {
         parked = false;
         control->setFocus(Qt::OtherFocusReason);

@@ -13,8 +13,13 @@ class QWidget;
 // the keeper parks it on the area instead and, once the area is rebuilt, gives
 // it to the control that matches the lost one (the same kind with the same
 // text), else to the control that took its place; never leaves it on the area
-// itself, which shows no focus. When a dialog opened from the area closes, the
-// focus comes back to the control it left, or to the one in its place.
+// itself, which shows no focus. A control disabled for a while (a reload
+// running) gets the keys back when it is enabled again. A control that removes
+// its row never hands the keys to another row's remover: a second key press
+// would remove that row too; they go to the next control in reading order
+// that removes nothing, else to the area's first such control. When a dialog opened
+// from the area closes, the focus comes back to the control it left, or to the
+// one in its place.
 class FocusKeeper : public QObject {
     Q_OBJECT
 public:
@@ -24,6 +29,8 @@ public:
     static QList<QWidget*> controls(QWidget* area);
     // Tab follows reading order through the area's controls.
     static void orderTabs(QWidget* area);
+    // `control` removes the row it stands in (a delete or cancel button).
+    static void markRemover(QWidget* control);
 
     // The area rebuilt itself: a parked focus goes to its control now.
     void restore();
@@ -36,6 +43,8 @@ private:
         QString kind;
         QString label;
         qsizetype place = -1;
+        bool remover = false;
+        QList<QPointer<QWidget>> around;  // the area's controls in reading order when it had the keys
     };
 
     void focusMoved(QWidget* old, QWidget* now);
@@ -43,11 +52,13 @@ private:
     void park();
     Identity identify(QWidget* control) const;
     QWidget* counterpart() const;
+    QWidget* neighbourOfRemoved(const QList<QWidget*>& candidates) const;
     bool inArea(const QWidget* widget) const;
 
     QWidget* area;
     Identity last;
     bool parked = false;
     bool dialogOpen = false;
+    QPointer<QWidget> disabledAway;  // the control that lost the keys by being disabled
     QPointer<QWidget> awayInDialog;  // the control that had the keys when a dialog of the area opened
 };

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "Support/RunTask.h"
+
+#include <QApplication>
 #include <QProcess>
 #include <QStringList>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 // Keys, pointer moves and the focused window of the test's X desktop, through xdotool.
 inline void xdotool(const QStringList& arguments)
@@ -18,4 +23,17 @@ inline quint64 focusedWindow()
     query.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")});
     query.waitForFinished();
     return query.readAllStandardOutput().trimmed().toULongLong();
+}
+
+// Presses Tab until `reached` holds, at most `limit` times.
+inline bool tabUntil(const std::function<bool()>& reached, int limit = 60)
+{
+    for (int i = 0; i < limit; ++i) {
+        QWidget* before = QApplication::focusWidget();
+        xdotool({QStringLiteral("key"), QStringLiteral("Tab")});
+        waitUntil([&] { return QApplication::focusWidget() != before; });
+        if (reached())
+            return true;
+    }
+    return false;
 }

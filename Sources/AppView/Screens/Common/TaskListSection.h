@@ -39,12 +39,14 @@ public:
         setTasks({});
     }
 
-    void setTasks(const QList<Task>& tasks)
+    // True when rows came, went or moved (the focus chain may need ordering again).
+    bool setTasks(const QList<Task>& tasks)
     {
         QStringList ids;
         for (const Task& task : tasks)
             ids << task.taskId;
-        if (ids != order)
+        const bool rearranged = ids != order;
+        if (rearranged)
             arrange(tasks, ids);
         for (const Task& task : tasks)
             rows[task.taskId].content->setTask(task);
@@ -53,6 +55,7 @@ public:
             group->setVisible(!tasks.isEmpty());
         else
             setVisible(!tasks.isEmpty());
+        return rearranged;
     }
 
     // The row of a task, or none when it is not listed.

@@ -9,6 +9,7 @@
 #include "Shared/Localized.h"
 #include "Theme/Components/FooterBar.h"
 #include "Theme/Components/Segmented.h"
+#include "Theme/FocusKeeper.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
 
@@ -69,6 +70,7 @@ DownloadsScreen::DownloadsScreen(AppServices& services, QWidget* parent)
     });
     showSource();
     showError();
+    new FocusKeeper(this);  // task rows come and go and the suggestions rebuild under the keys
 }
 
 DownloadsScreen::~DownloadsScreen()
@@ -114,8 +116,9 @@ void DownloadsScreen::showSource()
 
 void DownloadsScreen::showTasks()
 {
-    active->setTasks(vm->activeTasks());
-    recent->setTasks(vm->terminalTasks());
+    const bool activeMoved = active->setTasks(vm->activeTasks());
+    if (recent->setTasks(vm->terminalTasks()) || activeMoved)
+        FocusKeeper::orderTabs(this);  // new rows join the window's focus chain at its end
 }
 
 void DownloadsScreen::showSuggested()
@@ -123,6 +126,7 @@ void DownloadsScreen::showSuggested()
     const std::optional<HFModelFormat> format =
         vm->source() == DownloadSource::hf ? std::optional(vm->hfModelFormat()) : std::nullopt;
     suggested->show(vm->sortedRecommended(), vm->recommendedSort(), format, vm->recommendedLoading());
+    FocusKeeper::orderTabs(this);
 }
 
 void DownloadsScreen::formatChosen(int format)

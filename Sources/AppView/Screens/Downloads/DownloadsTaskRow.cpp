@@ -6,6 +6,7 @@
 #include "Theme/Components/ProgressBar.h"
 #include "Theme/Components/StatusPill.h"
 #include "Theme/Components/VORNButton.h"
+#include "Theme/FocusKeeper.h"
 #include "Theme/PlainToolTip.h"
 #include "Theme/SymbolView.h"
 #include "Theme/ThemeFont.h"
@@ -65,7 +66,7 @@ void DownloadsTaskRow::buildActive()
     titleLine->addWidget(progressText);
     eta = DownloadsParts::line(QString(), themeFont(11, QFont::Normal, true), themeColor(&VORNTheme::textSecondary));
     titleLine->addWidget(eta);
-    titleLine->addWidget(DownloadsParts::symbolButton(
+    auto* cancel = DownloadsParts::symbolButton(
         QStringLiteral("xmark"), 11, QString(), plainSmall,
         localized("downloads.cancel.help", "Cancel", "Tooltip of the button that cancels a download"), [this] {
             // Only a queued or running task can be cancelled; anything else is removed.
@@ -73,7 +74,9 @@ void DownloadsTaskRow::buildActive()
                 actions.cancel(shown.taskId);
             else
                 actions.remove(shown.taskId);
-        }));
+        });
+    FocusKeeper::markRemover(cancel);
+    titleLine->addWidget(cancel);
     column->addLayout(titleLine);
 
     bar = new ProgressBar(DownloadsText::progressFraction(shown), barColors);
@@ -113,6 +116,7 @@ void DownloadsTaskRow::buildRecent()
     auto* remove = DownloadsParts::symbolButton(QStringLiteral("trash"), 11, QString(), plainSmall, QString(),
                                                 [this] { actions.remove(shown.taskId); });
     remove->setAccessibleName(localized("downloads.button.remove", "Remove", "Accessible name of the remove button"));
+    FocusKeeper::markRemover(remove);
     row->addWidget(remove);
     // Why a task failed, under its line: without it Retry is a guess.
     error = new ThemeText(QString(), themeFont(10.5, QFont::Normal, true), themeColor(&VORNTheme::redDot));

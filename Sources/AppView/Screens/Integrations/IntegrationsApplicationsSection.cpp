@@ -9,6 +9,7 @@
 #include "Theme/Components/FreeRow.h"
 #include "Theme/Components/ListGroup.h"
 #include "Theme/Components/SectionHeader.h"
+#include "Theme/FocusKeeper.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
 
@@ -39,6 +40,7 @@ IntegrationsApplicationsSection::IntegrationsApplicationsSection(IntegrationsScr
         tiles.append(tile);
     }
     refreshDetail();
+    new FocusKeeper(this);  // a choice in the detail builds a new panel under the keys
     connect(&vm, &IntegrationsScreenVM::changed, this, &IntegrationsApplicationsSection::refreshDetail);
 }
 

@@ -45,7 +45,9 @@ IntegrationsClaudePanel::IntegrationsClaudePanel(IntegrationsScreenVM& vm, VORNC
                          [&vm, &client](const QVariant& value) {
                              vm.choose(Field::claudeMode, &V::claudeMode, value.toString(), client);
                          });
-    rows->addWidget(new Row(localized("integrations.claude.mode", "Mode"), std::nullopt, std::nullopt, false, mode));
+    // Named, so the switch of the panel built after a choice is known for the same one.
+    mode->setAccessibleName(localized("integrations.claude.mode", "Mode"));
+    rows->addWidget(new Row(mode->accessibleName(), std::nullopt, std::nullopt, false, mode));
 
     if (local) {
         const struct {

@@ -29,6 +29,7 @@ ChatTemplateKwargsEditor::ChatTemplateKwargsEditor(ModelSettingsScreenVM& vm, st
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     rebuild();
+    new FocusKeeper(this);  // rows go and come back under the keys
     connect(&vm, &ModelSettingsScreenVM::valueChanged, this, [this](ModelSettingsProperty property) {
         // A reload brings the model's record again: only a change the editors show rebuilds them.
         if (property == ModelSettingsProperty::model && modelShape() != shownShape)

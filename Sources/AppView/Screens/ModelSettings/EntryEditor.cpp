@@ -7,6 +7,7 @@
 #include "Theme/Components/Popup.h"
 #include "Theme/Components/TextInput.h"
 #include "Theme/Components/VORNButton.h"
+#include "Theme/FocusKeeper.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
 #include "Theme/VORNThemeBinder.h"
@@ -65,6 +66,7 @@ EntryEditor::EntryEditor(ModelSettingsScreenVM& vm, std::shared_ptr<VORNClient> 
     const QString removeText = localized("settings.advanced.chat_template.remove", "Remove kwarg", "Button tooltip");
     remove->setToolTip(removeText);
     remove->setAccessibleName(removeText);
+    FocusKeeper::markRemover(remove);
     header->addWidget(type, 0, Qt::AlignVCenter);
     header->addStretch(1);
     header->addWidget(remove, 0, Qt::AlignVCenter);
