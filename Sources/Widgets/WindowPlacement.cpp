@@ -37,6 +37,7 @@ WindowPlacement::WindowPlacement(QWidget* window)
     , m_window(window)
     , m_ownMinimumHeight(window->minimumHeight())
     , m_fixedHeight(window->minimumHeight() == window->maximumHeight())
+    , m_appliedMinimumHeight(window->minimumHeight())
 {
     m_ticks.setInterval(kTickMs);
     connect(&m_ticks, &QTimer::timeout, this, &WindowPlacement::check);
@@ -95,6 +96,14 @@ QRect WindowPlacement::frame() const
     return m_window->frameGeometry();
 }
 
+void WindowPlacement::adoptOwnLimits()
+{
+    if (m_window->minimumHeight() == m_appliedMinimumHeight)
+        return;
+    m_ownMinimumHeight = m_window->minimumHeight();
+    m_fixedHeight = m_window->minimumHeight() == m_window->maximumHeight();
+}
+
 void WindowPlacement::fit()
 {
     if (!m_window->isVisible() || m_window->isMinimized() || !m_window->screen())
@@ -102,12 +111,14 @@ void WindowPlacement::fit()
     const QRect available = m_window->screen()->availableGeometry();
     const QRect frame = this->frame();
     const QSize extra = frame.size() - m_window->geometry().size();
+    adoptOwnLimits();
     const int minimumHeight = std::min(m_ownMinimumHeight, available.height() - extra.height());
     m_window->setMinimumHeight(minimumHeight);
     // A window of fixed height stays fixed: made resizable, it would gain
     // the window manager's resize handle and with it a taller frame.
     if (m_fixedHeight)
         m_window->setMaximumHeight(minimumHeight);
+    m_appliedMinimumHeight = minimumHeight;
     const QSize fitting(std::min(m_window->width(), std::max(available.width() - extra.width(), m_window->minimumWidth())),
                         std::min(m_window->height(), std::max(available.height() - extra.height(), m_window->minimumHeight())));
     if (fitting != m_window->size())

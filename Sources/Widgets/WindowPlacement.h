@@ -19,6 +19,8 @@ public:
     // Follows `window`'s shows (and the current one, when it is already
     // shown); owned by the window.
     static void follow(QWidget* window);
+    // Whether a show is still being followed (the frame awaited or settling).
+    bool isFollowing() const { return m_ticks.isActive(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -32,10 +34,14 @@ private:
     // The window with its frame: as the window manager drew it, or with room
     // for a title bar where the frame cannot be known.
     QRect frame() const;
+    // Takes the window's own size limits again when its code changed them
+    // after the last fit, so a fit never restores limits the window dropped.
+    void adoptOwnLimits();
 
     QWidget* m_window;
     int m_ownMinimumHeight;
     bool m_fixedHeight;
+    int m_appliedMinimumHeight;  // as this placement last left it
     QTimer m_ticks;
     int m_ticksLeft = 0;
     int m_settleTicksLeft = 0;
