@@ -1,5 +1,6 @@
 #include "AppView/ReleaseNotesImageView.h"
 
+#include "Net/ReplyAbort.h"
 #include "Shared/FeedAddress.h"
 #include "Theme/SymbolIcon.h"
 #include "Theme/ThemeFont.h"
@@ -40,12 +41,12 @@ ReleaseNotesImageView::ReleaseNotesImageView(const ReleaseNotesImage& image, QNe
     reply = network->get(request);
     connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
         if (received > maximumBytes || total > maximumBytes)
-            reply->abort();
+            abortReply(*reply);
     });
     // A redirect is held to the same rule as the address the notes gave.
     connect(reply, &QNetworkReply::redirected, this, [this](const QUrl& target) {
         if (!FeedAddress::isAllowed(target))
-            reply->abort();
+            abortReply(*reply);
     });
     connect(reply, &QNetworkReply::finished, this, &ReleaseNotesImageView::finish);
     spinner->start();
@@ -55,7 +56,7 @@ ReleaseNotesImageView::~ReleaseNotesImageView()
 {
     if (reply) {
         reply->disconnect(this);
-        reply->abort();
+        abortReply(*reply);
         reply->deleteLater();
     }
 }

@@ -1,5 +1,6 @@
 #include "AskAI/ModelAPISession.h"
 
+#include "Net/ReplyAbort.h"
 #include "Shared/Localized.h"
 
 #include <QCoreApplication>
@@ -46,7 +47,7 @@ void ReplyAborter::operator()(QNetworkReply* reply) const
         return;
     reply->disconnect();
     if (reply->isRunning()) {
-        reply->abort();
+        abortReply(*reply);
         if (reply->manager())
             reply->manager()->clearConnectionCache();
     }

@@ -1,6 +1,7 @@
 #include "Net/VORNClient.h"
 
 #include "Net/HttpResponseParser.h"
+#include "Net/ReplyAbort.h"
 #include "Net/VORNClientError.h"
 #include "Net/VORNTransportError.h"
 #include "Shared/Utf8Text.h"
@@ -35,7 +36,7 @@ void refuseBeyondLimit(QNetworkReply& reply)
         if ((received > HttpResponseParser::kMaxBodyBytes || total > HttpResponseParser::kMaxBodyBytes)
             && !reply.property(kTooLarge).toBool()) {
             reply.setProperty(kTooLarge, true);
-            reply.abort();
+            abortReply(reply);
         }
     });
 }
@@ -139,7 +140,7 @@ QCoro::Task<VORNClient::Finished> VORNClient::perform(const QNetworkRequest& req
     // drips without end would never end without a deadline for the whole.
     auto finishing = qCoro(reply.get()).waitForFinished(std::chrono::milliseconds(timeoutMs(kWholeReplySeconds)));
     if (!co_await std::move(finishing)) {
-        reply->abort();
+        abortReply(*reply);
         throw VORNTransportError(QNetworkReply::TimeoutError, QString());
     }
     if (reply->property(kTooLarge).toBool())

@@ -1,5 +1,6 @@
 #include "Updater/ResumableDownload.h"
 
+#include "Net/ReplyAbort.h"
 #include "Net/VORNTransportError.h"
 #include "Shared/Log.h"
 #include "Shared/VornError.h"
@@ -65,7 +66,7 @@ void ResumableDownload::cancel()
 {
     m_cancelled = true;
     if (m_reply)
-        m_reply->abort();
+        abortReply(*m_reply);
     emit waitEnded();
 }
 
@@ -143,7 +144,7 @@ QCoro::Task<ResumableDownload::Outcome> ResumableDownload::attempt(qint64 start)
         checked = true;
         if (const auto rejected = rejection(*reply, start)) {
             verdict = Outcome {std::make_exception_ptr(UpdateError::downloadFailed(*rejected))};
-            reply->abort();
+            abortReply(*reply);
         }
     };
     const auto takeData = [&] {
@@ -153,10 +154,10 @@ QCoro::Task<ResumableDownload::Outcome> ResumableDownload::attempt(qint64 start)
         const QByteArray chunk = reply->readAll();
         if (m_received + chunk.size() > m_limit) {
             verdict = Outcome {std::make_exception_ptr(UpdateError::downloadFailed(tooLarge()))};
-            reply->abort();
+            abortReply(*reply);
         } else if (!append(chunk)) {
             verdict = Outcome {std::make_exception_ptr(UpdateError::downloadFailed(m_file.errorString()))};
-            reply->abort();
+            abortReply(*reply);
         }
     };
     connect(reply.get(), &QNetworkReply::metaDataChanged, this, checkOnce);

@@ -2,6 +2,7 @@
 
 #include "AppView/AppServices.h"
 #include "AskAI/AskAIStore.h"
+#include "Net/ReplyAbort.h"
 #include "AskAI/ModelAPISession.h"
 #include "Shared/Localized.h"
 
@@ -82,7 +83,7 @@ AskAIVoiceAdvancedVM::~AskAIVoiceAdvancedVM()
 {
     ++m_generation;
     if (m_inFlight)
-        m_inFlight->abort();
+        abortReply(*m_inFlight);
 }
 
 void AskAIVoiceAdvancedVM::start()
@@ -108,7 +109,7 @@ void AskAIVoiceAdvancedVM::evaluate()
     m_lastKey = key;
     const quint64 generation = ++m_generation;
     if (m_inFlight)
-        m_inFlight->abort();
+        abortReply(*m_inFlight);
     load(generation, key.model);
 }
 
