@@ -29,19 +29,10 @@ QString labelOf(const QWidget* control)
 
 // A control given the keys by the program is not scrolled to as Tab would: a
 // focus out of view shows nowhere.
-void bringIntoView(QWidget* control)
-{
-    for (QWidget* up = control->parentWidget(); up; up = up->parentWidget())
-        if (auto* scroller = qobject_cast<QScrollArea*>(up)) {
-            scroller->ensureWidgetVisible(control, 8, 8);
-            return;
-        }
-}
-
 void giveKeys(QWidget* control)
 {
     control->setFocus(Qt::OtherFocusReason);
-    bringIntoView(control);
+    FocusKeeper::bringIntoView(control);
 }
 
 bool explicitlyHidden(const QWidget* widget)
@@ -110,6 +101,22 @@ void FocusKeeper::markStandIn(QWidget* part, QWidget* standIn)
 {
     part->setProperty(standInKindProperty, kindOf(standIn));
     part->setProperty(standInLabelProperty, labelOf(standIn));
+}
+
+void FocusKeeper::bringIntoView(QWidget* control)
+{
+    for (QWidget* up = control->parentWidget(); up; up = up->parentWidget())
+        if (auto* scroller = qobject_cast<QScrollArea*>(up))
+            scroller->ensureWidgetVisible(control, 8, 8);
+}
+
+void FocusKeeper::keepFocusInView(QWidget* area)
+{
+    QObject::connect(qApp, &QApplication::focusChanged, area, [area](QWidget*, QWidget* now) {
+        // Only a control wholly out of view: a click never lands on one, so nothing moves under the pointer.
+        if (now && area->isAncestorOf(now) && now->visibleRegion().isEmpty())
+            bringIntoView(now);
+    });
 }
 
 bool FocusKeeper::holdsKeys(const QWidget* area)

@@ -44,6 +44,13 @@ public:
     // view; false when it has none.
     static bool focusFirstControl(QWidget* area);
 
+    // Scrolls `control` into view in every scroll area around it.
+    static void bringIntoView(QWidget* control);
+    // A control of `area` that takes the keys while out of view is scrolled
+    // into view: a scroll area does so for Tab within it, not for the keys
+    // coming from outside it (Shift+Tab from the sidebar lands on the last control).
+    static void keepFocusInView(QWidget* area);
+
     // The area rebuilt itself: a parked focus goes to its control now.
     void restore();
 

@@ -38,15 +38,6 @@ namespace {
 
 using Fixture = ModelSettingsServer;
 
-QString nameOf(QWidget* widget)
-{
-    if (!widget)
-        return QStringLiteral("none");
-    const auto* button = qobject_cast<QAbstractButton*>(widget);
-    return QString::fromLatin1(widget->metaObject()->className()) + QStringLiteral(" '")
-           + (button && !button->text().isEmpty() ? button->text() : widget->accessibleName()) + u'\'';
-}
-
 void key(const char* name) { xdotool({QStringLiteral("key"), QString::fromLatin1(name)}); }
 
 void clickOn(QWidget* widget)
@@ -197,9 +188,9 @@ TEST_P(KeysAfterActions, TheKeysStayOnAShownControlOutOfTheSearch)
     QWidget* focused = QApplication::focusWidget();
     ASSERT_NE(focused, nullptr);
     EXPECT_NE(focused, rig.window.searchField());
-    EXPECT_TRUE(inOneOf(GetParam().homes(rig), focused)) << nameOf(focused).toStdString();
-    EXPECT_TRUE(focused->focusPolicy() & Qt::TabFocus) << nameOf(focused).toStdString();
-    EXPECT_FALSE(focused->visibleRegion().isEmpty()) << nameOf(focused).toStdString() << " is out of view";
+    EXPECT_TRUE(inOneOf(GetParam().homes(rig), focused)) << controlName(focused).toStdString();
+    EXPECT_TRUE(focused->focusPolicy() & Qt::TabFocus) << controlName(focused).toStdString();
+    EXPECT_FALSE(focused->visibleRegion().isEmpty()) << controlName(focused).toStdString() << " is out of view";
 
     // From the sidebar, Tab goes on into the screen, or round to the search when it has no control yet.
     if (!rig.window.scaffold()->screen()->isAncestorOf(focused))
@@ -207,7 +198,7 @@ TEST_P(KeysAfterActions, TheKeysStayOnAShownControlOutOfTheSearch)
     key("Tab");
     waitUntil([&] { return QApplication::focusWidget() != focused; }, std::chrono::seconds(2));
     EXPECT_NE(QApplication::focusWidget(), rig.window.searchField())
-        << "Tab from " << nameOf(focused).toStdString() << " went to the search";
+        << "Tab from " << controlName(focused).toStdString() << " went to the search";
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, KeysAfterActions, testing::ValuesIn(actions),
