@@ -13,6 +13,7 @@
 
 #include "AppView/AppSection.h"
 #include "AppView/AppView.h"
+#include "AppView/ModelSettingsPage.h"
 #include "AppView/SettingsSidebar.h"
 #include "AppView/X11/ActiveSection.h"
 #include "Support/X11/X11Input.h"
@@ -28,6 +29,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -52,7 +56,34 @@ struct WalkServices {
     std::unique_ptr<AppServices> services;
 };
 
-class KeyboardWalk : public testing::TestWithParam<AppSection> {
+// A screen of the sidebar, or a page of a model's settings (opened from Models).
+struct WalkCase {
+    std::string name;
+    AppSection section;
+    bool modelSettings = false;
+    std::optional<ModelSettingsPage> page;
+};
+
+void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.name; }
+
+QList<WalkCase> allScreens()
+{
+    QList<WalkCase> cases;
+    for (AppSection section : AppSections::all())
+        cases.append({AppSections::id(section).toStdString(), section, false, std::nullopt});
+    cases.append({"model_settings", AppSection::models, true, std::nullopt});
+    const std::pair<const char*, ModelSettingsPage> pages[] = {
+        {"model_settings_profiles", ModelSettingsPage::profiles},
+        {"model_settings_acceleration", ModelSettingsPage::acceleration},
+        {"model_settings_memory", ModelSettingsPage::memory},
+        {"model_settings_advanced", ModelSettingsPage::advanced},
+        {"model_settings_experimental", ModelSettingsPage::experimental}};
+    for (const auto& [name, page] : pages)
+        cases.append({name, AppSection::models, true, page});
+    return cases;
+}
+
+class KeyboardWalk : public testing::TestWithParam<WalkCase> {
 protected:
     // One step of the walk: where the keys went, and that it is a home for them.
     QWidget* step(const char* key, QWidget* before)
@@ -110,7 +141,11 @@ protected:
 
 TEST_P(KeyboardWalk, EveryStepLandsOnAShownControlThatDrawsARing)
 {
-    QWidget* screen = openActiveSection<QWidget>(window, GetParam());
+    if (GetParam().modelSettings) {
+        app.services->setModelDetailID(ModelSettingsServer::plain);
+        app.services->setModelDetailPage(GetParam().page);
+    }
+    QWidget* screen = openActiveSection<QWidget>(window, GetParam().section);
     ASSERT_NE(screen, nullptr);
     // The pointer away from the window: no hover changes a control's look.
     xdotool({QStringLiteral("mousemove"), QStringLiteral("1010"), QStringLiteral("590")});
@@ -135,7 +170,7 @@ TEST_P(KeyboardWalk, EveryStepLandsOnAShownControlThatDrawsARing)
     walk("shift+Tab", steps, reachedBack);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sidebar, KeyboardWalk, testing::ValuesIn(AppSections::all()),
-                         [](const testing::TestParamInfo<AppSection>& info) { return AppSections::id(info.param).toStdString(); });
+INSTANTIATE_TEST_SUITE_P(Sidebar, KeyboardWalk, testing::ValuesIn(allScreens()),
+                         [](const testing::TestParamInfo<WalkCase>& info) { return info.param.name; });
 
 }
