@@ -8,6 +8,7 @@
 #include "AppView/SettingsSidebar.h"
 #include "AppView/UpdateConfirmationSheet.h"
 #include "Shared/Localized.h"
+#include "Theme/FocusKeeper.h"
 #include "Theme/SymbolIcon.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/VORNThemeBinder.h"
@@ -182,7 +183,12 @@ void AppView::showScreen()
 {
     const AppViewVM::Screen screen = vm.screen();
     const ScreenContext context{vm.services(), vm.services().modelDetailID().value_or(QString())};
+    // Keys on the screen that goes would fall to the head of the window's chain
+    // (the search field): the new screen's first control takes them instead.
+    const bool keysOnScreen = FocusKeeper::holdsKeys(content);
     content->setScreen(ScreenRegistry::makeScreen(screen, context), screen.section, vm.ownsScrollView());
+    if (keysOnScreen && !FocusKeeper::focusFirstControl(content->screen()))
+        sections->setFocus(Qt::OtherFocusReason);
     sections->setSelection(vm.selection());
     serveAnchor();
 }

@@ -3,6 +3,7 @@
 #include "AppView/Screens/Common/LayoutSlot.h"
 #include "Theme/Components/PinnedBanner.h"
 #include "Theme/Components/SectionHeader.h"
+#include "Theme/FocusKeeper.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
 #include "Theme/VORNThemeBinder.h"
@@ -52,6 +53,7 @@ ContentScaffold::ContentScaffold(QWidget* parent)
     scroller->setAutoFillBackground(false);
     // Tab goes to the screen's controls; the scroll area itself would be a stop that shows nothing.
     scroller->setFocusPolicy(Qt::NoFocus);
+    FocusKeeper::keepFocusInView(this);
     new QVBoxLayout(plainHost);
     plainHost->layout()->setContentsMargins(0, 0, 0, 0);
     stack->addWidget(scroller);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLayout>
+#include <QScrollArea>
 #include <QTimer>
 #include <QWidget>
 
@@ -13,8 +14,26 @@
 namespace {
 
 constexpr char removerProperty[] = "vornRemovesItsRow";
+constexpr char standInKindProperty[] = "vornStandInKind";
+constexpr char standInLabelProperty[] = "vornStandInLabel";
 
 bool isRemover(const QWidget* widget) { return widget->property(removerProperty).toBool(); }
+
+QString kindOf(const QWidget* control) { return QString::fromLatin1(control->metaObject()->className()); }
+
+QString labelOf(const QWidget* control)
+{
+    const auto* button = qobject_cast<const QAbstractButton*>(control);
+    return button && !button->text().isEmpty() ? button->text() : control->accessibleName();
+}
+
+// A control given the keys by the program is not scrolled to as Tab would: a
+// focus out of view shows nowhere.
+void giveKeys(QWidget* control)
+{
+    control->setFocus(Qt::OtherFocusReason);
+    FocusKeeper::bringIntoView(control);
+}
 
 bool explicitlyHidden(const QWidget* widget)
 {
@@ -78,6 +97,44 @@ void FocusKeeper::markRemover(QWidget* control)
     control->setProperty(removerProperty, true);
 }
 
+void FocusKeeper::markStandIn(QWidget* part, QWidget* standIn)
+{
+    part->setProperty(standInKindProperty, kindOf(standIn));
+    part->setProperty(standInLabelProperty, labelOf(standIn));
+}
+
+void FocusKeeper::bringIntoView(QWidget* control)
+{
+    for (QWidget* up = control->parentWidget(); up; up = up->parentWidget())
+        if (auto* scroller = qobject_cast<QScrollArea*>(up))
+            scroller->ensureWidgetVisible(control, 8, 8);
+}
+
+void FocusKeeper::keepFocusInView(QWidget* area)
+{
+    QObject::connect(qApp, &QApplication::focusChanged, area, [area](QWidget*, QWidget* now) {
+        // Only a control wholly out of view: a click never lands on one, so nothing moves under the pointer.
+        if (now && area->isAncestorOf(now) && now->visibleRegion().isEmpty())
+            bringIntoView(now);
+    });
+}
+
+bool FocusKeeper::holdsKeys(const QWidget* area)
+{
+    const QWidget* focused = area->window()->focusWidget();
+    return focused && area->isAncestorOf(focused);
+}
+
+bool FocusKeeper::focusFirstControl(QWidget* area)
+{
+    const QList<QWidget*> all = controls(area);
+    const auto first = std::find_if(all.begin(), all.end(), [](QWidget* c) { return !isRemover(c); });
+    if (first == all.end())
+        return false;
+    giveKeys(*first);
+    return true;
+}
+
 bool FocusKeeper::inArea(const QWidget* widget) const
 {
     return widget && (widget == area || area->isAncestorOf(widget));
@@ -86,9 +143,14 @@ bool FocusKeeper::inArea(const QWidget* widget) const
 FocusKeeper::Identity FocusKeeper::identify(QWidget* control) const
 {
     Identity identity;
-    identity.kind = QString::fromLatin1(control->metaObject()->className());
-    const auto* button = qobject_cast<const QAbstractButton*>(control);
-    identity.label = button && !button->text().isEmpty() ? button->text() : control->accessibleName();
+    identity.kind = kindOf(control);
+    identity.label = labelOf(control);
+    for (const QWidget* up = control; up && up != area; up = up->parentWidget())
+        if (up->property(standInKindProperty).isValid()) {
+            identity.standInKind = up->property(standInKindProperty).toString();
+            identity.standInLabel = up->property(standInLabelProperty).toString();
+            break;
+        }
     const QList<QWidget*> all = controls(area);
     identity.place = all.indexOf(control);
     identity.remover = isRemover(control);
@@ -103,17 +165,21 @@ QWidget* FocusKeeper::counterpart() const
     if (candidates.isEmpty())
         return nullptr;
     if (last.remover)
-        return neighbourOfRemoved(candidates);
-    for (QWidget* candidate : candidates) {
-        const Identity other = identify(candidate);
-        if (other.kind == last.kind && other.label == last.label)
-            return candidate;
-    }
-    // The control went with the rebuild: the one now in its place, or the last one before it.
-    return candidates.at(std::clamp<qsizetype>(last.place, 0, candidates.size() - 1));
+        return neighbourOfGone(candidates);
+    const auto matching = [&](const QString& kind, const QString& label) -> QWidget* {
+        for (QWidget* candidate : candidates)
+            if (kindOf(candidate) == kind && labelOf(candidate) == label)
+                return candidate;
+        return nullptr;
+    };
+    if (QWidget* same = matching(last.kind, last.label))
+        return same;
+    if (QWidget* standIn = last.standInKind.isEmpty() ? nullptr : matching(last.standInKind, last.standInLabel))
+        return standIn;
+    return neighbourOfGone(candidates);
 }
 
-QWidget* FocusKeeper::neighbourOfRemoved(const QList<QWidget*>& candidates) const
+QWidget* FocusKeeper::neighbourOfGone(const QList<QWidget*>& candidates) const
 {
     const auto usable = [&](qsizetype i) -> QWidget* {
         QWidget* control = last.around.value(i).data();
@@ -122,7 +188,12 @@ QWidget* FocusKeeper::neighbourOfRemoved(const QList<QWidget*>& candidates) cons
     for (qsizetype i = last.place + 1; i < last.around.size(); ++i)
         if (QWidget* control = usable(i))
             return control;
-    // Nothing after it: the area's first control (a list's Add button stands at its head).
+    // Nothing after it: the one before it; a removed row hands them to the
+    // list's head instead (its Add button), never to the row above's fields.
+    if (!last.remover)
+        for (qsizetype i = last.place - 1; i >= 0; --i)
+            if (QWidget* control = usable(i))
+                return control;
     const auto firstKept = std::find_if(candidates.begin(), candidates.end(), [](QWidget* c) { return !isRemover(c); });
     return firstKept == candidates.end() ? candidates.first() : *firstKept;
 }
@@ -144,7 +215,7 @@ void FocusKeeper::focusMoved(QWidget* old, QWidget* now)
         if (inArea(now) && now != area)
             return;
         if (left && left->isVisible() && left->isEnabled())
-            left->setFocus(Qt::OtherFocusReason);
+            giveKeys(left);
         else
             park();
         return;
@@ -190,7 +261,8 @@ bool FocusKeeper::eventFilter(QObject* watched, QEvent* event)
 
 void FocusKeeper::restore()
 {
-    if (!parked || QApplication::focusWidget() != area)
+    // The window's own focus widget: a hidden window or one under a dialog keeps it too.
+    if (!parked || area->window()->focusWidget() != area)
         return;
     if (disabledAway) {
         if (!disabledAway->isVisible() || !inArea(disabledAway)) {
@@ -199,12 +271,12 @@ void FocusKeeper::restore()
             if (!disabledAway->isEnabled())
                 return;  // still busy: the keys wait on the area
             parked = false;
-            std::exchange(disabledAway, nullptr)->setFocus(Qt::OtherFocusReason);
+            giveKeys(std::exchange(disabledAway, nullptr));
             return;
         }
     }
     if (QWidget* control = counterpart()) {
         parked = false;
-        control->setFocus(Qt::OtherFocusReason);
+        giveKeys(control);
     }
 }

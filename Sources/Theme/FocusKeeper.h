@@ -17,7 +17,11 @@ class QWidget;
 // running) gets the keys back when it is enabled again. A control that removes
 // its row never hands the keys to another row's remover: a second key press
 // would remove that row too; they go to the next control in reading order
-// that removes nothing, else to the area's first such control. When a dialog opened
+// that removes nothing, else to the area's first such control. Any other
+// control that goes without a match hands them to its stand-in (a card's
+// actions to the chip it shows), else to the next control in reading order
+// that removes nothing, else to the one before it; the one that takes them is
+// scrolled into view. When a dialog opened
 // from the area closes, the focus comes back to the control it left, or to the
 // one in its place.
 class FocusKeeper : public QObject {
@@ -31,6 +35,21 @@ public:
     static void orderTabs(QWidget* area);
     // `control` removes the row it stands in (a delete or cancel button).
     static void markRemover(QWidget* control);
+    // When the controls of `part` go (a card rebuilt without its actions), the
+    // keys go to the control of the same kind and label as `standIn`.
+    static void markStandIn(QWidget* part, QWidget* standIn);
+    // The window's keys are on a control inside `area` (it is active or not).
+    static bool holdsKeys(const QWidget* area);
+    // Gives the keys to the first control of `area` that removes nothing, in
+    // view; false when it has none.
+    static bool focusFirstControl(QWidget* area);
+
+    // Scrolls `control` into view in every scroll area around it.
+    static void bringIntoView(QWidget* control);
+    // A control of `area` that takes the keys while out of view is scrolled
+    // into view: a scroll area does so for Tab within it, not for the keys
+    // coming from outside it (Shift+Tab from the sidebar lands on the last control).
+    static void keepFocusInView(QWidget* area);
 
     // The area rebuilt itself: a parked focus goes to its control now.
     void restore();
@@ -44,6 +63,8 @@ private:
         QString label;
         qsizetype place = -1;
         bool remover = false;
+        QString standInKind;
+        QString standInLabel;
         QList<QPointer<QWidget>> around;  // the area's controls in reading order when it had the keys
     };
 
@@ -52,7 +73,7 @@ private:
     void park();
     Identity identify(QWidget* control) const;
     QWidget* counterpart() const;
-    QWidget* neighbourOfRemoved(const QList<QWidget*>& candidates) const;
+    QWidget* neighbourOfGone(const QList<QWidget*>& candidates) const;
     bool inArea(const QWidget* widget) const;
 
     QWidget* area;

@@ -11,6 +11,7 @@
 #include "AppView/Screens/ModelSettings/ProfileRefreshButton.h"
 #include "AppView/Screens/ModelSettings/ProfilesTab.h"
 #include "AppView/Screens/ModelSettings/SaveAsPopover.h"
+#include "Support/ImageChanges.h"
 #include "Theme/Components/TextInput.h"
 #include "Theme/Components/VORNButton.h"
 
@@ -138,16 +139,7 @@ int pixelsChangedByFocus(QWidget* control)
     const QImage plain = control->grab().toImage();
     control->setFocus(Qt::TabFocusReason);
     ModelSettingsScreenFixture::settle();
-    const QImage focused = control->grab().toImage();
-    int changed = 0;
-    for (int y = 0; y < std::min(plain.height(), focused.height()); ++y)
-        for (int x = 0; x < std::min(plain.width(), focused.width()); ++x) {
-            const QColor a = plain.pixelColor(x, y);
-            const QColor b = focused.pixelColor(x, y);
-            if (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 60)
-                ++changed;
-        }
-    return changed;
+    return clearlyChangedPixels(plain, control->grab().toImage());
 }
 
 TEST_F(ProfilesKeyboardTest, ApplyAndTheRefreshButtonDrawTheFocusRing)

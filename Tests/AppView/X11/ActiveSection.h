@@ -6,9 +6,20 @@
 #include "Support/RunTask.h"
 #include "Support/X11/X11Input.h"
 
+#include <QAbstractButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+// A control as a failure names it: its kind and its label.
+inline QString controlName(QWidget* widget)
+{
+    if (!widget)
+        return QStringLiteral("none");
+    const auto* button = qobject_cast<QAbstractButton*>(widget);
+    return QString::fromLatin1(widget->metaObject()->className()) + QStringLiteral(" '")
+           + (button && !button->text().isEmpty() ? button->text() : widget->accessibleName()) + u'\'';
+}
 
 // Shows `window` at the size it opens at, gives it the keyboard through the
 // window manager and opens `section`: its screen, or none when it did not come.

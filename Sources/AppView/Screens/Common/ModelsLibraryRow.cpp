@@ -4,6 +4,7 @@
 #include "AppView/Screens/Models/LoadToggle.h"
 #include "AppView/ViewModels/ModelSettings/ModelSettingsScreenVM.h"
 #include "Shared/Localized.h"
+#include "Theme/Components/BareToolButton.h"
 #include "Theme/Components/CopyIconButton.h"
 #include "Theme/Components/StatusPill.h"
 #include "Theme/FormatBytes.h"
@@ -30,13 +31,11 @@ const QString separator = QStringLiteral(" · ");
 
 QToolButton* symbolButton(const QString& symbol, qreal points, const QColor& color, const QString& help)
 {
-    auto* button = new QToolButton;
-    button->setAutoRaise(true);
+    auto* button = new BareToolButton;
     button->setCursor(Qt::PointingHandCursor);
     button->setIcon(SymbolIcon::pixmap(symbol, points, color, 2));
     button->setIconSize(QSize(int(points) + 4, int(points) + 4));
     button->setToolTip(help);
-    button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 2px; }"));
     return button;
 }
 

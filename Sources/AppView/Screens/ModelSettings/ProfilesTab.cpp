@@ -1,6 +1,7 @@
 #include "AppView/Screens/ModelSettings/ProfilesTab.h"
 
 #include "AppView/Screens/ModelSettings/ActiveProfileBanner.h"
+#include "AppView/Screens/ModelSettings/ProfileChip.h"
 #include "AppView/Screens/ModelSettings/ProfileDetailCard.h"
 #include "AppView/Screens/ModelSettings/ProfileGroup.h"
 #include "AppView/Screens/ModelSettings/SaveAsPopover.h"
@@ -358,7 +359,13 @@ void ProfilesTab::refreshCard()
         in.isActive = true;
         fillExposure(ref.scope, ref.name);
     }
+    const std::optional<Ref> shown = previewRef && previewed ? previewRef : std::nullopt;
     replaceCard(card, new ProfileDetailCard(std::move(in)), column->indexOf(presetGroup) + 3);
+    // The preview's actions close it: the keys go back to the chip it showed.
+    if (shown)
+        for (ProfileChip* chip : group(shown->scope)->chips())
+            if (chip->name() == shown->name)
+                FocusKeeper::markStandIn(card, chip);
 }
 
 void ProfilesTab::refreshServerDefaults()

@@ -1,6 +1,7 @@
 #include "AppView/Screens/Models/LoadToggle.h"
 
 #include "Shared/Localized.h"
+#include "Theme/Components/BareToolButton.h"
 #include "Theme/Components/Spinner.h"
 #include "Theme/SymbolIcon.h"
 #include "Theme/VORNThemeBinder.h"
@@ -25,12 +26,10 @@ LoadToggle::LoadToggle(bool isLoaded, bool isLoading, std::function<void()> onLo
     auto* stack = new QStackedLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
 
-    toggle = new QToolButton;
-    toggle->setAutoRaise(true);
+    toggle = new BareToolButton(0);
     toggle->setCursor(Qt::PointingHandCursor);
     toggle->setFixedSize(side, side);
     toggle->setIconSize(QSize(side - 4, side - 4));
-    toggle->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 0; }"));
     toggle->setToolTip(label(isLoaded));
     toggle->setAccessibleName(label(isLoaded));
     toggle->setEnabled(!isLoading);

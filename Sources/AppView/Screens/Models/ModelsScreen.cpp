@@ -7,6 +7,7 @@
 #include "AppView/Screens/Common/SettingsSection.h"
 #include "AppView/ViewModels/Models/ModelsScreenVM.h"
 #include "Shared/Localized.h"
+#include "Theme/Components/BareToolButton.h"
 #include "Theme/Components/DestructiveConfirmation.h"
 #include "Theme/Components/FooterBar.h"
 #include "Theme/Components/FreeRow.h"
@@ -158,11 +159,9 @@ QWidget* ModelsScreen::makeActiveRow(int index, int count)
                                themeFont(11, QFont::Normal, true), themeColor(&VORNTheme::textSecondary));
     size->setLines(ThemeText::Lines::single);
     line->addWidget(size);
-    auto* unload = new QToolButton;
-    unload->setAutoRaise(true);
+    auto* unload = new BareToolButton;
     unload->setIcon(SymbolIcon::pixmap(QStringLiteral("eject"), 12, theme.text, 2));
     unload->setToolTip(localized("models.active.unload.help", "Unload model", "Tooltip of the eject button"));
-    unload->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 2px; }"));
     connect(unload, &QToolButton::clicked, this, [this, id = model.id] { vm.unload(id, services.client()); });
     line->addWidget(unload);
     return new FreeRow(index == count - 1, 10, content);

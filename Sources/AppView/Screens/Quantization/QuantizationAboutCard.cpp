@@ -2,6 +2,7 @@
 
 #include "Shared/Localized.h"
 #include "Theme/Components/ListGroup.h"
+#include "Theme/FocusRing.h"
 #include "Theme/SymbolView.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
@@ -27,7 +28,13 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {}
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!hasFocus())
+            return;
+        QPainter painter(this);
+        paintFocusRing(painter, QRectF(rect()), 6);
+    }
 };
 
 // The divider under the header and the bar beside the quotes.

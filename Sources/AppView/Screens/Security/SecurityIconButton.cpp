@@ -1,5 +1,6 @@
 #include "AppView/Screens/Security/SecurityIconButton.h"
 
+#include "Theme/FocusRing.h"
 #include "Theme/SymbolIcon.h"
 #include "Theme/VORNThemeBinder.h"
 
@@ -44,4 +45,8 @@ void SecurityIconButton::paintEvent(QPaintEvent*)
     painter.setOpacity(!isEnabled() ? 0.35 : isDown() ? 0.6 : 1.0);
     const QRectF box((width() - symbolPoints) / 2.0, (height() - symbolPoints) / 2.0, symbolPoints, symbolPoints);
     SymbolIcon::paint(painter, name, box, tint(vornTheme()));
+    if (hasFocus()) {
+        painter.setOpacity(1.0);
+        paintFocusRing(painter, QRectF(rect()), 5);
+    }
 }

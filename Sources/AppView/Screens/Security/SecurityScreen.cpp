@@ -368,6 +368,7 @@ QWidget* SecurityScreen::makeSubKeyRow(const SubKeyDTO& subKey, bool isLast)
                                                     "Tooltip on the sub-key delete button"),
                                           [this, key = subKey.key] { vm->deleteSubKey(key, services.client()); });
     revoke->setSymbol(revoke->symbol(), revoke->toolTip(), themeColor(&VORNTheme::redDot));
+    FocusKeeper::markRemover(revoke);
     line->addWidget(revoke);
     return new FreeRow(isLast, 10, content);
 }

@@ -31,6 +31,8 @@ StatusUsageHeatmap::StatusUsageHeatmap(const QList<UsageDayDTO>& days, double pe
     column->addWidget(header);
     scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
+    // The wheel scrolls it; as a Tab stop it would take the keys and show nothing.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
