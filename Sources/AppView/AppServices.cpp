@@ -4,6 +4,7 @@
 #include "Shared/Preferences.h"
 
 #include "AppView/AskAIControlling.h"
+#include "Net/CachingCookieJar.h"
 #include "Net/VORNClient.h"
 #include "Shared/Preferences.h"
 #include "Shared/TestHarness.h"
@@ -27,7 +28,7 @@ T* create(const std::function<T*(QObject*)>& factory, QObject* parent)
 AppServices::AppServices(AppConfig config, ServerProcess* server, const AppServicesFactories& factories,
                          QObject* parent)
     : QObject(parent)
-    , m_cookieJar(new QNetworkCookieJar(this))
+    , m_cookieJar(new CachingCookieJar(this))
 {
     m_models = create(factories.models, this);
     m_presetBundle = create(factories.presetBundle, this);

@@ -1,15 +1,32 @@
 #include "Menubar/DBusMenuExporter.h"
 
+#include "Menubar/TrayInk.h"
+
 #include <QAction>
 #include <QActionEvent>
 #include <QBuffer>
 #include <QDBusMetaType>
+#include <QImage>
 #include <QMenu>
+#include <QPainter>
 
 namespace {
 
 constexpr int kRootID = 0;
 constexpr int kMenuIconSide = 16;
+
+// A one-colour symbol in the tray's mid grey, which stands out by 3:1 from a
+// black menu and from a white one; a disabled row's at about half.
+QImage inkedForAnyMenu(const QImage& symbol, bool enabled)
+{
+    QImage inked = symbol.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QColor ink = TrayInk::solid();
+    ink.setAlphaF(enabled ? 1.0F : 0.45F);
+    QPainter painter(&inked);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(inked.rect(), ink);
+    return inked;
+}
 
 QVariantMap only(const QVariantMap& properties, const QStringList& names)
 {
@@ -142,15 +159,21 @@ QByteArray DBusMenuExporter::iconData(QAction* action)
     const QIcon icon = action->icon();
     if (icon.isNull() || !action->isIconVisibleInMenu())
         return {};
-    // The same few icons come back on every update: encode each once.
-    const qint64 key = icon.cacheKey();
+    // The same few icons come back on every update: encode each once, an
+    // enabled and a disabled row's apart.
+    const std::pair<qint64, bool> key(icon.cacheKey(), action->isEnabled());
     if (const auto found = m_iconBytes.constFind(key); found != m_iconBytes.cend())
         return *found;
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     const QIcon::Mode mode = action->isEnabled() ? QIcon::Normal : QIcon::Disabled;
-    icon.pixmap(QSize(kMenuIconSide, kMenuIconSide), 1.0, mode).save(&buffer, "PNG");
+    QImage picture = icon.pixmap(QSize(kMenuIconSide, kMenuIconSide), 1.0, mode).toImage();
+    // A symbol the host will not ink is drawn for a menu of unknown shade: our
+    // own palette's text colour is black on a host's dark menu.
+    if (!action->property(iconNameProperty).toString().isEmpty())
+        picture = inkedForAnyMenu(picture, action->isEnabled());
+    picture.save(&buffer, "PNG");
     if (m_iconBytes.size() > 64)
         m_iconBytes.clear();
     m_iconBytes.insert(key, png);

@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <optional>
+#include <utility>
 
 class QAction;
 class QMenu;
@@ -92,7 +93,7 @@ private:
     QSet<QMenu*> m_tracked;
     QSet<int> m_open;              // submenus the host said it opened
     QHash<int, QVariantMap> m_sent; // the properties the host was last given, by row
-    QHash<qint64, QByteArray> m_iconBytes;
+    QHash<std::pair<qint64, bool>, QByteArray> m_iconBytes;  // by icon and whether its row is enabled
     QSet<int> m_changed;
     std::optional<int> m_layoutChangedUnder;
     uint m_revision = 1;

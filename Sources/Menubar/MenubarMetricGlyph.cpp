@@ -2,6 +2,7 @@
 
 #include "Menubar/TrayInk.h"
 #include "Menubar/TrayLettering.h"
+#include "Menubar/TrayPixelNumbers.h"
 
 #include "Shared/CLocaleNumber.h"
 
@@ -52,13 +53,27 @@ qreal valueLeft() { return TrayLettering::width(QStringLiteral("P"), kLabelStyle
 // Where the numbers end: at one pixel per point their shadow takes the last pixel.
 qreal valueRight(qreal dpr) { return dpr < 1.5 ? kSide - 1 : kSide; }
 
-void drawRow(QPainter& painter, const QString& label, const QString& value, const TrayLettering::Style& valueStyle,
-             qreal top, qreal right)
+constexpr qreal kRowHeight = (kSide - kTagHeight) / 2;
+
+// Both rows in one size: the one in which the wider number fits, and never
+// larger than four digits allow, so the glyph keeps still as rates change.
+TrayLettering::Style fittedValueStyle(const QString& p, const QString& t, qreal right)
 {
-    const qreal height = (kSide - kTagHeight) / 2;
-    TrayLettering::draw(painter, label, QRectF(0, top, valueLeft(), height), Qt::AlignLeft, kLabelStyle, ink(0.7));
-    TrayLettering::draw(painter, value, QRectF(valueLeft(), top, right - valueLeft(), height), Qt::AlignRight,
-                        valueStyle, ink(0.95));
+    const qreal room = right - valueLeft();
+    const qreal sample = TrayLettering::fittedCapHeight(QStringLiteral("9999"), kValueStyle, room, kValueStyle.capHeight);
+    TrayLettering::Style style = kValueStyle;
+    style.capHeight = std::min(TrayLettering::fittedCapHeight(p, kValueStyle, room, sample),
+                               TrayLettering::fittedCapHeight(t, kValueStyle, room, sample));
+    return style;
+}
+
+// At one pixel per point both numbers are written in whole pixels where both
+// are in that face and fit; larger numbers keep the strokes, fitted.
+bool writesInPixels(const QString& p, const QString& t, qreal right, qreal devicePixelRatio)
+{
+    const int room = int(right) - int(valueLeft());
+    return devicePixelRatio < 1.5 && TrayPixelNumbers::covers(p) && TrayPixelNumbers::covers(t)
+           && std::max(TrayPixelNumbers::width(p), TrayPixelNumbers::width(t)) <= room;
 }
 
 } // namespace
@@ -70,17 +85,25 @@ QImage MenubarMetricGlyph::image(const QString& tag, const QString& promptValue,
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     TrayLettering::draw(painter, tag, QRectF(0, 0, kSide, kTagHeight), Qt::AlignHCenter, kTagStyle, ink(0.85));
-    // Both rows in one size: the one in which the wider number fits, and never
-    // larger than four digits allow, so the glyph keeps still as rates change.
     const QString p = numberPart(promptValue), t = numberPart(generationValue);
     const qreal right = valueRight(devicePixelRatio);
-    const qreal room = right - valueLeft();
-    const qreal sample = TrayLettering::fittedCapHeight(QStringLiteral("9999"), kValueStyle, room, kValueStyle.capHeight);
-    TrayLettering::Style valueStyle = kValueStyle;
-    valueStyle.capHeight = std::min(TrayLettering::fittedCapHeight(p, kValueStyle, room, sample),
-                                    TrayLettering::fittedCapHeight(t, kValueStyle, room, sample));
-    drawRow(painter, QStringLiteral("P"), p, valueStyle, kTagHeight, right);
-    drawRow(painter, QStringLiteral("T"), t, valueStyle, kTagHeight + (kSide - kTagHeight) / 2, right);
+    const bool inPixels = writesInPixels(p, t, right, devicePixelRatio);
+    const TrayLettering::Style valueStyle = fittedValueStyle(p, t, right);
+    const struct {
+        const char* label;
+        const QString& value;
+        qreal top;
+    } rows[] = {{"P", p, kTagHeight}, {"T", t, kTagHeight + kRowHeight}};
+    for (const auto& row : rows) {
+        TrayLettering::draw(painter, QLatin1String(row.label), QRectF(0, row.top, valueLeft(), kRowHeight),
+                            Qt::AlignLeft, kLabelStyle, ink(0.7));
+        if (inPixels)
+            TrayPixelNumbers::draw(painter, row.value, int(right),
+                                   int(std::lround(row.top + (kRowHeight - TrayPixelNumbers::height) / 2)), ink(0.95));
+        else
+            TrayLettering::draw(painter, row.value, QRectF(valueLeft(), row.top, right - valueLeft(), kRowHeight),
+                                Qt::AlignRight, valueStyle, ink(0.95));
+    }
     painter.end();
     return TrayInk::lettered(image);
 }

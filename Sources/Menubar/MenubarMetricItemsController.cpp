@@ -1,11 +1,11 @@
 #include "Menubar/MenubarMetricItemsController.h"
 
 #include "Menubar/MenubarMetricGlyph.h"
+#include "Menubar/MenubarMetricPrefs.h"
 #include "Menubar/MenubarPopover.h"
 #include "Menubar/MetricPopoverView.h"
 #include "Menubar/TrayItem.h"
 #include "Shared/Localized.h"
-#include "Shared/Preferences.h"
 
 #include <QMenu>
 #include <QPointer>
@@ -21,9 +21,9 @@ struct MenubarMetricItemsController::Entry {
 const QList<MenubarMetricItemsController::Spec>& MenubarMetricItemsController::specs()
 {
     using Kind = MenubarMetricsStore::Kind;
-    static const QList<Spec> list = {{Kind::live, "showLiveActivityInMenuBar", "LIV"},
-                                     {Kind::average, "menubar.showAverageActivity", "AVG"},
-                                     {Kind::alltime, "menubar.showAlltimeActivity", "ALL"}};
+    static const QList<Spec> list = {{Kind::live, &EnabledMetrics::live, "LIV"},
+                                     {Kind::average, &EnabledMetrics::average, "AVG"},
+                                     {Kind::alltime, &EnabledMetrics::alltime, "ALL"}};
     return list;
 }
 
@@ -62,9 +62,9 @@ std::unique_ptr<MenubarMetricItemsController::Entry> MenubarMetricItemsControlle
 
 void MenubarMetricItemsController::sync()
 {
-    const Preferences& preferences = Preferences::shared();
+    const EnabledMetrics shown = MenubarMetricPrefs::enabledMetrics();
     for (const Spec& spec : specs()) {
-        if (!preferences.flag(QLatin1String(spec.defaultsKey))) {
+        if (!(shown.*spec.shown)) {
             if (const std::shared_ptr<Entry> gone = m_entries.take(spec.kind))
                 gone->popover->hide();
             continue;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Menubar/EnabledMetrics.h"
 #include "Menubar/MenubarMetricsStore.h"
 
 #include <QMap>
@@ -24,7 +25,7 @@ class MenubarMetricItemsController : public QObject {
 public:
     struct Spec {
         MenubarMetricsStore::Kind kind;
-        const char* defaultsKey;
+        bool EnabledMetrics::*shown;
         const char* tag;
     };
     static const QList<Spec>& specs();

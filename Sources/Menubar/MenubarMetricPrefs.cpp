@@ -2,9 +2,21 @@
 
 #include "Shared/Preferences.h"
 
-double MenubarMetricPrefs::refreshInterval()
+#include <optional>
+
+namespace {
+
+struct Read {
+    quint64 revision = 0;
+    double refreshInterval = 1;
+    MenuBarModelScope modelLibraryScope = MenuBarModelScope::all;
+    EnabledMetrics enabledMetrics;
+    EnabledSystemItems enabledSystemItems;
+};
+
+double refreshIntervalIn(const Preferences& preferences)
 {
-    const std::optional<double> value = Preferences::shared().number(QStringLiteral("menubar.refreshInterval"));
+    const std::optional<double> value = preferences.number(QStringLiteral("menubar.refreshInterval"));
     if (!value)
         return 1;
     for (double allowed : {0.5, 1.0, 2.0, 3.0})
@@ -13,23 +25,46 @@ double MenubarMetricPrefs::refreshInterval()
     return 1;
 }
 
+Read readFrom(const Preferences& preferences)
+{
+    const QString scope = preferences.text(QStringLiteral("menubar.modelLibraryScope"));
+    return {preferences.revision(),
+            refreshIntervalIn(preferences),
+            scope == QLatin1String("favorites") ? MenuBarModelScope::favorites : MenuBarModelScope::all,
+            {preferences.flag(QStringLiteral("showLiveActivityInMenuBar")),
+             preferences.flag(QStringLiteral("menubar.showAverageActivity")),
+             preferences.flag(QStringLiteral("menubar.showAlltimeActivity"))},
+            {preferences.flag(QStringLiteral("menubar.showCPU")), preferences.flag(QStringLiteral("menubar.showGPU")),
+             preferences.flag(QStringLiteral("menubar.showMemory"))}};
+}
+
+const Read& current()
+{
+    static std::optional<Read> kept;
+    const Preferences& preferences = Preferences::shared();
+    if (!kept || kept->revision != preferences.revision())
+        kept = readFrom(preferences);
+    return *kept;
+}
+
+} // namespace
+
+double MenubarMetricPrefs::refreshInterval()
+{
+    return current().refreshInterval;
+}
+
 MenuBarModelScope MenubarMetricPrefs::modelLibraryScope()
 {
-    const QString scope = Preferences::shared().text(QStringLiteral("menubar.modelLibraryScope"));
-    return scope == QLatin1String("favorites") ? MenuBarModelScope::favorites : MenuBarModelScope::all;
+    return current().modelLibraryScope;
 }
 
 EnabledMetrics MenubarMetricPrefs::enabledMetrics()
 {
-    const Preferences& preferences = Preferences::shared();
-    return {preferences.flag(QStringLiteral("showLiveActivityInMenuBar")),
-            preferences.flag(QStringLiteral("menubar.showAverageActivity")),
-            preferences.flag(QStringLiteral("menubar.showAlltimeActivity"))};
+    return current().enabledMetrics;
 }
 
 EnabledSystemItems MenubarMetricPrefs::enabledSystemItems()
 {
-    const Preferences& preferences = Preferences::shared();
-    return {preferences.flag(QStringLiteral("menubar.showCPU")), preferences.flag(QStringLiteral("menubar.showGPU")),
-            preferences.flag(QStringLiteral("menubar.showMemory"))};
+    return current().enabledSystemItems;
 }

@@ -3,8 +3,10 @@
 #include "Menubar/EnabledMetrics.h"
 #include "Menubar/MenuBarModelScope.h"
 
-// The tray's metric preferences, read afresh from the user settings on every
-// access so a change made anywhere applies at the next read.
+// The tray's metric preferences. They are read from the user settings once
+// and again after each change made through the application's preferences,
+// so a change applies at the next read while the tray's samples and polls,
+// several a second, read no settings at all.
 class MenubarMetricPrefs {
 public:
     // "menubar.refreshInterval" when it is exactly 0.5, 1, 2 or 3 seconds, else 1.

@@ -1,5 +1,6 @@
 #include "Net/VORNClient.h"
 
+#include "Net/CachingCookieJar.h"
 #include "Net/HttpResponseParser.h"
 #include "Net/ReplyAbort.h"
 #include "Net/VORNClientError.h"
@@ -9,7 +10,6 @@
 #include <QCoroNetworkReply>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
-#include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QScopedPointer>
@@ -99,7 +99,7 @@ VORNClient::VORNClient(QString host, qint64 port, std::optional<QString> apiKey,
 {
     if (!session) {
         m_ownSession = std::make_unique<QNetworkAccessManager>();
-        m_ownSession->setCookieJar(new QNetworkCookieJar(m_ownSession.get()));
+        m_ownSession->setCookieJar(new CachingCookieJar(m_ownSession.get()));
         m_ownSession->setTransferTimeout(kSessionTimeoutMs);
         session = m_ownSession.get();
     }

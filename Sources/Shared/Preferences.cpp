@@ -92,6 +92,7 @@ void Preferences::setValue(const QString& key, const QVariant& newValue)
         return;
     m_settings->setValue(key, newValue);
     m_settings->sync();
+    ++m_revision;
     emit changed(key);
 }
 
@@ -101,5 +102,6 @@ void Preferences::remove(const QString& key)
         return;
     m_settings->remove(key);
     m_settings->sync();
+    ++m_revision;
     emit changed(key);
 }

@@ -31,6 +31,10 @@ public:
 
     void setValue(const QString& key, const QVariant& value);
     void remove(const QString& key);
+    // Counts the writes that changed a value, and moves before `changed` fires:
+    // a reader that keeps what it derived from the preferences reads them
+    // again only once this moved, however its slot is ordered among others.
+    quint64 revision() const { return m_revision; }
 
 signals:
     void changed(const QString& key);
@@ -40,4 +44,5 @@ private:
     ~Preferences() override;
 
     std::unique_ptr<QSettings> m_settings;
+    quint64 m_revision = 0;
 };

@@ -6,6 +6,7 @@
 
 #include "MenubarRender.h"
 #include "MenubarTestDoubles.h"
+#include "TrayPicture.h"
 #include "Support/RunTask.h"
 #include "Support/TempHome.h"
 
@@ -141,6 +142,47 @@ TEST(DBusMenuExporter, ChangesGoOutAsPropertyUpdatesUnderStableIDs)
     EXPECT_TRUE(rowWithID(rows(after), rows(before).last().id));
 }
 
+// Where rows go as pictures, a row enabled after the host read it (Models,
+// once the server runs) goes out again with its enabled picture, not the
+// faint one it had while disabled.
+TEST(DBusMenuExporter, ARowEnabledLaterGoesOutWithItsEnabledPicture)
+{
+    const QByteArray before = qgetenv("XDG_CURRENT_DESKTOP");
+    qputenv("XDG_CURRENT_DESKTOP", "LXQt");
+    const auto restore = qScopeGuard([&] { qputenv("XDG_CURRENT_DESKTOP", before); });
+    const auto opacity = [](const QByteArray& png) {
+        const QImage picture = QImage::fromData(png, "PNG");
+        int most = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                most = std::max(most, picture.pixelColor(x, y).alpha());
+        return most;
+    };
+    MenuEntry models = MenuEntry::make(QStringLiteral("models"), MenuEntry::Kind::action, QStringLiteral("Models"),
+                                       QStringLiteral("shippingbox"));
+    models.enabled = false;
+    QMenu menu;
+    MenubarMenuView view(&menu, [](const QString&) {});
+    view.show({models});
+    DBusMenuExporter exporter(&menu);
+    QList<DBusMenuItemProperties> updates;
+    QObject::connect(&exporter, &DBusMenuExporter::ItemsPropertiesUpdated, &exporter,
+                     [&](const QList<DBusMenuItemProperties>& updated, const QList<DBusMenuItemKeys>&) { updates << updated; });
+    DBusMenuLayoutItem layout;
+    exporter.GetLayout(0, -1, {}, layout);
+    const QByteArray disabled = layout.children.value(0).properties.value(QStringLiteral("icon-data")).toByteArray();
+    ASSERT_FALSE(disabled.isEmpty());
+    EXPECT_LT(opacity(disabled), 200);
+
+    models.enabled = true;
+    view.show({models});
+    ASSERT_TRUE(waitUntil([&] { return !updates.isEmpty(); }));
+    const QVariantMap changed = updates.last().properties;
+    EXPECT_TRUE(changed.value(QStringLiteral("enabled")).toBool());
+    ASSERT_TRUE(changed.contains(QStringLiteral("icon-data"))) << "the picture went out only once, faint";
+    EXPECT_EQ(opacity(changed.value(QStringLiteral("icon-data")).toByteArray()), 255);
+}
+
 TEST(DBusMenuExporter, AClickRunsTheActionAfterTheReplyAndOpeningAMenuTellsIt)
 {
     QMenu menu;
@@ -222,7 +264,9 @@ QImage hostMenuSheet(const QList<std::pair<QString, QIcon>>& rows)
 // Hosts draw their menus dark or light, and GTK hosts ink named symbolic
 // icons: there every row symbol goes out by name; a picture (the state dot)
 // reads on a dark menu too. LXQt's Qt host does not ink them: there every
-// row goes as a picture in the menu's text colour.
+// row goes as a picture, in an ink that reads on its menu whether the theme
+// draws it dark or light (ours, black in a light palette, vanished on LXQt's
+// dark menus).
 struct HostDesktop {
     const char* desktop;
     int named;
@@ -276,13 +320,15 @@ TEST_P(RowSymbols, GoOutAsSymbolicNamesWhereHostsInkThem)
             const QImage picture = QImage::fromData(png, "PNG");
             const bool stateDot = label.startsWith(QLatin1String("Server"));
             if (host.named == 0 && !stateDot) {
-                // Drawn in the menu's text colour: its most opaque pixel is that colour.
-                QColor inked;
+                // Drawn for a menu of either shade: its ink stands out by 3:1
+                // from black, dark grey, light grey and white menus alike.
+                QColor inked(Qt::transparent);
                 for (int y = 0; y < picture.height(); ++y)
                     for (int x = 0; x < picture.width(); ++x)
                         if (picture.pixelColor(x, y).alpha() > inked.alpha())
                             inked = picture.pixelColor(x, y);
-                EXPECT_EQ(inked.rgb(), menu.palette().color(QPalette::WindowText).rgb()) << label.toStdString();
+                for (const QColor ground : {QColor(Qt::black), darkMenu, QColor(0xf6, 0xf6, 0xf6), QColor(Qt::white)})
+                    EXPECT_GE(contrastRatio(inked, ground), 3) << label.toStdString() << " on " << ground.name().toStdString();
             } else {
                 EXPECT_TRUE(standsOutOn(picture, darkMenu)) << label.toStdString();
             }

@@ -5,6 +5,7 @@
 #include "MenubarRender.h"
 #include "MenubarTestDoubles.h"
 #include "Net/VORNClient.h"
+#include "Shared/Preferences.h"
 #include "Support/FreePort.h"
 #include "Support/RunTask.h"
 #include "Support/SyncReply.h"
@@ -21,7 +22,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
 #include <QNetworkRequest>
-#include <QSettings>
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
@@ -135,7 +135,7 @@ const QString kModelPrimary = MenubarModelsMenu::itemID(QStringLiteral("alpha"),
 
 TEST_F(TrayController, SystemRowsFollowTheSamplesOnlyWhileTheirSubmenuIsOpen)
 {
-    QSettings().setValue(QStringLiteral("menubar.showCPU"), true);  // the CPU item keeps sampling
+    Preferences::shared().setValue(QStringLiteral("menubar.showCPU"), true);  // the CPU item keeps sampling
     make();
     const auto uptimeRow = [](const SystemStatsSnapshot& snapshot) {
         const auto row = findEntry(SystemStatsRows::rows(snapshot), QStringLiteral("system.uptime"));
@@ -159,7 +159,7 @@ TEST_F(TrayController, SystemRowsFollowTheSamplesOnlyWhileTheirSubmenuIsOpen)
 TEST_F(TrayController, StartsShowsServingStatsAndStops)
 {
     // With the all-time item shown the counters come within seconds of the start.
-    QSettings().setValue(QStringLiteral("menubar.showAlltimeActivity"), true);
+    Preferences::shared().setValue(QStringLiteral("menubar.showAlltimeActivity"), true);
     make();
     EXPECT_EQ(text("header"), QStringLiteral("Vorn stopped"));
     EXPECT_EQ(text("stats.server_off"), QStringLiteral("Server is off"));
@@ -200,7 +200,7 @@ TEST_F(TrayController, StartsShowsServingStatsAndStops)
 
 TEST_F(TrayController, LiveActivityShowsWhatTheServerIsBusiestWith)
 {
-    QSettings().setValue(QStringLiteral("showLiveActivityInMenuBar"), true);
+    Preferences::shared().setValue(QStringLiteral("showLiveActivityInMenuBar"), true);
     m_home.setEnv("VORN_DEV_CONTROL", QByteArray("1"));
     make();
     ASSERT_TRUE(startAndWaitRunning());

@@ -254,11 +254,13 @@ INSTANTIATE_TEST_SUITE_P(LightAndDarkPanels, BarLevels,
                          testing::Values(BarPanel{QColor(0xf0, 0xf0, 0xf0), 1}, BarPanel{QColor(0xf0, 0xf0, 0xf0), 2},
                                          BarPanel{QColor(0x20, 0x20, 0x20), 1}, BarPanel{QColor(0x20, 0x20, 0x20), 2}));
 
-// At one pixel per point a "1" must not read as an "I": where the two stand in
-// a rate, what reads on the panel (halfway in light between it and the far
-// end) differs by at least `least` pixels, allowing for a shift. A bare stem
-// with a small flag differed from the "I" by 6 pixels on a light panel and by
-// 1 on a dark one.
+// At one pixel per point no digit may read as another, nor a "1" as the "I"
+// of a tag: where two stand in a rate, what reads on the panel (halfway in
+// light between it and the far end) differs by at least `least` pixels,
+// allowing for a shift. A bare stem with a small flag differed from the "I"
+// by 6 pixels on a light panel and by 1 on a dark one; digits of strokes about
+// three pixels wide read "8", "3" and "0" 2 to 7 pixels apart on a light panel
+// and 0 to 2 on a dark one, where their thin strokes blurred into grey.
 struct LookAlike {
     QString one, other;
     QColor panel;
@@ -284,7 +286,29 @@ TEST_P(LookAlikes, DifferAtOnePixelPerPoint)
 
 INSTANTIATE_TEST_SUITE_P(RateDigits, LookAlikes,
                          testing::Values(LookAlike{"1", "I", QColor(0xf0, 0xf0, 0xf0), 9},
-                                         LookAlike{"1", "I", QColor(0x20, 0x20, 0x20), 3}));
+                                         LookAlike{"1", "I", QColor(0x20, 0x20, 0x20), 3},
+                                         LookAlike{"8", "3", QColor(0xf0, 0xf0, 0xf0), 6},
+                                         LookAlike{"8", "3", QColor(0x20, 0x20, 0x20), 6},
+                                         LookAlike{"8", "0", QColor(0xf0, 0xf0, 0xf0), 6},
+                                         LookAlike{"8", "0", QColor(0x20, 0x20, 0x20), 6},
+                                         LookAlike{"3", "0", QColor(0xf0, 0xf0, 0xf0), 6},
+                                         LookAlike{"3", "0", QColor(0x20, 0x20, 0x20), 6}));
+
+// No two digits at all read alike at one pixel per point, on either panel.
+TEST(RateDigits, EveryTwoDigitsDifferAtOnePixelPerPoint)
+{
+    const QRect numbers(5, 6, 17, 9);
+    for (const QColor& panel : {QColor(0xf0, 0xf0, 0xf0), QColor(0x20, 0x20, 0x20)})
+        for (char a = '0'; a <= '9'; ++a)
+            for (char b = char(a + 1); b <= '9'; ++b) {
+                const auto reading = [&](char digit) {
+                    return readsHalfway(MenubarMetricGlyph::image("LIV", QString(QLatin1Char(digit)), "0tk/s", 1),
+                                        panel, numbers);
+                };
+                EXPECT_GE(shiftedDifference(reading(a), reading(b)), 4)
+                    << a << '/' << b << " on " << panel.name().toStdString();
+            }
+}
 
 // Whether this process has a font file or a cache of the font lookup mapped:
 // what writing in a system font costs the process.

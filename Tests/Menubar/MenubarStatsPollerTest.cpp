@@ -1,12 +1,12 @@
 #include "Menubar/MenubarStatsPoller.h"
 
+#include "Shared/Preferences.h"
 #include "Support/DevServer.h"
 #include "Support/RunTask.h"
 #include "Support/TempHome.h"
 
 #include <QJsonArray>
 #include <QNetworkCookieJar>
-#include <QSettings>
 
 #include <gtest/gtest.h>
 
@@ -93,7 +93,7 @@ TEST_F(StatsPoller, StatusWithAnUnchangedKeyIsNotRepeated)
 
 TEST_F(StatsPoller, AdminCallsLogInOnceAndRepeatOnce)
 {
-    QSettings().setValue(QStringLiteral("menubar.refreshInterval"), 2);
+    Preferences::shared().setValue(QStringLiteral("menubar.refreshInterval"), 2);
     auto p = poller(QStringLiteral("current"));
     p->updateEnabledMetrics({.live = true});
     runTask(p->refreshOnce());
@@ -129,7 +129,7 @@ TEST_F(StatsPoller, AlltimeFollowsItsPeriodAndTheKey)
     EXPECT_EQ(ticks, std::vector<int>({0, 15}));
 
     // Switching the all-time item on makes the next poll ask at once.
-    QSettings().setValue(QStringLiteral("menubar.refreshInterval"), 1);
+    Preferences::shared().setValue(QStringLiteral("menubar.refreshInterval"), 1);
     p->updateEnabledMetrics({.alltime = true});
     m_server.clearRequests();
     runTask(p->refreshOnce());
@@ -150,13 +150,13 @@ TEST_F(StatsPoller, PeriodFollowsIntervalAndSwitches)
         qint64 shown, hidden;
     } table[] = {{0.5, 10, 60}, {1, 5, 30}, {2, 3, 15}, {3, 2, 10}};
     for (const auto& row : table) {
-        QSettings().setValue(QStringLiteral("menubar.refreshInterval"), row.interval);
+        Preferences::shared().setValue(QStringLiteral("menubar.refreshInterval"), row.interval);
         p->updateEnabledMetrics({.alltime = true});
         EXPECT_EQ(p->alltimePeriod(), row.shown) << row.interval;
         p->updateEnabledMetrics({.average = true});
         EXPECT_EQ(p->alltimePeriod(), row.hidden) << row.interval;
     }
-    QSettings().setValue(QStringLiteral("menubar.refreshInterval"), 7);
+    Preferences::shared().setValue(QStringLiteral("menubar.refreshInterval"), 7);
     EXPECT_EQ(p->pollInterval(), 1);  // only the listed intervals count
     p->updateEnabledMetrics({});
     EXPECT_EQ(p->pollInterval(), 2);  // idle
@@ -164,7 +164,7 @@ TEST_F(StatsPoller, PeriodFollowsIntervalAndSwitches)
 
 TEST_F(StatsPoller, PostsOnceWhenPollsStartFailingAndClearsLive)
 {
-    QSettings().setValue(QStringLiteral("menubar.refreshInterval"), 2);
+    Preferences::shared().setValue(QStringLiteral("menubar.refreshInterval"), 2);
     m_server.setActivity({{"generating", QJsonObject{{"m", QJsonArray{QJsonObject{{"tokens_per_second", 12.5}}}}}}});
     auto p = poller(QStringLiteral("current"));
     p->updateEnabledMetrics({.live = true});

@@ -1,12 +1,18 @@
 #include "Net/LocalHttpClient.h"
 
+#include "Net/CachingCookieJar.h"
+
 #include "Support/DevServer.h"
 #include "Support/FreePort.h"
 #include "Support/RunTask.h"
 
 #include <QCoroTimer>
 #include <QNetworkCookie>
+#include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -208,6 +214,38 @@ TEST(LocalHttpClient, CarriesTheJarsCookies)
     ASSERT_EQ(peer.requests.size(), 2);
     EXPECT_FALSE(peer.requests[0].contains("Cookie:"));
     EXPECT_TRUE(peer.requests[1].contains("\r\nCookie: session=abc\r\n")) << peer.requests[1].constData();
+}
+
+// The session the server hands out anew goes with the very next request,
+// whichever client the answer came to: the tray's own client, or the admin
+// client that shares its jar.
+TEST(LocalHttpClient, SendsANewCookieFromTheServerWithTheNextRequest)
+{
+    for (const bool throughTheAdminClient : {false, true}) {
+        ScriptedPeer peer([](int request) {
+            const QByteArray session = request == 0 ? "abc" : "def";  // requests 0 and 2 log in
+            return request % 2 == 0 ? ok("in", "Set-Cookie: session=" + session + "; Path=/; HttpOnly\r\n") : ok("again");
+        });
+        CachingCookieJar jar;
+        LocalHttpClient client(5s);
+        client.setCookieJar(&jar);
+        QNetworkAccessManager adminClient;
+        adminClient.setProxy(QNetworkProxy::NoProxy);
+        adminClient.setCookieJar(&jar);
+        jar.setParent(nullptr);  // the stack owns it
+        get(client, peer.url(QStringLiteral("/admin/api/login")));
+        get(client, peer.url(QStringLiteral("/admin/api/stats")));
+        if (throughTheAdminClient) {
+            std::unique_ptr<QNetworkReply> reply(adminClient.get(QNetworkRequest(peer.url(QStringLiteral("/admin/api/login")))));
+            ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }));
+        } else {
+            get(client, peer.url(QStringLiteral("/admin/api/login")));
+        }
+        get(client, peer.url(QStringLiteral("/admin/api/stats")));
+        ASSERT_EQ(peer.requests.size(), 4) << throughTheAdminClient;
+        EXPECT_TRUE(peer.requests[1].contains("\r\nCookie: session=abc\r\n")) << peer.requests[1].constData();
+        EXPECT_TRUE(peer.requests[3].contains("\r\nCookie: session=def\r\n")) << peer.requests[3].constData();
+    }
 }
 
 namespace {
