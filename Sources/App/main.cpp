@@ -10,6 +10,7 @@
 #include "Config/InstanceLock.h"
 #include "Shared/DesktopSession.h"
 #include "Shared/Log.h"
+#include "Shared/PendingActivation.h"
 #include "Shared/VornError.h"
 
 #include <QApplication>
@@ -80,6 +81,11 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "%s\n", qPrintable(problem));
         return 1;
     }
+    // The launcher's token is for the window this start brings forward (Qt
+    // would otherwise spend it on whichever window it activates first); its
+    // startup id stays for Qt, which puts it on the first window shown.
+    PendingActivation::offer(ActivationToken::fromEnvironment());
+    qunsetenv("XDG_ACTIVATION_TOKEN");
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Vorn"));
     QApplication::setApplicationName(QStringLiteral("Vorn"));
@@ -100,7 +106,9 @@ int main(int argc, char* argv[])
     };
     AppDelegate delegate(AppSeams::standard(), factories);
     delegate.setSingleInstance(&instance);
-    instance.received = [&delegate](const QStringList& forwarded) { delegate.handOver(forwarded); };
+    instance.received = [&delegate](const QStringList& forwarded, const ActivationToken& token) {
+        delegate.handOver(forwarded, token);
+    };
     delegate.applicationWillFinishLaunching();
     QTimer::singleShot(0, &delegate, [&delegate, arguments] { delegate.applicationDidFinishLaunching(arguments); });
     return app.exec();
