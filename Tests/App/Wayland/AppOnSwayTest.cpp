@@ -223,6 +223,9 @@ TEST_P(ActivationOnSway, TheMainWindowComesForwardOrAsksForAttention)
         << "neither focused nor urgent: " << QJsonDocument(mainWindow().value_or(QJsonObject())).toJson().toStdString()
         << vorn->log().toStdString();
     // The token the user's action gave, not one the application asked for itself.
+    // For review: the main window in front of the launcher that gave the token.
+    if (GetParam().ask == Ask::secondStart && GetParam().withToken && !GetParam().otherWorkspace)
+        screenshot(QStringLiteral("sway-1600x1000-main-window-forward.png"), rectOf(mainWindow().value_or(QJsonObject())).center());
     if (GetParam().withToken) {
         EXPECT_TRUE(waitUntil([&] { return vorn->log().contains(QLatin1String("comes forward with the token it was given")); }, 10s))
             << vorn->log().toStdString();
