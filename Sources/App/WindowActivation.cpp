@@ -62,4 +62,6 @@ void WindowActivation::activate(QWidget* window)
 void WindowActivation::dropUnused()
 {
     StartupNotification::complete(PendingActivation::take().startupId);
+    // Nor may Qt spend a launch's token, long expired, on a later window.
+    qunsetenv("XDG_ACTIVATION_TOKEN");
 }

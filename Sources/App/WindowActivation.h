@@ -14,7 +14,7 @@ class QWidget;
 class WindowActivation {
 public:
     static void activate(QWidget* window);
-    // For a request that brought no window forward: drops its token and ends
-    // the launcher's startup notification.
+    // Once a request (or the launch) is done: drops a token no window took
+    // and ends the launcher's startup notification.
     static void dropUnused();
 };

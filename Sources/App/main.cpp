@@ -81,11 +81,11 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "%s\n", qPrintable(problem));
         return 1;
     }
-    // The launcher's token is for the window this start brings forward (Qt
-    // would otherwise spend it on whichever window it activates first); its
-    // startup id stays for Qt, which puts it on the first window shown.
+    // The launcher's token is for the window this start brings forward. Qt
+    // reads both variables too: it puts the startup id on the first window
+    // shown, and spends the token on the first window it activates (the
+    // first-run window, the shell-path question) if that comes first.
     PendingActivation::offer(ActivationToken::fromEnvironment());
-    qunsetenv("XDG_ACTIVATION_TOKEN");
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Vorn"));
     QApplication::setApplicationName(QStringLiteral("Vorn"));
