@@ -4,6 +4,7 @@
 #include "App/RelaunchHelper.h"
 #include "App/SingleInstance.h"
 #include "App/WelcomeFlow.h"
+#include "App/WindowActivation.h"
 #include "AppView/AppView.h"
 #include "AppView/AskAIControlling.h"
 #include "Config/ShellEnvWriter.h"
@@ -15,6 +16,7 @@
 #include "Server/SignalHandlers.h"
 #include "Shared/Localized.h"
 #include "Shared/Log.h"
+#include "Shared/PendingActivation.h"
 #include "Shared/PendingWrites.h"
 #include "Shared/TestHarness.h"
 #include "Widgets/WindowPlacement.h"
@@ -100,6 +102,8 @@ QCoro::Task<> AppDelegate::launch(LaunchArguments arguments)
     openAssistants(arguments);
     if (arguments.mainWindowLink)
         bringForward();
+    // A tray-only start shows no window that would end the launcher's busy cursor.
+    WindowActivation::dropUnused();
 }
 
 QCoro::Task<> AppDelegate::launchSteps()
@@ -321,7 +325,7 @@ void AppDelegate::presentAppView()
         m_mainWindow->setWindowState(m_mainWindow->windowState() & ~Qt::WindowMinimized);
     m_mainWindow->show();
     m_mainWindow->raise();
-    m_mainWindow->activateWindow();
+    WindowActivation::activate(m_mainWindow);
 }
 
 void AppDelegate::keepTaskbarEntryAfterLaunch()
@@ -363,8 +367,9 @@ void AppDelegate::hideWindowsAndDropDockIcon()
     m_dockPolicy.hideWindowsAndDropDockIcon();
 }
 
-void AppDelegate::handOver(const QStringList& arguments)
+void AppDelegate::handOver(const QStringList& arguments, const ActivationToken& token)
 {
+    PendingActivation::offer(token);
     const LaunchArguments request = LaunchArguments::parse(arguments);
     if (request.quit) {
         quit();
@@ -373,6 +378,9 @@ void AppDelegate::handOver(const QStringList& arguments)
     openAssistants(request);
     if (request.bringsForward())
         bringForward();
+    // A request that brought no window forward (an assistant, a link that
+    // opens nothing) still ends the launcher's busy cursor.
+    WindowActivation::dropUnused();
 }
 
 void AppDelegate::openAssistants(const LaunchArguments& arguments)
@@ -404,7 +412,7 @@ void AppDelegate::bringForward()
 {
     // While the first-run window is open it is what the user is working in.
     if (m_welcome) {
-        m_welcome->show();
+        m_welcome->bringForward();
         return;
     }
     presentAppView();

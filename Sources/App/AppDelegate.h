@@ -8,6 +8,7 @@
 #include "App/StartupNoticeAlert.h"
 #include "AppView/AppServices.h"
 #include "Server/ServerControlHandler.h"
+#include "Shared/ActivationToken.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -73,8 +74,9 @@ public:
     // "--quit" quits, "--ask" and "--talk" open the panel and the card, and
     // a start that asks nothing else (or "vornapp://main") brings the
     // application forward: the first-run window while it is open, else the
-    // main window.
-    void handOver(const QStringList& arguments);
+    // main window. `token` is what the later start's launcher gave it; the
+    // window it brings forward takes the keyboard with it.
+    void handOver(const QStringList& arguments, const ActivationToken& token = {});
 
     // A request to end the application; `reason` is the system's, if any.
     void requestTermination(std::optional<QuitGate::Reason> reason = std::nullopt);

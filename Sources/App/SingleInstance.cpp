@@ -34,16 +34,26 @@ constexpr qint64 kMaxMessageBytes = 64 * 1024;
 const char kAcknowledgement = '\n';
 const char kConfirmation = '\n';
 
-// One line of arguments separated by NUL bytes, ended by a newline.
-QByteArray encode(const QStringList& arguments)
+struct Request {
+    QStringList arguments;
+    ActivationToken token;
+};
+
+// One line ended by a newline: the Wayland token, the startup id, then the
+// arguments, separated by NUL bytes.
+QByteArray encode(const Request& request)
 {
-    return arguments.join(QChar(u'\0')).toUtf8() + '\n';
+    const QStringList fields = QStringList {request.token.wayland, request.token.startupId} + request.arguments;
+    return fields.join(QChar(u'\0')).toUtf8() + '\n';
 }
 
-QStringList decode(QByteArray line)
+Request decode(QByteArray line)
 {
     line.chop(1);
-    return QString::fromUtf8(line).split(QChar(u'\0'), Qt::KeepEmptyParts);
+    QStringList fields = QString::fromUtf8(line).split(QChar(u'\0'), Qt::KeepEmptyParts);
+    while (fields.size() < 2)
+        fields << QString();
+    return {fields.mid(2), {fields.at(0), fields.at(1)}};
 }
 
 int msecsUntil(Clock::time_point deadline)
@@ -148,11 +158,12 @@ QString SingleInstance::defaultSocketPath()
 SingleInstance::Claim SingleInstance::claim(const QStringList& arguments, std::chrono::milliseconds answerTime)
 {
     const Clock::time_point deadline = Clock::now() + answerTime;
+    const QByteArray message = encode({arguments, ActivationToken::fromEnvironment()});
     for (;;) {
         m_lock = InstanceLock::tryAcquire(m_lockPath);
         if (m_lock.isLocked())
             return Claim::primary;
-        if (send(arguments, deadline))
+        if (send(message, deadline))
             return Claim::handedOver;
         if (Clock::now() >= deadline)
             return Claim::noAnswer;
@@ -164,10 +175,10 @@ SingleInstance::Claim SingleInstance::claim(const QStringList& arguments, std::c
 // instance answers once its main thread is free, and the arguments are sent
 // only once. Past the deadline the connection is closed unconfirmed, and the
 // holder drops what it reads from it.
-bool SingleInstance::send(const QStringList& arguments, Clock::time_point deadline) const
+bool SingleInstance::send(const QByteArray& message, Clock::time_point deadline) const
 {
     Connection connection(m_socketPath, deadline);
-    if (!connection.isOpen() || !connection.writeAll(encode(arguments)))
+    if (!connection.isOpen() || !connection.writeAll(message))
         return false;
     if (connection.readByte() != kAcknowledgement)
         return false;
@@ -197,7 +208,7 @@ void SingleInstance::acceptConnection()
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         // The arguments, once read and acknowledged; carried out only when
         // the sender confirms that it is still waiting.
-        auto pending = std::make_shared<std::optional<QStringList>>();
+        auto pending = std::make_shared<std::optional<Request>>();
         connect(socket, &QLocalSocket::disconnected, socket, [socket, pending] {
             if (pending->has_value())
                 qCInfo(lcApp) << "Vorn: a later start gave up before its request was taken; dropped";
@@ -218,14 +229,14 @@ void SingleInstance::acceptConnection()
                     socket->abort();
                     return;
                 }
-                const QStringList arguments = **pending;
+                const Request request = **pending;
                 pending->reset();
                 socket->disconnectFromServer();
                 // Handled once this socket's signal has returned: "--quit"
                 // closes the server, which owns the socket.
-                QMetaObject::invokeMethod(this, [this, arguments] {
+                QMetaObject::invokeMethod(this, [this, request] {
                     if (received)
-                        received(arguments);
+                        received(request.arguments, request.token);
                 }, Qt::QueuedConnection);
                 return;
             }

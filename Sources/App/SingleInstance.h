@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Config/InstanceLock.h"
+#include "Shared/ActivationToken.h"
 
 #include <QObject>
 #include <QStringList>
@@ -14,8 +15,8 @@ class QLocalServer;
 // One running Vorn per user. The running application holds the instance lock
 // for its whole life and listens on a user-only local socket in the
 // application's private folder; a later process that cannot take the lock
-// hands its arguments (such as "vornapp://main" or "--quit") over that socket
-// and ends. Only the lock holder creates or removes the socket, so a stopped
+// hands its arguments (such as "vornapp://main" or "--quit") over that socket,
+// with the activation token its launcher gave it, and ends. Only the lock holder creates or removes the socket, so a stopped
 // or busy instance is never replaced by a second one.
 class SingleInstance : public QObject {
     Q_OBJECT
@@ -31,7 +32,8 @@ public:
     explicit SingleInstance(QString socketPath, QString lockPath = InstanceLock::path(), QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // Takes the lock, or hands `arguments` to the instance that holds it,
+    // Takes the lock, or hands `arguments` (and this process's activation
+    // token) to the instance that holds it,
     // trying again until `answerTime` has passed (an instance that is just
     // starting has the lock before it listens; one that is ending lets go of
     // it once its server is reaped).
@@ -43,14 +45,15 @@ public:
     // process ends.
     void close();
 
-    // Arguments a later process handed over, delivered on a later turn of the
-    // event loop (so a handler may end the application).
-    std::function<void(const QStringList& arguments)> received;
+    // Arguments a later process handed over, with the token its launcher gave
+    // it, delivered on a later turn of the event loop (so a handler may end
+    // the application).
+    std::function<void(const QStringList& arguments, const ActivationToken& token)> received;
 
     static QString defaultSocketPath();
 
 private:
-    bool send(const QStringList& arguments, std::chrono::steady_clock::time_point deadline) const;
+    bool send(const QByteArray& message, std::chrono::steady_clock::time_point deadline) const;
     void acceptConnection();
 
     QString m_socketPath;

@@ -9,6 +9,8 @@ class WelcomeFlow : public QObject {
 public:
     using QObject::QObject;
     virtual void show() = 0;
+    // Shows it again and gives it the keyboard, as a later start asks.
+    virtual void bringForward() { show(); }
 
 signals:
     void willClose();

@@ -1,5 +1,6 @@
 #include "App/WelcomeWizard.h"
 
+#include "App/WindowActivation.h"
 #include "Welcome/WelcomeWindow.h"
 #include "Welcome/WelcomeWindowController.h"
 #include "Widgets/WindowPlacement.h"
@@ -27,4 +28,10 @@ void WelcomeWizard::show()
     // Its footer, with the buttons and every message, stays on a short screen.
     if (first)
         WindowPlacement::follow(window->window());
+}
+
+void WelcomeWizard::bringForward()
+{
+    show();
+    WindowActivation::activate(window->window());
 }

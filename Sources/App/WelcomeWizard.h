@@ -19,6 +19,7 @@ public:
     ~WelcomeWizard() override;
 
     void show() override;
+    void bringForward() override;
     WelcomeWindowController& controller() const { return *window; }
 
 private:

@@ -10,6 +10,7 @@
 #include "Config/InstanceLock.h"
 #include "Shared/DesktopSession.h"
 #include "Shared/Log.h"
+#include "Shared/PendingActivation.h"
 #include "Shared/VornError.h"
 
 #include <QApplication>
@@ -80,6 +81,11 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "%s\n", qPrintable(problem));
         return 1;
     }
+    // The launcher's token is for the window this start brings forward. Qt
+    // reads both variables too: it puts the startup id on the first window
+    // shown, and spends the token on the first window it activates (the
+    // first-run window, the shell-path question) if that comes first.
+    PendingActivation::offer(ActivationToken::fromEnvironment());
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Vorn"));
     QApplication::setApplicationName(QStringLiteral("Vorn"));
@@ -100,7 +106,9 @@ int main(int argc, char* argv[])
     };
     AppDelegate delegate(AppSeams::standard(), factories);
     delegate.setSingleInstance(&instance);
-    instance.received = [&delegate](const QStringList& forwarded) { delegate.handOver(forwarded); };
+    instance.received = [&delegate](const QStringList& forwarded, const ActivationToken& token) {
+        delegate.handOver(forwarded, token);
+    };
     delegate.applicationWillFinishLaunching();
     QTimer::singleShot(0, &delegate, [&delegate, arguments] { delegate.applicationDidFinishLaunching(arguments); });
     return app.exec();

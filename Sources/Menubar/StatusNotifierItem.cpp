@@ -2,6 +2,7 @@
 
 #include "Menubar/DBusMenuExporter.h"
 #include "Menubar/StatusNotifierWatch.h"
+#include "Shared/PendingActivation.h"
 
 #include <QCoreApplication>
 #include <QDBusMessage>
@@ -187,3 +188,8 @@ void StatusNotifierItem::ContextMenu(int x, int y)
 }
 
 void StatusNotifierItem::Scroll(int, const QString&) {}
+
+void StatusNotifierItem::ProvideXdgActivationToken(const QString& token)
+{
+    PendingActivation::offer({token, {}});
+}

@@ -78,6 +78,9 @@ public slots:
     Q_SCRIPTABLE void SecondaryActivate(int x, int y);
     Q_SCRIPTABLE void ContextMenu(int x, int y);
     Q_SCRIPTABLE void Scroll(int delta, const QString& orientation);
+    // A host sends this just before a click's call: the window the click
+    // opens may take the keyboard with it (a Wayland activation token).
+    Q_SCRIPTABLE void ProvideXdgActivationToken(const QString& token);
 
 signals:
     Q_SCRIPTABLE void NewTitle();

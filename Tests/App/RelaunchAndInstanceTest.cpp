@@ -8,6 +8,7 @@
 #include "App/SingleInstance.h"
 #include "Config/AppConfig.h"
 #include "Config/InstanceLock.h"
+#include "Shared/ActivationToken.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -72,14 +74,23 @@ TEST(RelaunchHelper, GivesUpWhenTheProcessOutlivesItsTests)
     waiting.waitForFinished();
 }
 
-TEST(SingleInstance, ALaterStartHandsItsArgumentsToTheRunningOneOverAUserOnlySocket)
+// What the launcher gave the later start (nothing, or a Wayland token and an
+// X11 startup id) goes over with its arguments, so the running one can bring
+// a window forward with it.
+class SingleInstanceHandOver : public ::testing::TestWithParam<ActivationToken> {};
+
+TEST_P(SingleInstanceHandOver, ALaterStartHandsItsArgumentsAndItsLaunchersTokenToTheRunningOneOverAUserOnlySocket)
 {
     TempHome home;
     const QString path = home.file(QStringLiteral("private/instance.sock"));
     const QString lock = home.file(QStringLiteral("private/instance.lock"));
     SingleInstance running(path, lock);
     QList<QStringList> received;
-    running.received = [&](const QStringList& arguments) { received << arguments; };
+    std::optional<ActivationToken> token;
+    running.received = [&](const QStringList& arguments, const ActivationToken& given) {
+        received << arguments;
+        token = given;
+    };
     ASSERT_EQ(running.claim({QStringLiteral("vorn")}), SingleInstance::Claim::primary)
         << "the first start becomes the running one";
     ASSERT_TRUE(running.listen());
@@ -90,6 +101,9 @@ TEST(SingleInstance, ALaterStartHandsItsArgumentsToTheRunningOneOverAUserOnlySoc
     ASSERT_EQ(::stat(QFile::encodeName(home.file(QStringLiteral("private"))).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 
+    const auto variable = [](const QString& value) { return value.isEmpty() ? std::nullopt : std::optional(value.toUtf8()); };
+    home.setEnv("XDG_ACTIVATION_TOKEN", variable(GetParam().wayland));
+    home.setEnv("DESKTOP_STARTUP_ID", variable(GetParam().startupId));
     // The later start blocks on its exchange, so it runs beside this loop.
     std::atomic<SingleInstance::Claim> claim = SingleInstance::Claim::primary;
     std::thread second([&] {
@@ -100,11 +114,19 @@ TEST(SingleInstance, ALaterStartHandsItsArgumentsToTheRunningOneOverAUserOnlySoc
     second.join();
     EXPECT_EQ(claim, SingleInstance::Claim::handedOver);
     EXPECT_EQ(received, (QList<QStringList> {{QStringLiteral("vorn"), QStringLiteral("vornapp://main")}}));
+    ASSERT_TRUE(token);
+    EXPECT_EQ(token->wayland, GetParam().wayland);
+    EXPECT_EQ(token->startupId, GetParam().startupId);
 
     running.close();
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_TRUE(InstanceLock::isHeld(lock)) << "the lock lasts as long as the instance, past its socket";
 }
+
+INSTANTIATE_TEST_SUITE_P(Tokens, SingleInstanceHandOver,
+                         ::testing::Values(ActivationToken {},
+                                           ActivationToken {QStringLiteral("e1c4-wayland token"),
+                                                            QStringLiteral("launcher-42_TIME1234")}));
 
 TEST(SingleInstance, ASocketFileLeftByAnEndedProcessIsTakenOver)
 {

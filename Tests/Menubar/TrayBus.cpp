@@ -327,4 +327,13 @@ void TrayBus::activate(const QString& service)
     m_bus->call(call, QDBus::Block, 5000);
 }
 
+void TrayBus::provideActivationToken(const QString& service, const QString& token)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/StatusNotifierItem"),
+                                                       QStringLiteral("org.kde.StatusNotifierItem"),
+                                                       QStringLiteral("ProvideXdgActivationToken"));
+    call << token;
+    m_bus->call(call, QDBus::Block, 5000);
+}
+
 #include "TrayBus.moc"

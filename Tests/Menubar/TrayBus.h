@@ -73,6 +73,9 @@ public:
     void click(const QString& service, int id);
     // A left click on the item's icon, as a host sends it.
     void activate(const QString& service);
+    // What a host on Wayland sends before a click's call: a token the window
+    // that the click opens may take the keyboard with.
+    void provideActivationToken(const QString& service, const QString& token);
 
 private:
     friend class TrayWatcher;

@@ -117,6 +117,8 @@ SwayDesktop::SwayDesktop(const char* resolution)
 
 SwayDesktop::~SwayDesktop()
 {
+    m_keyboard.kill();
+    m_keyboard.waitForFinished(5000);
     if (m_sway.state() == QProcess::NotRunning)
         return;
     m_sway.terminate();
@@ -162,13 +164,29 @@ std::optional<QJsonObject> SwayDesktop::workspaceOf(const QString& title) const
     return std::nullopt;
 }
 
+QProcessEnvironment SwayDesktop::clientEnvironment() const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("WAYLAND_DISPLAY"), m_socket);
+    return environment;
+}
+
+bool SwayDesktop::addKeyboard()
+{
+    m_keyboard.setProcessEnvironment(clientEnvironment());
+    // It types nothing and waits: the keyboard stays as long as it runs.
+    m_keyboard.start(QStringLiteral("wtype"), {QStringLiteral("-s"), QStringLiteral("3600000"), QString()});
+    if (!m_keyboard.waitForStarted())
+        return false;
+    // The seat announces its keyboard once the device is made.
+    return !m_keyboard.waitForFinished(500);
+}
+
 bool SwayDesktop::screenshot(const QString& path) const
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QProcess grim;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("WAYLAND_DISPLAY"), m_socket);
-    grim.setProcessEnvironment(environment);
+    grim.setProcessEnvironment(clientEnvironment());
     grim.start(QStringLiteral("grim"), {path});
     return grim.waitForFinished(int(scaledTimeout(20s).count())) && grim.exitCode() == 0;
 }

@@ -36,10 +36,16 @@ public:
     std::optional<QJsonObject> workspaceOf(const QString& title) const;
     // The whole output as a PNG at `path` (grim).
     bool screenshot(const QString& path) const;
+    // A virtual keyboard that lasts until the desktop ends (wtype), so the
+    // seat has a keyboard whose focus moves between windows.
+    bool addKeyboard();
+    // The environment of a client of this desktop.
+    QProcessEnvironment clientEnvironment() const;
 
 private:
     QTemporaryDir m_dir;
     QProcess m_sway;
+    QProcess m_keyboard;
     QString m_socket;
     QString m_ipc;
     QString m_unavailable;

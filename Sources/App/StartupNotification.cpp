@@ -1,0 +1,64 @@
+#include "App/StartupNotification.h"
+
+#include "AskAI/X11Keyboard.h"
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+xcb_atom_t atomNamed(xcb_connection_t* connection, const char* name)
+{
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+// A value with a space, a quote or a backslash goes in quotes, those two escaped.
+QByteArray quoted(const QByteArray& value)
+{
+    if (!value.contains(' ') && !value.contains('"') && !value.contains('\\'))
+        return value;
+    QByteArray escaped = value;
+    escaped.replace('\\', "\\\\").replace('"', "\\\"");
+    return '"' + escaped + '"';
+}
+
+}
+
+QByteArray StartupNotification::removeMessage(const QString& startupId)
+{
+    return "remove: ID=" + quoted(startupId.toUtf8());
+}
+
+void StartupNotification::complete(const QString& startupId)
+{
+    xcb_connection_t* connection = X11Keyboard::connection();
+    if (startupId.isEmpty() || !connection)
+        return;
+    const xcb_window_t root = X11Keyboard::rootWindow();
+    // The messages name a window of the sender's, made for them alone.
+    const xcb_window_t sender = xcb_generate_id(connection);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, sender, root, -1, -1, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    const xcb_atom_t begin = atomNamed(connection, "_NET_STARTUP_INFO_BEGIN");
+    const xcb_atom_t more = atomNamed(connection, "_NET_STARTUP_INFO");
+    // The text with its terminating NUL, in pieces of 20 bytes: the first
+    // of type BEGIN, the rest continuing it.
+    const QByteArray text = removeMessage(startupId) + '\0';
+    for (qsizetype offset = 0; offset < text.size(); offset += 20) {
+        xcb_client_message_event_t event {};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 8;
+        event.window = sender;
+        event.type = offset == 0 ? begin : more;
+        std::memcpy(event.data.data8, text.constData() + offset, size_t(std::min<qsizetype>(20, text.size() - offset)));
+        xcb_send_event(connection, 0, root, XCB_EVENT_MASK_PROPERTY_CHANGE, reinterpret_cast<const char*>(&event));
+    }
+    xcb_destroy_window(connection, sender);
+    xcb_flush(connection);
+}

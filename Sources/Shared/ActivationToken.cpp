@@ -1,0 +1,8 @@
+#include "Shared/ActivationToken.h"
+
+#include <QtGlobal>
+
+ActivationToken ActivationToken::fromEnvironment()
+{
+    return {qEnvironmentVariable("XDG_ACTIVATION_TOKEN"), qEnvironmentVariable("DESKTOP_STARTUP_ID")};
+}
