@@ -7,6 +7,9 @@
 //   - the worst delay from a key press (posted from another thread, as the
 //     window system delivers it) to the prompt's paint while that answer
 //     streams and until the panel shows all of it;
+//   - how many samples of the transcript's viewport, taken every 50 ms while
+//     the answer streams, showed nothing but the background although the
+//     answer had text there (blank frames);
 //   - the idle share again, with the long answer open.
 #include "AskAI/AskAIController.h"
 #include "AskAI/AskAIStore.h"
@@ -15,8 +18,12 @@
 #include "AskAI/Views/AskAIPanelView.h"
 #include "AskAI/Views/AskAIPanelWindow.h"
 #include "AskAI/PacedChatStream.h"
+#include "Support/BlankImage.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
 #include <QCoroTimer>
 #include <QElapsedTimer>
 #include <QInputDevice>
@@ -32,6 +39,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -127,6 +135,39 @@ private:
     std::vector<Clock::time_point> handled;
 };
 
+// Samples what the window system was last given of the transcript's viewport
+// (the window's backing store, as the screen shows it) while the answer
+// streams; a sample showing one colour only is blank.
+class BlankFrames : public QObject {
+public:
+    BlankFrames(QWidget& viewport, std::function<bool()> hasText) : port(viewport), hasText(std::move(hasText))
+    {
+        connect(&sampling, &QTimer::timeout, this, &BlankFrames::sample);
+        sampling.start(50);
+    }
+    void stop() { sampling.stop(); }
+    int samples = 0;
+    int blanks = 0;
+
+private:
+    void sample()
+    {
+        if (!hasText())
+            return;
+        const QPoint at = port.mapTo(port.window(), QPoint(0, 0));
+        const QImage image = QGuiApplication::primaryScreen()
+                                 ->grabWindow(port.window()->winId(), at.x(), at.y(), port.width(), port.height())
+                                 .toImage();
+        ++samples;
+        if (isBlank(image))
+            ++blanks;
+    }
+
+    QWidget& port;
+    std::function<bool()> hasText;
+    QTimer sampling;
+};
+
 // Runs the event loop for a while, sleeping while nothing happens.
 void runFor(std::chrono::milliseconds time)
 {
@@ -141,7 +182,7 @@ void waitForAnswer(AskAIController& controller)
         runFor(10ms);
 }
 
-// A local server's pace: token-sized chunks, 2,000 a second (about 48 KB/s).
+// A local server's pace: token-sized chunks, 2,000 a second (about 48 KB/s) unless given.
 constexpr int kChunksPerSecond = 2000;
 
 void ask(AskAIController& controller, const QString& answer, std::shared_ptr<PacedChatStream> stream = {})
@@ -186,15 +227,23 @@ int main(int argc, char** argv)
                 idleShareOver(10s));
 
     // 2. and 3. A 5 MB answer while the user types.
-    // The size in megabytes may be given as the first argument (5 by default).
+    // The size in megabytes may be given as the first argument (5 by default),
+    // the pace in chunks of 24 characters a second as the second.
     const double megabytes = argc > 1 ? std::atof(argv[1]) : 5.0;
+    const int chunksPerSecond = argc > 2 ? std::atoi(argv[2]) : kChunksPerSecond;
     const QString big = PacedChatStream::answerOf(qsizetype(megabytes * 1024 * 1024));
-    auto stream = std::make_shared<PacedChatStream>(big, kChunksPerSecond);
+    auto stream = std::make_shared<PacedChatStream>(big, chunksPerSecond);
     Activity activity(*panel.content()->transcriptArea());
     Keystrokes keys(*panel.content()->promptField());
+    // Once the answer has more than a viewport of text, the viewport should show some.
+    BlankFrames frames(*panel.content()->transcriptArea()->viewport(), [&] {
+        const auto& turns = controller.conversation().turns();
+        return !turns.isEmpty() && turns.last().answer.size() >= 2000;
+    });
     const auto started = Clock::now();
     ask(controller, big, stream);
     waitForAnswer(controller);
+    frames.stop();
     const auto streamed = Clock::now();
     // The keys go on until the whole answer is shown.
     while (Clock::now() - activity.last < 500ms)
@@ -203,12 +252,14 @@ int main(int argc, char** argv)
     const double toIdle = std::chrono::duration<double, std::milli>(activity.last - stream->lastChunk()).count();
     std::vector<double> delays = keys.delays;
     std::sort(delays.begin(), delays.end());
-    std::printf("%.1f MB answer (%lld characters): streamed in %.2f s; last chunk to idle panel %.1f ms\n",
-                megabytes, static_cast<long long>(big.size()),
+    std::printf("%.1f MB answer (%lld characters) at %d chunks a second (%.0f KB/s): streamed in %.2f s; "
+                "last chunk to idle panel %.1f ms\n",
+                megabytes, static_cast<long long>(big.size()), chunksPerSecond, chunksPerSecond * 24 / 1000.0,
                 std::chrono::duration<double>(streamed - started).count(), toIdle);
     if (!delays.empty())
         std::printf("keystroke to paint until it is all shown: %zu keys, median %.1f ms, worst %.1f ms (target under 50 ms)\n",
                     delays.size(), delays[delays.size() / 2], delays.back());
+    std::printf("blank transcript samples while streaming: %d of %d (target 0)\n", frames.blanks, frames.samples);
     std::printf("answer shown: %s\n",
                 controller.conversation().turns().last().answer.size() == big.size() ? "whole" : "INCOMPLETE");
     // 4. The panel left open with the long answer.

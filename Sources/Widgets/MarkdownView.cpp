@@ -174,15 +174,19 @@ void MarkdownView::buildSlice()
     // The view shows what was built at most every so often while more is to
     // come. Showing it costs about as much as building it, so it takes a pass
     // of the event loop of its own: input waits for one or the other, not both.
-    const bool due = touched >= 0 && (!announced.isValid() || announced.elapsed() >= announceMilliseconds);
+    // A new group at the end the area follows is shown on the next pass, with
+    // its first block: a holder costs more to show the more blocks it has.
+    // Once the area no longer follows that end, it waits for its turn.
+    newEnd = newEnd && followsEnd();
+    const bool due = touched >= 0 && (newEnd || !announced.isValid() || announced.elapsed() >= announceMilliseconds);
     if (due || queue.isEmpty()) {
-        announce();
+        announce(sliceMilliseconds);
     } else {
         QElapsedTimer clock;
         clock.start();
         do
             buildNext(true);
-        while (!queue.isEmpty() && clock.elapsed() < sliceMilliseconds);
+        while (!queue.isEmpty() && clock.elapsed() < sliceMilliseconds && !newEnd);
     }
     keepAnchor(before);
     if (!queue.isEmpty() || touched >= 0 || reviewDue || current < blocks.size() || blocks.waitingSize() > 0)

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 class MarkdownBlockView;
@@ -169,10 +170,12 @@ private:
     bool rewritesStale(qsizetype index, cmark_node* node);
     QWidget* newBlock(cmark_node* node, MarkdownBlockView* view, Segments& block);
     void addToGroup(qsizetype index, int gapAbove);
-    void announce();
+    // Shows what was built; with a budget in milliseconds, as much as fits in it.
+    void announce(int budget = -1);
     bool cutsCode(cmark_node* node) const;
     void fillSegments(Segments& block, cmark_node* node);
-    void placeStaged();
+    // Places staged blocks until `spent` (one at least); false when some are left.
+    bool placeStaged(const std::function<bool()>& spent);
     void placeHolder(qsizetype group);
     void learnFrom(qsizetype group);
     void unload(qsizetype group, bool remembers);
@@ -206,6 +209,7 @@ private:
     bool reviewDue = false;
     bool appending = false;               // the text was last appended to, not set
     bool filling = false;                 // building what a scroll landed on
+    bool newEnd = false;                  // a new group at the followed end wants to be shown
     bool userScrolls = false;             // the user moved the scroll bar: its next move is theirs
     QTimer building;
     QElapsedTimer announced;

@@ -3,6 +3,8 @@
 #include "Widgets/MarkdownColumnLayout.h"
 #include "Widgets/MarkdownPlaceholder.h"
 
+#include <QElapsedTimer>
+
 #include <algorithm>
 #include <cmath>
 
@@ -20,6 +22,9 @@ void MarkdownView::addToGroup(qsizetype index, int gap)
     if (!group.holder) {
         group.holder = new QWidget;
         new MarkdownColumnLayout(group.holder);
+        // A group past the shown end of a followed text takes no room until
+        // it is shown: shown with its first block, it only adds that block.
+        newEnd = newEnd || (group.pending && followsEnd());
     }
     auto* layout = static_cast<MarkdownColumnLayout*>(group.holder->layout());
     if (index > 0)
@@ -28,20 +33,27 @@ void MarkdownView::addToGroup(qsizetype index, int gap)
     layout->addWidget(built[index].widget);
 }
 
-void MarkdownView::announce()
+void MarkdownView::announce(int budget)
 {
     if (touched < 0)
         return;
-    announced.start();
-    placeStaged();
+    QElapsedTimer clock;
+    clock.start();
+    // Placing widgets into the window is the dearest part of showing them:
+    // with a budget, what it does not reach is placed on the next pass.
+    const auto spent = [&] { return budget >= 0 && clock.elapsed() >= budget; };
+    bool whole = placeStaged(spent);
     // A group of a text being appended to stands in with the blocks it has:
     // the text keeps adding to the groups at its end, which would otherwise
     // show nothing but their placeholders until it stopped. Any other stands
     // in once whole, so that a scroll's end does not move as its blocks come.
-    for (qsizetype group = 0; group < groups.size(); ++group) {
+    for (qsizetype group = 0; whole && group < groups.size(); ++group) {
         const Group& each = groups[group];
-        if (each.holder && !each.placed && each.built > 0 && (appending || isComplete(group)))
-            placeHolder(group);
+        if (each.holder && !each.placed && each.built > 0 && (appending || isComplete(group))) {
+            whole = !spent();
+            if (whole)
+                placeHolder(group);
+        }
     }
     // Only the groups from the first changed block on are measured again.
     for (qsizetype group = groupOf(touched); group < groups.size(); ++group) {
@@ -50,7 +62,13 @@ void MarkdownView::announce()
             holder->updateGeometry();
         }
     }
-    touched = -1;
+    if (whole) {
+        touched = -1;
+        newEnd = false;
+        announced.start();
+    } else {
+        announced.invalidate();
+    }
     column->invalidate();
     updateGeometry();
 }
@@ -60,10 +78,12 @@ void MarkdownView::announce()
 // appended to); blocks that come later are appended to it.
 // Showing a widget in a shown holder lays out every layout above it again,
 // so a holder takes a larger batch hidden and is shown once.
-void MarkdownView::placeStaged()
+bool MarkdownView::placeStaged(const std::function<bool()>& spent)
 {
     QList<QWidget*> hidden;
-    for (const Staged& block : std::as_const(staged)) {
+    qsizetype placed = 0;
+    for (; placed < staged.size() && (placed == 0 || !spent()); ++placed) {
+        const Staged& block = staged[placed];
         QWidget* holder = groups[groupOf(block.index)].holder;
         auto* layout = static_cast<MarkdownColumnLayout*>(holder->layout());
         if (staged.size() > 2 && holder->isVisible()) {
@@ -82,9 +102,10 @@ void MarkdownView::placeStaged()
         if (shows)
             widget->show();
     }
-    staged.clear();
+    staged.remove(0, placed);
     for (QWidget* holder : std::as_const(hidden))
         holder->show();
+    return staged.isEmpty();
 }
 
 void MarkdownView::placeHolder(qsizetype index)

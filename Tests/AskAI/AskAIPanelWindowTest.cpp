@@ -8,6 +8,7 @@
 #include "AskAI/Views/AskAITurnView.h"
 #include "Widgets/MarkdownView.h"
 
+#include "Support/BlankImage.h"
 #include "Support/DevServer.h"
 #include "Support/RunTask.h"
 #include "Theme/ThemeText.h"
@@ -291,19 +292,6 @@ TEST_F(AskAIPanelWindowTest, TheWindowGrowsWithAPromptOfManyLines)
     EXPECT_EQ(panel.height(), empty + rowGrowth + 5 * line);
     controller.setDraft(QString());
     ASSERT_TRUE(waitUntil([&] { return panel.height() == empty; }, 2s)) << panel.height();
-}
-
-// A transcript showing text has more than one colour: one shown as nothing
-// but its background is blank.
-bool isBlank(const QImage& image)
-{
-    const QRgb background = image.pixel(0, 0);
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        if (std::any_of(line, line + image.width(), [&](QRgb pixel) { return pixel != background; }))
-            return false;
-    }
-    return true;
 }
 
 struct StreamPace {

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QVBoxLayout>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -405,7 +406,52 @@ TEST_F(ScrolledMarkdown, AStreamedTextFollowedToItsEndShowsItsEnd)
     EXPECT_EQ(view->blockCount(), 1200);
     EXPECT_LT(view->builtBlockCount(), 300);
     EXPECT_EQ(uncoveredRows(), 0);
+    ASSERT_FALSE(shown().isEmpty()) << "the end the area shows has no blocks";
     EXPECT_EQ(shown().last().second, "Heading 1199");
+}
+
+namespace {
+
+// How many blocks each group of a view holds when it is first shown.
+class FirstShows : public QObject {
+public:
+    explicit FirstShows(MarkdownView& view) : view(view) { qApp->installEventFilter(this); }
+    QList<int> blocks;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show && widget && widget->parentWidget() == &view && !seen.contains(widget)) {
+            seen << widget;
+            blocks << int(widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size());
+        }
+        return false;
+    }
+
+private:
+    MarkdownView& view;
+    QSet<QObject*> seen;
+};
+
+}
+
+// A group joins the window as it is shown, at a cost that grows with its
+// blocks: at the end of a text the area follows, a new group is shown with its
+// first block, and the blocks that follow are placed a slice at a time.
+TEST_F(ScrolledMarkdown, AFollowedStreamShowsEachNewGroupWithItsFirstBlock)
+{
+    FirstShows shows(*view);
+    // Kept at the end as it grows, as a transcript follows its answer.
+    QObject::connect(&bar(), &QScrollBar::rangeChanged, [this](int, int maximum) { bar().setValue(maximum); });
+    const QString text = unevenText(600);
+    for (qsizetype at = 0; at < text.size(); at += 400) {
+        view->appendMarkdown(QStringView(text).sliced(at, std::min<qsizetype>(400, text.size() - at)));
+        QCoreApplication::processEvents();
+    }
+    settle();
+    ASSERT_GT(shows.blocks.size(), 10);
+    EXPECT_EQ(*std::max_element(shows.blocks.begin(), shows.blocks.end()), 1) << "blocks a group was first shown with";
 }
 
 namespace {
