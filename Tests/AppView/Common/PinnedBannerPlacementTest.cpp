@@ -10,6 +10,7 @@
 #include "AppView/ContentScaffold.h"
 #include "AppView/Screens/Server/ServerScreen.h"
 #include "AppView/ViewModels/Server/ServerScreenVM.h"
+#include "Support/SyncReply.h"
 #include "Theme/Components/VORNButton.h"
 #include "Theme/Components/MessageBanner.h"
 #include "Theme/Components/PinnedBanner.h"
@@ -25,6 +26,10 @@
 #include <QCursor>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -253,10 +258,8 @@ TEST_P(PinnedBannerPlacement, AThreeLineMessageShowsWholeAndNothingMovesUnderThe
     const Screen& shown = GetParam();
     ServerTestRig rig;
     start(rig, shown);
-    for (const Appearance::Scheme scheme : {Appearance::Scheme::light, Appearance::Scheme::dark}) {
-        const bool light = scheme == Appearance::Scheme::light;
-        SCOPED_TRACE(light ? "light" : "dark");
-        Appearance appearance(scheme, false);
+    for (const Appearance::Scheme scheme : bothSchemes) {
+        const SchemePass pass(scheme);
         AppView window(rig.services);
         openOn(window, rig, shown);
         ContentScaffold& scaffold = *window.scaffold();
@@ -270,7 +273,7 @@ TEST_P(PinnedBannerPlacement, AThreeLineMessageShowsWholeAndNothingMovesUnderThe
         PinnedBanner* banner = scaffold.pinnedBanner();
         ASSERT_TRUE(shown.typing ? typeAndShow(window, scaffold, shown) : postAndShow(*banner, poster));
         renderWindow(window, QStringLiteral("pinned-banner-%1-%2").arg(QLatin1String(shown.name),
-                                                                      light ? QStringLiteral("light") : QStringLiteral("dark")));
+                                                                      pass.name));
         EXPECT_EQ(onScreen(pointed, window), before) << "moved as the banner came";
         // On a page whose last control sits where the banner lies, the banner is what is under the pointer.
         if (!QRect(onScreen(banner, window), banner->size()).contains(pointerSpot(window, scaffold, shown))) {
@@ -479,3 +482,82 @@ INSTANTIATE_TEST_SUITE_P(EveryScreenKind, PinnedBannerPlacement, testing::Values
                              QString name = QString::fromLatin1(info.param.name);
                              return name.remove(u'-').toStdString();
                          });
+
+
+namespace {
+
+// The reason a server gives, its last line ending within a scroll bar's width
+// of the edge of a banner `width` wide: laid out that much narrower, it wraps
+// to one more line. Such a box fits its banner only if nothing in the banner
+// takes room beside it. The request id that ends it is as long as it takes.
+QString reasonAtTheEdge(int width, int barWidth)
+{
+    const QString base = longFailure.section(QLatin1Char('"'), 3, 3);
+    const QString id = QStringLiteral("7f3a9c0e5b1d4f2a8e6c0b9d3f7a1e5c2b8d4f0a6e9c3b7d1f5a0e4c8b2d6f9a");
+    for (qsizetype length = 8; length <= id.size(); ++length) {
+        const QString reason = base + QStringLiteral(" (request ") + id.first(length) + u')';
+        MessageBanner box(reason, std::nullopt);
+        box.setDismiss([] {});  // as the banner shows it
+        if (box.heightForWidth(width - barWidth) > box.heightForWidth(width))
+            return reason;
+    }
+    return base;
+}
+
+void setFaults(ServerTestRig& rig, const QJsonObject& faults)
+{
+    QNetworkAccessManager network;
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/__dev/faults").arg(rig.port)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    ASSERT_EQ(awaitReply(network.post(request, QJsonDocument(faults).toJson())).status, 200);
+}
+
+class PinnedBannerServerFault : public testing::TestWithParam<Screen> {};
+
+}
+
+// The server refuses to give the global settings: the screen's own error
+// comes up in the banner, as tall as its box at its width and the gap, with
+// no scroll bar inside it, on pages that fit the window and on long ones.
+TEST_P(PinnedBannerServerFault, TheBannerIsAsTallAsItsBoxAndNothingScrollsInIt)
+{
+    const Screen& shown = GetParam();
+    ServerTestRig rig;
+    rig.startAndWait();
+    for (const Appearance::Scheme scheme : bothSchemes) {
+        const SchemePass pass(scheme);
+        AppView window(rig.services);
+        openOn(window, rig, shown);
+        ContentScaffold& scaffold = *window.scaffold();
+        PinnedBanner* banner = scaffold.pinnedBanner();
+        // The width the banner takes on this page, measured with a message of the frame's own.
+        QObject poster;
+        ASSERT_TRUE(postAndShow(*banner, poster));
+        const int width = banner->width();
+        const int barWidth = banner->findChild<QScrollArea*>()->verticalScrollBar()->sizeHint().width();
+        banner->withdraw(&poster);
+        ASSERT_TRUE(waitUntil([&] { return !banner->isVisible(); }));
+
+        const QString reason = reasonAtTheEdge(width, barWidth);
+        setFaults(rig, {{"GET /admin/api/global-settings", QJsonObject{{"status", 500}, {"body", QJsonObject{{"detail", reason}}}}}});
+        // Opened anew, the screen reads the settings and gets the fault.
+        openOn(window, rig, Screen {"other", AppSection::appearance, {}, {}});
+        openOn(window, rig, shown);
+        ASSERT_TRUE(waitUntil([&] { return banner->isVisible() && !banner->shownErrors().isEmpty(); }));
+        settle();
+        QTest::qWait(200);
+        renderWindow(window, QStringLiteral("pinned-banner-fault-%1-%2").arg(QLatin1String(shown.name),
+                                                                            pass.name));
+        auto* box = banner->findChild<MessageBanner*>();
+        ASSERT_NE(box, nullptr);
+        ASSERT_EQ(banner->width(), width);
+        ASSERT_GT(box->heightForWidth(width - barWidth), box->heightForWidth(width))
+            << "the reason should wrap to one more line a scroll bar narrower";
+        expectWholeBox(*banner);
+        setFaults(rig, {});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ShortAndLongPages, PinnedBannerServerFault,
+                         testing::Values(screens[3], screens[4], screens[0], screens[5]),
+                         [](const testing::TestParamInfo<Screen>& info) { return std::string(info.param.name); });

@@ -43,10 +43,8 @@ TEST_P(BannerWhileTyping, TheRefusalShowsAndNothingMovesUnderThePointer)
     ServerTestRig rig;
     c.typing.placeModel(rig, QStringLiteral("typed"));
     rig.startAndWait();
-    for (const Appearance::Scheme scheme : {Appearance::Scheme::light, Appearance::Scheme::dark}) {
-        const bool light = scheme == Appearance::Scheme::light;
-        SCOPED_TRACE(light ? "light" : "dark");
-        Appearance appearance(scheme, false);
+    for (const Appearance::Scheme scheme : bothSchemes) {
+        const SchemePass pass(scheme);
         AppView window(rig.services);
         rig.services.setModelDetailID(QStringLiteral("typed"));
         rig.services.setModelDetailPage(std::nullopt);
@@ -83,7 +81,7 @@ TEST_P(BannerWhileTyping, TheRefusalShowsAndNothingMovesUnderThePointer)
             << "no refusal in the banner; the field holds " << field->text().toStdString();
         spin(500);
         renderWindow(window, QStringLiteral("typed-refusal-%1-%2").arg(QLatin1String(c.name),
-                                                                      light ? QStringLiteral("light") : QStringLiteral("dark")));
+                                                                      pass.name));
         EXPECT_EQ(onWindow(pointed, window), before)
             << "moved from y " << before.y() << " to " << onWindow(pointed, window).y() << " under the pointer";
         EXPECT_EQ(window.childAt(window.mapFromGlobal(spot)), pointed);
