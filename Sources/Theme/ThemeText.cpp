@@ -115,14 +115,22 @@ int ThemeText::heightForWidth(int width) const
     const QFontMetrics metrics(font());
     if (lines == Lines::single)
         return metrics.height();
-    const auto count = std::max<qsizetype>(1, wrappedLines(width).size());
+    qsizetype count = std::max<qsizetype>(1, wrappedLines(width).size());
+    for (const QString& text : reserved)
+        count = std::max(count, layOutLines(text, width).size());
     return static_cast<int>(count) * metrics.lineSpacing() - metrics.leading();
+}
+
+void ThemeText::reserveRoomFor(const QStringList& texts)
+{
+    reserved = texts;
+    updateGeometry();
 }
 
 const QStringList& ThemeText::wrappedLines(int width) const
 {
     if (width != linesWidth) {
-        cachedLines = layOutLines(width);
+        cachedLines = layOutLines(content, width);
         linesWidth = width;
     }
     return cachedLines;
@@ -140,15 +148,15 @@ void ThemeText::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
-QStringList ThemeText::layOutLines(int width) const
+QStringList ThemeText::layOutLines(const QString& text, int width) const
 {
     QStringList result;
-    if (content.isEmpty())
+    if (text.isEmpty())
         return result;
     // A text layout runs a line feed into the next word: each paragraph is
     // laid out on its own, so joined texts keep their break.
     qsizetype start = 0;
-    for (const QString& paragraph : content.split(QLatin1Char('\n'))) {
+    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
         QTextLayout layout(paragraph, font());
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -158,7 +166,7 @@ QStringList ThemeText::layOutLines(int width) const
             line.setLineWidth(std::max(1, width));
             if (maxLines > 0 && result.size() == maxLines - 1) {
                 // The last allowed line takes the rest of the text, cut at its end.
-                const QString rest = content.mid(start + line.textStart());
+                const QString rest = text.mid(start + line.textStart());
                 result.append(QFontMetrics(font()).elidedText(rest.simplified(), Qt::ElideRight, width));
                 layout.endLayout();
                 return result;

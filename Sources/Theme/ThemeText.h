@@ -26,6 +26,9 @@ public:
     QColor currentColor() const;
     // Distance from the top to the baseline of the first line.
     int firstBaseline() const;
+    // Keeps the height of the tallest of `texts` at the text's width, shown or
+    // not, so a text that changes among them never moves what lies below.
+    void reserveRoomFor(const QStringList& texts);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -39,7 +42,7 @@ protected:
 private:
     // The wrapped lines at a width; laid out once per width, text and font.
     const QStringList& wrappedLines(int width) const;
-    QStringList layOutLines(int width) const;
+    QStringList layOutLines(const QString& text, int width) const;
     void forgetLines();
 
     QString content;
@@ -49,6 +52,7 @@ private:
     Qt::TextElideMode elideMode = Qt::ElideRight;
     Qt::Alignment alignment = Qt::AlignLeft;
     qreal opacity = 1.0;
+    QStringList reserved;
     mutable int linesWidth = -1;
     mutable QStringList cachedLines;
 };

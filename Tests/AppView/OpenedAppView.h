@@ -24,6 +24,23 @@ struct OpenedAppView {
     AppView window;
 };
 
+// One pass of a test in an appearance: it holds the scheme and names the
+// pass in failures and in render file names ("light", "dark").
+struct SchemePass {
+    explicit SchemePass(Appearance::Scheme scheme)
+        : name(scheme == Appearance::Scheme::light ? QStringLiteral("light") : QStringLiteral("dark"))
+        , trace(__FILE__, __LINE__, name.toStdString())
+        , appearance(scheme, false)
+    {
+    }
+
+    QString name;
+    testing::ScopedTrace trace;
+    Appearance appearance;
+};
+
+inline constexpr Appearance::Scheme bothSchemes[] = {Appearance::Scheme::light, Appearance::Scheme::dark};
+
 // Writes `window` as `<file>.png` into the build tree's renders once its layouts have settled.
 inline void renderWindow(QWidget& window, const QString& file)
 {

@@ -40,13 +40,32 @@ void PinnedBanner::setHeightCap(int height)
     updateGeometry();
 }
 
-int PinnedBanner::heightForWidth(int width) const
+int PinnedBanner::wholeHeight(int width) const
 {
     if (column->isEmpty())
         return 0;
     const int wrapped = column->totalHeightForWidth(width);
-    const int whole = wrapped >= 0 ? wrapped : column->totalSizeHint().height();
-    return std::min(whole, std::max(heightCap, 0));
+    return wrapped >= 0 ? wrapped : column->totalSizeHint().height();
+}
+
+int PinnedBanner::heightForWidth(int width) const
+{
+    return std::min(wholeHeight(width), std::max(heightCap, 0));
+}
+
+void PinnedBanner::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    showScrollBarOnlyPastTheCap();
+}
+
+void PinnedBanner::showScrollBarOnlyPastTheCap()
+{
+    // Messages that fit keep the whole width: a scroll bar left over from a
+    // narrower or shorter size would take room beside them, wrap them to one
+    // more line and cut their box, which then scrolls inside a banner it fits.
+    scroller->setVerticalScrollBarPolicy(wholeHeight(width()) > height() ? Qt::ScrollBarAsNeeded
+                                                                          : Qt::ScrollBarAlwaysOff);
 }
 
 bool PinnedBanner::hasHeightForWidth() const
@@ -208,6 +227,7 @@ void PinnedBanner::rebuild()
     const bool any = column->count() > 0;
     column->setContentsMargins(0, 0, 0, any ? bottomGap : 0);
     scroller->verticalScrollBar()->setValue(0);
+    showScrollBarOnlyPastTheCap();
     setVisible(any);
     updateGeometry();
     emit shownChanged();

@@ -66,8 +66,12 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The messages' height at `width`, uncapped.
+    int wholeHeight(int width) const;
+    void showScrollBarOnlyPastTheCap();
     void scheduleRebuild();
     void rebuild();
     void addBox(QWidget* box);

@@ -63,11 +63,12 @@ void Row::setWarning(const std::optional<QString>& text)
         showOptional(warning, text);
 }
 
-void Row::reserveWarningLine()
+void Row::reserveWarningLine(const QStringList& warnings)
 {
     if (!warning)
         return;
     QSizePolicy kept = warning->sizePolicy();
     kept.setRetainSizeWhenHidden(true);
     warning->setSizePolicy(kept);
+    warning->reserveRoomFor(warnings);
 }

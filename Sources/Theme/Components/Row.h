@@ -20,8 +20,9 @@ public:
     void setSublabel(const std::optional<QString>& sublabel);
     void setWarning(const std::optional<QString>& warning);
     // For a warning that comes and goes while the user types: its line keeps
-    // its room when empty, so the row's height and what lies below stay put.
-    void reserveWarningLine();
+    // the room of the tallest of `warnings` at its width, shown or empty, so
+    // the row's height and what lies below stay put.
+    void reserveWarningLine(const QStringList& warnings);
 
     ThemeText* labelText() const { return label; }
     ThemeText* sublabelText() const { return sublabel; }

@@ -6,9 +6,11 @@
 #include "AppView/OpenedAppView.h"
 
 #include "AppView/AppViewVM.h"
+#include "AppView/Common/TypedRefusal.h"
 #include "AppView/ContentScaffold.h"
 #include "AppView/Screens/Server/ServerScreen.h"
 #include "AppView/ViewModels/Server/ServerScreenVM.h"
+#include "Support/SyncReply.h"
 #include "Theme/Components/VORNButton.h"
 #include "Theme/Components/MessageBanner.h"
 #include "Theme/Components/PinnedBanner.h"
@@ -17,12 +19,17 @@
 #include "Theme/VORNThemeBinder.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QCursor>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -44,11 +51,14 @@ struct Screen {
     AppSection section;
     std::optional<QString> modelDetail;
     std::optional<ModelSettingsPage> page;
+    std::optional<TypedRefusal> typing = {};
 };
 
 // Long pages, pages that fit the window (Security, Network), a screen with a
-// scroll view of its own (model settings, each of its sub-pages) and one
-// without any (Logs).
+// scroll view of its own (model settings, each of its sub-pages, opened from
+// its top page) and one without any (Logs). On the typed rows the banner comes
+// the way the user meets it there: a refused value typed into a field, with
+// the pointer resting on that field.
 const Screen screens[] = {
     {"server", AppSection::server, {}, {}},
     {"models", AppSection::models, {}, {}},
@@ -62,6 +72,10 @@ const Screen screens[] = {
     {"model-settings-acceleration", AppSection::models, QStringLiteral("m1"), ModelSettingsPage::acceleration},
     {"model-settings-memory", AppSection::models, QStringLiteral("m1"), ModelSettingsPage::memory},
     {"model-settings-experimental", AppSection::models, QStringLiteral("m1"), ModelSettingsPage::experimental},
+    {"model-settings-advanced-typed", AppSection::models, QStringLiteral("typed"), ModelSettingsPage::advanced,
+     TypedRefusal::negativeThinkingBudget()},
+    {"model-settings-acceleration-typed", AppSection::models, QStringLiteral("typed"), ModelSettingsPage::acceleration,
+     TypedRefusal::emptiedDraftWindow()},
 };
 
 void PrintTo(const Screen& screen, std::ostream* out)
@@ -75,10 +89,19 @@ void settle()
         QCoreApplication::processEvents();
 }
 
-// The widget a pointer resting on the page would be over: a spot well below
-// where the banner lies, in the middle of the column.
-QPoint pointerSpot(QWidget& window, ContentScaffold& scaffold)
+// The field a typed row's keys go to.
+TextInput* typedField(ContentScaffold& scaffold, const Screen& shown)
 {
+    return shown.typing && scaffold.screen() ? shown.typing->input(*scaffold.screen()) : nullptr;
+}
+
+// The widget a pointer resting on the page would be over: on a typed row, the
+// field the user typed into; else a spot well below where the banner lies, in
+// the middle of the column.
+QPoint pointerSpot(QWidget& window, ContentScaffold& scaffold, const Screen& shown)
+{
+    if (TextInput* field = typedField(scaffold, shown))
+        return field->field()->mapTo(&window, field->field()->rect().center());
     const QPoint spot = scaffold.mapTo(&window, QPoint(scaffold.width() / 2, 230));
     // A page that ends above the spot leaves the pointer on its bare canvas,
     // which scrolls by the banner's room by design: it rests on the page's
@@ -97,9 +120,9 @@ QPoint pointerSpot(QWidget& window, ContentScaffold& scaffold)
     return last ? last->mapTo(&window, last->rect().center()) : spot;
 }
 
-QWidget* underPointer(QWidget& window, ContentScaffold& scaffold)
+QWidget* underPointer(QWidget& window, ContentScaffold& scaffold, const Screen& shown)
 {
-    return window.childAt(pointerSpot(window, scaffold));
+    return window.childAt(pointerSpot(window, scaffold, shown));
 }
 
 void pointerOff(QWidget& window)
@@ -110,22 +133,35 @@ void pointerOff(QWidget& window)
 
 // The pointer itself, resting on the page's spot: it comes from off the window,
 // so the window sees it enter even when an earlier one left it at that spot.
-void restPointer(QWidget& window, ContentScaffold& scaffold)
+void restPointer(QWidget& window, ContentScaffold& scaffold, const Screen& shown)
 {
     pointerOff(window);
-    QCursor::setPos(window.mapToGlobal(pointerSpot(window, scaffold)));
+    QCursor::setPos(window.mapToGlobal(pointerSpot(window, scaffold, shown)));
     QCoreApplication::processEvents();
 }
 
-// Opens the window on the screen; a banner already showing stays.
+// Starts the rig's server with the typed row's model in place.
+void start(ServerTestRig& rig, const Screen& shown)
+{
+    if (shown.typing)
+        shown.typing->placeModel(rig, *shown.modelDetail);
+    rig.startAndWait();
+}
+
+// Opens the window on the screen; a banner already showing stays. A sub-page
+// of a model's settings is opened from its top page, as the user does.
 void openOn(AppView& window, ServerTestRig& rig, const Screen& shown)
 {
     window.resize(920, 600);
     window.show();
     rig.services.setModelDetailID(shown.modelDetail);
-    rig.services.setModelDetailPage(shown.page);
+    rig.services.setModelDetailPage(std::nullopt);
     window.viewModel().select(shown.section);
     QTest::qWait(1500);  // the screen's first read settles
+    if (shown.page) {
+        rig.services.setModelDetailPage(shown.page);
+        QTest::qWait(500);
+    }
     QCoreApplication::processEvents();
 }
 
@@ -141,6 +177,31 @@ bool postAndShow(PinnedBanner& banner, const QObject& poster)
     const bool shown = waitUntil([&] { return banner.isVisible() && banner.height() > 0; });
     settle();
     return shown;
+}
+
+// Types the row's refused value into its field, the field focused by a click
+// as the user's is: the screen's own refusal brings the banner.
+bool typeAndShow(QWidget& window, ContentScaffold& scaffold, const Screen& shown)
+{
+    TextInput* input = typedField(scaffold, shown);
+    if (!input)
+        return false;
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window))
+        return false;
+    QLineEdit* field = input->field();
+    QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, field->rect().center());
+    if (!waitUntil([&] { return field->hasFocus(); }))
+        return false;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    if (*shown.typing->keys)
+        QTest::keyClicks(QApplication::focusWidget(), QLatin1String(shown.typing->keys), Qt::NoModifier, 40);
+    else
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+    PinnedBanner& banner = *scaffold.pinnedBanner();
+    const bool shownNow = waitUntil([&] { return banner.isVisible() && banner.height() > 0; });
+    settle();
+    return shownNow;
 }
 
 // Below its cap the banner is as tall as its box at its width and the gap
@@ -196,36 +257,36 @@ TEST_P(PinnedBannerPlacement, AThreeLineMessageShowsWholeAndNothingMovesUnderThe
 {
     const Screen& shown = GetParam();
     ServerTestRig rig;
-    rig.startAndWait();
-    for (const Appearance::Scheme scheme : {Appearance::Scheme::light, Appearance::Scheme::dark}) {
-        const bool light = scheme == Appearance::Scheme::light;
-        SCOPED_TRACE(light ? "light" : "dark");
-        Appearance appearance(scheme, false);
+    start(rig, shown);
+    for (const Appearance::Scheme scheme : bothSchemes) {
+        const SchemePass pass(scheme);
         AppView window(rig.services);
         openOn(window, rig, shown);
         ContentScaffold& scaffold = *window.scaffold();
         settle();
-        restPointer(window, scaffold);
-        QWidget* pointed = underPointer(window, scaffold);
+        restPointer(window, scaffold, shown);
+        QWidget* pointed = underPointer(window, scaffold, shown);
         ASSERT_NE(pointed, nullptr);
         const QPoint before = onScreen(pointed, window);
 
         QObject poster;
         PinnedBanner* banner = scaffold.pinnedBanner();
-        ASSERT_TRUE(postAndShow(*banner, poster));
+        ASSERT_TRUE(shown.typing ? typeAndShow(window, scaffold, shown) : postAndShow(*banner, poster));
         renderWindow(window, QStringLiteral("pinned-banner-%1-%2").arg(QLatin1String(shown.name),
-                                                                      light ? QStringLiteral("light") : QStringLiteral("dark")));
+                                                                      pass.name));
         EXPECT_EQ(onScreen(pointed, window), before) << "moved as the banner came";
         // On a page whose last control sits where the banner lies, the banner is what is under the pointer.
-        if (!QRect(onScreen(banner, window), banner->size()).contains(pointerSpot(window, scaffold))) {
-            EXPECT_EQ(underPointer(window, scaffold), pointed);
+        if (!QRect(onScreen(banner, window), banner->size()).contains(pointerSpot(window, scaffold, shown))) {
+            EXPECT_EQ(underPointer(window, scaffold, shown), pointed);
         }
 
         // The message is whole: every line of it inside the banner, none cut.
         auto* text = banner->findChild<ThemeText*>(QStringLiteral("messageText"));
         ASSERT_NE(text, nullptr);
         const int lines = text->heightForWidth(text->width()) / text->fontMetrics().lineSpacing();
-        EXPECT_GE(lines, 3) << "the test's message should run to three lines";
+        if (!shown.typing) {
+            EXPECT_GE(lines, 3) << "the test's message should run to three lines";
+        }
         EXPECT_GE(text->height(), text->heightForWidth(text->width()));
         const QRect textArea(text->mapTo(banner, QPoint(0, 0)), text->size());
         EXPECT_TRUE(banner->rect().contains(textArea))
@@ -245,7 +306,11 @@ TEST_P(PinnedBannerPlacement, AThreeLineMessageShowsWholeAndNothingMovesUnderThe
             settle();
         }
 
-        banner->withdraw(&poster);
+        // A refusal the user typed goes by their Dismiss.
+        if (shown.typing)
+            banner->dismiss(banner->shownErrors().value(0));
+        else
+            banner->withdraw(&poster);
         ASSERT_TRUE(waitUntil([&] { return !banner->isVisible(); }));
         settle();
         EXPECT_EQ(onScreen(pointed, window), before) << "moved as the banner went";
@@ -260,7 +325,7 @@ TEST_P(PinnedBannerPlacement, ATakenOverMessageAtThePagesEndStaysInViewAndNothin
 {
     const Screen& shown = GetParam();
     ServerTestRig rig;
-    rig.startAndWait();
+    start(rig, shown);
     AppView window(rig.services);
     openOn(window, rig, shown);
     ContentScaffold& scaffold = *window.scaffold();
@@ -269,8 +334,8 @@ TEST_P(PinnedBannerPlacement, ATakenOverMessageAtThePagesEndStaysInViewAndNothin
         bar->setValue(bar->maximum());
     }
     settle();
-    restPointer(window, scaffold);
-    QWidget* pointed = underPointer(window, scaffold);
+    restPointer(window, scaffold, shown);
+    QWidget* pointed = underPointer(window, scaffold, shown);
     ASSERT_NE(pointed, nullptr);
     const QPoint before = onScreen(pointed, window);
 
@@ -336,7 +401,7 @@ TEST_P(PinnedBannerPlacement, AScreenOpenedUnderABannerKeepsNoBlankStripOnceItGo
 {
     const Screen& shown = GetParam();
     ServerTestRig rig;
-    rig.startAndWait();
+    start(rig, shown);
     QPoint plainTop;
     {
         AppView window(rig.services);
@@ -352,8 +417,8 @@ TEST_P(PinnedBannerPlacement, AScreenOpenedUnderABannerKeepsNoBlankStripOnceItGo
     ASSERT_TRUE(postAndShow(*banner, poster));
     openOn(window, rig, shown);
     settle();
-    restPointer(window, scaffold);
-    QWidget* pointed = underPointer(window, scaffold);
+    restPointer(window, scaffold, shown);
+    QWidget* pointed = underPointer(window, scaffold, shown);
     ASSERT_NE(pointed, nullptr);
     const QPoint before = onScreen(pointed, window);
 
@@ -373,7 +438,7 @@ TEST_P(PinnedBannerPlacement, APageKeepsItsPlaceSidewaysWhenItsScrollBarComesAnd
 {
     const Screen& shown = GetParam();
     ServerTestRig rig;
-    rig.startAndWait();
+    start(rig, shown);
     AppView window(rig.services);
     openOn(window, rig, shown);
     ContentScaffold& scaffold = *window.scaffold();
@@ -394,7 +459,7 @@ TEST_P(PinnedBannerPlacement, APageKeepsItsPlaceSidewaysWhenItsScrollBarComesAnd
             break;
     }
     ASSERT_NE(column, nullptr);
-    QWidget* pointed = underPointer(window, scaffold);
+    QWidget* pointed = underPointer(window, scaffold, shown);
     ASSERT_NE(pointed, nullptr);
     const QPoint before = onScreen(pointed, window);
     const bool barBefore = area->verticalScrollBar()->isVisible();
@@ -417,3 +482,82 @@ INSTANTIATE_TEST_SUITE_P(EveryScreenKind, PinnedBannerPlacement, testing::Values
                              QString name = QString::fromLatin1(info.param.name);
                              return name.remove(u'-').toStdString();
                          });
+
+
+namespace {
+
+// The reason a server gives, its last line ending within a scroll bar's width
+// of the edge of a banner `width` wide: laid out that much narrower, it wraps
+// to one more line. Such a box fits its banner only if nothing in the banner
+// takes room beside it. The request id that ends it is as long as it takes.
+QString reasonAtTheEdge(int width, int barWidth)
+{
+    const QString base = longFailure.section(QLatin1Char('"'), 3, 3);
+    const QString id = QStringLiteral("7f3a9c0e5b1d4f2a8e6c0b9d3f7a1e5c2b8d4f0a6e9c3b7d1f5a0e4c8b2d6f9a");
+    for (qsizetype length = 8; length <= id.size(); ++length) {
+        const QString reason = base + QStringLiteral(" (request ") + id.first(length) + u')';
+        MessageBanner box(reason, std::nullopt);
+        box.setDismiss([] {});  // as the banner shows it
+        if (box.heightForWidth(width - barWidth) > box.heightForWidth(width))
+            return reason;
+    }
+    return base;
+}
+
+void setFaults(ServerTestRig& rig, const QJsonObject& faults)
+{
+    QNetworkAccessManager network;
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/__dev/faults").arg(rig.port)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    ASSERT_EQ(awaitReply(network.post(request, QJsonDocument(faults).toJson())).status, 200);
+}
+
+class PinnedBannerServerFault : public testing::TestWithParam<Screen> {};
+
+}
+
+// The server refuses to give the global settings: the screen's own error
+// comes up in the banner, as tall as its box at its width and the gap, with
+// no scroll bar inside it, on pages that fit the window and on long ones.
+TEST_P(PinnedBannerServerFault, TheBannerIsAsTallAsItsBoxAndNothingScrollsInIt)
+{
+    const Screen& shown = GetParam();
+    ServerTestRig rig;
+    rig.startAndWait();
+    for (const Appearance::Scheme scheme : bothSchemes) {
+        const SchemePass pass(scheme);
+        AppView window(rig.services);
+        openOn(window, rig, shown);
+        ContentScaffold& scaffold = *window.scaffold();
+        PinnedBanner* banner = scaffold.pinnedBanner();
+        // The width the banner takes on this page, measured with a message of the frame's own.
+        QObject poster;
+        ASSERT_TRUE(postAndShow(*banner, poster));
+        const int width = banner->width();
+        const int barWidth = banner->findChild<QScrollArea*>()->verticalScrollBar()->sizeHint().width();
+        banner->withdraw(&poster);
+        ASSERT_TRUE(waitUntil([&] { return !banner->isVisible(); }));
+
+        const QString reason = reasonAtTheEdge(width, barWidth);
+        setFaults(rig, {{"GET /admin/api/global-settings", QJsonObject{{"status", 500}, {"body", QJsonObject{{"detail", reason}}}}}});
+        // Opened anew, the screen reads the settings and gets the fault.
+        openOn(window, rig, Screen {"other", AppSection::appearance, {}, {}});
+        openOn(window, rig, shown);
+        ASSERT_TRUE(waitUntil([&] { return banner->isVisible() && !banner->shownErrors().isEmpty(); }));
+        settle();
+        QTest::qWait(200);
+        renderWindow(window, QStringLiteral("pinned-banner-fault-%1-%2").arg(QLatin1String(shown.name),
+                                                                            pass.name));
+        auto* box = banner->findChild<MessageBanner*>();
+        ASSERT_NE(box, nullptr);
+        ASSERT_EQ(banner->width(), width);
+        ASSERT_GT(box->heightForWidth(width - barWidth), box->heightForWidth(width))
+            << "the reason should wrap to one more line a scroll bar narrower";
+        expectWholeBox(*banner);
+        setFaults(rig, {});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ShortAndLongPages, PinnedBannerServerFault,
+                         testing::Values(screens[3], screens[4], screens[0], screens[5]),
+                         [](const testing::TestParamInfo<Screen>& info) { return std::string(info.param.name); });

@@ -6,6 +6,8 @@
 #include "AppView/RequestLog.h"
 
 #include "AppView/AppView.h"
+#include "AppView/AppViewVM.h"
+#include "AppView/ContentScaffold.h"
 #include "AppView/Screens/Security/SecurityIconButton.h"
 #include "AppView/Screens/Security/SecurityScreen.h"
 #include "AppView/ViewModels/Security/SecurityAPIKeyEditorVM.h"
@@ -335,39 +337,63 @@ TEST_F(SecurityScreenTest, GenerateShowsSaveWithoutMovingTheKeysControls)
 
 // The line under the sub-key field that says why a key cannot be sent comes and
 // goes as the user types: Create and the field stay where they were, so a click
-// aimed at Create lands on it whatever the key holds.
+// aimed at Create lands on it whatever the key holds. In the window at the size
+// it opens at, where the column the window gives the screen wraps the longest
+// warning to two lines; the keys are typed into the field.
 TEST_F(SecurityScreenTest, TheSubKeyWarningLineMovesNeitherCreateNorTheField)
 {
-    SecurityScreen screen(*app.services);
-    screen.resize(720, 640);
-    shown(screen);
-    screen.subKeyForm().open();
-    QWidget* create = nullptr;
-    for (VORNButton* button : screen.findChildren<VORNButton*>())
-        if (button->text() == QStringLiteral("Create"))
-            create = button;
-    ASSERT_NE(create, nullptr);
-    TextInput* field = nullptr;
-    for (TextInput* input : screen.findChildren<TextInput*>())
-        if (input->isVisibleTo(&screen) && input->fieldKey() != SecurityScreenVM::apiKeyField())
-            field = input;
-    const auto places = [&] {
-        QCoreApplication::processEvents();
-        QList<QPoint> at {create->mapTo(&screen, QPoint(0, 0))};
-        if (field)
-            at << field->mapTo(&screen, QPoint(0, 0));
-        return at;
-    };
-    screen.subKeyForm().setNewKey(QStringLiteral("my-sub-key"));
-    const QList<QPoint> without = places();
-    for (const char* typed : {"abc", "my sub key", "", "my-sub-key"}) {
-        SCOPED_TRACE(typed);
-        screen.subKeyForm().setNewKey(QString::fromUtf8(typed));
-        EXPECT_EQ(places(), without);
-    }
-    screen.subKeyForm().setNewKey(QStringLiteral("my sub key"));
     for (const Look& look : {Look{"light", Appearance::Scheme::light, false}, Look{"dark", Appearance::Scheme::dark, false}}) {
+        SCOPED_TRACE(look.name);
         Appearance appearance(look.scheme, false);
-        renderScreen(screen, QSize(920, 600), QStringLiteral("security-subkey-warning-") + look.name);
+        AppView window(*app.services);
+        window.resize(920, 600);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        window.viewModel().select(AppSection::security);
+        SecurityScreen* screen = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            screen = qobject_cast<SecurityScreen*>(window.scaffold()->screen());
+            return screen && screen->viewModel().apiKeySet();
+        }));
+        screen->subKeyForm().open();
+        QCoreApplication::processEvents();
+        QWidget* create = nullptr;
+        for (VORNButton* button : screen->findChildren<VORNButton*>())
+            if (button->text() == QStringLiteral("Create"))
+                create = button;
+        ASSERT_NE(create, nullptr);
+        TextInput* field = nullptr;
+        for (TextInput* input : screen->findChildren<TextInput*>())
+            if (input->isVisibleTo(screen) && input->field()->placeholderText().endsWith(QStringLiteral("sub-…")))
+                field = input;  // the new sub-key's own
+        ASSERT_NE(field, nullptr);
+        QTest::mouseClick(field->field(), Qt::LeftButton, Qt::NoModifier, field->field()->rect().center());
+        ASSERT_TRUE(waitUntil([&] { return field->field()->hasFocus(); }));
+        const auto typeKey = [&](const QString& typed) {
+            QTest::keyClick(field->field(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(field->field(), Qt::Key_Backspace);
+            QTest::keyClicks(field->field(), typed);
+            QCoreApplication::processEvents();
+        };
+        const auto places = [&] {
+            QCoreApplication::processEvents();
+            return QList<QPoint>{create->mapTo(&window, QPoint(0, 0)), field->mapTo(&window, QPoint(0, 0))};
+        };
+        const QList<QPoint> without = places();
+        for (const char* typed : {"abc", "my key", "", "my-sub-key", "my key"}) {
+            SCOPED_TRACE(typed);
+            typeKey(QString::fromUtf8(typed));
+            ASSERT_EQ(screen->subKeyForm().newKey(), QString::fromUtf8(typed));
+            EXPECT_EQ(places(), without);
+        }
+        // The premise: at this width the warning for a key with a space takes two lines.
+        const ThemeText* warning = nullptr;
+        for (const ThemeText* text : screen->findChildren<ThemeText*>())
+            if (text->isVisible() && text->text() == screen->subKeyForm().keyProblem())
+                warning = text;
+        ASSERT_NE(warning, nullptr);
+        EXPECT_GE(warning->heightForWidth(warning->width()), 2 * warning->fontMetrics().lineSpacing() - warning->fontMetrics().leading());
+        renderScreen(window, QSize(920, 600), QStringLiteral("security-subkey-warning-") + look.name);
     }
 }

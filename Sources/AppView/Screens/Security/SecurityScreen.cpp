@@ -324,7 +324,7 @@ QWidget* SecurityScreen::makeCreateForm()
     newKeyCopy = copy;
     newKeyRow = new Row(localized("security.sub_keys.key_label", "Key", "Row label for sub-key value input"),
                         std::nullopt, form->keyProblem(), false, controlLine({newKeyField, generate, copy}));
-    newKeyRow->reserveWarningLine();
+    newKeyRow->reserveWarningLine(SecuritySubKeyFormVM::keyProblems());
     rows->addWidget(newKeyRow);
 
     auto* cancel = new VORNButton(localized("common.cancel", "Cancel", "Common cancel button label"), smallPlain,

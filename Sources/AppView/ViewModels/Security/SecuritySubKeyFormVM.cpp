@@ -33,6 +33,19 @@ std::optional<QDateTime> internetDateTime(const QString& text)
     return parsed;
 }
 
+QString blanksProblem()
+{
+    return localized("security.sub_keys.key_blanks",
+                     "A key cannot hold spaces, tabs, line breaks or other control characters.",
+                     "Message under the sub-key field when the key holds white space or control characters");
+}
+
+QString shortProblem()
+{
+    return localized("security.sub_keys.key_short", "A key needs at least 4 characters.",
+                     "Message under the sub-key field when the key is too short");
+}
+
 }
 
 SecuritySubKeyFormVM::SecuritySubKeyFormVM(SecurityScreenVM& vm, QObject* parent)
@@ -67,11 +80,13 @@ std::optional<QString> SecuritySubKeyFormVM::keyProblem() const
     if (m_newKey.isEmpty() || APIKeyRules::isAcceptable(m_newKey))
         return std::nullopt;
     if (APIKeyRules::hasWhiteSpace(m_newKey) || APIKeyRules::hasControlCharacter(m_newKey))
-        return localized("security.sub_keys.key_blanks",
-                         "A key cannot hold spaces, tabs, line breaks or other control characters.",
-                         "Message under the sub-key field when the key holds white space or control characters");
-    return localized("security.sub_keys.key_short", "A key needs at least 4 characters.",
-                     "Message under the sub-key field when the key is too short");
+        return blanksProblem();
+    return shortProblem();
+}
+
+QStringList SecuritySubKeyFormVM::keyProblems()
+{
+    return {blanksProblem(), shortProblem()};
 }
 
 void SecuritySubKeyFormVM::open()

@@ -28,6 +28,8 @@ public:
     bool canCreate() const;
     // Why the typed key cannot be created; none while it is empty or fine.
     std::optional<QString> keyProblem() const;
+    // Every text keyProblem() may give.
+    static QStringList keyProblems();
 
     void open();
     void cancel();
