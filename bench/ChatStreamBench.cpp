@@ -5,6 +5,7 @@
 
 #include "AskAI/ChatStreamLine.h"
 #include "AskAI/EventStreamLines.h"
+#include "Shared/ThreadTime.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -13,7 +14,6 @@
 #include <QJsonObject>
 
 #include <cstdio>
-#include <ctime>
 
 namespace {
 
@@ -47,18 +47,11 @@ struct Run {
     qsizetype events = 0;
 };
 
-// CPU time of this thread: on a busy shared machine wall time also counts the
-// time spent waiting for a core.
-double threadSeconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
 Run readAll(const QByteArray& text)
 {
-    const double started = threadSeconds();
+    // CPU time of this thread: on a busy shared machine wall time also counts
+    // the time spent waiting for a core.
+    const ThreadTime started;
     EventStreamLines lines;
     QList<ChatStreamEvent> events;  // handed on and cleared after each read, as the client does
     qsizetype count = 0;
@@ -76,7 +69,7 @@ Run readAll(const QByteArray& text)
         count += events.size();
         events.clear();
     }
-    return {threadSeconds() - started, count};
+    return {started.elapsedMilliseconds() / 1000, count};
 }
 
 double best(const QByteArray& text, int rounds, qsizetype& events)

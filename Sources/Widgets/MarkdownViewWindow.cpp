@@ -2,10 +2,10 @@
 
 #include "Widgets/MarkdownColumnLayout.h"
 #include "Widgets/MarkdownPlaceholder.h"
+#include "Shared/ThreadTime.h"
 
 #include <QAbstractScrollArea>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 
@@ -167,8 +167,9 @@ void MarkdownView::watchScrollArea()
 }
 
 // A scroll of the user's that lands past the built part builds what it
-// shows before it is painted (for a while at most): its first frame would
-// show no blocks. The application's own scrolls (following a streamed
+// shows before it is painted (for a bounded amount of work, counted in this
+// thread's own processor time so a busy machine does not cut it short): its
+// first frame would show no blocks. The application's own scrolls (following a streamed
 // answer) leave it to the slices.
 void MarkdownView::scrolled()
 {
@@ -184,9 +185,8 @@ void MarkdownView::scrolled()
     review();
     const auto shownBlock = [&](qsizetype index) { return groupOf(index) >= first && groupOf(index) <= last; };
     std::stable_partition(queue.begin(), queue.end(), shownBlock);
-    QElapsedTimer clock;
-    clock.start();
-    while (!queue.isEmpty() && shownBlock(queue.first()) && clock.elapsed() < fillMilliseconds)
+    const ThreadTime work;
+    while (!queue.isEmpty() && shownBlock(queue.first()) && work.elapsedMilliseconds() < fillMilliseconds)
         buildNext(true);
     announce();
     keepAnchor(before);
