@@ -14,6 +14,7 @@
 #include "Config/AppConfig.h"
 
 #include "Support/X11/StandInCompositor.h"
+#include "TextBehind.h"
 #include "Support/X11/X11Input.h"
 
 #include "Support/DevServer.h"
@@ -439,56 +440,6 @@ TEST_F(AskAIPanelX11, WithoutACompositorThePanelIsOpaqueAndSquareAndFollowsOneTh
     EXPECT_TRUE(panel()->isVisible());
 }
 
-// A window of black text on white over the whole screen, or plain white.
-class TextBehind : public QWidget {
-public:
-    TextBehind()
-    {
-        setWindowFlags(Qt::FramelessWindowHint);
-        setGeometry(QGuiApplication::primaryScreen()->geometry());
-    }
-    void setText(bool on)
-    {
-        text = on;
-        repaint();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), Qt::white);
-        if (!text)
-            return;
-        QFont font = painter.font();
-        font.setPixelSize(18);
-        font.setBold(true);
-        painter.setFont(font);
-        painter.setPen(Qt::black);
-        for (int y = 18; y < height(); y += 20)
-            painter.drawText(0, y, QString(400, QChar(0x2588)));
-    }
-
-private:
-    bool text = true;
-};
-
-// The largest contrast between the same pixel of two captures of a panel
-// with rounded corners of `radius`: how strongly what lies behind shows
-// through. The corners and the antialiased outermost pixels let the desktop
-// show by design and are left out.
-double showThrough(const QImage& over, const QImage& overBlank, int radius)
-{
-    double worst = 1;
-    for (int y = 1; y < over.height() - 1; ++y)
-        for (int x = 1; x < over.width() - 1; ++x) {
-            const bool corner = (x < radius || x >= over.width() - radius) && (y < radius || y >= over.height() - radius);
-            if (!corner)
-                worst = std::max(worst, contrastRatio(over.pixelColor(x, y), overBlank.pixelColor(x, y)));
-        }
-    return worst;
-}
-
 TEST_F(AskAIPanelX11, UnderACompositorTextBehindThePanelDoesNotShowThroughOurs)
 {
     // A blinking caret would differ between the captures: it stays lit.
@@ -498,33 +449,11 @@ TEST_F(AskAIPanelX11, UnderACompositorTextBehindThePanelDoesNotShowThroughOurs)
     behind.show();
     ASSERT_TRUE(waitUntil([&] { return behind.isVisible() && behind.windowHandle()->isExposed(); }, 10s));
     askAndWait(QStringLiteral("Contrast"));
-    QProcess compositor;
-    compositor.start(QStringLiteral("xcompmgr"), {});
-    ASSERT_TRUE(compositor.waitForStarted());
     AskAIPanelView* view = panel()->content();
-    ASSERT_TRUE(waitUntil([&] { return !view->isOpaque(); }, 10s)) << "xcompmgr was not seen";
-    // A compositor repaints when it gets to it, and the panel may still be
-    // settling its frame: a capture counts once it stays the same for a while.
-    const auto capture = [&] {
-        const auto grab = [&] {
-            const QRect frame = panel()->frameGeometry();
-            return QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage();
-        };
-        QImage last = grab();
-        waitUntil([&] {
-            pause(300ms);
-            const QImage next = grab();
-            const bool settled = next == last;
-            last = next;
-            return settled;
-        }, 20s);
-        return last;
-    };
-    const QImage over = capture();
-    behind.setText(false);
-    const QImage overBlank = capture();
-    compositor.terminate();
-    compositor.waitForFinished();
+    const OverText captured = captureOverText(behind, *panel(), [&] { return !view->isOpaque(); });
+    ASSERT_TRUE(captured.compositorSeen) << "xcompmgr was not seen";
+    const QImage& over = captured.over;
+    const QImage& overBlank = captured.overBlank;
     over.save(QStringLiteral(VORN_APPVIEW_RENDER_DIR "/askai-panel-x11-over-text.png"));
     QApplication::setCursorFlashTime(flashTime);
     ASSERT_EQ(over.size(), overBlank.size()) << "the panel changed its size between the captures";

@@ -1,6 +1,7 @@
 #include "../TalkAIFixture.h"
 #include "Support/X11/CountingClient.h"
 #include "Support/X11/X11Input.h"
+#include "TextBehind.h"
 
 #include "AskAI/ScreenCapture.h"
 #include "AskAI/TalkAIPanelGeometry.h"
@@ -229,5 +230,28 @@ TEST_F(TalkAIPanelX11, WithoutACompositorTheCardAndItsButtonsAreOpaque)
     EXPECT_EQ(view->shownRadius(), 0);
     for (const TalkAIRoundButton* button : view->findChildren<TalkAIRoundButton*>())
         EXPECT_TRUE(button->isOpaque());
+}
+
+// Under a compositor the card is translucent with no blur behind: what lies
+// behind it must not compete with its texts. The failure card is the one
+// that stays still long enough to be captured: "Can't Talk Right Now" and
+// its settings button, over a screen of black text.
+TEST_F(TalkAIPanelX11, UnderACompositorTextBehindTheCardDoesNotShowThroughOurs)
+{
+    TextBehind behind;
+    behind.show();
+    ASSERT_TRUE(waitUntil([&] { return behind.isVisible() && behind.windowHandle()->isExposed(); }, 10s));
+    fixture.devices.refuseStart = true;
+    fixture.controller->open();
+    ASSERT_TRUE(waitUntil([&] { return fixture.is(Case::failed); }));
+    ASSERT_TRUE(waitUntil([&] { return card().isVisible() && card().windowHandle()->isExposed(); }, 10s));
+    auto* view = card().findChild<TalkAIPanelView*>();
+    ASSERT_TRUE(view);
+    const OverText captured = captureOverText(behind, card(), [&] { return !view->isOpaque(); });
+    ASSERT_TRUE(captured.compositorSeen) << "xcompmgr was not seen";
+    captured.over.save(QStringLiteral(VORN_APPVIEW_RENDER_DIR "/talkai-card-x11-over-text.png"));
+    ASSERT_EQ(captured.over.size(), captured.overBlank.size()) << "the card changed its size between the captures";
+    // As for the Ask AI panel: a show-through of 1.2:1 or more competes with our faintest text.
+    EXPECT_LT(showThrough(captured.over, captured.overBlank, int(TalkAIPanelView::cornerRadius)), 1.2);
 }
 }
