@@ -1,22 +1,13 @@
 #include "App/StartupNotification.h"
 
+#include "AskAI/X11Atom.h"
 #include "AskAI/X11Keyboard.h"
 
 #include <xcb/xcb.h>
 
-#include <cstdlib>
 #include <cstring>
 
 namespace {
-
-xcb_atom_t atomNamed(xcb_connection_t* connection, const char* name)
-{
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
-}
 
 // A value with a space, a quote or a backslash goes in quotes, those two escaped.
 QByteArray quoted(const QByteArray& value)
@@ -45,8 +36,8 @@ void StartupNotification::complete(const QString& startupId)
     const xcb_window_t sender = xcb_generate_id(connection);
     xcb_create_window(connection, XCB_COPY_FROM_PARENT, sender, root, -1, -1, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-    const xcb_atom_t begin = atomNamed(connection, "_NET_STARTUP_INFO_BEGIN");
-    const xcb_atom_t more = atomNamed(connection, "_NET_STARTUP_INFO");
+    const xcb_atom_t begin = x11Atom(connection, "_NET_STARTUP_INFO_BEGIN");
+    const xcb_atom_t more = x11Atom(connection, "_NET_STARTUP_INFO");
     // The text with its terminating NUL, in pieces of 20 bytes: the first
     // of type BEGIN, the rest continuing it.
     const QByteArray text = removeMessage(startupId) + '\0';

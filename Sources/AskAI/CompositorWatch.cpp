@@ -1,5 +1,6 @@
 #include "AskAI/CompositorWatch.h"
 
+#include "AskAI/X11Atom.h"
 #include "AskAI/X11Keyboard.h"
 
 #include <QByteArray>
@@ -26,13 +27,6 @@ int screenNumber()
         screen = 0;
     std::free(host);
     return screen;
-}
-
-xcb_atom_t internAtom(xcb_connection_t* connection, const QByteArray& name)
-{
-    std::unique_ptr<xcb_intern_atom_reply_t, FreeReply> reply(xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, uint16_t(name.size()), name.constData()), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 // XFixes' first event code on this connection, or -1 without the extension.
@@ -67,7 +61,7 @@ CompositorWatch::CompositorWatch()
     xcb_connection_t* connection = X11Keyboard::connection();
     if (!connection)
         return;
-    m_selection = internAtom(connection, "_NET_WM_CM_S" + QByteArray::number(screenNumber()));
+    m_selection = x11Atom(connection, ("_NET_WM_CM_S" + QByteArray::number(screenNumber())).constData());
     m_selectionNotify = xfixesFirstEvent(connection);
     m_running = ownerExists();
     QCoreApplication::instance()->installNativeEventFilter(this);

@@ -1,5 +1,6 @@
 #include "AskAI/FrontApplication.h"
 
+#include "AskAI/X11Atom.h"
 #include "AskAI/X11Keyboard.h"
 
 #include <QByteArray>
@@ -16,13 +17,6 @@ namespace {
 struct FreeReply {
     void operator()(void* reply) const { std::free(reply); }
 };
-
-xcb_atom_t atom(xcb_connection_t* connection, const char* name)
-{
-    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 1, uint16_t(qstrlen(name)), name);
-    std::unique_ptr<xcb_intern_atom_reply_t, FreeReply> reply(xcb_intern_atom_reply(connection, cookie, nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
 
 // The raw value of a window property, empty when it is missing.
 QByteArray property(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t name, xcb_atom_t type)
@@ -72,11 +66,11 @@ std::optional<QString> name()
     if (!connection || X11Keyboard::isWaylandSession())
         return std::nullopt;
     const QByteArray active =
-        property(connection, X11Keyboard::rootWindow(), atom(connection, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+        property(connection, X11Keyboard::rootWindow(), x11Atom(connection, "_NET_ACTIVE_WINDOW", true), XCB_ATOM_WINDOW);
     const xcb_window_t window = firstCardinal(active);
     if (window == XCB_WINDOW_NONE)
         return std::nullopt;
-    const quint32 pid = firstCardinal(property(connection, window, atom(connection, "_NET_WM_PID"), XCB_ATOM_CARDINAL));
+    const quint32 pid = firstCardinal(property(connection, window, x11Atom(connection, "_NET_WM_PID", true), XCB_ATOM_CARDINAL));
     if (std::optional<QString> process = processName(pid))
         return process;
     return windowClass(property(connection, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING));

@@ -1,5 +1,6 @@
 #include "AskAI/OwnWindowsHidden.h"
 
+#include "AskAI/X11Atom.h"
 #include "AskAI/X11Keyboard.h"
 
 #include <QGuiApplication>
@@ -8,7 +9,6 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 
 namespace {
@@ -20,13 +20,6 @@ struct FreeReply {
 };
 template <typename T>
 using Reply = std::unique_ptr<T, FreeReply>;
-
-xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
-{
-    Reply<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
 
 std::optional<quint32> cardinal(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property)
 {
@@ -79,7 +72,7 @@ OwnWindowsHidden::OwnWindowsHidden(bool transparent)
     if (!connection || !hasShapes(connection))
         return;
     if (transparent)
-        m_opacityAtom = internAtom(connection, "_NET_WM_WINDOW_OPACITY");
+        m_opacityAtom = x11Atom(connection, "_NET_WM_WINDOW_OPACITY");
     for (QWindow* window : shownWindows()) {
         Away away;
         away.outer = outermost(connection, xcb_window_t(window->winId()));

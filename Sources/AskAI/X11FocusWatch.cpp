@@ -1,5 +1,6 @@
 #include "AskAI/X11FocusWatch.h"
 
+#include "AskAI/X11Atom.h"
 #include "AskAI/X11Keyboard.h"
 
 #include <QGuiApplication>
@@ -19,10 +20,7 @@ struct FreeReply {
 
 xcb_atom_t activeWindowAtom(xcb_connection_t* connection)
 {
-    static const char name[] = "_NET_ACTIVE_WINDOW";
-    std::unique_ptr<xcb_intern_atom_reply_t, FreeReply> reply(
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    return x11Atom(connection, "_NET_ACTIVE_WINDOW");
 }
 
 // Root property changes reach this connection, keeping what Qt selected there.

@@ -1,5 +1,6 @@
 #include "AskAI/X11PanelWindow.h"
 
+#include "AskAI/X11Atom.h"
 #include "AskAI/X11Keyboard.h"
 
 #include <QByteArray>
@@ -17,13 +18,6 @@ struct FreeReply {
     void operator()(void* reply) const { std::free(reply); }
 };
 
-xcb_atom_t atom(xcb_connection_t* connection, const char* name)
-{
-    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 0, uint16_t(qstrlen(name)), name);
-    std::unique_ptr<xcb_intern_atom_reply_t, FreeReply> reply(xcb_intern_atom_reply(connection, cookie, nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
 // A request about `window` to the window manager, sent as the user's (source 2, not the application's own wish).
 void askWindowManager(xcb_connection_t* connection, xcb_window_t window, const char* request, quint32 first,
                       quint32 second)
@@ -32,7 +26,7 @@ void askWindowManager(xcb_connection_t* connection, xcb_window_t window, const c
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = window;
-    message.type = atom(connection, request);
+    message.type = x11Atom(connection, request);
     message.data.data32[0] = 2;
     message.data.data32[1] = first;
     message.data.data32[2] = second;
@@ -45,7 +39,7 @@ void askWindowManager(xcb_connection_t* connection, xcb_window_t window, const c
 bool windowManagerRunning(xcb_connection_t* connection)
 {
     const xcb_window_t root = X11Keyboard::rootWindow();
-    const xcb_atom_t check = atom(connection, "_NET_SUPPORTING_WM_CHECK");
+    const xcb_atom_t check = x11Atom(connection, "_NET_SUPPORTING_WM_CHECK");
     std::unique_ptr<xcb_get_property_reply_t, FreeReply> reply(xcb_get_property_reply(
         connection, xcb_get_property(connection, 0, root, check, XCB_ATOM_WINDOW, 0, 1), nullptr));
     return reply && xcb_get_property_value_length(reply.get()) >= 4;
@@ -59,7 +53,7 @@ void joinAllWorkspaces(quint32 window)
     if (!connection || !window)
         return;
     const quint32 allDesktops = 0xFFFFFFFF;
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atom(connection, "_NET_WM_DESKTOP"),
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, x11Atom(connection, "_NET_WM_DESKTOP"),
                         XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
     xcb_flush(connection);
 }
@@ -70,7 +64,7 @@ bool isOnAllWorkspaces(quint32 window)
     if (!connection || !window)
         return false;
     const xcb_get_property_cookie_t cookie =
-        xcb_get_property(connection, 0, window, atom(connection, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 0, 1);
+        xcb_get_property(connection, 0, window, x11Atom(connection, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 0, 1);
     std::unique_ptr<xcb_get_property_reply_t, FreeReply> reply(xcb_get_property_reply(connection, cookie, nullptr));
     return reply && xcb_get_property_value_length(reply.get()) >= 4 &&
            *static_cast<const quint32*>(xcb_get_property_value(reply.get())) == 0xFFFFFFFF;
@@ -96,7 +90,7 @@ QList<quint32> stackingOrder()
     if (!connection)
         return {};
     const xcb_get_property_cookie_t cookie =
-        xcb_get_property(connection, 0, X11Keyboard::rootWindow(), atom(connection, "_NET_CLIENT_LIST_STACKING"),
+        xcb_get_property(connection, 0, X11Keyboard::rootWindow(), x11Atom(connection, "_NET_CLIENT_LIST_STACKING"),
                          XCB_ATOM_WINDOW, 0, 4096);
     std::unique_ptr<xcb_get_property_reply_t, FreeReply> reply(xcb_get_property_reply(connection, cookie, nullptr));
     if (!reply || reply->format != 32)
