@@ -1,6 +1,7 @@
 #include "Widgets/MarkdownView.h"
 
 #include "Shared/Log.h"
+#include "Shared/ThreadTime.h"
 #include "Theme/VORNThemeBinder.h"
 #include "Widgets/MarkdownBlockView.h"
 #include "Widgets/MarkdownColumnLayout.h"
@@ -8,7 +9,7 @@
 #include "Widgets/MarkdownPlaceholder.h"
 
 #include <QDesktopServices>
-#include <QElapsedTimer>
+
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -182,11 +183,10 @@ void MarkdownView::buildSlice()
     if (due || queue.isEmpty()) {
         announce(sliceMilliseconds);
     } else {
-        QElapsedTimer clock;
-        clock.start();
+        const ThreadTime work;
         do
             buildNext(true);
-        while (!queue.isEmpty() && clock.elapsed() < sliceMilliseconds && !newEnd);
+        while (!queue.isEmpty() && work.elapsedMilliseconds() < sliceMilliseconds && !newEnd);
     }
     keepAnchor(before);
     if (!queue.isEmpty() || touched >= 0 || reviewDue || current < blocks.size() || blocks.waitingSize() > 0)

@@ -85,6 +85,8 @@ private:
     // How many groups a followed text may outgrow what is built by and still be
     // shown from its built end.
     static constexpr qsizetype heldGroups = 64;
+    // How many of a burst's last groups are built before the rest of it.
+    static constexpr qsizetype landingGroups = 2;
     // How much of a streamed text is parsed in one pass (a few milliseconds' worth).
     static constexpr qsizetype parseBytes = 32 * 1024;
     // A code block shown inside a list item or quote, with what it shows.
@@ -151,10 +153,12 @@ private:
         int holdTop = 0, holdBottom = 0;
         bool headToo = false;
     };
-    // The first group the scroll area shows and how far down it its top is.
+    // The first group the scroll area shows and how far down it its top is;
+    // or, while the area shows the view's end, how far down that end is.
     struct Anchor {
         qsizetype group = -1;
         int top = 0;
+        int end = -1;
     };
 
     void changedFrom(qsizetype first);
@@ -165,6 +169,7 @@ private:
     void review();
     bool followsEnd() const;
     bool holdEnd(bool follows, qsizetype newFrom);
+    bool landsBurst(qsizetype group) const;
     // Builds the next block of the queue; laid out at the view's width at once with `laysOut`.
     void buildNext(bool laysOut);
     bool rewritesStale(qsizetype index, cmark_node* node);
@@ -196,6 +201,7 @@ private:
     QPair<qsizetype, qsizetype> groupsShown() const;
     Anchor anchor() const;
     void keepAnchor(const Anchor& before);
+    void settleLayouts();
     int topOf(qsizetype group, int width) const;
     QString plainTextOf(qsizetype index, QList<MarkdownBlocks::Block>& groupParse) const;
     void activate(const QUrl& url);
@@ -210,6 +216,7 @@ private:
     bool appending = false;               // the text was last appended to, not set
     bool filling = false;                 // building what a scroll landed on
     bool newEnd = false;                  // a new group at the followed end wants to be shown
+    bool bursts = false;                  // the followed text outgrew what is built by more than heldGroups
     bool userScrolls = false;             // the user moved the scroll bar: its next move is theirs
     QTimer building;
     QElapsedTimer announced;

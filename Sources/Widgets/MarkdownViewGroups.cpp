@@ -1,9 +1,8 @@
 #include "Widgets/MarkdownView.h"
 
+#include "Shared/ThreadTime.h"
 #include "Widgets/MarkdownColumnLayout.h"
 #include "Widgets/MarkdownPlaceholder.h"
-
-#include <QElapsedTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -37,11 +36,10 @@ void MarkdownView::announce(int budget)
 {
     if (touched < 0)
         return;
-    QElapsedTimer clock;
-    clock.start();
+    const ThreadTime work;
     // Placing widgets into the window is the dearest part of showing them:
     // with a budget, what it does not reach is placed on the next pass.
-    const auto spent = [&] { return budget >= 0 && clock.elapsed() >= budget; };
+    const auto spent = [&] { return budget >= 0 && work.elapsedMilliseconds() >= budget; };
     bool whole = placeStaged(spent);
     // A group of a text being appended to stands in with the blocks it has:
     // the text keeps adding to the groups at its end, which would otherwise

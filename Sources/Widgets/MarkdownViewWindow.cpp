@@ -42,8 +42,9 @@ void MarkdownView::review()
     for (qsizetype group = 0; group < groups.size(); ++group) {
         const int bottom = top + heights[group];
         const bool onScreen = seen && bottom >= seen->first && top <= seen->second;
-        const bool wanted = !shown || onScreen || (bottom >= shown->top && top <= shown->bottom) ||
-                            (shown->headToo && top <= shown->bottom - shown->top);
+        const bool near = !shown || onScreen || (bottom >= shown->top && top <= shown->bottom) ||
+                          (shown->headToo && top <= shown->bottom - shown->top);
+        const bool wanted = near && !(bursts && groups[group].pending && !landsBurst(group));
         const bool far = !wanted && (bottom < shown->holdTop || top > shown->holdBottom);
         top = bottom;
         if (far && groups[group].holder) {
@@ -81,8 +82,10 @@ bool MarkdownView::followsEnd() const
 // While the area follows the end of a growing text, the groups it grows by
 // take no room until they are built and shown: the area keeps showing the end
 // that has widgets rather than scrolling on to placeholders. A text that
-// outgrows what is built by more than a few groups is shown from its new end,
-// as it is when not followed, so that a burst is not built whole.
+// outgrows what is built by more than a few groups (a burst) is shown from its
+// new end, so that the burst is not built whole: its last groups are built
+// first, and once one of them is shown the groups before it take their room.
+// Until then the area keeps showing the old end.
 // True when a group's room changed.
 bool MarkdownView::holdEnd(bool follows, qsizetype newFrom)
 {
@@ -90,15 +93,26 @@ bool MarkdownView::holdEnd(bool follows, qsizetype newFrom)
         return !groups[group].placed && (groups[group].pending || group >= newFrom);
     };
     const auto all = std::views::iota(qsizetype(0), groups.size());
-    const bool holds = follows && std::ranges::count_if(all, held) <= heldGroups;
+    qsizetype lastPlaced = groups.size() - 1;
+    while (lastPlaced >= 0 && !groups[lastPlaced].placed)
+        --lastPlaced;
+    // A burst has landed once a group past those it skips is shown.
+    const bool landed = bursts && std::ranges::any_of(all, [&](qsizetype group) { return group < lastPlaced && held(group); });
+    bursts = follows && !landed && (bursts || std::ranges::count_if(all, held) > heldGroups);
     bool changed = false;
     for (qsizetype group = 0; group < groups.size(); ++group) {
-        const bool pending = holds && held(group);
+        const bool pending = follows && held(group) && !(landed && group < lastPlaced);
         changed = std::exchange(groups[group].pending, pending) != pending || changed;
     }
     if (changed)
         column->invalidate();
     return changed;
+}
+
+// The groups a burst is shown from: its last ones, enough to fill the area.
+bool MarkdownView::landsBurst(qsizetype group) const
+{
+    return group >= groups.size() - landingGroups;
 }
 
 int MarkdownView::layoutWidth() const
@@ -227,8 +241,13 @@ MarkdownView::Anchor MarkdownView::anchor() const
     const std::optional<QPair<int, int>> seen = seenSpan();
     if (!seen || groups.isEmpty())
         return {};
-    // Only a view the area shows the inside of, not its end, keeps a block in place.
-    if (seen->first <= 0 || seen->second >= height())
+    // At the end of the area's range it shows the view's end, or will once the
+    // layouts have taken the view's last growth.
+    const QScrollBar* bar = area->verticalScrollBar();
+    if (seen->second >= height() || bar->value() == bar->maximum())
+        return Anchor{-1, 0, topOf(groups.size(), layoutWidth())};
+    // Only a view the area shows the inside of keeps a block in place.
+    if (seen->first <= 0)
         return {};
     const qsizetype first = groupsShown().first;
     return first < 0 ? Anchor{} : Anchor{first, topOf(first, layoutWidth())};
@@ -236,7 +255,17 @@ MarkdownView::Anchor MarkdownView::anchor() const
 
 void MarkdownView::keepAnchor(const Anchor& before)
 {
-    if (before.group < 0 || before.group >= groups.size() || !area)
+    if (!area)
+        return;
+    // An end the area shows that moves leaves the area showing what lies past
+    // it, or placeholders above it, until the layouts ran: they run now,
+    // before anything is painted, and an area that follows the end takes it.
+    if (before.end >= 0) {
+        if (topOf(groups.size(), layoutWidth()) != before.end)
+            settleLayouts();
+        return;
+    }
+    if (before.group < 0 || before.group >= groups.size())
         return;
     const int moved = topOf(before.group, layoutWidth()) - before.top;
     if (moved == 0)
@@ -246,6 +275,14 @@ void MarkdownView::keepAnchor(const Anchor& before)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QScrollBar* bar = area->verticalScrollBar();
     bar->setValue(bar->value() + moved);
+}
+
+// A layout that takes a new size asks the one above it by an event of its
+// own, one level per round of posted events; the scroll area is a few levels up.
+void MarkdownView::settleLayouts()
+{
+    for (QWidget* above = this; above && above != area; above = above->parentWidget())
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 int MarkdownView::topOf(qsizetype group, int width) const

@@ -410,6 +410,30 @@ TEST_F(ScrolledMarkdown, AStreamedTextFollowedToItsEndShowsItsEnd)
     EXPECT_EQ(shown().last().second, "Heading 1199");
 }
 
+// A text that outgrows what is built by more than can be built at once, as a
+// fast answer does on a busy machine, is shown from its new end: the end the
+// area follows shows blocks at every pass, never placeholders alone.
+TEST_F(ScrolledMarkdown, AFollowedBurstShowsBlocksAtEveryPass)
+{
+    QObject::connect(&bar(), &QScrollBar::rangeChanged, [this](int, int maximum) { bar().setValue(maximum); });
+    view->appendMarkdown(QStringLiteral("Start\n\n"));
+    settle();
+    view->appendMarkdown(unevenText(4800));
+    int passes = 0;
+    int empty = 0;
+    while (view->isBuilding()) {
+        QCoreApplication::processEvents();
+        ++passes;
+        if (shown().isEmpty())
+            ++empty;
+    }
+    settle();
+    EXPECT_EQ(empty, 0) << "passes whose end showed no block, of " << passes;
+    EXPECT_LT(view->builtBlockCount(), 1200) << "a burst is not built whole";
+    ASSERT_FALSE(shown().isEmpty());
+    EXPECT_EQ(shown().last().second, "Heading 4799");
+}
+
 namespace {
 
 // How many blocks each group of a view holds when it is first shown.
