@@ -21,6 +21,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTextBlock>
 #include <QLabel>
 #include <QLayout>
@@ -321,10 +322,34 @@ QString numberedLog(int first, int count)
 }
 
 // Layouts and the scrolls queued after them settle over a few passes.
+// Where every shown widget is, and where every scroll bar stands.
+QList<QVariant> screenShape()
+{
+    QList<QVariant> shape;
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (!widget->isVisible())
+            continue;
+        shape << QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+        if (const auto* bar = qobject_cast<QScrollBar*>(widget))
+            shape << QPoint(bar->maximum(), bar->value());
+    }
+    return shape;
+}
+
+// Event passes until nothing moves for a few of them: on a busy machine the
+// screen's last layouts take more passes than on an idle one, and a reading
+// taken before they ran is of a screen still being laid out.
 void settle()
 {
-    for (int pass = 0; pass < 3; ++pass)
-        QCoreApplication::processEvents();
+    QElapsedTimer waited;
+    waited.start();
+    QList<QVariant> before = screenShape();
+    for (int still = 0; still < 3 && waited.elapsed() < 5000;) {
+        QTest::qWait(5);
+        const QList<QVariant> now = screenShape();
+        still = now == before ? still + 1 : 0;
+        before = now;
+    }
 }
 
 qint64 topRowID(LogsScreen& screen)
