@@ -2,6 +2,8 @@
 
 #include "Shared/UnicodeText.h"
 
+#include <algorithm>
+
 namespace APIKeyRules {
 
 qsizetype perceivedLength(const QString& text)
@@ -25,9 +27,20 @@ bool hasControlCharacter(const QString& text)
     return false;
 }
 
+bool hasInvisibleCharacter(const QString& text)
+{
+    const QList<uint> points = text.toUcs4();
+    return std::any_of(points.begin(), points.end(), [](uint point) { return UnicodeText::isInvisible(point); });
+}
+
+bool hasBlankOrHiddenCharacter(const QString& text)
+{
+    return hasWhiteSpace(text) || hasControlCharacter(text) || hasInvisibleCharacter(text);
+}
+
 bool isAcceptable(const QString& key)
 {
-    return perceivedLength(key) >= minimumLength && !hasWhiteSpace(key) && !hasControlCharacter(key);
+    return perceivedLength(key) >= minimumLength && !hasBlankOrHiddenCharacter(key);
 }
 
 }

@@ -25,15 +25,38 @@ std::unique_ptr<Job, JobDeleter> makeJob(const Keychain::Item& item)
     return job;
 }
 
-// Starts the job and resumes once it has finished; returns its error code.
-QCoro::Task<QKeychain::Error> run(QKeychain::Job* job)
+void logFailure(const QKeychain::Job* job)
 {
-    auto finished = qCoro(job, &QKeychain::Job::finished);
-    job->start();
-    co_await std::move(finished);
     if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
         qCWarning(lcConfig).noquote() << "Vorn: secret store failed for" << job->service() << ":" << job->errorString();
+}
+
+// Starts the job and resumes once it has finished, or with nullopt once
+// `deadline` has passed (never for noDeadline). A job still running then is
+// let go to finish and delete itself: the secret service's answer calls back
+// into it.
+template<typename Job>
+QCoro::Task<std::optional<QKeychain::Error>> run(std::unique_ptr<Job, JobDeleter>& job, std::chrono::milliseconds deadline)
+{
+    auto finished = qCoro(static_cast<QKeychain::Job*>(job.get()), &QKeychain::Job::finished, deadline);
+    job->start();
+    if (!(co_await std::move(finished))) {
+        qCWarning(lcConfig).noquote() << "Vorn: secret store did not answer in time for" << job->service();
+        Job* late = job.release();
+        QObject::connect(late, &QKeychain::Job::finished, late, [late] { logFailure(late); });
+        late->setAutoDelete(true);
+        co_return std::nullopt;
+    }
+    logFailure(job.get());
     co_return job->error();
+}
+
+template<typename Job>
+QCoro::Task<QKeychain::Error> run(std::unique_ptr<Job, JobDeleter>& job)
+{
+    auto running = run(job, Keychain::noDeadline);
+    const std::optional<QKeychain::Error> error = co_await std::move(running);
+    co_return error.value_or(QKeychain::OtherError);
 }
 
 }
@@ -41,29 +64,31 @@ QCoro::Task<QKeychain::Error> run(QKeychain::Job* job)
 QCoro::Task<std::optional<QString>> Keychain::read(Item item)
 {
     auto job = makeJob<QKeychain::ReadPasswordJob>(item);
-    auto running = run(job.get());
+    auto running = run(job);
     const QKeychain::Error error = co_await std::move(running);
     if (error != QKeychain::NoError)
         co_return std::nullopt;
     co_return Utf8Text::decode(job->binaryData());
 }
 
-QCoro::Task<bool> Keychain::write(QString value, Item item)
+QCoro::Task<Keychain::WriteResult> Keychain::write(QString value, Item item, std::chrono::milliseconds deadline)
 {
     // A lone surrogate has no UTF-8 form; storing a replacement would change the secret.
     if (value.isEmpty() || !value.isValidUtf16())
-        co_return false;
+        co_return WriteResult::refused;
     auto job = makeJob<QKeychain::WritePasswordJob>(item);
     job->setTextData(value);
-    auto running = run(job.get());
-    const QKeychain::Error error = co_await std::move(running);
-    co_return error == QKeychain::NoError;
+    auto running = run(job, deadline);
+    const std::optional<QKeychain::Error> error = co_await std::move(running);
+    if (!error)
+        co_return WriteResult::timedOut;
+    co_return *error == QKeychain::NoError ? WriteResult::stored : WriteResult::refused;
 }
 
 QCoro::Task<bool> Keychain::deleteItem(Item item)
 {
     auto job = makeJob<QKeychain::DeletePasswordJob>(item);
-    auto running = run(job.get());
+    auto running = run(job);
     const QKeychain::Error error = co_await std::move(running);
     co_return error == QKeychain::NoError || error == QKeychain::EntryNotFound;
 }

@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 // The application's own secrets (not the server's), kept in the user's secret
@@ -18,13 +19,26 @@ public:
         bool operator==(const Item&) const = default;
     };
 
+    enum class WriteResult {
+        stored,
+        refused,  // an empty value, no secret service, a denied or dismissed request
+        timedOut, // no answer before the deadline (a prompt open or one that cannot show)
+    };
+    // How long a store that may show a prompt is waited for: long enough to
+    // type a password into an unlock prompt, short enough that whoever waits
+    // can say the value was not stored.
+    static constexpr std::chrono::seconds promptDeadline{30};
+    static constexpr std::chrono::milliseconds noDeadline{-1};
+
     static Item askAIRemoteKey() { return {QStringLiteral("app.vorn.ask-ai-remote"), QStringLiteral("api-key")}; }
     static Item huggingFaceToken() { return {QStringLiteral("app.vorn.hf-upload"), QStringLiteral("huggingface-token")}; }
 
     // The stored text, or nullopt when there is none or the store fails.
     static QCoro::Task<std::optional<QString>> read(Item item);
-    // Stores a non-empty value (replacing any old one); false for an empty value or a failure.
-    static QCoro::Task<bool> write(QString value, Item item);
+    // Stores a non-empty value (replacing any old one), waiting for the store's
+    // answer at most `deadline`. A store that answers later still finishes on
+    // its own; its outcome is only logged.
+    static QCoro::Task<WriteResult> write(QString value, Item item, std::chrono::milliseconds deadline = noDeadline);
     // True when the item no longer exists afterwards (a missing item included).
     static QCoro::Task<bool> deleteItem(Item item);
 };

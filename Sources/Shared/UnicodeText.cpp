@@ -1,6 +1,7 @@
 #include "Shared/UnicodeText.h"
 
 #include <unicode/ubrk.h>
+#include <unicode/uchar.h>
 
 #include <algorithm>
 #include <memory>
@@ -146,6 +147,12 @@ bool isLetterOrNumber(QStringView character)
 bool isWhiteSpace(QStringView character)
 {
     return QChar::isSpace(firstCodePoint(character));
+}
+
+bool isInvisible(char32_t point)
+{
+    const auto codePoint = UChar32(point);
+    return u_charType(codePoint) == U_FORMAT_CHAR || u_hasBinaryProperty(codePoint, UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
 }
 
 }

@@ -30,4 +30,10 @@ bool isLetterOrNumber(QStringView character);
 // Unicode white space, line breaks included, by the cluster's first code point.
 bool isWhiteSpace(QStringView character);
 
+// A code point that draws nothing of its own: a format character (category
+// Cf: zero-width spaces and joiners, bidirectional controls, the soft hyphen,
+// the byte order mark, tags) or any other default-ignorable code point
+// (variation selectors, fillers, the combining grapheme joiner).
+bool isInvisible(char32_t point);
+
 }

@@ -1,5 +1,6 @@
 #include "Config/Keychain.h"
 
+#include "Support/PrivateSessionBus.h"
 #include "Support/RunTask.h"
 
 #include <QDBusConnection>
@@ -27,13 +28,8 @@ public:
     {
         QDir(m_dir.path()).mkpath(QStringLiteral("run"));
         QFile::setPermissions(m_dir.filePath(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-
-        m_bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                    QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
-        if (!m_bus.waitForStarted(10000) || !waitForLine(m_bus))
+        if (!m_bus.ready())
             return;
-        m_address = QString::fromUtf8(m_bus.readLine()).trimmed();
-        qputenv("DBUS_SESSION_BUS_ADDRESS", m_address.toUtf8());
 
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), m_dir.path());
@@ -53,16 +49,14 @@ public:
 
     ~SecretServiceSession()
     {
-        for (QProcess* process : {&m_keyring, &m_bus}) {
-            process->terminate();
-            if (!process->waitForFinished(5000))
-                process->kill();
-            process->waitForFinished(5000);
-        }
+        m_keyring.terminate();
+        if (!m_keyring.waitForFinished(5000))
+            m_keyring.kill();
+        m_keyring.waitForFinished(5000);
     }
 
     bool ready() const { return m_ready; }
-    QString diagnostics() { return QString::fromUtf8(m_bus.readAllStandardError() + m_keyring.readAllStandardError()); }
+    QString diagnostics() { return m_bus.diagnostics() + QString::fromUtf8(m_keyring.readAllStandardError()); }
 
     // How many items the store holds for an item, counted by the store's own tool.
     int count(const Keychain::Item& item)
@@ -75,18 +69,9 @@ public:
     }
 
 private:
-    static bool waitForLine(QProcess& process)
-    {
-        while (!process.canReadLine())
-            if (!process.waitForReadyRead(10000))
-                return false;
-        return true;
-    }
-
     QTemporaryDir m_dir;
-    QProcess m_bus;
+    PrivateSessionBus m_bus;
     QProcess m_keyring;
-    QString m_address;
     bool m_ready = false;
 };
 
@@ -105,17 +90,17 @@ TEST_P(KeychainTest, writesReplacesReadsAndDeletes)
     const Keychain::Item item = GetParam();
     EXPECT_EQ(runTask(Keychain::read(item)), std::nullopt);
 
-    EXPECT_TRUE(runTask(Keychain::write(QStringLiteral("first sécret"), item)));
+    EXPECT_EQ(runTask(Keychain::write(QStringLiteral("first sécret"), item)), Keychain::WriteResult::stored);
     EXPECT_EQ(runTask(Keychain::read(item)), QStringLiteral("first sécret"));
 
-    EXPECT_TRUE(runTask(Keychain::write(QStringLiteral("second"), item)));
+    EXPECT_EQ(runTask(Keychain::write(QStringLiteral("second"), item)), Keychain::WriteResult::stored);
     EXPECT_EQ(runTask(Keychain::read(item)), QStringLiteral("second"));
     EXPECT_EQ(s_session->count(item), 1);   // replaced, not added beside
 
     // An empty value, or one with no UTF-8 form, is refused and the stored one
     // stays; clearing takes delete.
-    EXPECT_FALSE(runTask(Keychain::write(QString(), item)));
-    EXPECT_FALSE(runTask(Keychain::write(QStringLiteral("ab") + QChar(0xD800), item)));
+    EXPECT_EQ(runTask(Keychain::write(QString(), item)), Keychain::WriteResult::refused);
+    EXPECT_EQ(runTask(Keychain::write(QStringLiteral("ab") + QChar(0xD800), item)), Keychain::WriteResult::refused);
     EXPECT_EQ(runTask(Keychain::read(item)), QStringLiteral("second"));
 
     EXPECT_TRUE(runTask(Keychain::deleteItem(item)));
@@ -128,7 +113,7 @@ TEST_P(KeychainTest, itemsAreKeptApart)
 {
     const Keychain::Item item = GetParam();
     const Keychain::Item sameServiceOtherAccount{item.service, QStringLiteral("other")};
-    ASSERT_TRUE(runTask(Keychain::write(QStringLiteral("mine"), item)));
+    ASSERT_EQ(runTask(Keychain::write(QStringLiteral("mine"), item)), Keychain::WriteResult::stored);
     EXPECT_EQ(runTask(Keychain::read(sameServiceOtherAccount)), std::nullopt);
     EXPECT_TRUE(runTask(Keychain::deleteItem(sameServiceOtherAccount)));
     EXPECT_EQ(runTask(Keychain::read(item)), QStringLiteral("mine"));

@@ -60,7 +60,7 @@ QuantizationScreenVM::Timing shortTiming()
 QuantizationScreenVM::TokenStore noTokens()
 {
     return {[]() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; },
-            [](QString) -> QCoro::Task<bool> { co_return true; }};
+            [](QString) -> QCoro::Task<Keychain::WriteResult> { co_return Keychain::WriteResult::stored; }};
 }
 
 // Chooses the entry with `value`, as a click in the menu does.

@@ -74,9 +74,9 @@ protected:
     QuantizationScreenVM::TokenStore memoryTokens()
     {
         return {[this]() -> QCoro::Task<std::optional<QString>> { co_return storedToken; },
-                [this](QString token) -> QCoro::Task<bool> {
+                [this](QString token) -> QCoro::Task<Keychain::WriteResult> {
                     storedToken = token;
-                    co_return true;
+                    co_return Keychain::WriteResult::stored;
                 }};
     }
 

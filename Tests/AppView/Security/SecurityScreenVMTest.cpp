@@ -337,6 +337,53 @@ TEST(SecurityKeyRulesTest, SaveAndCreateNeedFourCharactersWithoutWhiteSpaceOrCon
     EXPECT_FALSE(editor.isDirty());
 }
 
+// A key holding a character that draws nothing shows as another key ("zw\u200bkey"
+// as "zwkey"): the server key and a sub-key refuse it as they refuse a space,
+// and visible letters of any script stay welcome.
+TEST(SecurityKeyRulesTest, KeysThatHoldCharactersThatDrawNothingAreRefusedAsBlanksAre)
+{
+    const char32_t invisible[] = {
+        0x200B, 0x200C, 0x200D, 0x200E, 0x200F,           // zero-width space, non-joiner, joiner, marks
+        0x2060, 0x2061, 0x2062, 0x2063, 0x2064,           // word joiner, invisible operators
+        0xFEFF, 0x00AD, 0x180E, 0x061C, 0x034F,           // byte order mark, soft hyphen, vowel separator, letter mark, grapheme joiner
+        0x202A, 0x202B, 0x202C, 0x202D, 0x202E,           // bidirectional embeddings and overrides
+        0x2066, 0x2067, 0x2068, 0x2069,                   // bidirectional isolates
+        0xFE00, 0xFE0F, 0xE0100, 0x3164, 0x115F, 0xFFA0,  // variation selectors, fillers
+        0xE0001, 0xE0041, 0x1D173, 0x1BCA0,               // tags, musical and shorthand format controls
+    };
+    const QStringList visible = {
+        QStringLiteral("schlüssel"), QStringLiteral("ключ-1234"), QStringLiteral("鍵鍵鍵鍵"),
+        QStringLiteral("مفتاح1234"), QStringLiteral("कुंजी-abcd"), QStringLiteral("🔑🔑🔑🔑"),
+        QStringLiteral("e\u0301e\u0301e\u0301e\u0301"),
+    };
+    AppViewFixture app;
+    SecurityScreenVM vm;
+    SecurityAPIKeyEditorVM editor(vm, *app.services);
+    SecuritySubKeyFormVM form(vm);
+    form.setNewKey(QStringLiteral("ab cd"));
+    ASSERT_TRUE(form.keyProblem());
+    const QString blanksMessage = *form.keyProblem();
+    for (const char32_t point : invisible) {
+        // Spelled whole: a byte order mark that starts a text is taken as a mark, not read.
+        const char32_t spelled[] = {U'z', U'w', point, U'k', U'e', U'y'};
+        const QString key = QString::fromUcs4(spelled, std::size(spelled));
+        SCOPED_TRACE(QString::number(point, 16).toStdString());
+        editor.setFieldText(key);
+        form.setNewKey(key);
+        EXPECT_FALSE(editor.canSave());
+        EXPECT_FALSE(form.canCreate());
+        EXPECT_EQ(form.keyProblem(), blanksMessage);
+    }
+    for (const QString& key : visible) {
+        SCOPED_TRACE(key.toStdString());
+        editor.setFieldText(key);
+        form.setNewKey(key);
+        EXPECT_TRUE(editor.canSave());
+        EXPECT_TRUE(form.canCreate());
+        EXPECT_EQ(form.keyProblem(), std::nullopt);
+    }
+}
+
 TEST(SecurityCreatedAtTest, InternetTimesShowInTheLocaleAndEverythingElseAsItCame)
 {
     const QDateTime moment(QDate(2026, 3, 4), QTime(5, 6, 7), Qt::UTC);

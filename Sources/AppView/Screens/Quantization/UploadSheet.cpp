@@ -194,11 +194,10 @@ QWidget* UploadSheet::makeCredentials()
     QSizePolicy spinnerKept = validating->sizePolicy();
     spinnerKept.setRetainSizeWhenHidden(true);
     validating->setSizePolicy(spinnerKept);
-    auto* tokenRow = new Row(
-        localized("quant.upload_modal.token.label", "HF token", "Row of the hub access token"),
-        localized("quant.upload_modal.token.sub", "Stored in the system keyring. Needs write access.",
-                  "Sublabel of the hub access token"),
-        std::nullopt, false, line({token, validating, validate}, 6));
+    tokenLine = new Row(localized("quant.upload_modal.token.label", "HF token", "Row of the hub access token"),
+                        vm->uploadTokenNote(), std::nullopt, false, line({token, validating, validate}, 6));
+    // A note that the keyring did not keep the token takes the room of the usual one: nothing below moves.
+    tokenLine->sublabelText()->reserveRoomFor(QuantizationScreenVM::uploadTokenNotes());
     const QString namespaceLabel =
         localized("quant.upload_modal.namespace.label", "Target namespace", "Row of the namespace to publish under");
     namespaceSlot = new QuantizationPickerSlot(220, [this](const QVariant& value) {
@@ -213,7 +212,7 @@ QWidget* UploadSheet::makeCredentials()
     namespaceValue = new ThemeText(QString(), themeFont(13, QFont::Medium), themeColor(&VORNTheme::textSecondary));
     namespaceValue->setLines(ThemeText::Lines::single);
     namespaceTextRow = new Row(namespaceLabel, QString(), std::nullopt, true, namespaceValue);
-    return section(credentials, {tokenRow, namespacePickerRow, namespaceTextRow});
+    return section(credentials, {tokenLine, namespacePickerRow, namespaceTextRow});
 }
 
 QWidget* UploadSheet::makeRepository()
@@ -306,6 +305,9 @@ void UploadSheet::showUpload()
     validating->setVisible(busy);
     validate->setText(validateLabel(busy, user.has_value()));
     validate->setEnabled(!busy && !vm->uploadToken().isEmpty());
+    tokenLine->setSublabel(vm->uploadTokenNote());
+    tokenLine->sublabelText()->setColor(vm->uploadTokenNotStored() ? themeColor(&VORNTheme::warningText)
+                                                                   : themeColor(&VORNTheme::textSecondary));
 
     const bool picker = user && !vm->uploadOrgs().isEmpty();
     namespacePickerRow->setVisible(picker);

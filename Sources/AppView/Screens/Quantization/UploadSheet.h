@@ -37,6 +37,7 @@ public:
 
     TextInput* tokenField() const { return token; }
     VORNButton* validateButton() const { return validate; }
+    Row* tokenRow() const { return tokenLine; }
     TextInput* repoNameField() const { return repoName; }
     VORNButton* uploadButton() const { return upload; }
     VORNButton* cancelButton() const { return cancel; }
@@ -84,6 +85,7 @@ private:
     TextInput* token = nullptr;
     VORNButton* validate = nullptr;
     Spinner* validating = nullptr;
+    Row* tokenLine = nullptr;
     Row* namespacePickerRow = nullptr;
     Row* namespaceTextRow = nullptr;
     QuantizationPickerSlot* namespaceSlot = nullptr;

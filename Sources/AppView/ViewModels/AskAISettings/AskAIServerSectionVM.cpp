@@ -37,7 +37,10 @@ AskAIServerSectionVM::AskAIServerSectionVM(AskAIScreenVM& screen, Seams seams, Q
     if (!m_seams.readKey)
         m_seams.readKey = [] { return Keychain::read(Keychain::askAIRemoteKey()); };
     if (!m_seams.writeKey)
-        m_seams.writeKey = [](QString key) { return Keychain::write(std::move(key), Keychain::askAIRemoteKey()); };
+        m_seams.writeKey = [](QString key) -> QCoro::Task<bool> {
+            auto writing = Keychain::write(std::move(key), Keychain::askAIRemoteKey());
+            co_return co_await std::move(writing) == Keychain::WriteResult::stored;
+        };
     if (!m_seams.deleteKey)
         m_seams.deleteKey = [] { return Keychain::deleteItem(Keychain::askAIRemoteKey()); };
     m_saveTimer.setSingleShot(true);

@@ -1,11 +1,7 @@
 #include "AppView/ViewModels/Quantization/QuantizationScreenVM.h"
 
-#include "Config/Keychain.h"
-#include "Net/RecordCoder.h"
 #include "Net/DTO/HFUploadModelsResponse.h"
-#include "Net/DTO/HFUploadStartResponse.h"
 #include "Net/DTO/HFUploadTasksResponse.h"
-#include "Net/DTO/HFValidateTokenResponse.h"
 #include "Net/DTO/SimpleStatusResponse.h"
 #include "Net/DTO/ZQModelsResponse.h"
 #include "Net/DTO/ZQStartRequest.h"
@@ -33,25 +29,7 @@ QString plainDescription(const std::exception& error)
     return QString::fromUtf8(error.what());
 }
 
-QString trimmedSpacesAndTabs(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (start < end && blank(text.at(start)))
-        ++start;
-    while (end > start && blank(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
-}
-
 } // namespace
-
-QuantizationScreenVM::TokenStore QuantizationScreenVM::TokenStore::keychain()
-{
-    return {[] { return Keychain::read(Keychain::huggingFaceToken()); },
-            [](QString token) { return Keychain::write(std::move(token), Keychain::huggingFaceToken()); }};
-}
 
 QuantizationScreenVM::QuantizationScreenVM(QObject* parent)
     : QuantizationScreenVM(Timing(), TokenStore::keychain(), parent)
@@ -96,32 +74,6 @@ void QuantizationScreenVM::setImatrixCachePath(const QString& path) { setForm(m_
 void QuantizationScreenVM::setImatrixStrict(bool on) { setForm(m_imatrixStrict, on); }
 void QuantizationScreenVM::setAdvancedOpen(bool open) { setForm(m_advancedOpen, open); }
 
-void QuantizationScreenVM::setUploadTarget(const std::optional<ZQTaskDTO>& task)
-{
-    if (assign(m_uploadTarget, task))
-        emit uploadChanged();
-}
-
-void QuantizationScreenVM::setUploadToken(const QString& token)
-{
-    if (token != m_uploadToken)
-        m_uploadRefused.edited(uploadTokenField());
-    if (assign(m_uploadToken, token))
-        emit uploadChanged();
-}
-
-void QuantizationScreenVM::uploadFieldEdited(const QString& key)
-{
-    if (m_uploadRefused.edited(key))
-        emit uploadChanged();
-}
-
-void QuantizationScreenVM::setUploadNamespace(const QString& owner)
-{
-    if (assign(m_uploadNamespace, owner))
-        emit uploadChanged();
-}
-
 void QuantizationScreenVM::setLastError(std::optional<QString> text)
 {
     if (assign(m_lastError, std::move(text)))
@@ -138,15 +90,6 @@ void QuantizationScreenVM::setStarting(bool starting)
 {
     if (assign(m_isStarting, starting))
         emit bannersChanged();
-}
-
-void QuantizationScreenVM::setLastUploadError(std::optional<QString> text)
-{
-    // A new message (or none) no longer names the field the old one refused.
-    if (assign(m_lastUploadError, std::move(text))) {
-        m_uploadRefused.clear();
-        emit uploadChanged();
-    }
 }
 
 // ---- derived values
@@ -521,90 +464,4 @@ QCoro::Task<> QuantizationScreenVM::runUploadAction(bool cancel, QString taskId,
     m_uploadTaskOrder.supersede();
     auto reload = loadUploadTasks();
     co_await reload;
-}
-
-// ---- the hub upload
-
-QCoro::Task<> QuantizationScreenVM::validateUploadToken(VORNClient* client)
-{
-    const QString token = m_uploadToken.trimmed();
-    if (token.isEmpty()) {
-        setLastUploadError(localized("quant.upload.error.empty_token", "Token is empty", "Upload sheet error"));
-        if (m_uploadRefused.set(uploadTokenField()))
-            emit uploadChanged();
-        co_return;
-    }
-    m_isValidatingToken = true;
-    m_lastUploadError.reset();
-    m_uploadRefused.clear();
-    emit uploadChanged();
-    QPointer<QuantizationScreenVM> self = this;
-    try {
-        auto request = client->validateHFToken(token);
-        HFValidateTokenResponse reply = co_await request;
-        if (!self)
-            co_return;
-        m_uploadValidatedUsername = reply.username;
-        m_uploadOrgs = std::move(reply.orgs);
-        // Every validation goes back to the account's own namespace.
-        m_uploadNamespace = reply.username;
-        auto storing = m_tokens.write(token);
-        co_await storing; // a failed write keeps the earlier stored token
-        if (!self)
-            co_return;
-    } catch (const std::exception& error) {
-        if (!self)
-            co_return;
-        m_uploadValidatedUsername.reset();
-        m_uploadOrgs.clear();
-        m_uploadNamespace.clear();
-        m_lastUploadError = localized("quant.upload.error.validate_failed", "Validate failed: %1", "Upload sheet error")
-                                .arg(vornDescription(error));
-        m_uploadRefused.set(uploadTokenField());
-    }
-    m_isValidatingToken = false;
-    emit uploadChanged();
-}
-
-HFUploadStartRequest QuantizationScreenVM::uploadRequest(const QString& repoName, const QString& readmeSourcePath,
-                                                         bool redownloadNotice, bool isPrivate) const
-{
-    // The token travels trimmed, as it was validated and stored: a pasted
-    // token with a line feed would validate and then fail the upload.
-    return HFUploadStartRequest::make(m_uploadTarget ? m_uploadTarget->outputPath : QString(),
-                                      m_uploadNamespace + u'/' + trimmedSpacesAndTabs(repoName),
-                                      m_uploadToken.trimmed(), readmeSourcePath, redownloadNotice, isPrivate);
-}
-
-QString QuantizationScreenVM::trimmedRepoName(const QString& repoName) { return trimmedSpacesAndTabs(repoName); }
-
-QCoro::Task<> QuantizationScreenVM::startUpload(HFUploadStartRequest body, VORNClient* client)
-{
-    setLastUploadError(std::nullopt);
-    QPointer<QuantizationScreenVM> self = this;
-    try {
-        auto request = client->startHFUpload(body);
-        HFUploadStartResponse reply = co_await request;
-        if (!self)
-            co_return;
-        if (!reply.success)
-            setLastUploadError(localized("quant.upload.error.server_refused", "Server refused the request",
-                                         "Upload sheet error"));
-    } catch (const std::exception& error) {
-        if (!self)
-            co_return;
-        const QString description = vornDescription(error);
-        setLastUploadError(
-            localized("quant.upload.error.start_failed", "Upload failed: %1", "Upload sheet error").arg(description));
-        if (m_uploadRefused.set(RefusedField::inRequest(RecordCoder::encodeValue(body).toObject().keys(), description)))
-            emit uploadChanged();
-        co_return;
-    }
-    if (!m_client)
-        co_return;
-    m_uploadTaskOrder.supersede();
-    auto reload = loadUploadTasks();
-    co_await reload;
-    if (self)
-        startPollingIfNeeded();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppView/ViewModels/Common/RefusedField.h"
+#include "Config/Keychain.h"
 #include "Net/DTO/HFOrgInfo.h"
 #include "Net/DTO/HFUploadModelInfo.h"
 #include "Net/DTO/HFUploadStartRequest.h"
@@ -40,11 +41,14 @@ public:
         std::chrono::milliseconds successClear{5000};
     };
     // Where the hub token is kept: the keyring item, or a stand-in for tests.
+    // A store is waited for at most `deadline`.
     struct TokenStore {
         std::function<QCoro::Task<std::optional<QString>>()> read;
-        std::function<QCoro::Task<bool>(QString token)> write;
-        static TokenStore keychain();
+        std::function<QCoro::Task<Keychain::WriteResult>(QString token)> write;
+        static TokenStore keychain(std::chrono::milliseconds deadline = Keychain::promptDeadline);
     };
+    // What became of the last validated token in the keyring.
+    enum class TokenStorage { none, storing, stored, refused, timedOut };
 
     static constexpr double levelValues[] = {2, 2.5, 2.7, 2.8, 3, 3.5, 4, 5, 6, 8};
 
@@ -100,6 +104,15 @@ public:
     const QString& uploadNamespace() const { return m_uploadNamespace; }
     void setUploadNamespace(const QString& owner);
     bool isValidatingToken() const { return m_isValidatingToken; }
+    // Set once the server has validated the token; the validation's result
+    // shows meanwhile. An edit of the token forgets it.
+    TokenStorage uploadTokenStorage() const { return m_uploadTokenStorage; }
+    // The token row's note: where the token is kept, or that the keyring
+    // refused it or did not answer (then uploadTokenNotStored()).
+    QString uploadTokenNote() const;
+    bool uploadTokenNotStored() const;
+    // Every text uploadTokenNote() may give.
+    static QStringList uploadTokenNotes();
     const std::optional<QString>& lastUploadError() const { return m_lastUploadError; }
     // The key of the upload sheet's field the last upload error belongs to, or
     // empty: the token's (uploadTokenField()) or the repository's (uploadRepoField()).
@@ -137,6 +150,8 @@ public:
     void cancelUpload(const QString& taskId, VORNClient* client);
     void removeUpload(const QString& taskId, VORNClient* client);
 
+    // Ends as soon as the server has answered; a validated token is then
+    // stored in the background (uploadTokenStorage()).
     QCoro::Task<> validateUploadToken(VORNClient* client);
     // The request of the upload sheet: the target's output under the chosen
     // owner, `repoName` trimmed of spaces and tabs, the token trimmed.
@@ -152,7 +167,7 @@ signals:
     void estimateChanged();
     void tasksChanged();
     void uploadTasksChanged();
-    void uploadChanged();  // target, token, validation, owner, candidates, lastUploadError
+    void uploadChanged();  // target, token, validation, its storage, owner, candidates, lastUploadError
     void bannersChanged(); // isStarting, lastError, lastSuccess
 
 private:
@@ -169,6 +184,8 @@ private:
     QCoro::Task<> runTaskAction(bool cancel, QString taskId, VORNClient* client);
     QCoro::Task<> runUploadAction(bool cancel, QString taskId, VORNClient* client);
     bool anyTaskActive() const;
+    QCoro::Task<> storeUploadToken(QString token);
+    void setUploadTokenStorage(TokenStorage storage);
 
     template<typename T>
     void setForm(T& field, const T& value);
@@ -212,6 +229,9 @@ private:
     QList<HFOrgInfo> m_uploadOrgs;
     QString m_uploadNamespace;
     bool m_isValidatingToken = false;
+    TokenStorage m_uploadTokenStorage = TokenStorage::none;
+    // A store still waiting when the token is validated again or edited is older news.
+    ReplyOrder m_tokenStoreOrder;
     std::optional<QString> m_lastUploadError;
     RefusedField m_uploadRefused;
 

@@ -79,7 +79,7 @@ std::optional<QString> SecuritySubKeyFormVM::keyProblem() const
 {
     if (m_newKey.isEmpty() || APIKeyRules::isAcceptable(m_newKey))
         return std::nullopt;
-    if (APIKeyRules::hasWhiteSpace(m_newKey) || APIKeyRules::hasControlCharacter(m_newKey))
+    if (APIKeyRules::hasBlankOrHiddenCharacter(m_newKey))
         return blanksProblem();
     return shortProblem();
 }

@@ -12,8 +12,9 @@ class VORNClient;
 // The sub-key create form of the Security screen: open or closed, the name and
 // the key being typed or generated, and the creation itself. A sub-key follows
 // the main key's rule: one that could not travel intact in an Authorization
-// header (white space anywhere, control characters, fewer than four
-// characters) is never sent, and the form says why. Main thread only.
+// header or shows as another text (white space anywhere, control characters,
+// characters that draw nothing, fewer than four characters) is never sent, and
+// the form says why. Main thread only.
 class SecuritySubKeyFormVM : public QObject {
     Q_OBJECT
 
