@@ -1,17 +1,11 @@
 // The wheel over a command while its panel is being built (the real main
 // window against the development server, XTest on the test's own desktop with
 // openbox): the notches scroll the page, never the command's own text.
-#include "AppView/AppViewFixture.h"
-
-#include "AppView/X11/ActiveSection.h"
+#include "AppView/X11/IntegrationsWindow.h"
 #include "AppView/Screens/Common/CommandTextView.h"
 #include "AppView/Screens/Common/IntegrationsCommandBlock.h"
-#include "AppView/Screens/Integrations/IntegrationsApplicationsSection.h"
-#include "AppView/Screens/Integrations/IntegrationsScreen.h"
 #include "AppView/Screens/Integrations/IntegrationsToolTile.h"
 #include "AppView/ViewModels/Integrations/IntegrationsScreenVM.h"
-#include "Net/VORNClient.h"
-#include "Support/DevServer.h"
 #include "Support/X11/X11Input.h"
 
 #include <QPointer>
@@ -43,22 +37,19 @@ void pointerTo(QPoint global)
 
 TEST(CommandTextViewWheel, NotchesOverANewRecipeScrollThePageAndNeverTheRecipe)
 {
-    DevServer server;
-    AppViewFixture app(server.port());
-    app.services->client().setHost(QStringLiteral("127.0.0.1"));
-    AppView window(*app.services);
-    IntegrationsScreen* screen = openActiveSection<IntegrationsScreen>(window, AppSection::integrations);
-    ASSERT_NE(screen, nullptr);
-    IntegrationsApplicationsSection* section = screen->applications();
-    QScrollBar* page = window.scaffold()->scrollArea()->verticalScrollBar();
+    IntegrationsWindow shown;
+    ASSERT_NE(shown.screen, nullptr);
+    IntegrationsApplicationsSection* section = shown.applications();
+    QScrollArea* scrolled = shown.window.scaffold()->scrollArea();
+    QScrollBar* page = scrolled->verticalScrollBar();
 
     // Where the recipe appears, learnt from Claude Code's panel once.
     section->toggle(IntegrationTool::claude);
     CommandTextView* recipe = nullptr;
     // The screen's load rebuilds the panel with the server's values (its port).
-    ASSERT_TRUE(waitUntil([&] { return screen->viewModel().serverPort() == server.port(); }));
+    ASSERT_TRUE(waitUntil([&] { return shown.screen->viewModel().serverPort() == shown.server.port(); }));
     ASSERT_TRUE(waitUntil([&] { return section->detail() && (recipe = recipeIn(section->detail())); }));
-    window.scaffold()->scrollArea()->ensureWidgetVisible(recipe, 0, 40);
+    scrolled->ensureWidgetVisible(recipe, 0, 40);
     QTest::qWait(200);
     const QPoint onRecipe = recipe->mapToGlobal(QPoint(recipe->width() / 3, 4));
     const QPoint onClaude = centreOf(section->tile(IntegrationTool::claude));
@@ -80,19 +71,19 @@ TEST(CommandTextViewWheel, NotchesOverANewRecipeScrollThePageAndNeverTheRecipe)
     xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("5"), QStringLiteral("--delay"),
              QStringLiteral("20"), QStringLiteral("5")});
     ASSERT_TRUE(waitUntil([&] { return section->detail() && (recipe = recipeIn(section->detail())); }));
-    const QPointer<CommandTextView> shown = recipe;
+    const QPointer<CommandTextView> built = recipe;
     EXPECT_TRUE(waitUntil([&] { return page->value() > pageBefore; })) << "the page did not scroll";
-    ASSERT_FALSE(shown.isNull());
-    EXPECT_EQ(shown->verticalScrollBar()->value(), 0) << "the recipe's own text scrolled";
+    ASSERT_FALSE(built.isNull());
+    EXPECT_EQ(built->verticalScrollBar()->value(), 0) << "the recipe's own text scrolled";
 
     // Notches on over the recipe, now laid out, past the page's end: only the page moves.
-    pointerTo(shown->mapToGlobal(QPoint(shown->width() / 3, shown->height() / 2)));
+    pointerTo(built->mapToGlobal(QPoint(built->width() / 3, built->height() / 2)));
     xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("10"), QStringLiteral("--delay"),
              QStringLiteral("20"), QStringLiteral("5")});
     EXPECT_TRUE(waitUntil([&] { return page->value() == page->maximum(); })) << "the page reaches its end";
     QTest::qWait(300);  // the notches after the end
-    ASSERT_FALSE(shown.isNull());
-    EXPECT_EQ(shown->verticalScrollBar()->value(), 0);
+    ASSERT_FALSE(built.isNull());
+    EXPECT_EQ(built->verticalScrollBar()->value(), 0);
     for (CommandTextView* command : section->detail()->findChildren<CommandTextView*>())
         EXPECT_EQ(command->verticalScrollBar()->value(), 0) << command->command().toStdString();
 }
