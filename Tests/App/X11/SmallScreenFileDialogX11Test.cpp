@@ -1,10 +1,12 @@
 // Qt's own file dialog, opened as the application opens it where no desktop
 // portal answers, on a netbook's 1024x600 screen under openbox: framed inside
 // the screen's available area, every column of its opening view with a heading
-// that fits and the whole column in view, and a screenshot of each for review.
+// that fits and the whole column in view, light and dark, and a screenshot of
+// each for review.
 #include "App/X11/SmallScreenChecks.h"
 #include "AppView/Screens/Common/PathChooser.h"
 #include "Support/TestFiles.h"
+#include "Theme/Appearance.h"
 #include "Welcome/SystemWelcomeDesktop.h"
 
 #include <QFileDialog>
@@ -84,19 +86,27 @@ TEST(SmallScreenFileDialog, OpensInsideTheScreenWithEveryColumnWhole)
     // Files to list, with a long name, so the columns have something to show.
     TestFiles::writeText(QDir::homePath() + QStringLiteral("/models/a-model-with-a-rather-long-folder-name/config.json"),
                          "{}");
-    for (const DialogCase& c : dialogCases) {
-        SCOPED_TRACE(c.name);
-        QWidget window;
-        window.resize(920, 600);
-        window.show();
-        ASSERT_TRUE(waitUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }, 10s));
-        c.open(&window, [&](QFileDialog* dialog) {
-            const QRect framed = framedInside(dialog);
-            EXPECT_TRUE(available().contains(framed)) << describe(framed).toStdString();
-            QTest::qWait(300);  // the first listing of the folder
-            expectWholeColumns(dialog);
-            saveScreenshot(framed, QStringLiteral("file-dialog-%1.png").arg(QString::fromLatin1(c.name)));
-        });
+    for (const auto scheme : {Appearance::Scheme::light, Appearance::Scheme::dark}) {
+        Appearance look(scheme, false);
+        const QString lookName = scheme == Appearance::Scheme::dark ? QStringLiteral("dark") : QStringLiteral("light");
+        for (const DialogCase& c : dialogCases) {
+            SCOPED_TRACE(std::string(c.name) + " " + lookName.toStdString());
+            QWidget window;
+            window.resize(920, 600);
+            window.show();
+            ASSERT_TRUE(waitUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }, 10s));
+            c.open(&window, [&](QFileDialog* dialog) {
+                const QRect framed = framedInside(dialog);
+                EXPECT_TRUE(available().contains(framed)) << describe(framed).toStdString();
+                // The folder's entries arrive from the file system a while after it opens.
+                const QTreeView* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+                ASSERT_NE(details, nullptr);
+                ASSERT_TRUE(waitUntil([&] { return details->model()->rowCount(details->rootIndex()) > 0; }, 10s));
+                QTest::qWait(100);  // the columns are fitted on the turn after the entries
+                expectWholeColumns(dialog);
+                saveScreenshot(framed, QStringLiteral("file-dialog-%1-%2.png").arg(QString::fromLatin1(c.name), lookName));
+            });
+        }
     }
 }
 
