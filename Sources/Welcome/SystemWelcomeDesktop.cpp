@@ -1,5 +1,7 @@
 #include "Welcome/SystemWelcomeDesktop.h"
 
+#include "Widgets/FileDialogFit.h"
+
 #include <QDesktopServices>
 #include <QFileDialog>
 
@@ -10,6 +12,7 @@ std::optional<QString> SystemWelcomeDesktop::chooseFolder(const QString& prompt,
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setLabelText(QFileDialog::Accept, prompt);
+    FileDialogFit::apply(&dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();

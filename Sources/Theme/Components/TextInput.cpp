@@ -1,5 +1,6 @@
 #include "Theme/Components/TextInput.h"
 
+#include "Theme/Components/LeadingElision.h"
 #include "Theme/Components/PinnedBanner.h"
 #include "Theme/ContinuousShape.h"
 #include "Theme/FocusRing.h"
@@ -246,6 +247,9 @@ bool TextInput::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != edit)
         return QWidget::eventFilter(watched, event);
+    // At rest, a value too long for the field shows its end from a whole character.
+    if (event->type() == QEvent::Paint && LeadingElision::paint(*edit))
+        return true;
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
         update();
     if (event->type() == QEvent::FocusOut) {

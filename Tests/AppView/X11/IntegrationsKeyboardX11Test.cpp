@@ -2,14 +2,8 @@
 // test's own desktop with openbox) in the main window, against the
 // development server: the panel built for the new mode keeps the keys on its
 // switch.
-#include "AppView/AppViewFixture.h"
-
-#include "AppView/X11/ActiveSection.h"
-#include "AppView/Screens/Integrations/IntegrationsApplicationsSection.h"
-#include "AppView/Screens/Integrations/IntegrationsScreen.h"
+#include "AppView/X11/IntegrationsWindow.h"
 #include "AppView/Screens/Integrations/IntegrationsToolTile.h"
-#include "Net/VORNClient.h"
-#include "Support/DevServer.h"
 #include "Support/X11/X11Input.h"
 #include "Theme/Components/Segmented.h"
 
@@ -22,15 +16,11 @@
 
 TEST(IntegrationsKeyboard, SwitchingClaudeCodesModeKeepsTheKeysOnTheSwitch)
 {
-    DevServer server;
-    AppViewFixture app(server.port());
-    app.services->client().setHost(QStringLiteral("127.0.0.1"));
-    AppView window(*app.services);
-    IntegrationsScreen* screen = openActiveSection<IntegrationsScreen>(window, AppSection::integrations);
-    ASSERT_NE(screen, nullptr);
-    IntegrationsApplicationsSection* section = screen->applications();
+    IntegrationsWindow shown;
+    ASSERT_NE(shown.screen, nullptr);
+    IntegrationsApplicationsSection* section = shown.applications();
     IntegrationsToolTile* tile = section->tile(IntegrationTool::claude);
-    window.scaffold()->scrollArea()->ensureWidgetVisible(tile, 20, 20);
+    shown.window.scaffold()->scrollArea()->ensureWidgetVisible(tile, 20, 20);
     QTest::qWait(100);
     const QPoint onTile = tile->mapToGlobal(tile->rect().center());
     xdotool({QStringLiteral("mousemove"), QString::number(onTile.x()), QString::number(onTile.y())});

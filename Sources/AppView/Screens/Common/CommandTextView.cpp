@@ -7,6 +7,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -45,6 +46,22 @@ CommandTextView::CommandTextView(const QString& command, QWidget* parent) : QTex
 
     setPlainText(withWordJoiners());
     measuredWidth = -1;
+    holdStill();
+}
+
+// The view is as high as its text, but it gets that height a turn after its
+// width changes; until then the text edit would give it a scroll range. A
+// command never scrolls: no range, so no wheel, key or selection drag moves
+// its text, and a wheel turned over it moves the page.
+void CommandTextView::holdStill()
+{
+    for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()})
+        connect(bar, &QScrollBar::rangeChanged, bar, [bar] { bar->setRange(0, 0); });
+}
+
+void CommandTextView::wheelEvent(QWheelEvent* event)
+{
+    event->ignore();
 }
 
 // A joiner between every two characters of a word (never inside one

@@ -9,7 +9,7 @@
 // line breaks, between two characters. The joiners that hold each word together
 // are for display only: a copy or a selection gives the command's own characters.
 // It asks for one line at the command's full length and is as high as the lines
-// the width it gets needs.
+// the width it gets needs. It never scrolls: its text always starts at its top.
 class CommandTextView : public QTextEdit {
     Q_OBJECT
 public:
@@ -28,9 +28,12 @@ protected:
     QMimeData* createMimeDataFromSelection() const override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // The page under the view scrolls instead (Ctrl included: no zoom).
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     QString withWordJoiners();
+    void holdStill();
     void followTheme();
     // The command's characters between two positions of the shown text.
     QString commandBetween(int from, int to) const;

@@ -1,6 +1,7 @@
 #include "AppView/Screens/Common/PathChooser.h"
 
 #include "AppView/Screens/Common/PortalFileChooser.h"
+#include "Widgets/FileDialogFit.h"
 
 #include <QDBusConnection>
 #include <QFileDialog>
@@ -24,6 +25,7 @@ void openDialog(QWidget* parent, Pick pick, const QString& acceptLabel, const QS
     dialog->setLabelText(QFileDialog::Accept, acceptLabel);
     dialog->setWindowTitle(title);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    FileDialogFit::apply(dialog);
     QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [chosen = std::move(chosen)](const QString& path) {
         if (!path.isEmpty())
             chosen(path);
