@@ -1,5 +1,5 @@
 // The tray's pictures in a real XEmbed tray that publishes its colours
-// (polybar, light and dark), read back from the X server as the panel shows
+// (polybar, light and dark; xfce4-panel, dark), read back from the X server as the panel shows
 // them. No StatusNotifier host is on the session bus, so the items go to the
 // XEmbed tray as they do on such a desktop.
 #include "MenubarRender.h"
@@ -18,13 +18,18 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
 
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -37,14 +42,20 @@ struct FreeReply {
     void operator()(void* reply) const { std::free(reply); }
 };
 
+enum class Host { polybar, xfce };
+
 struct Panel {
     const char* name;
-    QColor background;
+    Host host;
+    QColor background;  // polybar's, as configured (xfce draws its own)
     QColor foreground;  // the tray's, as it publishes it
 };
 
-const Panel kLight {"light", QColor(0xf0, 0xf0, 0xf0), QColor(0x20, 0x20, 0x20)};
-const Panel kDark {"dark", QColor(0x20, 0x20, 0x20), QColor(0xee, 0xee, 0xec)};
+const Panel kPolybarLight {"light", Host::polybar, QColor(0xf0, 0xf0, 0xf0), QColor(0x20, 0x20, 0x20)};
+const Panel kPolybarDark {"dark", Host::polybar, QColor(0x20, 0x20, 0x20), QColor(0xee, 0xee, 0xec)};
+// xfce4-panel publishes its colours in dark mode only. It is a StatusNotifier
+// host as well: on a session bus of its own it is only an XEmbed tray for us.
+const Panel kXfceDark {"xfce-dark", Host::xfce, QColor(), QColor(0xee, 0xee, 0xec)};
 
 // Where a mark must stand out from the panel: as text must (the pictures are
 // read at a glance, letters and levels alike). The tray's own ink gives
@@ -52,12 +63,23 @@ const Panel kDark {"dark", QColor(0x20, 0x20, 0x20), QColor(0xee, 0xee, 0xec)};
 // the light one.
 constexpr double kStandsOut = 4.5;
 
-// A polybar at the top of the test's screen with its tray at the right, in
-// the panel's colours; it publishes its tray foreground for the icons.
-class Polybar {
+// A panel at the top of the test's screen with an XEmbed tray, in a process
+// group of its own (xfce4-panel comes with its session bus and settings
+// daemon), all ended with it.
+class TrayPanel {
 public:
-    explicit Polybar(const Panel& panel)
+    explicit TrayPanel(const Panel& panel)
     {
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+        m_process.setStandardErrorFile(QProcess::nullDevice());
+        m_process.setChildProcessModifier([] { ::setpgid(0, 0); });
+        if (panel.host == Host::xfce) {
+            m_process.start(QStringLiteral("dbus-run-session"),
+                            {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
+                             QStringLiteral("xfce4-panel & until xfconf-query -c xfce4-panel -p /panels/dark-mode -n "
+                                            "-t bool -s true; do sleep 0.2; done; wait")});
+            return;
+        }
         const QString config = m_folder.filePath(QStringLiteral("config.ini"));
         TestFiles::writeText(config, QStringLiteral("[bar/main]\nwidth = 100%\nheight = 28\n"
                                                     "background = %1\nforeground = %2\n"
@@ -67,15 +89,16 @@ public:
                                                     "[module/title]\ntype = custom/text\ncontent = Panel\n")
                                          .arg(panel.background.name(), panel.foreground.name())
                                          .toUtf8());
-        m_process.setStandardOutputFile(QProcess::nullDevice());
-        m_process.setStandardErrorFile(QProcess::nullDevice());
         m_process.start(QStringLiteral("polybar"), {QStringLiteral("-c"), config, QStringLiteral("main")});
     }
-    ~Polybar()
+    ~TrayPanel()
     {
-        m_process.terminate();
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        ::kill(-pid_t(m_process.processId()), SIGTERM);
         if (!m_process.waitForFinished(5000))
-            m_process.kill();
+            ::kill(-pid_t(m_process.processId()), SIGKILL);
+        m_process.waitForFinished(5000);
     }
     bool started() { return m_process.waitForStarted(5000); }
 
@@ -127,48 +150,70 @@ xcb_window_t trayOwner()
     return reply ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
 }
 
-bool publishesColours(xcb_window_t owner)
+// The foreground the tray publishes for its icons, if it does.
+std::optional<QColor> publishedForeground(xcb_window_t owner)
 {
     const xcb_get_property_cookie_t cookie =
         xcb_get_property(x11(), 0, owner, x11Atom(x11(), "_NET_SYSTEM_TRAY_COLORS"), XCB_ATOM_CARDINAL, 0, 12);
     std::unique_ptr<xcb_get_property_reply_t, FreeReply> reply(xcb_get_property_reply(x11(), cookie, nullptr));
-    return reply && xcb_get_property_value_length(reply.get()) == 48;
+    if (!reply || xcb_get_property_value_length(reply.get()) != 48)
+        return std::nullopt;
+    const auto* channel = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+    return QColor::fromRgba64(quint16(channel[0]), quint16(channel[1]), quint16(channel[2]));
 }
 
-// The icon windows the tray holds, mapped.
-QList<xcb_window_t> iconWindows(xcb_window_t owner)
+// Whether `window` was taken into another window (a tray embeds its icons,
+// in the owner of its selection or in a socket window of its own).
+bool isEmbedded(xcb_window_t window)
+{
+    std::unique_ptr<xcb_query_tree_reply_t, FreeReply> tree(
+        xcb_query_tree_reply(x11(), xcb_query_tree(x11(), window), nullptr));
+    return tree && tree->parent != tree->root;
+}
+
+// This process's windows that a tray holds, mapped: its icons.
+QList<xcb_window_t> iconWindows()
 {
     QList<xcb_window_t> windows;
-    std::unique_ptr<xcb_query_tree_reply_t, FreeReply> tree(
-        xcb_query_tree_reply(x11(), xcb_query_tree(x11(), owner), nullptr));
-    if (!tree)
-        return windows;
-    const xcb_window_t* children = xcb_query_tree_children(tree.get());
-    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+    for (QWindow* window : QGuiApplication::allWindows()) {
+        if (!window->handle())
+            continue;
+        const auto id = xcb_window_t(window->winId());
         std::unique_ptr<xcb_get_window_attributes_reply_t, FreeReply> attributes(
-            xcb_get_window_attributes_reply(x11(), xcb_get_window_attributes(x11(), children[i]), nullptr));
-        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
-            windows.append(children[i]);
+            xcb_get_window_attributes_reply(x11(), xcb_get_window_attributes(x11(), id), nullptr));
+        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && isEmbedded(id))
+            windows.append(id);
     }
     return windows;
 }
 
-// The window's pixels as the X server holds them (what the panel shows there).
+// What the screen shows over the window (the tray's own drawing of it where
+// the tray composes its icons, as xfce4-panel does with its visual's alpha).
 QImage grab(xcb_window_t window)
 {
+    const xcb_window_t root = X11Keyboard::rootWindow();
     std::unique_ptr<xcb_get_geometry_reply_t, FreeReply> geometry(
         xcb_get_geometry_reply(x11(), xcb_get_geometry(x11(), window), nullptr));
-    if (!geometry)
+    std::unique_ptr<xcb_translate_coordinates_reply_t, FreeReply> place(
+        xcb_translate_coordinates_reply(x11(), xcb_translate_coordinates(x11(), window, root, 0, 0), nullptr));
+    if (!geometry || !place)
         return {};
-    std::unique_ptr<xcb_get_image_reply_t, FreeReply> image(xcb_get_image_reply(
-        x11(),
-        xcb_get_image(x11(), XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, geometry->width, geometry->height, ~0U),
-        nullptr));
+    std::unique_ptr<xcb_get_image_reply_t, FreeReply> image(
+        xcb_get_image_reply(x11(),
+                            xcb_get_image(x11(), XCB_IMAGE_FORMAT_Z_PIXMAP, root, place->dst_x, place->dst_y,
+                                          geometry->width, geometry->height, ~0U),
+                            nullptr));
     if (!image || image->depth < 24)
         return {};
     const QImage view(xcb_get_image_data(image.get()), geometry->width, geometry->height, geometry->width * 4,
                       QImage::Format_RGB32);
     return view.copy();
+}
+
+// The panel's colour under an icon: every picture here leaves its corner empty.
+QColor groundOf(const QImage& grabbed)
+{
+    return grabbed.isNull() ? QColor() : grabbed.pixelColor(0, 0);
 }
 
 // The grab shows `icon` laid on the panel (give or take the blending's rounding).
@@ -207,12 +252,13 @@ protected:
         qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/vorn-test-bus");
         ASSERT_TRUE(x11());
         m_announcements.emplace();
-        m_polybar.emplace(panel());
-        ASSERT_TRUE(m_polybar->started()) << "polybar is not installed (scripts/setup)";
+        m_panel.emplace(panel());
+        ASSERT_TRUE(m_panel->started()) << "the panel is not installed (scripts/setup)";
         // Up once it announced itself, as every client of the display then knows it.
         ASSERT_TRUE(waitUntil([&] {
-            return m_announcements->count() > 0 && trayOwner() != XCB_WINDOW_NONE && publishesColours(trayOwner());
-        }, 20s)) << "polybar's tray did not come up with its colours";
+            return m_announcements->count() > 0 && trayOwner() != XCB_WINDOW_NONE
+                   && publishedForeground(trayOwner()) == panel().foreground;
+        }, 30s)) << "the panel's tray did not come up with its colours";
     }
 
     const Panel& panel() const { return GetParam().panel; }
@@ -224,12 +270,16 @@ protected:
     {
         QImage grabbed;
         const auto showsItsPicture = [&] {
-            const QList<xcb_window_t> windows = iconWindows(trayOwner());
+            const QList<xcb_window_t> windows = iconWindows();
             grabbed = windows.size() == 1 ? grab(windows[0]) : QImage();
-            return shows(grabbed, item.icon(), panel().background);
+            return shows(grabbed, item.icon(), groundOf(grabbed));
         };
         for (int round = 0; round < 20; ++round) {
-            EXPECT_TRUE(waitUntil(showsItsPicture, 20s)) << "the icon window never showed the item's picture";
+            if (!waitUntil(showsItsPicture, 20s)) {
+                ADD_FAILURE() << "the icon window never showed the item's picture ("
+                              << iconWindows().size() << " icon windows in the tray)";
+                return grabbed;
+            }
             waitUntil([] { return false; }, 500ms);
             if (showsItsPicture())
                 return grabbed;
@@ -245,11 +295,11 @@ protected:
     }
 
     std::optional<TrayAnnouncements> m_announcements;
-    std::optional<Polybar> m_polybar;
+    std::optional<TrayPanel> m_panel;
 };
 
 // Pixels of `grabbed` in rows [top, bottom) that stand out from the panel by kStandsOut.
-int standingOutIn(const QImage& grabbed, const QColor& panel, int top, int bottom, int left = 0, int right = -1)
+int pixelsStandingOutIn(const QImage& grabbed, const QColor& panel, int top, int bottom, int left, int right)
 {
     int count = 0;
     for (int y = top; y < std::min(bottom, grabbed.height()); ++y)
@@ -285,7 +335,14 @@ SystemStatsSnapshot processorAt(std::optional<double> load)
 
 TEST_P(XEmbedTrayInk, ThePictureStandsOutFromThePanelInTheTraysInk)
 {
-    const QColor ground = panel().background;
+    QColor ground;
+    const auto standingOutIn = [&](const QImage& grabbed, int top, int bottom, int left = 0, int right = -1) {
+        ground = groundOf(grabbed);
+        if (panel().host == Host::polybar) {
+            EXPECT_EQ(ground, panel().background);
+        }
+        return pixelsStandingOutIn(grabbed, ground, top, bottom, left, right);
+    };
     switch (GetParam().picture) {
     case Picture::cube: {
         TrayItem item(TrayItemIdentity {QStringLiteral("vorn"), QStringLiteral("Vorn"), true});
@@ -301,10 +358,10 @@ TEST_P(XEmbedTrayInk, ThePictureStandsOutFromThePanelInTheTraysInk)
         keep(stopped, QStringLiteral("cube-stopped"));
         keep(filled, QStringLiteral("cube-running"));
         const int side = stopped.width();
-        EXPECT_GE(standingOutIn(stopped, ground, 0, side), side) << "the stopped cube's outline";
+        EXPECT_GE(standingOutIn(stopped, 0, side), side) << "the stopped cube's outline";
         // Running reads as a solid block, stopped as lines.
-        const int solidRunning = solidPixelsStandingOut(filled, ground, kStandsOut);
-        const int solidStopped = solidPixelsStandingOut(stopped, ground, kStandsOut);
+        const int solidRunning = solidPixelsStandingOut(filled, groundOf(filled), kStandsOut);
+        const int solidStopped = solidPixelsStandingOut(stopped, groundOf(stopped), kStandsOut);
         EXPECT_GE(solidRunning, side * side / 6) << solidRunning;
         EXPECT_GE(solidRunning, 3 * solidStopped) << solidRunning << " vs " << solidStopped;
         break;
@@ -322,7 +379,7 @@ TEST_P(XEmbedTrayInk, ThePictureStandsOutFromThePanelInTheTraysInk)
             ASSERT_TRUE(items.item());
             const QImage grabbed = shown(*items.item());
             keep(grabbed, QStringLiteral("bar-%1").arg(level ? QString::number(*level) : QStringLiteral("unknown")));
-            areas.append(standingOutIn(grabbed, ground, 0, barBottom));
+            areas.append(standingOutIn(grabbed, 0, barBottom));
         }
         EXPECT_GT(areas[0], 0) << "level 0 shows its stub";
         EXPECT_GT(areas[1], areas[0]);
@@ -344,8 +401,8 @@ TEST_P(XEmbedTrayInk, ThePictureStandsOutFromThePanelInTheTraysInk)
         keep(grabbed, QStringLiteral("rate-813"));
         // The "P" row, its number at the right: a face three pixels wide per digit.
         const int top = 7, bottom = 14, numbersLeft = MenubarMetricGlyph::side - 13;
-        const int numbers = standingOutIn(grabbed, ground, top, bottom, numbersLeft);
-        const int label = standingOutIn(grabbed, ground, top, bottom, 0, numbersLeft - 3);
+        const int numbers = standingOutIn(grabbed, top, bottom, numbersLeft);
+        const int label = standingOutIn(grabbed, top, bottom, 0, numbersLeft - 3);
         EXPECT_GE(numbers, 24) << "the digits of 813";
         EXPECT_GE(label, 6) << "the row's label P";
         Preferences::shared().remove(QStringLiteral("showLiveActivityInMenuBar"));
@@ -354,11 +411,14 @@ TEST_P(XEmbedTrayInk, ThePictureStandsOutFromThePanelInTheTraysInk)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(PolybarPanels, XEmbedTrayInk,
-                         testing::Values(InkCase {"LightCube", kLight, Picture::cube},
-                                         InkCase {"LightBars", kLight, Picture::bars},
-                                         InkCase {"LightRate", kLight, Picture::rate},
-                                         InkCase {"DarkCube", kDark, Picture::cube},
-                                         InkCase {"DarkBars", kDark, Picture::bars},
-                                         InkCase {"DarkRate", kDark, Picture::rate}),
+INSTANTIATE_TEST_SUITE_P(Panels, XEmbedTrayInk,
+                         testing::Values(InkCase {"PolybarLightCube", kPolybarLight, Picture::cube},
+                                         InkCase {"PolybarLightBars", kPolybarLight, Picture::bars},
+                                         InkCase {"PolybarLightRate", kPolybarLight, Picture::rate},
+                                         InkCase {"PolybarDarkCube", kPolybarDark, Picture::cube},
+                                         InkCase {"PolybarDarkBars", kPolybarDark, Picture::bars},
+                                         InkCase {"PolybarDarkRate", kPolybarDark, Picture::rate},
+                                         InkCase {"XfceDarkCube", kXfceDark, Picture::cube},
+                                         InkCase {"XfceDarkBars", kXfceDark, Picture::bars},
+                                         InkCase {"XfceDarkRate", kXfceDark, Picture::rate}),
                          [](const testing::TestParamInfo<InkCase>& info) { return std::string(info.param.name); });
