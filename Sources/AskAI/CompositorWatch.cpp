@@ -17,18 +17,6 @@ struct FreeReply {
     void operator()(void* reply) const { std::free(reply); }
 };
 
-// The screen of DISPLAY ("host:display.screen"), 0 when it names none.
-int screenNumber()
-{
-    char* host = nullptr;
-    int display = 0;
-    int screen = 0;
-    if (!xcb_parse_display(nullptr, &host, &display, &screen))
-        screen = 0;
-    std::free(host);
-    return screen;
-}
-
 // XFixes' first event code on this connection, or -1 without the extension.
 int xfixesFirstEvent(xcb_connection_t* connection)
 {
@@ -61,7 +49,7 @@ CompositorWatch::CompositorWatch()
     xcb_connection_t* connection = X11Keyboard::connection();
     if (!connection)
         return;
-    m_selection = x11Atom(connection, ("_NET_WM_CM_S" + QByteArray::number(screenNumber())).constData());
+    m_selection = x11Atom(connection, ("_NET_WM_CM_S" + QByteArray::number(X11Keyboard::screenNumber())).constData());
     m_selectionNotify = xfixesFirstEvent(connection);
     m_running = ownerExists();
     QCoreApplication::instance()->installNativeEventFilter(this);

@@ -1,6 +1,7 @@
 #include "AskAI/X11FocusWatch.h"
 
 #include "AskAI/X11Atom.h"
+#include "AskAI/X11EventMask.h"
 #include "AskAI/X11Keyboard.h"
 
 #include <QGuiApplication>
@@ -21,17 +22,6 @@ struct FreeReply {
 xcb_atom_t activeWindowAtom(xcb_connection_t* connection)
 {
     return x11Atom(connection, "_NET_ACTIVE_WINDOW");
-}
-
-// Root property changes reach this connection, keeping what Qt selected there.
-void selectRootProperties(xcb_connection_t* connection)
-{
-    const xcb_window_t root = X11Keyboard::rootWindow();
-    std::unique_ptr<xcb_get_window_attributes_reply_t, FreeReply> attributes(
-        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, root), nullptr));
-    const quint32 mask = (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
-    xcb_flush(connection);
 }
 
 // Focus moving into a child of the window, or events sent only because the
@@ -69,7 +59,8 @@ void X11FocusWatch::watch(quint32 window)
     if (!connection || m_installed || !window)
         return;
     m_activeAtom = activeWindowAtom(connection);
-    selectRootProperties(connection);
+    // Root property changes reach this connection, beside what Qt selected there.
+    x11SelectMoreEvents(connection, X11Keyboard::rootWindow(), XCB_EVENT_MASK_PROPERTY_CHANGE);
     QCoreApplication::instance()->installNativeEventFilter(this);
     m_installed = true;
 }

@@ -43,6 +43,17 @@ quint32 X11Keyboard::rootWindow()
     return x ? xcb_setup_roots_iterator(xcb_get_setup(x)).data->root : 0;
 }
 
+int X11Keyboard::screenNumber()
+{
+    char* host = nullptr;
+    int display = 0;
+    int screen = 0;
+    if (!xcb_parse_display(nullptr, &host, &display, &screen))
+        screen = 0;
+    std::free(host);
+    return screen;
+}
+
 std::optional<quint32> X11Keyboard::keysymOf(quint32 keycode)
 {
     xcb_key_symbols_t* table = symbols();

@@ -15,6 +15,8 @@ xcb_connection_t* connection();
 // grabs and captures there see only other X clients.
 bool isWaylandSession();
 quint32 rootWindow();
+// The screen DISPLAY names ("host:display.screen"), 0 when it names none.
+int screenNumber();
 // The unshifted keysym of a key code (the key as the layout labels it).
 std::optional<quint32> keysymOf(quint32 keycode);
 // The first key code that produces the keysym in the current layout.

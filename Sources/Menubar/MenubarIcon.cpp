@@ -70,16 +70,22 @@ QColor tintColor(MenuEntry::Tint tint, const QPalette& palette)
 
 } // namespace
 
-QIcon MenubarIcon::statusIcon(bool filled)
+QIcon MenubarIcon::statusIcon(bool filled, TrayShade shade)
 {
     QIcon icon;
-    // Tray icons carry no template flag and panels are dark or light: the
-    // outline is the tray's light ink with its dark edge, which reads on both.
-    // The running cube is solid mid grey without an edge, like a bar's level:
-    // a light body shows only its edge on a light panel and looks stopped.
     for (int side : kStatusSizes) {
-        const QImage drawn = filled ? cube(side, true, TrayInk::solid()).toImage()
-                                    : TrayInk::edged(cube(side, false, TrayInk::color()).toImage());
+        // In the tray's own shade the cube is drawn plainly in its ink.
+        // Elsewhere, with no template flag on tray icons and panels dark or
+        // light, the outline is the light ink with its dark edge, which reads
+        // on both, and the running cube is solid mid grey without an edge,
+        // like a bar's level: a light body shows only its edge on a light
+        // panel and looks stopped.
+        QImage drawn;
+        if (shade != TrayShade::unknown)
+            drawn = cube(side, filled, TrayInk::on(shade)).toImage();
+        else
+            drawn = filled ? cube(side, true, TrayInk::solid()).toImage()
+                           : TrayInk::edged(cube(side, false, TrayInk::color()).toImage());
         icon.addPixmap(QPixmap::fromImage(drawn));
     }
     return icon;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Menubar/MenuEntry.h"
+#include "Menubar/TrayShade.h"
 
 #include <QIcon>
 #include <QString>
@@ -12,7 +13,8 @@ class QPalette;
 // header row, and the rows' symbols in the menu's text colour.
 class MenubarIcon {
 public:
-    static QIcon statusIcon(bool filled);
+    // In the tray's ink for the panel's shade (TrayInk).
+    static QIcon statusIcon(bool filled, TrayShade shade = TrayShade::unknown);
     static QIcon tintDot(MenuEntry::Tint tint, const QPalette& palette);
     static QIcon symbol(const QString& name, const QPalette& palette);
     // The freedesktop symbolic icon that stands for a row's symbol, which a

@@ -23,9 +23,9 @@ constexpr qreal kBarGap = 2;
 constexpr qreal kBarRadius = 2;
 constexpr qreal kMinimumFill = 1.5;
 
-QColor ink(qreal opacity)
+QColor ink(TrayShade shade, qreal opacity)
 {
-    return TrayInk::color(opacity);
+    return shade == TrayShade::unknown ? TrayInk::color(opacity) : TrayInk::on(shade, opacity);
 }
 
 QImage canvas(qreal dpr)
@@ -79,12 +79,12 @@ bool writesInPixels(const QString& p, const QString& t, qreal right, qreal devic
 } // namespace
 
 QImage MenubarMetricGlyph::image(const QString& tag, const QString& promptValue, const QString& generationValue,
-                                 qreal devicePixelRatio)
+                                 qreal devicePixelRatio, TrayShade shade)
 {
     QImage image = canvas(devicePixelRatio);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    TrayLettering::draw(painter, tag, QRectF(0, 0, kSide, kTagHeight), Qt::AlignHCenter, kTagStyle, ink(0.85));
+    TrayLettering::draw(painter, tag, QRectF(0, 0, kSide, kTagHeight), Qt::AlignHCenter, kTagStyle, ink(shade, 0.85));
     const QString p = numberPart(promptValue), t = numberPart(generationValue);
     const qreal right = valueRight(devicePixelRatio);
     const bool inPixels = writesInPixels(p, t, right, devicePixelRatio);
@@ -96,16 +96,18 @@ QImage MenubarMetricGlyph::image(const QString& tag, const QString& promptValue,
     } rows[] = {{"P", p, kTagHeight}, {"T", t, kTagHeight + kRowHeight}};
     for (const auto& row : rows) {
         TrayLettering::draw(painter, QLatin1String(row.label), QRectF(0, row.top, valueLeft(), kRowHeight),
-                            Qt::AlignLeft, kLabelStyle, ink(0.7));
+                            Qt::AlignLeft, kLabelStyle, ink(shade, 0.7));
         if (inPixels)
             TrayPixelNumbers::draw(painter, row.value, int(right),
-                                   int(std::lround(row.top + (kRowHeight - TrayPixelNumbers::height) / 2)), ink(0.95));
+                                   int(std::lround(row.top + (kRowHeight - TrayPixelNumbers::height) / 2)),
+                                   ink(shade, 0.95));
         else
             TrayLettering::draw(painter, row.value, QRectF(valueLeft(), row.top, right - valueLeft(), kRowHeight),
-                                Qt::AlignRight, valueStyle, ink(0.95));
+                                Qt::AlignRight, valueStyle, ink(shade, 0.95));
     }
     painter.end();
-    return TrayInk::lettered(image);
+    // In the tray's own shade the ink reads by itself; elsewhere the light ink needs its shadow.
+    return shade == TrayShade::unknown ? TrayInk::lettered(image) : image;
 }
 
 namespace {
@@ -129,12 +131,33 @@ QList<BarColumn> barColumns(qsizetype n)
     return columns;
 }
 
+// The tracks where nothing tells the panel's shade: only outlined, faintly,
+// since on a light panel a filled track outweighs a light level and the bar
+// reads upside down.
+void outlineTracks(QPainter& painter, const QList<BarColumn>& columns, qreal devicePixelRatio)
+{
+    const qreal hairline = 1 / devicePixelRatio;
+    painter.setPen(QPen(TrayInk::guide(), hairline));
+    for (const BarColumn& column : columns)
+        painter.drawRoundedRect(column.track.adjusted(hairline / 2, hairline / 2, -hairline / 2, -hairline / 2),
+                                kBarRadius, kBarRadius);
+}
+
+// The tracks in the tray's own ink, faint enough never to read as a level.
+void fillTracks(QPainter& painter, const QList<BarColumn>& columns, TrayShade shade)
+{
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ink(shade, 0.18));
+    for (const BarColumn& column : columns)
+        painter.drawRoundedRect(column.track, kBarRadius, kBarRadius);
+}
+
 // The tracks and initials, which change only with the figures shown and the
 // panel's shade: painted once, not on every sample.
-QImage barsBackdrop(const QList<MenubarMetricGlyph::Segment>& segments, qreal devicePixelRatio)
+QImage barsBackdrop(const QList<MenubarMetricGlyph::Segment>& segments, qreal devicePixelRatio, TrayShade shade)
 {
     static QHash<QString, QImage> painted;
-    QString key = QString::number(devicePixelRatio);
+    QString key = QString::number(devicePixelRatio) + MenubarMetricGlyph::shadeSignature(shade);
     for (const MenubarMetricGlyph::Segment& segment : segments)
         key += u'|' + segment.tag.left(1);
     if (const auto found = painted.constFind(key); found != painted.cend())
@@ -145,18 +168,15 @@ QImage barsBackdrop(const QList<MenubarMetricGlyph::Segment>& segments, qreal de
     const QList<BarColumn> columns = barColumns(segments.size());
     for (qsizetype i = 0; i < segments.size(); ++i)
         TrayLettering::draw(lettering, segments[i].tag.left(1), columns[i].tag, Qt::AlignHCenter, kInitialStyle,
-                            ink(0.85));
+                            ink(shade, 0.85));
     lettering.end();
-    QImage image = TrayInk::edged(initials);
-    // The empty track is only outlined, faintly: on a light panel a filled
-    // track outweighs a light level and the bar reads upside down.
+    QImage image = shade == TrayShade::unknown ? TrayInk::edged(initials) : initials;
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    const qreal hairline = 1 / devicePixelRatio;
-    painter.setPen(QPen(TrayInk::guide(), hairline));
-    for (const BarColumn& column : columns)
-        painter.drawRoundedRect(column.track.adjusted(hairline / 2, hairline / 2, -hairline / 2, -hairline / 2),
-                                kBarRadius, kBarRadius);
+    if (shade == TrayShade::unknown)
+        outlineTracks(painter, columns, devicePixelRatio);
+    else
+        fillTracks(painter, columns, shade);
     painter.end();
     if (painted.size() > 16)
         painted.clear();  // theme and screen changes are rare; never let it grow
@@ -166,15 +186,16 @@ QImage barsBackdrop(const QList<MenubarMetricGlyph::Segment>& segments, qreal de
 
 } // namespace
 
-QImage MenubarMetricGlyph::barsImage(const QList<Segment>& segments, qreal devicePixelRatio)
+QImage MenubarMetricGlyph::barsImage(const QList<Segment>& segments, qreal devicePixelRatio, TrayShade shade)
 {
     if (segments.isEmpty())
         return canvas(devicePixelRatio);
-    QImage image = barsBackdrop(segments, devicePixelRatio).copy();
+    QImage image = barsBackdrop(segments, devicePixelRatio, shade).copy();
     image.setDevicePixelRatio(devicePixelRatio);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     const QList<BarColumn> columns = barColumns(segments.size());
+    const QColor levelInk = shade == TrayShade::unknown ? TrayInk::solid() : ink(shade, 0.9);
     for (qsizetype i = 0; i < segments.size(); ++i) {
         const int level = quantizedBarLevel(segments[i].fraction);
         if (level < 0)
@@ -184,7 +205,7 @@ QImage MenubarMetricGlyph::barsImage(const QList<Segment>& segments, qreal devic
         QPainterPath bar;
         bar.addRoundedRect(QRectF(track.left(), track.bottom() - fill, track.width(), fill),
                            std::min(kBarRadius, fill / 2), std::min(kBarRadius, fill / 2));
-        painter.fillPath(bar, TrayInk::solid());
+        painter.fillPath(bar, levelInk);
     }
     painter.end();
     return image;
@@ -224,10 +245,20 @@ int MenubarMetricGlyph::quantizedBarLevel(std::optional<double> fraction)
     return int(std::lround(std::min(*fraction, 1.0) * barLevels));
 }
 
-QString MenubarMetricGlyph::barsSignature(const QList<Segment>& segments)
+QString MenubarMetricGlyph::barsSignature(const QList<Segment>& segments, TrayShade shade)
 {
     QStringList parts;
     for (const Segment& segment : segments)
         parts << segment.tag + QLatin1Char(':') + QString::number(quantizedBarLevel(segment.fraction));
-    return parts.join(QLatin1Char('|'));
+    return parts.join(QLatin1Char('|')) + shadeSignature(shade);
+}
+
+QString MenubarMetricGlyph::shadeSignature(TrayShade shade)
+{
+    switch (shade) {
+    case TrayShade::dark: return QStringLiteral("|dark");
+    case TrayShade::light: return QStringLiteral("|light");
+    case TrayShade::unknown: break;
+    }
+    return {};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Menubar/TrayShade.h"
+
 #include <QIcon>
 #include <QImage>
 #include <QList>
@@ -11,8 +13,9 @@
 // item. Tray hosts draw square icons and shrink wider ones, so each glyph is
 // laid into a square of `side` logical pixels: the rate glyph as its tag over
 // a "P" and a "T" row with the rates' numbers, the bar glyph as one bar per
-// figure with the figure's initial under it. In the tray's ink (light, with
-// a dark edge: readable on any panel), never recoloured by the host; written
+// figure with the figure's initial under it. In the tray's ink (TrayInk:
+// white or black where the tray tells its shade, else light with a dark edge,
+// readable on any panel), never recoloured by the host; written
 // in the tray's own lettering, so no font is ever loaded for them. Pure functions.
 class MenubarMetricGlyph {
 public:
@@ -25,8 +28,9 @@ public:
     static constexpr int barLevels = 36;
 
     static QImage image(const QString& tag, const QString& promptValue, const QString& generationValue,
-                        qreal devicePixelRatio = 1);
-    static QImage barsImage(const QList<Segment>& segments, qreal devicePixelRatio = 1);
+                        qreal devicePixelRatio = 1, TrayShade shade = TrayShade::unknown);
+    static QImage barsImage(const QList<Segment>& segments, qreal devicePixelRatio = 1,
+                            TrayShade shade = TrayShade::unknown);
     // The glyph at the primary screen's pixel ratio (rounded up), for a tray icon.
     static QIcon icon(const std::function<QImage(qreal)>& draw);
     // The pixel ratio icon() draws at: the screen's, rounded up.
@@ -36,6 +40,9 @@ public:
     static QString formatTps(std::optional<double> value);
     // A fraction as one of 37 bar heights (0 to 36), -1 for an unknown fraction.
     static int quantizedBarLevel(std::optional<double> fraction);
-    // Changes exactly when the bar glyph would look different: "CPU:18|GPU:-1".
-    static QString barsSignature(const QList<Segment>& segments);
+    // Changes exactly when the bar glyph would look different: "CPU:18|GPU:-1",
+    // followed by "|dark" or "|light" where the shade is known.
+    static QString barsSignature(const QList<Segment>& segments, TrayShade shade = TrayShade::unknown);
+    // "|dark", "|light", or nothing for an unknown shade: the part of a signature that names the ink.
+    static QString shadeSignature(TrayShade shade);
 };

@@ -57,6 +57,8 @@ std::unique_ptr<MenubarMetricItemsController::Entry> MenubarMetricItemsControlle
         if (why == QSystemTrayIcon::Trigger)
             clicked(kind);
     });
+    connect(entry->item.get(), &TrayItem::shadeChanged, this, &MenubarMetricItemsController::sync,
+            Qt::QueuedConnection);
     return entry;
 }
 
@@ -75,12 +77,14 @@ void MenubarMetricItemsController::sync()
         const std::optional<MetricRates> rates = m_store.rates(spec.kind);
         const QString p = MenubarMetricGlyph::formatTps(rates ? rates->promptTps : std::nullopt);
         const QString t = MenubarMetricGlyph::formatTps(rates ? rates->generationTps : std::nullopt);
-        const QString signature = QStringList({QLatin1String(spec.tag), p, t}).join(QLatin1Char('|'));
+        const TrayShade shade = entry->item->shade();
+        const QString signature =
+            QStringList({QLatin1String(spec.tag), p, t}).join(QLatin1Char('|')) + MenubarMetricGlyph::shadeSignature(shade);
         if (entry->lastSignature == signature)
             continue;
         const QString tag = QLatin1String(spec.tag);
         entry->item->setIcon(MenubarMetricGlyph::icon(
-            [&](qreal dpr) { return MenubarMetricGlyph::image(tag, p, t, dpr); }));
+            [&](qreal dpr) { return MenubarMetricGlyph::image(tag, p, t, dpr, shade); }));
         // The square icon shows numbers only; the tooltip carries the whole text.
         entry->item->setToolTip(QStringLiteral("Vorn \u00b7 %1 \u00b7 PP %2 \u00b7 TG %3")
                                     .arg(MenubarMetricsStore::displayName(spec.kind), p, t));

@@ -25,7 +25,9 @@ MenubarTray::MenubarTray(MenubarController& controller, QObject* parent)
     connect(&m_menu, &QMenu::aboutToHide, this, [this] { m_controller.menuDidClose(MenubarController::MenuKind::main); });
     m_icon->setContextMenu(&m_menu);
     m_showsFilled = m_controller.iconFilled();
-    m_icon->setIcon(MenubarIcon::statusIcon(m_showsFilled));
+    m_shownShade = m_icon->shade();
+    m_icon->setIcon(MenubarIcon::statusIcon(m_showsFilled, m_shownShade));
+    connect(m_icon, &TrayItem::shadeChanged, this, &MenubarTray::refreshIcon, Qt::QueuedConnection);
     // A click opens the menu too, as on hosts that only report activation.
     connect(m_icon, &TrayItem::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger)
@@ -58,10 +60,11 @@ void MenubarTray::recreateIcon()
 void MenubarTray::refreshIcon()
 {
     // Only a real change redraws the icon, so statistics updates cost the host nothing.
-    if (!m_icon || m_controller.iconFilled() == m_showsFilled)
+    if (!m_icon || (m_controller.iconFilled() == m_showsFilled && m_icon->shade() == m_shownShade))
         return;
     m_showsFilled = m_controller.iconFilled();
-    m_icon->setIcon(MenubarIcon::statusIcon(m_showsFilled));
+    m_shownShade = m_icon->shade();
+    m_icon->setIcon(MenubarIcon::statusIcon(m_showsFilled, m_shownShade));
 }
 
 void MenubarTray::watchSubmenus()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Menubar/TrayShade.h"
+
 #include <QMenu>
 #include <QObject>
 
@@ -36,4 +38,5 @@ private:
     std::unique_ptr<MenubarMenuView> m_view;
     TrayItem* m_icon;  // the process's one status icon
     bool m_showsFilled = false;
+    TrayShade m_shownShade = TrayShade::unknown;
 };

@@ -63,7 +63,9 @@ QIcon SystemMenubarItemsController::barsIcon(const QList<MenubarMetricGlyph::Seg
         return *drawn;
     if (m_drawnIcons.size() >= kMostPictures)
         m_drawnIcons.clear();
-    const QIcon icon = MenubarMetricGlyph::icon([&](qreal dpr) { return MenubarMetricGlyph::barsImage(glyph, dpr); });
+    const TrayShade shade = m_item->shade();
+    const QIcon icon =
+        MenubarMetricGlyph::icon([&](qreal dpr) { return MenubarMetricGlyph::barsImage(glyph, dpr, shade); });
     m_drawnIcons.insert(key, icon);
     return icon;
 }
@@ -79,6 +81,7 @@ void SystemMenubarItemsController::makeItem()
         if (why == QSystemTrayIcon::Trigger)
             clicked();
     });
+    connect(m_item.get(), &TrayItem::shadeChanged, this, &SystemMenubarItemsController::sync, Qt::QueuedConnection);
     m_lastSignature.reset();
 }
 
@@ -106,7 +109,7 @@ void SystemMenubarItemsController::sync()
     if (!m_item)
         makeItem();
     const QList<MenubarMetricGlyph::Segment> glyph = segments(kinds, m_lastSnapshot);
-    const QString signature = MenubarMetricGlyph::barsSignature(glyph);
+    const QString signature = MenubarMetricGlyph::barsSignature(glyph, m_item->shade());
     if (signature == m_lastSignature)
         return;
     m_item->setIcon(barsIcon(glyph, signature));

@@ -11,6 +11,13 @@ QColor TrayInk::color(qreal opacity)
     return ink;
 }
 
+QColor TrayInk::on(TrayShade shade, qreal opacity)
+{
+    QColor ink = shade == TrayShade::dark ? QColor(Qt::white) : QColor(Qt::black);
+    ink.setAlphaF(float(opacity));
+    return ink;
+}
+
 QColor TrayInk::solid()
 {
     return QColor(0x84, 0x84, 0x84);

@@ -1,17 +1,23 @@
 #pragma once
 
+#include "Menubar/TrayShade.h"
+
 #include <QColor>
 #include <QImage>
 
-// The ink of every picture the tray puts on a panel. Tray hosts take plain
-// pixels (no template or symbolic colouring over the StatusNotifier bus) and
-// panels are light or dark whatever the application's own appearance (a dark
-// top bar over a light desktop is common), so the pictures are drawn in a
-// light ink and given a thin dark edge: light strokes read on a dark panel,
-// their edges on a light one.
+// The ink of every picture the tray puts on a panel. Where the tray tells its
+// colours (an XEmbed tray that publishes them) the pictures are drawn plainly
+// in white on a dark panel and in black on a light one (on()). Elsewhere
+// nothing tells the panel's shade: hosts take plain pixels (no template or
+// symbolic colouring over the StatusNotifier bus) and panels are light or
+// dark whatever the application's own appearance (a dark top bar over a light
+// desktop is common), so the pictures are drawn in a light ink and given a
+// thin dark edge: light strokes read on a dark panel, their edges on a light one.
 class TrayInk {
 public:
     static QColor color(qreal opacity = 1);
+    // The ink for a panel of a known shade: white on a dark one, black on a light one.
+    static QColor on(TrayShade shade, qreal opacity = 1);
     // The ink of a solid area that must read as solid on any panel (a bar's
     // level): a mid grey that stands out by more than 3:1 from panels from
     // #202020 to #F6F6F6, where the light ink's edge alone would outline a

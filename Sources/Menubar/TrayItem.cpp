@@ -3,6 +3,7 @@
 #include "Menubar/MenubarPopover.h"
 #include "Menubar/StatusNotifierItem.h"
 #include "Menubar/StatusNotifierWatch.h"
+#include "Menubar/XEmbedTrayColors.h"
 
 #include <QCursor>
 #include <QMenu>
@@ -101,6 +102,7 @@ void TrayItem::hide()
     m_visible = false;
     m_item.reset();
     m_fallback.reset();
+    noteShade();
     emit registrationChanged();
 }
 
@@ -110,6 +112,8 @@ void TrayItem::recreate()
     m_fallback.reset();
     if (m_visible)
         build();
+    else
+        noteShade();
     emit registrationChanged();
 }
 
@@ -128,18 +132,34 @@ QRect TrayItem::geometry() const
     return m_fallback ? m_fallback->geometry() : QRect();
 }
 
+TrayShade TrayItem::shade() const
+{
+    // A StatusNotifier host draws on a panel it does not describe, even where
+    // its panel's XEmbed tray publishes colours.
+    return m_fallback ? XEmbedTrayColors::shared().shade() : TrayShade::unknown;
+}
+
+void TrayItem::noteShade()
+{
+    if (shade() == m_shade)
+        return;
+    m_shade = shade();
+    emit shadeChanged();
+}
+
 void TrayItem::build()
 {
     const StatusNotifierWatch& watch = StatusNotifierWatch::shared();
     // Until the watcher has said whether a host draws its items nothing is
     // made: a fallback made meanwhile would show twice where both trays run.
-    if (!watch.hostKnown())
-        return;
-    // A watcher with no host shows nothing: the fallback may still find an XEmbed tray.
-    if (watch.hasHost())
-        buildStatusNotifierItem();
-    else
-        buildFallback();
+    if (watch.hostKnown()) {
+        // A watcher with no host shows nothing: the fallback may still find an XEmbed tray.
+        if (watch.hasHost())
+            buildStatusNotifierItem();
+        else
+            buildFallback();
+    }
+    noteShade();
 }
 
 void TrayItem::followHost()
@@ -177,6 +197,9 @@ void TrayItem::buildFallback()
     m_fallback->setToolTip(shownToolTip());
     m_fallback->setContextMenu(m_menu.data());
     connect(m_fallback.get(), &QSystemTrayIcon::activated, this, &TrayItem::activated);
+    // The tray's colours are followed only while an item is in an XEmbed tray.
+    connect(&XEmbedTrayColors::shared(), &XEmbedTrayColors::changed, this, &TrayItem::noteShade,
+            Qt::UniqueConnection);
     m_fallback->show();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Menubar/TrayItemIdentity.h"
+#include "Menubar/TrayShade.h"
 
 #include <QIcon>
 #include <QObject>
@@ -56,10 +57,15 @@ public:
     std::optional<QString> serviceName() const;
     // The icon's place on screen where the tray tells it; empty otherwise.
     QRect geometry() const;
+    // The panel's shade where the tray that shows the item tells it (an
+    // XEmbed tray that publishes its colours); unknown over the bus.
+    TrayShade shade() const;
 
 signals:
     void activated(QSystemTrayIcon::ActivationReason reason);
     void registrationChanged();
+    // shade() changed: the item's pictures are to be drawn again in the new ink.
+    void shadeChanged();
 
 private:
     static QList<TrayItem*>& liveItems();
@@ -71,6 +77,7 @@ private:
     void popUpMenu(QPoint at);
     QString shownToolTip() const { return m_toolTipSilenced ? QString() : m_toolTip; }
     void setToolTipSilenced(bool silenced);
+    void noteShade();
 
     TrayItemIdentity m_identity;
     QIcon m_icon;
@@ -79,6 +86,7 @@ private:
     QPointer<QMenu> m_menu;
     bool m_visible = false;
     bool m_leftForQuit = false;  // shown no more
+    TrayShade m_shade = TrayShade::unknown;  // as last announced
     std::unique_ptr<StatusNotifierItem> m_item;
     std::unique_ptr<QSystemTrayIcon> m_fallback;
 };

@@ -327,6 +327,7 @@ TEST_P(RowSymbols, GoOutAsSymbolicNamesWhereHostsInkThem)
                     for (int x = 0; x < picture.width(); ++x)
                         if (picture.pixelColor(x, y).alpha() > inked.alpha())
                             inked = picture.pixelColor(x, y);
+                inked.setAlpha(255);  // the ink itself: a disabled row's is faded as a whole
                 for (const QColor ground : {QColor(Qt::black), darkMenu, QColor(0xf6, 0xf6, 0xf6), QColor(Qt::white)})
                     EXPECT_GE(contrastRatio(inked, ground), 3) << label.toStdString() << " on " << ground.name().toStdString();
             } else {

@@ -59,6 +59,10 @@ TEST(MenubarMetricFormat, BarLevelsAndSignatures)
     EXPECT_EQ(MenubarMetricGlyph::barsSignature(Segments{{"CPU", 0.5}, {"GPU", std::nullopt}}),
               QStringLiteral("CPU:18|GPU:-1"));
     EXPECT_EQ(MenubarMetricGlyph::barsSignature({}), QString());
+    // Where the tray tells its shade, the shade is part of the picture.
+    EXPECT_EQ(MenubarMetricGlyph::barsSignature(Segments{{"CPU", 0.5}, {"GPU", std::nullopt}}, TrayShade::dark),
+              QStringLiteral("CPU:18|GPU:-1|dark"));
+    EXPECT_EQ(MenubarMetricGlyph::barsSignature({}, TrayShade::light), QStringLiteral("|light"));
     // 0.42 and 0.43 land on the same bar height.
     EXPECT_EQ(MenubarMetricGlyph::barsSignature(Segments{{"CPU", 0.42}}),
               MenubarMetricGlyph::barsSignature(Segments{{"CPU", 0.43}}));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Theme/VORNTheme.h"
+
 #include <QColor>
 #include <QImage>
 #include <QList>
@@ -35,12 +37,6 @@ inline double contrastLuminance(const QColor& c)
 {
     const auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
     return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
-}
-
-inline double contrastRatio(const QColor& a, const QColor& b)
-{
-    const double la = contrastLuminance(a), lb = contrastLuminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 // Which pixels of `picture` laid on `panel` stand out from it by at least `ratio`.

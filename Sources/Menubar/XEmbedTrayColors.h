@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Menubar/TrayShade.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QColor>
+#include <QObject>
+
+#include <optional>
+
+// The colours an XEmbed tray publishes for the icons it holds
+// (`_NET_SYSTEM_TRAY_COLORS` on the owner of the screen's
+// `_NET_SYSTEM_TRAY_S<n>` selection), followed while the application runs
+// without asking again: the X server reports each change of the owner's
+// property, and a tray that starts or restarts announces its new owner to
+// the root window (a MANAGER message). Outside X, or while the tray
+// publishes none, there are no colours. Main thread only.
+class XEmbedTrayColors final : public QObject, public QAbstractNativeEventFilter {
+    Q_OBJECT
+public:
+    // The application's one watch, made at first use (after the application object).
+    static XEmbedTrayColors& shared();
+    ~XEmbedTrayColors() override;
+
+    // The tray's foreground, the colour its icons are meant to be drawn in.
+    std::optional<QColor> foreground() const { return m_foreground; }
+    // The panel that foreground is meant for: a light foreground stands on a dark panel.
+    TrayShade shade() const;
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+signals:
+    void changed();
+
+private:
+    XEmbedTrayColors();
+    void followOwner();
+    void readColours();
+
+    quint32 m_selection = 0;
+    quint32 m_colours = 0;
+    quint32 m_manager = 0;
+    quint32 m_owner = 0;
+    std::optional<QColor> m_foreground;
+};
