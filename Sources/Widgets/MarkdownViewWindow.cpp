@@ -79,23 +79,25 @@ bool MarkdownView::followsEnd() const
     return seen->second >= height() || bar->value() == bar->maximum();
 }
 
-// While the area follows the end of a growing text, the groups it grows by
-// take no room until they are built and shown: the area keeps showing the end
-// that has widgets rather than scrolling on to placeholders. A text that
-// outgrows what is built by more than a few groups (a burst) is shown from its
-// new end, so that the burst is not built whole: its last groups are built
-// first, and once one of them is shown the groups before it take their room.
-// Until then the area keeps showing the old end.
+// While the area follows the end of a growing text, the groups it grows by,
+// and those being built past the last one shown, take no room until they are
+// shown: the area keeps showing the end that has widgets rather than
+// scrolling on to placeholders.
+// A text that outgrows what is built by more than a few groups (a burst) is
+// shown from its new end, so that the burst is not built whole: its last
+// groups are built first, and once one of them is shown the groups before it
+// take their room. Until then the area keeps showing the old end.
 // True when a group's room changed.
 bool MarkdownView::holdEnd(bool follows, qsizetype newFrom)
 {
-    const auto held = [&](qsizetype group) {
-        return !groups[group].placed && (groups[group].pending || group >= newFrom);
-    };
-    const auto all = std::views::iota(qsizetype(0), groups.size());
     qsizetype lastPlaced = groups.size() - 1;
     while (lastPlaced >= 0 && !groups[lastPlaced].placed)
         --lastPlaced;
+    const auto held = [&](qsizetype group) {
+        const Group& each = groups[group];
+        return !each.placed && (each.pending || group >= newFrom || (group > lastPlaced && each.holder));
+    };
+    const auto all = std::views::iota(qsizetype(0), groups.size());
     // A burst has landed once a group past those it skips is shown.
     const bool landed = bursts && std::ranges::any_of(all, [&](qsizetype group) { return group < lastPlaced && held(group); });
     bursts = follows && !landed && (bursts || std::ranges::count_if(all, held) > heldGroups);
