@@ -1,5 +1,6 @@
 #include "Server/BlockingHttpProbe.h"
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -8,6 +9,7 @@
 
 #include <atomic>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -18,19 +20,36 @@ struct Outcome {
     std::atomic<int> status {0};  // 0: none
 };
 
-// The worker thread and its client live until the process ends: a running
-// QThread must never be destroyed, and exit needs nothing from them.
-QNetworkAccessManager& workerClient()
+// The worker thread and its client live as long as the application object.
+// When it goes, the client is deleted in its own thread, which ends what it
+// still runs, and the thread is stopped: a request left running while Qt's own
+// globals are torn down at exit can crash the process on its way out.
+struct Worker {
+    QThread thread;
+    QNetworkAccessManager* client = new QNetworkAccessManager;
+};
+
+void stopWorker();
+
+Worker& worker()
 {
-    static QNetworkAccessManager* client = [] {
-        auto* thread = new QThread;
-        thread->setObjectName(QStringLiteral("vorn-blocking-http"));
-        thread->start();
-        auto* manager = new QNetworkAccessManager;
-        manager->moveToThread(thread);
-        return manager;
+    static Worker* const made = [] {
+        auto* started = new Worker;
+        started->thread.setObjectName(QStringLiteral("vorn-blocking-http"));
+        started->client->moveToThread(&started->thread);
+        started->thread.start();
+        qAddPostRoutine(stopWorker);
+        return started;
     }();
-    return *client;
+    return *made;
+}
+
+void stopWorker()
+{
+    QNetworkAccessManager* client = std::exchange(worker().client, nullptr);
+    QMetaObject::invokeMethod(client, [client] { delete client; }, Qt::BlockingQueuedConnection);
+    worker().thread.quit();
+    worker().thread.wait();
 }
 
 void send(QNetworkAccessManager& client, const QUrl& url, std::chrono::milliseconds transferTimeout,
@@ -53,10 +72,12 @@ void send(QNetworkAccessManager& client, const QUrl& url, std::chrono::milliseco
 std::optional<int> BlockingHttpProbe::status(const QUrl& url, std::chrono::milliseconds transferTimeout,
                                              std::chrono::milliseconds wait)
 {
-    QNetworkAccessManager& client = workerClient();
+    QNetworkAccessManager* client = worker().client;
+    if (!client)
+        return std::nullopt;  // the application is going
     auto outcome = std::make_shared<Outcome>();
-    QMetaObject::invokeMethod(&client, [&client, url, transferTimeout, outcome] {
-        send(client, url, transferTimeout, outcome);
+    QMetaObject::invokeMethod(client, [client, url, transferTimeout, outcome] {
+        send(*client, url, transferTimeout, outcome);
     }, Qt::QueuedConnection);
     if (!outcome->done.tryAcquire(1, static_cast<int>(wait.count())))
         return std::nullopt;

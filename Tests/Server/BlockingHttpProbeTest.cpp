@@ -5,6 +5,7 @@
 
 #include "Server/BlockingHttpProbe.h"
 
+#include <QProcess>
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
@@ -34,4 +35,18 @@ TEST(BlockingHttpProbe, GivesUpAtTheWaitWhileTheRequestRunsOn)
         EXPECT_EQ(BlockingHttpProbe::status(url, 30s, 200ms), std::nullopt) << attempt;
         EXPECT_LT(std::chrono::steady_clock::now() - started, 10s) << attempt;
     }
+}
+
+// A request still running when the application object goes is ended with its
+// thread: left running while Qt's globals are torn down, it could crash the
+// process on its way out.
+TEST(BlockingHttpProbe, StopsItsThreadWithTheApplication)
+{
+    QProcess probe;
+    probe.start(QStringLiteral(HTTP_PROBE_EXIT_PATH), {});
+    ASSERT_TRUE(probe.waitForFinished(30000));
+    const std::string output = probe.readAllStandardOutput().toStdString();
+    EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(probe.exitCode(), 0);
+    EXPECT_EQ(output, "while it runs: 1\nafter the application: 0\n");
 }

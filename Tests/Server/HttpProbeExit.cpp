@@ -1,0 +1,47 @@
+// A small program for the blocking probe's exit: it leaves two requests
+// running against a server that never answers, lets its application object
+// go, and prints how many of the probe's threads still run after it.
+#include "Server/BlockingHttpProbe.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTcpServer>
+
+#include <cstdio>
+#include <optional>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+int probeThreads()
+{
+    int count = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name(tasks.filePath(task + QStringLiteral("/comm")));
+        if (name.open(QIODevice::ReadOnly) && name.readAll().startsWith("vorn-blocking"))
+            ++count;
+    }
+    return count;
+}
+
+}
+
+int main(int argc, char* argv[])
+{
+    std::optional<QCoreApplication> app(std::in_place, argc, argv);
+    QTcpServer silent;
+    if (!silent.listen(QHostAddress::LocalHost, 0))
+        return 2;
+    const QUrl url(QStringLiteral("http://127.0.0.1:%1/health").arg(silent.serverPort()));
+    for (int attempt = 0; attempt < 2; ++attempt)
+        if (BlockingHttpProbe::status(url, 30s, 100ms))
+            return 3;
+    std::printf("while it runs: %d\n", probeThreads());
+    app.reset();
+    std::printf("after the application: %d\n", probeThreads());
+    std::fflush(stdout);
+    return 0;
+}
