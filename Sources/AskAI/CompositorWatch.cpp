@@ -2,6 +2,7 @@
 
 #include "AskAI/X11Atom.h"
 #include "AskAI/X11Keyboard.h"
+#include "AskAI/X11Reply.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -13,15 +14,11 @@
 
 namespace {
 
-struct FreeReply {
-    void operator()(void* reply) const { std::free(reply); }
-};
-
 // XFixes' first event code on this connection, or -1 without the extension.
 int xfixesFirstEvent(xcb_connection_t* connection)
 {
     static const char name[] = "XFIXES";
-    std::unique_ptr<xcb_query_extension_reply_t, FreeReply> reply(
+    X11Reply<xcb_query_extension_reply_t> reply(
         xcb_query_extension_reply(connection, xcb_query_extension(connection, sizeof name - 1, name), nullptr));
     return reply && reply->present ? reply->first_event : -1;
 }
@@ -66,7 +63,7 @@ bool CompositorWatch::ownerExists() const
     xcb_connection_t* connection = X11Keyboard::connection();
     if (!connection)
         return true;
-    std::unique_ptr<xcb_get_selection_owner_reply_t, FreeReply> reply(
+    X11Reply<xcb_get_selection_owner_reply_t> reply(
         xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, m_selection), nullptr));
     return reply && reply->owner != XCB_WINDOW_NONE;
 }

@@ -2,6 +2,7 @@
 
 #include "AskAI/X11Atom.h"
 #include "AskAI/X11Keyboard.h"
+#include "AskAI/X11Reply.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -14,17 +15,13 @@
 
 namespace {
 
-struct FreeReply {
-    void operator()(void* reply) const { std::free(reply); }
-};
-
 // The raw value of a window property, empty when it is missing.
 QByteArray property(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t name, xcb_atom_t type)
 {
     if (name == XCB_ATOM_NONE)
         return {};
     const xcb_get_property_cookie_t cookie = xcb_get_property(connection, 0, window, name, type, 0, 256);
-    std::unique_ptr<xcb_get_property_reply_t, FreeReply> reply(xcb_get_property_reply(connection, cookie, nullptr));
+    X11Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection, cookie, nullptr));
     if (!reply || reply->type == XCB_ATOM_NONE)
         return {};
     return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),

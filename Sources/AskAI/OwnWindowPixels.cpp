@@ -2,6 +2,7 @@
 
 #include "AskAI/OwnWindowsHidden.h"
 #include "AskAI/X11Keyboard.h"
+#include "AskAI/X11Reply.h"
 
 #include <QWindow>
 
@@ -11,12 +12,6 @@
 #include <memory>
 
 namespace {
-
-struct FreeReply {
-    void operator()(void* reply) const { std::free(reply); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeReply>;
 
 // Every fourth pixel across and down is plenty to tell a window from what lies under it.
 constexpr int kStep = 4;
@@ -33,15 +28,15 @@ bool alike(QRgb a, QRgb b)
 // The window's own content as the X server keeps it, and where it lies on the X screen.
 QImage ownContent(xcb_connection_t* connection, xcb_window_t window, QPoint& at)
 {
-    Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
+    X11Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
     if (!geometry || geometry->width == 0 || geometry->height == 0)
         return {};
-    Reply<xcb_translate_coordinates_reply_t> place(xcb_translate_coordinates_reply(
+    X11Reply<xcb_translate_coordinates_reply_t> place(xcb_translate_coordinates_reply(
         connection, xcb_translate_coordinates(connection, window, X11Keyboard::rootWindow(), 0, 0), nullptr));
     if (!place)
         return {};
     at = QPoint(place->dst_x, place->dst_y);
-    Reply<xcb_get_image_reply_t> image(xcb_get_image_reply(
+    X11Reply<xcb_get_image_reply_t> image(xcb_get_image_reply(
         connection,
         xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, geometry->width, geometry->height, ~0u),
         nullptr));

@@ -2,6 +2,7 @@
 
 #include "AskAI/X11Atom.h"
 #include "AskAI/X11Keyboard.h"
+#include "AskAI/X11Reply.h"
 
 #include <QGuiApplication>
 
@@ -15,15 +16,10 @@ namespace {
 
 int awayCount = 0;
 
-struct FreeReply {
-    void operator()(void* reply) const { std::free(reply); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeReply>;
 
 std::optional<quint32> cardinal(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property)
 {
-    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+    X11Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         connection, xcb_get_property(connection, 0, window, property, XCB_ATOM_CARDINAL, 0, 1), nullptr));
     if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
         return std::nullopt;
@@ -39,7 +35,7 @@ void setCardinal(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t p
 xcb_window_t outermost(xcb_connection_t* connection, xcb_window_t window)
 {
     for (int depth = 0; depth < 8; ++depth) {
-        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
+        X11Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
         if (!tree || tree->parent == XCB_WINDOW_NONE || tree->parent == tree->root)
             return window;
         window = tree->parent;
@@ -81,11 +77,11 @@ OwnWindowsHidden::OwnWindowsHidden(bool transparent)
             if (away.outer != xcb_window_t(window->winId()))
                 makeTransparent(connection, away, xcb_window_t(window->winId()));
         }
-        Reply<xcb_shape_query_extents_reply_t> extents(
+        X11Reply<xcb_shape_query_extents_reply_t> extents(
             xcb_shape_query_extents_reply(connection, xcb_shape_query_extents(connection, away.outer), nullptr));
         away.wasShaped = extents && extents->bounding_shaped;
         if (away.wasShaped) {
-            Reply<xcb_shape_get_rectangles_reply_t> shape(xcb_shape_get_rectangles_reply(
+            X11Reply<xcb_shape_get_rectangles_reply_t> shape(xcb_shape_get_rectangles_reply(
                 connection, xcb_shape_get_rectangles(connection, away.outer, XCB_SHAPE_SK_BOUNDING), nullptr));
             if (shape) {
                 away.ordering = shape->ordering;

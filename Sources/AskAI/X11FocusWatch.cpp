@@ -3,6 +3,7 @@
 #include "AskAI/X11Atom.h"
 #include "AskAI/X11EventMask.h"
 #include "AskAI/X11Keyboard.h"
+#include "AskAI/X11Reply.h"
 
 #include <QGuiApplication>
 #include <QWindow>
@@ -14,10 +15,6 @@
 #include <memory>
 
 namespace {
-
-struct FreeReply {
-    void operator()(void* reply) const { std::free(reply); }
-};
 
 xcb_atom_t activeWindowAtom(xcb_connection_t* connection)
 {
@@ -72,7 +69,7 @@ quint32 X11FocusWatch::activeWindow()
         return 0;
     const xcb_get_property_cookie_t cookie = xcb_get_property(connection, 0, X11Keyboard::rootWindow(),
                                                               activeWindowAtom(connection), XCB_ATOM_WINDOW, 0, 1);
-    std::unique_ptr<xcb_get_property_reply_t, FreeReply> reply(xcb_get_property_reply(connection, cookie, nullptr));
+    X11Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection, cookie, nullptr));
     if (!reply || xcb_get_property_value_length(reply.get()) < 4)
         return 0;
     return *static_cast<const quint32*>(xcb_get_property_value(reply.get()));

@@ -2,6 +2,7 @@
 
 #include "AskAI/X11Atom.h"
 #include "AskAI/X11Keyboard.h"
+#include "AskAI/X11Reply.h"
 
 #include <QByteArray>
 
@@ -13,10 +14,6 @@
 namespace X11PanelWindow {
 
 namespace {
-
-struct FreeReply {
-    void operator()(void* reply) const { std::free(reply); }
-};
 
 // A request about `window` to the window manager, sent as the user's (source 2, not the application's own wish).
 void askWindowManager(xcb_connection_t* connection, xcb_window_t window, const char* request, quint32 first,
@@ -40,7 +37,7 @@ bool windowManagerRunning(xcb_connection_t* connection)
 {
     const xcb_window_t root = X11Keyboard::rootWindow();
     const xcb_atom_t check = x11Atom(connection, "_NET_SUPPORTING_WM_CHECK");
-    std::unique_ptr<xcb_get_property_reply_t, FreeReply> reply(xcb_get_property_reply(
+    X11Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         connection, xcb_get_property(connection, 0, root, check, XCB_ATOM_WINDOW, 0, 1), nullptr));
     return reply && xcb_get_property_value_length(reply.get()) >= 4;
 }
@@ -65,7 +62,7 @@ bool isOnAllWorkspaces(quint32 window)
         return false;
     const xcb_get_property_cookie_t cookie =
         xcb_get_property(connection, 0, window, x11Atom(connection, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 0, 1);
-    std::unique_ptr<xcb_get_property_reply_t, FreeReply> reply(xcb_get_property_reply(connection, cookie, nullptr));
+    X11Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection, cookie, nullptr));
     return reply && xcb_get_property_value_length(reply.get()) >= 4 &&
            *static_cast<const quint32*>(xcb_get_property_value(reply.get())) == 0xFFFFFFFF;
 }
@@ -92,7 +89,7 @@ QList<quint32> stackingOrder()
     const xcb_get_property_cookie_t cookie =
         xcb_get_property(connection, 0, X11Keyboard::rootWindow(), x11Atom(connection, "_NET_CLIENT_LIST_STACKING"),
                          XCB_ATOM_WINDOW, 0, 4096);
-    std::unique_ptr<xcb_get_property_reply_t, FreeReply> reply(xcb_get_property_reply(connection, cookie, nullptr));
+    X11Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection, cookie, nullptr));
     if (!reply || reply->format != 32)
         return {};
     const auto* windows = static_cast<const quint32*>(xcb_get_property_value(reply.get()));

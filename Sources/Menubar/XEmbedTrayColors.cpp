@@ -3,6 +3,7 @@
 #include "AskAI/X11Atom.h"
 #include "AskAI/X11EventMask.h"
 #include "AskAI/X11Keyboard.h"
+#include "AskAI/X11Reply.h"
 #include "Theme/VORNTheme.h"
 
 #include <QCoreApplication>
@@ -13,10 +14,6 @@
 #include <memory>
 
 namespace {
-
-struct FreeReply {
-    void operator()(void* reply) const { std::free(reply); }
-};
 
 // The property holds foreground, error, warning and success, each as three
 // 16-bit channels in a CARDINAL of its own; only the foreground is used.
@@ -62,7 +59,7 @@ TrayShade XEmbedTrayColors::shade() const
 void XEmbedTrayColors::followOwner()
 {
     xcb_connection_t* connection = X11Keyboard::connection();
-    std::unique_ptr<xcb_get_selection_owner_reply_t, FreeReply> reply(
+    X11Reply<xcb_get_selection_owner_reply_t> reply(
         xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, m_selection), nullptr));
     m_owner = reply ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
     if (m_owner != XCB_WINDOW_NONE)
@@ -75,7 +72,7 @@ void XEmbedTrayColors::readColours()
     if (xcb_connection_t* connection = X11Keyboard::connection(); connection && m_owner != XCB_WINDOW_NONE) {
         const xcb_get_property_cookie_t cookie =
             xcb_get_property(connection, 0, m_owner, m_colours, XCB_ATOM_CARDINAL, 0, kForegroundChannels);
-        std::unique_ptr<xcb_get_property_reply_t, FreeReply> reply(xcb_get_property_reply(connection, cookie, nullptr));
+        X11Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection, cookie, nullptr));
         if (reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) >= 4 * kForegroundChannels) {
             const auto* channel = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
             foreground = QColor::fromRgba64(quint16(channel[0]), quint16(channel[1]), quint16(channel[2]));
