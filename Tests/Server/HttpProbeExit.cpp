@@ -5,8 +5,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTcpServer>
+#include <QThread>
 
 #include <cstdio>
 #include <optional>
@@ -41,6 +43,12 @@ int main(int argc, char* argv[])
             return 3;
     std::printf("while it runs: %d\n", probeThreads());
     app.reset();
+    // A stopped thread leaves the process's task list a moment after its
+    // QThread says it finished.
+    QElapsedTimer waited;
+    waited.start();
+    while (probeThreads() > 0 && waited.elapsed() < 2000)
+        QThread::msleep(10);
     std::printf("after the application: %d\n", probeThreads());
     std::fflush(stdout);
     return 0;

@@ -347,11 +347,18 @@ TEST(ScreenCaptureX11, AWindowTheScreenStillShowsIsNeverSent)
     ours.setGeometry(200, 150, 520, 320);
     ours.show();
     ASSERT_TRUE(waitUntil([&] { return ours.windowHandle()->isExposed(); }, 10s));
-    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(ours.winId())});
     const QPoint centre = ours.geometry().center();
-    ASSERT_TRUE(waitUntil([&] {
+    const auto onTop = [&] {
         return QGuiApplication::primaryScreen()->grabWindow(0).toImage().pixelColor(centre) == kOurColour;
-    }, 10s)) << "our window is painted on top";
+    };
+    // On a busy machine the other client's window can map after ours and be
+    // raised over it: ours is brought forward again until it shows on top.
+    bool shown = false;
+    for (int attempt = 0; attempt < 5 && !shown; ++attempt) {
+        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(ours.winId())});
+        shown = waitUntil(onTop, 2s);
+    }
+    ASSERT_TRUE(shown) << "our window is painted on top";
 
     QString refusal;
     try {
