@@ -67,7 +67,7 @@ bool AskAIStore::backUpUnreadable()
         AtomicFile::write(m_url + QStringLiteral(".bak"), *bytes);
         return true;
     } catch (const VornError& error) {
-        qCWarning(lcAskAI) << "Vorn: Ask AI preferences backup failed:" << error.description();
+        qCWarning(lcAskAI).noquote() << "Vorn: Ask AI preferences backup failed:" << error.description();
         return false;
     }
 }
@@ -112,6 +112,6 @@ void AskAIStore::write()
         AtomicFile::write(m_url, json);
         m_mayOverwrite = true;
     } catch (const VornError& error) {
-        qCWarning(lcAskAI) << "Vorn: Ask AI preferences could not be saved:" << error.description();
+        qCWarning(lcAskAI).noquote() << "Vorn: Ask AI preferences could not be saved:" << error.description();
     }
 }
