@@ -72,20 +72,22 @@ private:
 // A small tmpfs, filled to the last block once the old files are in it.
 class FullDisk : public Fault {
 public:
-    FullDisk()
+    // Mounted over `at` (hiding what it held until the end) or over a fresh folder.
+    explicit FullDisk(const QString& at = {})
+        : m_at(at.isEmpty() ? m_dir.path() : at)
     {
-        m_mounted = ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0, "size=256k") == 0;
+        m_mounted = ::mount("tmpfs", QFile::encodeName(m_at).constData(), "tmpfs", 0, "size=1m") == 0;
     }
     ~FullDisk() override
     {
         if (m_mounted)
-            ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
+            ::umount2(QFile::encodeName(m_at).constData(), MNT_DETACH);
     }
     bool available() const override { return m_mounted; }
-    QString folder() const override { return m_dir.path(); }
+    QString folder() const override { return m_at; }
     void arm() override
     {
-        const QByteArray filler = QFile::encodeName(m_dir.filePath(QStringLiteral("filler")));
+        const QByteArray filler = QFile::encodeName(m_at + QStringLiteral("/filler"));
         const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT, 0600);
         ASSERT_GE(fd, 0);
         const QByteArray block(4096, '\0');
@@ -100,6 +102,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    QString m_at;
     bool m_mounted = false;
 };
 

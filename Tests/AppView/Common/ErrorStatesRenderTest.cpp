@@ -5,15 +5,19 @@
 // build tree for review.
 #include "AppView/OpenedAppView.h"
 #include "AppView/ServerTestRig.h"
+#include "Support/WriteFaults.h"
 
 #include "AppView/AppView.h"
 #include "AppView/AppViewVM.h"
 #include "AppView/ContentScaffold.h"
 #include "AppView/Screens/Integrations/IntegrationsMCPSection.h"
 #include "AppView/Screens/Integrations/IntegrationsScreen.h"
+#include "AppView/Screens/Server/ServerScreen.h"
 #include "AppView/ViewModels/Integrations/IntegrationsScreenVM.h"
+#include "AppView/ViewModels/Server/ServerScreenVM.h"
 #include "Theme/Appearance.h"
 #include "Theme/Components/PinnedBanner.h"
+#include "Theme/Components/RowSwitch.h"
 #include "Theme/Components/TextInput.h"
 #include "Theme/Components/VORNButton.h"
 #include "Theme/ThemeText.h"
@@ -25,7 +29,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 using namespace std::chrono_literals;
+using Kind = ServerTestRig::Kind;
 
 namespace {
 
@@ -136,4 +143,57 @@ TEST(ErrorStatesRender, ARefusedApplyAtTheFootOfALongPageIsInViewWithTheServersR
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text(), QStringLiteral("mcp_config must name an existing file"));
     EXPECT_TRUE(banner->shownErrors().first().startsWith(QStringLiteral("HTTP 400")));
+}
+
+// Switched while the server stops, automatic start is written to the
+// configuration file; on a full disk the file keeps what it had and the banner
+// says why, while the switch stays where the user put it.
+TEST(ErrorStatesRender, AutoStartSwitchedOnAFullDiskSaysWhyItWasNotSaved)
+{
+    ServerTestRig rig({{"VORN_DEV_IGNORE_SIGTERM", "1"}});
+    WriteFaults::FullDisk disk(rig.base);
+    if (!disk.available())
+        GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+    TestFiles::writeText(rig.base + QStringLiteral("/models/m1/config.json"), "{}");
+    ServerProcess::Timing timing;
+    timing.stopGrace = 300s;  // the stop waits for the test to end the server
+    rig.server.setTiming(timing);
+    rig.startAndWait();
+    const qint32 pid = rig.server.state().pid;
+    const QString file = rig.base + QStringLiteral("/settings.json");
+    OpenedAppView opened(rig);
+    AppView& window = opened.window;
+    window.viewModel().select(AppSection::server);
+    auto* screen = qobject_cast<ServerScreen*>(window.scaffold()->screen());
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return screen->viewModel().hasLoaded() && !screen->viewModel().isLoading(); }, 10s));
+    ASSERT_TRUE(screen->autoStartSwitch()->isOn());
+
+    QCoro::Task<> stopping = rig.server.stop();
+    ASSERT_EQ(rig.server.state().kind, Kind::stopping);
+    const QByteArray before = TestFiles::readText(file);
+    ASSERT_NO_FATAL_FAILURE(disk.arm());
+    QScrollArea* scroller = window.scaffold()->scrollArea();
+    scroller->ensureWidgetVisible(screen->autoStartSwitch());
+    ASSERT_TRUE(screen->autoStartSwitch()->isVisible());
+    screen->autoStartSwitch()->click();
+
+    PinnedBanner* banner = window.scaffold()->pinnedBanner();
+    ASSERT_TRUE(waitUntil([&] { return !banner->shownErrors().isEmpty() && banner->isVisible(); }, 10s));
+    scroller->ensureWidgetVisible(screen->autoStartSwitch(), 50, 150);
+    render(window, QStringLiteral("server-auto-start-full-disk-light"));
+    {
+        Appearance dark(Appearance::Scheme::dark, false);
+        render(window, QStringLiteral("server-auto-start-full-disk-dark"));
+    }
+    EXPECT_TRUE(inWindow(banner, &window));
+    auto* text = banner->findChild<ThemeText*>(QStringLiteral("messageText"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), QStringLiteral("Could not write %1: No space left on device").arg(file));
+    EXPECT_FALSE(screen->autoStartSwitch()->isOn());
+    EXPECT_EQ(TestFiles::readText(file), before);
+    EXPECT_TRUE(rig.services.config().autoStartOnLaunch);
+
+    ::kill(pid, SIGKILL);
+    runTask(std::move(stopping), 30s);
 }

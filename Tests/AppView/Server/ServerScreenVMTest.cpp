@@ -3,6 +3,7 @@
 // table with the real supervisor.
 #include "AppView/ServerTestRig.h"
 #include "Support/DevServer.h"
+#include "Support/WriteFaults.h"
 
 #include "AppView/ViewModels/Server/ServerScreenVM.h"
 #include "Net/DTO/GlobalSettingsPatch.h"
@@ -12,6 +13,10 @@
 #include <QDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <ostream>
 
 using namespace std::chrono_literals;
 using S = ServerScreenVM::Settings;
@@ -402,3 +407,54 @@ TEST(ServerScreenVM, DirectoryRowsKeepOneRowAndIgnoreOutOfRangePositions)
     vm.browseModelDirectory(0);
     EXPECT_EQ(vm.settings().modelDirTexts, QStringList{"/picked"});
 }
+
+// The switch with no server to tell writes the configuration file; a write
+// the disk refuses shows its reason, keeps the file and the switch as set.
+struct AutoStartWriteCase {
+    const char* name;
+    std::function<std::unique_ptr<WriteFaults::Fault>()> fault;
+};
+
+void PrintTo(const AutoStartWriteCase& c, std::ostream* out) { *out << c.name; }
+
+class ServerScreenAutoStartWrite : public ::testing::TestWithParam<AutoStartWriteCase> {};
+
+TEST_P(ServerScreenAutoStartWrite, WithTheServerStoppedIsWrittenOrShowsWhyNot)
+{
+    TempHome home;
+    const std::unique_ptr<WriteFaults::Fault> fault = GetParam().fault();
+    if (!fault->available())
+        GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+    const QString base = fault->folder() + QStringLiteral("/base");
+    const QString file = base + QStringLiteral("/settings.json");
+    const QByteArray old = R"({"server": {"port": 8123, "auto_start_on_launch": true}, "mystery": [1, 2]})";
+    TestFiles::writeText(file, old);
+    AppServices services(ServerTestRig::configFor(base, 8123), nullptr);
+    ASSERT_EQ(services.serverState().kind, Kind::stopped);
+    ServerScreenVM vm;
+    vm.applyConfig(services.config());
+    ASSERT_TRUE(vm.settings().autoStartOnLaunch);
+    ASSERT_NO_FATAL_FAILURE(fault->arm());
+
+    vm.bind(&S::autoStartOnLaunch, false, [&] { vm.saveAutoStartOnLaunch(services); });
+
+    EXPECT_FALSE(vm.settings().autoStartOnLaunch) << "the switch stays as the user set it";
+    if (fault->reason().isEmpty()) {
+        EXPECT_FALSE(vm.lastError());
+        EXPECT_FALSE(services.config().autoStartOnLaunch);
+        const QJsonObject written = TestFiles::readJsonObject(file);
+        EXPECT_EQ(ServerTestRig::at(written, "server", "auto_start_on_launch"), QJsonValue(false));
+        EXPECT_EQ(written.value("mystery"), (QJsonArray{1, 2}));
+        return;
+    }
+    EXPECT_EQ(TestFiles::readText(file), old);
+    EXPECT_TRUE(services.config().autoStartOnLaunch);
+    ASSERT_TRUE(vm.lastError());
+    EXPECT_EQ(*vm.lastError(), QStringLiteral("Could not write %1: %2").arg(file, fault->reason()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, ServerScreenAutoStartWrite, ::testing::Values(
+    AutoStartWriteCase{"roomOnTheDisk", [] { return std::make_unique<WriteFaults::NoFault>(); }},
+    AutoStartWriteCase{"fullDisk", [] { return std::make_unique<WriteFaults::FullDisk>(); }},
+    AutoStartWriteCase{"fileSizeLimit", [] { return std::make_unique<WriteFaults::FileSizeLimit>(); }}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -39,6 +39,7 @@ public:
     ServerAdvancedSection* advancedSection() const { return advanced; }
     Popup* listenAddressChoice() const { return hostChoice; }
     Popup* logLevelChoice() const { return logLevel; }
+    RowSwitch* autoStartSwitch() const { return autoStart; }
     TextInput* portInput() const { return port; }
     VORNButton* resetButton() const { return reset; }
     VORNButton* applyButton() const { return apply; }
