@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <sys/stat.h>
@@ -142,6 +143,51 @@ TEST(DevServer, RewritesSettingsByMergingAndKeepsUnknownKeysAndMode)
     EXPECT_EQ(now[QStringLiteral("logging")][QStringLiteral("format")].toString(), QStringLiteral("custom"));
     EXPECT_EQ(now[QStringLiteral("version")].toInt(), 2);
     EXPECT_EQ(TestFiles::mode(server.settingsPath()), 0666u & ~mask);
+}
+
+// settings.json kept elsewhere behind a symbolic link stays a link through the
+// start-up merge and a settings patch: the file it points to is rewritten.
+TEST(DevServer, WritesSettingsThroughASymbolicLink)
+{
+    QTemporaryDir base;
+    QTemporaryDir elsewhere;
+    const QString link = base.filePath(QStringLiteral("settings.json"));
+    const QString target = elsewhere.filePath(QStringLiteral("settings.json"));
+    TestFiles::writeText(target, R"({"auth": {"api_key": ""}, "mystery": 1})",
+                         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+    ASSERT_TRUE(QFile::link(target, link));
+    DevServer server({.basePath = base.path()});
+
+    const struct {
+        const char* name;
+        std::function<void()> write;
+        std::function<bool(const QJsonObject&)> written;
+    } writes[] = {
+        {"start-up merge", [] {},
+         [](const QJsonObject& now) { return now[QStringLiteral("logging")][QStringLiteral("log_dir")].isString(); }},
+        {"settings patch",
+         [&] {
+             QNetworkAccessManager nam;
+             ASSERT_EQ(postJson(nam, server.url(QStringLiteral("/admin/api/global-settings")),
+                                R"({"log_level": "debug"})").status, 200);
+         },
+         [](const QJsonObject& now) {
+             return now[QStringLiteral("server")][QStringLiteral("log_level")].toString().toLower() == QStringLiteral("debug");
+         }},
+    };
+    for (const auto& write : writes) {
+        SCOPED_TRACE(write.name);
+        write.write();
+        const QJsonObject now = TestFiles::readJsonObject(link);
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_EQ(QFileInfo(link).symLinkTarget(), target);
+        EXPECT_TRUE(write.written(now)) << TestFiles::readText(target).toStdString();
+        EXPECT_EQ(now[QStringLiteral("mystery")].toInt(), 1);
+        EXPECT_EQ(TestFiles::mode(target), 0640u);
+        for (const QString& folder : {base.path(), elsewhere.path()})
+            EXPECT_EQ(QDir(folder).entryList({QStringLiteral(".store-*")}, QDir::Files | QDir::Hidden), QStringList())
+                << "a temporary file is left in " << folder.toStdString();
+    }
 }
 
 TEST(DevServer, RefusesToStartOnSettingsThatAreNotJsonAndLeavesThem)

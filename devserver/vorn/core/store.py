@@ -27,6 +27,9 @@ def merge_patch(target, patch):
 
 
 def write_json_atomically(path, value, mode=0o600):
+    """Replaces the file at `path` by a complete new one. A symbolic link stays
+    a link: the file it points to is the one replaced."""
+    path = os.path.realpath(path)
     folder = os.path.dirname(path)
     os.makedirs(folder, exist_ok=True)
     fd, temp = tempfile.mkstemp(prefix=".store-", suffix=".tmp", dir=folder)
