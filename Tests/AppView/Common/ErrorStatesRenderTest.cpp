@@ -23,6 +23,7 @@
 #include "Theme/ThemeText.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QTest>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -160,6 +161,8 @@ TEST(ErrorStatesRender, AutoStartSwitchedOnAFullDiskSaysWhyItWasNotSaved)
     rig.server.setTiming(timing);
     rig.startAndWait();
     const qint32 pid = rig.server.state().pid;
+    // However the test ends, the server that ignores SIGTERM is killed, so its stop never waits out the grace.
+    const auto killServer = qScopeGuard([pid] { ::kill(pid, SIGKILL); });
     const QString file = rig.base + QStringLiteral("/settings.json");
     OpenedAppView opened(rig);
     AppView& window = opened.window;
@@ -193,7 +196,4 @@ TEST(ErrorStatesRender, AutoStartSwitchedOnAFullDiskSaysWhyItWasNotSaved)
     EXPECT_FALSE(screen->autoStartSwitch()->isOn());
     EXPECT_EQ(TestFiles::readText(file), before);
     EXPECT_TRUE(rig.services.config().autoStartOnLaunch);
-
-    ::kill(pid, SIGKILL);
-    runTask(std::move(stopping), 30s);
 }
