@@ -3,6 +3,7 @@
 #include "AskAI/AskAIEndpoint.h"
 #include "AskAI/PrefsJson.h"
 #include "Config/AppConfig.h"
+#include "Server/PortListenerTrust.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -136,6 +137,9 @@ std::optional<AskAIEndpoint> AskAIPrefs::endpoint(const AppConfig& local, const 
 {
     if (serverMode == AskAIServerMode::remote)
         return AskAIEndpoint::fromRemoteAddress(remoteAddress, remoteKey);
-    return AskAIEndpoint{QStringLiteral("http"), AppConfig::connectableHost(local.bindAddress), local.port,
-                         local.apiKey, false};
+    // The local server's key goes only to a listener of this user; a question
+    // is no poll, so a port nobody held at the last look is looked at again.
+    PortListenerTrust::refresh(local.port);
+    const std::optional<QString> key = PortListenerTrust::mayReceiveKey(local.port) ? local.apiKey : std::nullopt;
+    return AskAIEndpoint{QStringLiteral("http"), AppConfig::connectableHost(local.bindAddress), local.port, key, false};
 }

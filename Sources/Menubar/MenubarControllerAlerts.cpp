@@ -22,6 +22,25 @@ QByteArray withoutCutCharacter(QByteArray bytes)
     return bytes.mid(start);
 }
 
+// What the port-conflict alert says about the port's holder.
+QString portConflictText(const PortConflict& conflict, const QString& owner, const QString& portText)
+{
+    if (conflict.heldByOtherUser)
+        return localized("menubar.alert.port_in_use.other_user",
+                         "Another user of this computer holds port %2 (%1). Vorn does not send it your API key. "
+                         "Choose a different port in Settings, or ask that user to stop the process.")
+            .arg(owner, portText);
+    if (conflict.isVORN)
+        return localized("menubar.alert.port_in_use.vorn",
+                         "Another Vorn server is already running on this port (%1). Stop it before starting a new "
+                         "instance, or change the port in Settings.")
+            .arg(owner);
+    return localized("menubar.alert.port_in_use.other",
+                     "Another process (%1) is listening on port %2. Choose a different port in Settings or "
+                     "terminate that process.")
+        .arg(owner, portText);
+}
+
 } // namespace
 
 std::optional<QString> MenubarController::recentLogTail(const QString& path, quint64 maxBytes)
@@ -118,16 +137,7 @@ QCoro::Task<> MenubarController::presentPortConflictAlert(PortConflict conflict)
     const QString portText = QString::number(port());
     const QString owner = conflict.pid ? localized("menubar.alert.pid_known", "PID %1").arg(*conflict.pid)
                                        : localized("menubar.alert.pid_unknown", "unknown PID");
-    const QString body =
-        conflict.isVORN
-            ? localized("menubar.alert.port_in_use.vorn",
-                        "Another Vorn server is already running on this port (%1). Stop it before starting a new "
-                        "instance, or change the port in Settings.")
-                  .arg(owner)
-            : localized("menubar.alert.port_in_use.other",
-                        "Another process (%1) is listening on port %2. Choose a different port in Settings or "
-                        "terminate that process.")
-                  .arg(owner, portText);
+    const QString body = portConflictText(conflict, owner, portText);
     const QPointer<MenubarController> self(this);
     m_portConflictAlertOpen = true;
     auto presenting = m_alerts->presentPortConflict(

@@ -3,6 +3,7 @@
 #include "Config/AppConfig.h"
 #include "Menubar/MenubarMetricPrefs.h"
 #include "Net/DecodingError.h"
+#include "Server/PortListenerTrust.h"
 
 #include <QCoroSignal>
 #include <QJsonDocument>
@@ -159,18 +160,27 @@ LocalHttpClient::Request MenubarStatsPoller::publicStatusRequest() const
 {
     LocalHttpClient::Request request{.url = makeURL(QStringLiteral("/api/status")).value_or(QUrl()),
                                      .headers = {{"Accept", kJson}}};
-    if (hasAPIKey())
+    if (keyMayGo())
         request.headers.append({"Authorization", "Bearer " + m_apiKey->toUtf8()});
     return request;
+}
+
+bool MenubarStatsPoller::keyMayGo() const
+{
+    return hasAPIKey() && PortListenerTrust::mayReceiveKey(m_baseURL.port());
 }
 
 QCoro::Task<std::optional<MenubarStats>> MenubarStatsPoller::fetchPublicStatus()
 {
     if (!makeURL(QStringLiteral("/api/status")))
         co_return std::nullopt;
+    const bool keySent = keyMayGo();
     auto sending = send(publicStatusRequest());
     Reply reply = co_await sending;
-    if (reply.status == 401 && reloadAPIKey()) {
+    // An answer to a request without the key: the listener is judged now.
+    if (reply.status != 0 && !keySent)
+        PortListenerTrust::refresh(m_baseURL.port());
+    if (reply.status == 401 && ((!keySent && keyMayGo()) || reloadAPIKey())) {
         auto repeating = send(publicStatusRequest());
         reply = co_await repeating;
     }
@@ -199,7 +209,7 @@ QCoro::Task<std::optional<MenubarStats>> MenubarStatsPoller::fetchAdmin(QString 
 QCoro::Task<bool> MenubarStatsPoller::login()
 {
     const std::optional<QUrl> url = makeURL(QStringLiteral("/admin/api/login"));
-    if (!hasAPIKey() || !url)
+    if (!keyMayGo() || !url)
         co_return false;
     LocalHttpClient::Request request{.method = QByteArrayLiteral("POST"), .url = *url,
                                      .headers = {{"Content-Type", kJson}}};

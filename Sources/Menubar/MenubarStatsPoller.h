@@ -25,7 +25,8 @@ class QNetworkCookieJar;
 // after a 401 and rely on the cookie. Polls never overlap; the loop holds the
 // poller only from the start of a poll to the end of its pause, so a poller
 // its owner releases ends with that pause. Errors are dropped: the owner reads
-// the published values after each didUpdate(). Main thread only; owners keep
+// the published values after each didUpdate(). The key goes only to a listener
+// of this user (PortListenerTrust). Main thread only; owners keep
 // it in a shared pointer (create()).
 class MenubarStatsPoller : public QObject, public std::enable_shared_from_this<MenubarStatsPoller> {
     Q_OBJECT
@@ -87,6 +88,8 @@ private:
     QCoro::Task<std::optional<Stats>> fetchAdmin(QString path, QString query);
     QCoro::Task<bool> login();
     LocalHttpClient::Request publicStatusRequest() const;
+    // A key is set and the port's listener is this user's.
+    bool keyMayGo() const;
     std::optional<QUrl> makeURL(const QString& path, const QString& query = {}) const;
     bool reloadAPIKey();
     void clearLiveStats(bool shouldPostUpdate);

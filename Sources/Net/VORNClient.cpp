@@ -5,6 +5,7 @@
 #include "Net/ReplyAbort.h"
 #include "Net/VORNClientError.h"
 #include "Net/VORNTransportError.h"
+#include "Server/PortListenerTrust.h"
 #include "Shared/Utf8Text.h"
 
 #include <QCoroNetworkReply>
@@ -166,6 +167,12 @@ QCoro::Task<QJsonValue> VORNClient::send(Exchange exchange, bool isRetry)
 
 QCoro::Task<QByteArray> VORNClient::sendForBody(Exchange exchange, bool isRetry)
 {
+    // Bodies carry keys and tokens: the port's listener is looked at again
+    // first if nobody held it at the last look.
+    if (exchange.body)
+        PortListenerTrust::refresh(m_port);
+    if (PortListenerTrust::isHeldByOtherUser(m_port))
+        throw VORNClientError::otherUsersPort(m_port);
     QNetworkRequest request(url(exchange.path, exchange.query));
     request.setTransferTimeout(timeoutMs(exchange.timeoutSeconds));
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
@@ -179,6 +186,9 @@ QCoro::Task<QByteArray> VORNClient::sendForBody(Exchange exchange, bool isRetry)
         const QString key = m_apiKey.value_or(QString());
         if (key.isEmpty())
             throw VORNClientError::unauthenticated();
+        PortListenerTrust::refresh(m_port);  // someone answered
+        if (!PortListenerTrust::mayReceiveKey(m_port))
+            throw VORNClientError::otherUsersPort(m_port);
         auto loggingIn = login(key);
         co_await std::move(loggingIn);
         auto repeating = sendForBody(std::move(exchange), true);

@@ -60,6 +60,15 @@ VORNClientError VORNClientError::unauthenticated()
     return VORNClientError(Case::unauthenticated, QStringLiteral("Not authenticated (no API key configured)"));
 }
 
+VORNClientError VORNClientError::otherUsersPort(qint64 port)
+{
+    return VORNClientError(Case::otherUsersPort,
+                           localized("net.error.otherUsersPort",
+                                     "Port %1 is held by another user of this computer. Vorn sends that process "
+                                     "no requests and not your API key.")
+                               .arg(port));
+}
+
 VORNClientError VORNClientError::rejected(std::optional<QString> message)
 {
     QString text = rejectedText(message);

@@ -18,6 +18,7 @@ public:
         invalidURL,       // no URL could be formed (also a path with an empty, "." or ".." segment)
         invalidResponse,  // the reply was not an HTTP reply
         unauthenticated,  // a first 401 and no API key to log in with
+        otherUsersPort,   // the port's listener is another user's: nothing is sent to it
         rejected,         // a 2xx reply that says `success: false` and that no caller reads (ReadReplies.h)
     };
 
@@ -27,6 +28,7 @@ public:
     // A reply longer than `limit` bytes, not read (an invalid response).
     static VORNClientError tooLarge(qint64 limit);
     static VORNClientError unauthenticated();
+    static VORNClientError otherUsersPort(qint64 port);
     static VORNClientError rejected(std::optional<QString> message);
 
     Case errorCase() const { return m_case; }

@@ -3,6 +3,7 @@
 #include "Config/AppConfig.h"
 #include "Server/DefaultSignals.h"
 #include "Server/OwnServerRecord.h"
+#include "Server/PortListenerTrust.h"
 #include "Server/ServerCommandLine.h"
 #include "Server/ServerReaper.h"
 #include "Shared/DecimalText.h"
@@ -130,6 +131,7 @@ ServerProcess::ServerProcess(PythonRuntime runtime, QString bindAddress, qint64 
 ServerProcess::~ServerProcess()
 {
     cancelHealthCheckLoop();
+    PortListenerTrust::forget(m_port);
 }
 
 std::optional<qint32> ServerProcess::childPID() const
@@ -152,6 +154,12 @@ void ServerProcess::update(const State& state)
     if (state == m_state)
         return;
     m_state = state;
+    // Without this server on it, the port is anyone's: its next listener is
+    // judged afresh. The server answering its health probe is judged at once.
+    if (state.kind == State::Kind::stopped || state.kind == State::Kind::failed)
+        PortListenerTrust::forget(m_port);
+    else if (state.kind == State::Kind::running)
+        PortListenerTrust::decide(m_port);
     emit stateDidChange();
 }
 
@@ -194,11 +202,12 @@ ServerProcess::StartResult ServerProcess::start()
 
 PortConflict ServerProcess::failForPortConflict(std::optional<qint32> owner)
 {
-    const PortConflict conflict {owner, m_resolver.isVORNOnPortSync()};
+    PortConflict conflict {owner, m_resolver.isVORNOnPortSync()};
     QString message = QStringLiteral("Port %1 in use").arg(m_port);
     if (conflict.isVORN)
         message += QStringLiteral(" (Vorn server already running)");
     update(State::failed(message));
+    conflict.heldByOtherUser = PortListenerTrust::decide(m_port) == PortListenerTrust::Listener::otherUser;
     emit portConflict(conflict);
     return conflict;
 }
@@ -241,6 +250,8 @@ void ServerProcess::doStart()
 
     const quint64 launch = ++m_launchCount;
     ++m_restartToken;
+    // Judged again once the new listener answers: it is ours only if it binds before anyone else.
+    PortListenerTrust::forget(m_port);
     update(State::starting());
     child->start();
     if (!child->waitForStarted(-1)) {

@@ -7,8 +7,11 @@
 #include "Net/VORNTransportError.h"
 #include "RedirectingServer.h"
 #include "Support/DevServer.h"
+#include "Support/FreePort.h"
 #include "Support/RunTask.h"
 #include "Support/TestFiles.h"
+
+#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -80,13 +83,17 @@ TEST(AskAIEndpoint, AddressesOfPaths)
 TEST(AskAIEndpoint, ThePreferencesSelectTheServer)
 {
     AppConfig config;
-    config.port = 9100;
+    config.port = freeLoopbackPort();
     config.apiKey = QStringLiteral(" key ");
     AskAIPrefs prefs;
+    config.bindAddress = QStringLiteral("127.0.0.1");
+    EXPECT_EQ(prefs.endpoint(config, std::nullopt)->apiKey, std::nullopt) << "nobody listens to take the key";
+    QTcpServer server;  // this user's server on the port
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, quint16(config.port)));
     for (const char* bind : {"0.0.0.0", "localhost", "::", "", " 127.0.0.1 , 10.0.0.2"}) {
         config.bindAddress = QString::fromUtf8(bind);
         EXPECT_EQ(prefs.endpoint(config, QStringLiteral("ignored")),
-                  (AskAIEndpoint{QStringLiteral("http"), QStringLiteral("127.0.0.1"), 9100, QStringLiteral(" key "), false}))
+                  (AskAIEndpoint{QStringLiteral("http"), QStringLiteral("127.0.0.1"), config.port, QStringLiteral(" key "), false}))
             << bind;
     }
     config.bindAddress = QStringLiteral("[fd00::5],127.0.0.1");

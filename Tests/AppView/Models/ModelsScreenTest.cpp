@@ -74,24 +74,51 @@ protected:
 
 }
 
-TEST_F(ModelsScreenTest, ShowsBothSectionsWithDataAndEmpty)
+TEST_F(ModelsScreenTest, ShowsBothSectionsWithData)
 {
     for (const Look& look : screenLooks) {
         Appearance appearance(look.scheme, false);
         AppViewFixture app;
         ModelsScreenVM vm;
         ModelsScreen screen(*app.services, vm);
-        render(screen, QStringLiteral("models-empty-") + look.name);
-        EXPECT_TRUE(texts(screen).contains(QStringLiteral("No models loaded")));
-        EXPECT_TRUE(texts(screen).contains(QStringLiteral("No models discovered")));
-        EXPECT_TRUE(texts(screen).contains(QStringLiteral("Models: 0 · ") + formatBytes(0) + QStringLiteral(" on disk")));
-
         listed(vm);
         EXPECT_EQ(screen.findChildren<ModelsLibraryRow*>().size(), 3);
         EXPECT_FALSE(texts(screen).contains(QStringLiteral("No models loaded")));
         EXPECT_EQ(texts(screen).filter(QStringLiteral(" loaded · ")).size(), 1);
         EXPECT_TRUE(texts(screen).filter(QStringLiteral(" loaded · ")).value(0).startsWith(u'1'));
         render(screen, QStringLiteral("models-library-") + look.name);
+    }
+}
+
+// A list that has not come yet is no empty library: until the server's first
+// answer both sections say the list is loading; an empty answer then shows
+// the empty state.
+TEST(ModelsScreenList, ShowsLoadingUntilTheFirstListThenTheEmptyState)
+{
+    const QString emptyLibrary = QStringLiteral("Models: 0 · ") + formatBytes(0) + QStringLiteral(" on disk");
+    for (const Look& look : screenLooks) {
+        Appearance appearance(look.scheme, false);
+        DevServer server;  // no model folders
+        server.setFaults({{QStringLiteral("GET /admin/api/models"), QJsonObject{{"stall", true}}}});
+        AppViewFixture app(server.port());
+        ModelsScreenVM vm;
+        ModelsScreen screen(*app.services, vm);
+        screen.show();  // polls the server through the services' client
+        ASSERT_TRUE(waitUntil([&] { return !server.requestsTo("GET", "/admin/api/models").isEmpty(); }));
+        const QStringList waiting = texts(screen);
+        EXPECT_EQ(waiting.count(QStringLiteral("Loading models…")), 2) << waiting.join(u'|').toStdString();
+        for (const QString& claim : {QStringLiteral("No models discovered"), QStringLiteral("No models loaded"), emptyLibrary})
+            EXPECT_FALSE(waiting.contains(claim)) << claim.toStdString();
+        render(screen, QStringLiteral("models-loading-") + look.name);
+
+        // The stalled reply never comes; a later one answers the screen.
+        server.setFaults({});
+        runTask(vm.refresh());
+        const QStringList answered = texts(screen);
+        EXPECT_FALSE(answered.contains(QStringLiteral("Loading models…")));
+        for (const QString& claim : {QStringLiteral("No models discovered"), QStringLiteral("No models loaded"), emptyLibrary})
+            EXPECT_TRUE(answered.contains(claim)) << claim.toStdString();
+        render(screen, QStringLiteral("models-empty-") + look.name);
     }
 }
 

@@ -69,6 +69,11 @@ QWidget* emptyRow(const QStringList& lines, int space)
     return new FreeRow(true, 10, content);
 }
 
+QString loadingText()
+{
+    return localized("models.loading", "Loading models…", "The server's model list has not come yet");
+}
+
 }
 
 ModelsScreen::ModelsScreen(AppServices& services, ModelsScreenVM& vm, QWidget* parent)
@@ -117,14 +122,19 @@ void ModelsScreen::rebuild()
 QWidget* ModelsScreen::makeActiveSection()
 {
     const QList<ModelDTO> active = vm.activeModels();
+    // Before the server's first list nothing is known: no counts, no "No models".
+    const bool listed = vm.hasListed();
     auto* header = new SectionHeader(
         localized("models.active.title", "Active Models", "Heading of the loaded models"),
-        localized("models.active.subtitle", "%1 loaded · %2", "Count and memory of the loaded models")
-            .arg(active.size())
-            .arg(formatBytes(totalSize(active))));
+        listed ? std::optional(localized("models.active.subtitle", "%1 loaded · %2", "Count and memory of the loaded models")
+                                   .arg(active.size())
+                                   .arg(formatBytes(totalSize(active))))
+               : std::nullopt);
     auto* group = new ListGroup;
     if (active.isEmpty())
-        group->addRow(emptyRow({localized("models.active.empty", "No models loaded", "Empty list of loaded models")}, 14));
+        group->addRow(emptyRow({listed ? localized("models.active.empty", "No models loaded", "Empty list of loaded models")
+                                       : loadingText()},
+                               14));
     for (int i = 0; i < active.size(); ++i)
         group->addRow(makeActiveRow(i, int(active.size())));
     return SettingsSection::make(header, group);
@@ -174,14 +184,18 @@ QWidget* ModelsScreen::makeLibrarySection()
     for (const ModelDTO& model : vm.activeModels())
         active.insert(model.id);
 
+    const bool listed = vm.hasListed();
     auto* header = new SectionHeader(
         localized("models.library.title", "Model Library", "Heading of every model on disk"),
-        localized("models.library.subtitle", "Models: %1 · %2 on disk", "Count and size of the library")
-            .arg(models.size())
-            .arg(formatBytes(totalSize(models))),
+        listed ? std::optional(localized("models.library.subtitle", "Models: %1 · %2 on disk", "Count and size of the library")
+                                   .arg(models.size())
+                                   .arg(formatBytes(totalSize(models))))
+               : std::nullopt,
         makeCheckUpdatesButton());
     auto* group = new ListGroup;
-    if (models.isEmpty()) {
+    if (!listed) {
+        group->addRow(emptyRow({loadingText()}, 16));
+    } else if (models.isEmpty()) {
         group->addRow(emptyRow(
             {localized("models.library.empty.title", "No models discovered", "Empty library, first line"),
              localized("models.library.empty.sub", "Use the Downloads screen to fetch a model from Hugging Face.",

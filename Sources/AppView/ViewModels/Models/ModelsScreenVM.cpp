@@ -92,6 +92,11 @@ QCoro::Task<> ModelsScreenVM::refresh()
         ListModelsResponse reply = co_await request;
         if (!self || !m_listOrder.accept(ticket))
             co_return;
+        if (!m_hasListed) {
+            m_hasListed = true;
+            if (reply.models.isEmpty())
+                emit allModelsChanged();  // still no models, but now known to be none
+        }
         setAllModels(sortModelsByName(reply.models));
         m_pollError.reset();
         showErrors();

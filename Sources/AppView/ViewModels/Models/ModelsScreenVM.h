@@ -42,6 +42,9 @@ public:
     ~ModelsScreenVM() override;
 
     const QList<ModelDTO>& allModels() const { return m_allModels; }
+    // Whether a list has come from the server yet: before it, an empty list
+    // means "not known", not "no models" (announced with allModelsChanged).
+    bool hasListed() const { return m_hasListed; }
     QList<ModelDTO> activeModels() const;  // loaded or loading, in the order of allModels
     const std::optional<QString>& lastError() const { return m_lastError; }
     const std::optional<QString>& pendingRemoveID() const { return m_pendingRemoveID; }
@@ -99,6 +102,7 @@ private:
     void setDeletingID(std::optional<QString> id);
 
     QList<ModelDTO> m_allModels;
+    bool m_hasListed = false;
     std::optional<QString> m_lastError;
     std::optional<QString> m_pendingRemoveID;
     std::optional<QString> m_deletingID;
