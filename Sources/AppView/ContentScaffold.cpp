@@ -107,6 +107,8 @@ void ContentScaffold::setScreen(QWidget* screen, AppSection section, bool ownsSc
     pageInset = 0;
     insetPage = nullptr;
     current = screen;
+    // A control hidden, disabled or rebuilt under the keys hands them to one beside it, not to the search.
+    FocusKeeper::keep(screen);
     shownSection = section;
     shownLayout = section == AppSection::logs ? Layout::logs : ownsScrollView ? Layout::ownsScroll : Layout::scroll;
     switch (shownLayout) {

@@ -3,8 +3,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLayout>
+#include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QWidget>
 
@@ -14,6 +17,7 @@
 namespace {
 
 constexpr char removerProperty[] = "vornRemovesItsRow";
+constexpr char keptAreaProperty[] = "vornFocusKeeperArea";
 constexpr char standInKindProperty[] = "vornStandInKind";
 constexpr char standInLabelProperty[] = "vornStandInLabel";
 
@@ -27,12 +31,61 @@ QString labelOf(const QWidget* control)
     return button && !button->text().isEmpty() ? button->text() : control->accessibleName();
 }
 
-// A control given the keys by the program is not scrolled to as Tab would: a
-// focus out of view shows nowhere.
+// The program gives the keys without scrolling: the page stays where the user
+// left it, so nothing moves under the pointer.
 void giveKeys(QWidget* control)
 {
     control->setFocus(Qt::OtherFocusReason);
-    FocusKeeper::bringIntoView(control);
+}
+
+bool inView(const QWidget* control) { return !control->visibleRegion().isEmpty(); }
+
+bool isTabKey(const QEvent& event)
+{
+    if (event.type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent&>(event).key();
+    return key == Qt::Key_Tab || key == Qt::Key_Backtab;
+}
+
+// Scrolls a control that the user moved the keys to with Tab or Shift+Tab
+// while it was wholly out of view into view. Qt hands the keys on with the
+// same focus reason when the control that had them is hidden: only a focus
+// that comes while a Tab key is being handled is the user's.
+class InViewOnTab : public QObject {
+public:
+    explicit InViewOnTab(QWidget* area) : QObject(area), area(area) { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (isTabKey(*event) && !tabbing) {
+            tabbing = true;
+            QTimer::singleShot(0, this, [this] { tabbing = false; });
+        }
+        if (tabbing && event->type() == QEvent::FocusIn && watched->isWidgetType()) {
+            auto* control = static_cast<QWidget*>(watched);
+            // Only a control wholly out of view: a click never lands on one, so nothing moves under the pointer.
+            if (area->isAncestorOf(control) && !inView(control))
+                FocusKeeper::bringIntoView(control);
+        }
+        return false;
+    }
+
+private:
+    QWidget* area;
+    bool tabbing = false;
+};
+
+// The values of the scroll bars around `widget`, to put back after Qt moved them.
+QList<std::pair<QPointer<QScrollBar>, int>> scrollPositions(const QWidget* widget)
+{
+    QList<std::pair<QPointer<QScrollBar>, int>> positions;
+    for (const QWidget* up = widget->parentWidget(); up; up = up->parentWidget())
+        if (const auto* scroller = qobject_cast<const QScrollArea*>(up))
+            for (QScrollBar* bar : {scroller->verticalScrollBar(), scroller->horizontalScrollBar()})
+                positions.append({bar, bar->value()});
+    return positions;
 }
 
 bool explicitlyHidden(const QWidget* widget)
@@ -75,6 +128,13 @@ FocusKeeper::FocusKeeper(QWidget* area)
 {
     connect(qApp, &QApplication::focusChanged, this, &FocusKeeper::focusMoved);
     area->installEventFilter(this);
+    area->setProperty(keptAreaProperty, true);
+}
+
+void FocusKeeper::keep(QWidget* area)
+{
+    if (!area->property(keptAreaProperty).toBool())
+        new FocusKeeper(area);
 }
 
 QList<QWidget*> FocusKeeper::controls(QWidget* area)
@@ -112,11 +172,7 @@ void FocusKeeper::bringIntoView(QWidget* control)
 
 void FocusKeeper::keepFocusInView(QWidget* area)
 {
-    QObject::connect(qApp, &QApplication::focusChanged, area, [area](QWidget*, QWidget* now) {
-        // Only a control wholly out of view: a click never lands on one, so nothing moves under the pointer.
-        if (now && area->isAncestorOf(now) && now->visibleRegion().isEmpty())
-            bringIntoView(now);
-    });
+    new InViewOnTab(area);
 }
 
 bool FocusKeeper::holdsKeys(const QWidget* area)
@@ -128,7 +184,9 @@ bool FocusKeeper::holdsKeys(const QWidget* area)
 bool FocusKeeper::focusFirstControl(QWidget* area)
 {
     const QList<QWidget*> all = controls(area);
-    const auto first = std::find_if(all.begin(), all.end(), [](QWidget* c) { return !isRemover(c); });
+    auto first = std::find_if(all.begin(), all.end(), [](QWidget* c) { return !isRemover(c) && inView(c); });
+    if (first == all.end())
+        first = std::find_if(all.begin(), all.end(), [](QWidget* c) { return !isRemover(c); });
     if (first == all.end())
         return false;
     giveKeys(*first);
@@ -138,6 +196,28 @@ bool FocusKeeper::focusFirstControl(QWidget* area)
 bool FocusKeeper::inArea(const QWidget* widget) const
 {
     return widget && (widget == area || area->isAncestorOf(widget));
+}
+
+bool FocusKeeper::keepsFor(const QWidget* control) const
+{
+    // An area inside this one with a keeper of its own looks after its controls while it shows.
+    for (const QWidget* up = control->parentWidget(); up && up != area; up = up->parentWidget())
+        if (up->property(keptAreaProperty).toBool() && up->isVisible())
+            return false;
+    return inArea(control);
+}
+
+qsizetype FocusKeeper::kindOrdinal(const QList<QWidget*>& all, const QWidget* control)
+{
+    const QString kind = kindOf(control);
+    qsizetype ordinal = 0;
+    for (const QWidget* each : all) {
+        if (each == control)
+            return ordinal;
+        if (kindOf(each) == kind)
+            ++ordinal;
+    }
+    return -1;
 }
 
 FocusKeeper::Identity FocusKeeper::identify(QWidget* control) const
@@ -153,9 +233,13 @@ FocusKeeper::Identity FocusKeeper::identify(QWidget* control) const
         }
     const QList<QWidget*> all = controls(area);
     identity.place = all.indexOf(control);
+    identity.kindPlace = kindOrdinal(all, control);
     identity.remover = isRemover(control);
     for (QWidget* each : all)
         identity.around.append(each);
+    for (QWidget* up = control->parentWidget(); up && up != area; up = up->parentWidget())
+        identity.groups.append(up);
+    identity.groups.append(area);
     return identity;
 }
 
@@ -176,11 +260,45 @@ QWidget* FocusKeeper::counterpart() const
         return same;
     if (QWidget* standIn = last.standInKind.isEmpty() ? nullptr : matching(last.standInKind, last.standInLabel))
         return standIn;
+    // Rebuilt with another label (a picker showing its new choice): the control of its kind in its place.
+    for (QWidget* candidate : candidates)
+        if (kindOf(candidate) == last.kind && kindOrdinal(candidates, candidate) == last.kindPlace
+            && !last.around.contains(candidate))
+            return candidate;
     return neighbourOfGone(candidates);
+}
+
+QWidget* FocusKeeper::nearestInGroup(const QList<QWidget*>& candidates) const
+{
+    // The closest control in reading order within the innermost row or section of the lost one that still
+    // has one in view (the field beside a button), else in the area; never one out of view, nor the sidebar.
+    for (const QPointer<QWidget>& group : last.groups) {
+        if (!group || !group->isVisible())
+            continue;
+        QWidget* nearest = nullptr;
+        qsizetype distance = 0;
+        for (qsizetype i = 0; i < last.around.size(); ++i) {
+            QWidget* control = last.around.value(i).data();
+            if (!control || !candidates.contains(control) || isRemover(control) || !inView(control)
+                || !group->isAncestorOf(control))
+                continue;
+            const qsizetype d = std::abs(i - last.place);
+            if (!nearest || d < distance) {
+                nearest = control;
+                distance = d;
+            }
+        }
+        if (nearest)
+            return nearest;
+    }
+    return nullptr;
 }
 
 QWidget* FocusKeeper::neighbourOfGone(const QList<QWidget*>& candidates) const
 {
+    if (!last.remover)
+        if (QWidget* near = nearestInGroup(candidates))
+            return near;
     const auto usable = [&](qsizetype i) -> QWidget* {
         QWidget* control = last.around.value(i).data();
         return control && candidates.contains(control) && !isRemover(control) ? control : nullptr;
@@ -215,7 +333,7 @@ void FocusKeeper::focusMoved(QWidget* old, QWidget* now)
         if (inArea(now) && now != area)
             return;
         if (left && left->isVisible() && left->isEnabled())
-            giveKeys(left);
+            hand(left);
         else
             park();
         return;
@@ -224,19 +342,57 @@ void FocusKeeper::focusMoved(QWidget* old, QWidget* now)
     // of the chain, in the area or out of it: park, then restore.
     const bool lostByTheArea = old && inArea(old) && old != area && area->isVisible()
                                && (!old->isVisible() || !old->isEnabled()) && now != area;
-    if (lostByTheArea) {
-        disabledAway = old->isVisible() ? old : nullptr;
-        if (disabledAway)
-            disabledAway->installEventFilter(this);
+    if (lostByTheArea && keepsFor(old)) {
+        // Disabled, it waits to take them back; the one it lent them to does not take its place.
+        if (old->isVisible() && (old != handedTo || !disabledAway))
+            awaitBack(old);
+        // Qt scrolls to the control it hands the keys to: the page goes back to where the user left it.
+        if (!parked)
+            scrolled = scrollPositions(area);
         park();
         return;
     }
+    if (lostByTheArea || (now && now->property(keptAreaProperty).toBool()))
+        return;  // an inner area's keeper looks after it
     if (inArea(now) && now != area) {
         parked = false;
-        disabledAway = nullptr;
+        if (!giving)
+            awaitBack(nullptr);  // moved by the user (a click, Tab): theirs
         last = identify(now);
     }
-    // Left by the user (a click, Tab): theirs.
+}
+
+void FocusKeeper::hand(QWidget* control)
+{
+    giving = true;
+    giveKeys(control);
+    giving = false;
+    if (handedTo)
+        handedTo->removeEventFilter(this);
+    handedTo = control;
+    control->installEventFilter(this);
+}
+
+void FocusKeeper::awaitBack(QWidget* control)
+{
+    if (disabledAway)
+        disabledAway->removeEventFilter(this);
+    disabledAway = control;
+    if (control)
+        control->installEventFilter(this);
+}
+
+void FocusKeeper::giveBack()
+{
+    // Only while the keys are still where the keeper put them, untouched.
+    QWidget* focused = area->window()->focusWidget();
+    if (!disabledAway || !disabledAway->isVisible() || !disabledAway->isEnabled() || !inArea(disabledAway)
+        || !(focused == area || (focused && focused == handedTo)))
+        return;
+    parked = false;
+    QWidget* back = disabledAway;
+    awaitBack(nullptr);
+    hand(back);
 }
 
 void FocusKeeper::park()
@@ -255,7 +411,10 @@ bool FocusKeeper::eventFilter(QObject* watched, QEvent* event)
         QTimer::singleShot(0, this, &FocusKeeper::restore);
     // The control that was disabled under the keys is enabled again: they go back to it.
     if (watched == disabledAway && event->type() == QEvent::EnabledChange)
-        QTimer::singleShot(0, this, &FocusKeeper::restore);
+        QTimer::singleShot(0, this, &FocusKeeper::giveBack);
+    // A key typed where the keeper put them makes them the user's.
+    if (watched == handedTo && event->type() == QEvent::KeyPress)
+        awaitBack(nullptr);
     return QObject::eventFilter(watched, event);
 }
 
@@ -264,19 +423,15 @@ void FocusKeeper::restore()
     // The window's own focus widget: a hidden window or one under a dialog keeps it too.
     if (!parked || area->window()->focusWidget() != area)
         return;
-    if (disabledAway) {
-        if (!disabledAway->isVisible() || !inArea(disabledAway)) {
-            disabledAway = nullptr;
-        } else {
-            if (!disabledAway->isEnabled())
-                return;  // still busy: the keys wait on the area
+    // A control that disabled itself and is back already (Run turning into Cancel) keeps the keys; one
+    // still disabled lends them to the control beside it until it is enabled again.
+    giveBack();
+    if (parked)
+        if (QWidget* control = counterpart()) {
             parked = false;
-            giveKeys(std::exchange(disabledAway, nullptr));
-            return;
+            hand(control);
         }
-    }
-    if (QWidget* control = counterpart()) {
-        parked = false;
-        giveKeys(control);
-    }
+    for (const auto& [bar, value] : std::exchange(scrolled, {}))
+        if (bar)
+            bar->setValue(value);
 }

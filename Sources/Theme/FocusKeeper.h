@@ -2,8 +2,12 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QList>
 #include <QString>
 
+#include <utility>
+
+class QScrollBar;
 class QWidget;
 
 // Keeps the keyboard focus inside one area of the window (a screen or a page)
@@ -12,22 +16,27 @@ class QWidget;
 // window's chain, far from where the user was (often the sidebar's search);
 // the keeper parks it on the area instead and, once the area is rebuilt, gives
 // it to the control that matches the lost one (the same kind with the same
-// text), else to the control that took its place; never leaves it on the area
-// itself, which shows no focus. A control disabled for a while (a reload
-// running) gets the keys back when it is enabled again. A control that removes
-// its row never hands the keys to another row's remover: a second key press
-// would remove that row too; they go to the next control in reading order
-// that removes nothing, else to the area's first such control. Any other
-// control that goes without a match hands them to its stand-in (a card's
-// actions to the chip it shows), else to the next control in reading order
-// that removes nothing, else to the one before it; the one that takes them is
-// scrolled into view. When a dialog opened
-// from the area closes, the focus comes back to the control it left, or to the
-// one in its place.
+// text), else to its stand-in (a card's actions to the chip it shows), else to
+// the new control of its kind in its place (a picker rebuilt showing its new
+// choice), else to the closest control in view in the same row, else section
+// (the field beside a button); never leaves it on the area itself, which shows
+// no focus. A control disabled under the keys lends them to the control beside
+// it and takes them back when it is enabled again, unless the user typed or
+// moved them meanwhile; one enabled again at once (Run turning into Cancel)
+// keeps them. A control that removes its row never hands the keys to another
+// row's remover: a second key press would remove that row too; they go to the
+// next control in reading order that removes nothing, else to the area's first
+// such control. Giving the keys never scrolls the page: what is under the
+// pointer stays where it is (only Tab to a control wholly out of view scrolls
+// it in, see keepFocusInView). When a dialog opened from the area closes, the
+// focus comes back to the control it left, or to the one in its place. An area
+// inside another with a keeper of its own is looked after by its own.
 class FocusKeeper : public QObject {
     Q_OBJECT
 public:
     explicit FocusKeeper(QWidget* area);
+    // A keeper for `area`, unless it has one.
+    static void keep(QWidget* area);
 
     // The area's focusable controls in reading order (the order of its layouts).
     static QList<QWidget*> controls(QWidget* area);
@@ -46,9 +55,10 @@ public:
 
     // Scrolls `control` into view in every scroll area around it.
     static void bringIntoView(QWidget* control);
-    // A control of `area` that takes the keys while out of view is scrolled
-    // into view: a scroll area does so for Tab within it, not for the keys
-    // coming from outside it (Shift+Tab from the sidebar lands on the last control).
+    // A control of `area` that the user moves the keys to (Tab, Shift+Tab)
+    // while it is wholly out of view is scrolled into view: a scroll area does
+    // so for Tab within it, not for the keys coming from outside it (Shift+Tab
+    // from the sidebar lands on the last control).
     static void keepFocusInView(QWidget* area);
 
     // The area rebuilt itself: a parked focus goes to its control now.
@@ -62,24 +72,39 @@ private:
         QString kind;
         QString label;
         qsizetype place = -1;
+        qsizetype kindPlace = -1;  // among the area's controls of its kind
         bool remover = false;
         QString standInKind;
         QString standInLabel;
         QList<QPointer<QWidget>> around;  // the area's controls in reading order when it had the keys
+        QList<QPointer<QWidget>> groups;  // the widgets around it, innermost first: its row, its section…
     };
 
     void focusMoved(QWidget* old, QWidget* now);
     // Holds the keys on the area for a moment, until restore() finds the control for them.
     void park();
+    // Gives the keys to `control` as the keeper's choice.
+    void hand(QWidget* control);
+    // Waits for `control`, disabled under the keys, to be enabled again (none: waits for nothing).
+    void awaitBack(QWidget* control);
+    // The control disabled under the keys is back: it takes them again, unless the user moved them.
+    void giveBack();
     Identity identify(QWidget* control) const;
     QWidget* counterpart() const;
     QWidget* neighbourOfGone(const QList<QWidget*>& candidates) const;
+    QWidget* nearestInGroup(const QList<QWidget*>& candidates) const;
     bool inArea(const QWidget* widget) const;
+    // The control is this keeper's to look after, not an inner area's.
+    bool keepsFor(const QWidget* control) const;
+    static qsizetype kindOrdinal(const QList<QWidget*>& all, const QWidget* control);
 
     QWidget* area;
     Identity last;
     bool parked = false;
     bool dialogOpen = false;
     QPointer<QWidget> disabledAway;  // the control that lost the keys by being disabled
+    QPointer<QWidget> handedTo;      // the control the keeper gave the keys to last
+    bool giving = false;
+    QList<std::pair<QPointer<QScrollBar>, int>> scrolled;  // the page's scroll when the keys were lost
     QPointer<QWidget> awayInDialog;  // the control that had the keys when a dialog of the area opened
 };

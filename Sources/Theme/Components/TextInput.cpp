@@ -178,8 +178,16 @@ void TextInput::changeEvent(QEvent* event)
 
 void TextInput::setText(const QString& text)
 {
-    if (hold.admit(text, *edit))
+    switch (hold.admit(text, edit->text(), *edit)) {
+    case TypingHold::Showing::no:
+        break;
+    case TypingHold::Showing::keepingCaret:
         showKeepingCaret(text);
+        break;
+    case TypingHold::Showing::caretAtEnd:
+        edit->setText(text);  // and the caret at its end
+        break;
+    }
 }
 
 void TextInput::showKeepingCaret(const QString& text)

@@ -15,11 +15,11 @@ class ThemeText;
 // The single-line entry field of settings screens: plain, secure (masked) or
 // numeric with a stepper, with an optional unit text at its trailing end and an
 // optional fixed width. The caller owns the text: typing and steps report it
-// through `onTextChanged`; setText() shows the caller's value. While the user is
-// typing in the field (see TypingHold), setText() holds the value back and shows
-// it when editing ends, unless the user typed again meanwhile: a reload never
-// rewrites what is being typed. The stepper repeats while held, and the Up and Down keys step a
-// focused numeric field.
+// through `onTextChanged`; setText() shows the caller's value, with the caret at
+// its end. While the user is typing in the field (see TypingHold), a reload after
+// their own save is held back and shown when editing ends, unless the user typed
+// again meanwhile: such a reload never rewrites what is being typed. The stepper
+// repeats while held, and the Up and Down keys step a focused numeric field.
 class TextInput : public QWidget {
     Q_OBJECT
 public:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Shared/ReloadKeepingEdits.h"
+
 #include <QFocusEvent>
 #include <QString>
 #include <QWidget>
@@ -7,10 +9,14 @@
 #include <optional>
 #include <utility>
 
-// What keeps a reload from rewriting a field the user is typing in: while the
-// user edits the field and typed in it since editing began, a caller's value
-// is held back; when editing ends, the held value is shown unless the user
-// typed again meanwhile (their own text wins).
+// What keeps a reload from rewriting a field the user is typing in, and lets
+// every other value through. Only a reload that follows the user's own save
+// (see ReloadKeepingEdits) is held back while the user edits the field and
+// typed in it since editing began; when editing ends, the held value is shown
+// unless the user typed again meanwhile (their own text wins). The same value
+// sent again later stays held too. Any other value is the program's own (a
+// clear after a start, a picked result, a reset, an apply): it shows at once,
+// ends the hold and puts the caret at its end, so the next key extends it.
 //
 // Editing ends when the focus moves to another control of the same window (Tab,
 // a click elsewhere). A switch to another window or a popup (a context menu)
@@ -18,22 +24,34 @@
 // the user comes back and types on, so the hold goes on.
 class TypingHold {
 public:
+    // How a caller's value is to be shown.
+    enum class Showing {
+        no,            // it is what the field shows, or it is held back
+        keepingCaret,  // a reload's value: the caret and selection stay where they were
+        caretAtEnd,    // the program's own value
+    };
+
     // The user typed in the field.
     void typed(const QWidget& field)
     {
         held.reset();
         typedSinceFocus = editing(field);
     }
-    // A caller's value arrives: true when it may be shown now, false when it is held back.
-    bool admit(const QString& text, const QWidget& field)
+    // A caller's value arrives while the field shows `shown`.
+    Showing admit(const QString& text, const QString& shown, const QWidget& field)
     {
-        if (typedSinceFocus && editing(field)) {
+        const bool reload = ReloadKeepingEdits::active();
+        if (text == shown) {
+            held.reset();
+            return Showing::no;
+        }
+        if ((reload || held == text) && typedSinceFocus && editing(field)) {
             held = text;
-            return false;
+            return Showing::no;
         }
         held.reset();
         typedSinceFocus = false;
-        return true;
+        return reload ? Showing::keepingCaret : Showing::caretAtEnd;
     }
     // The value was set by the field itself (a step): nothing held stands.
     void drop() { held.reset(); }

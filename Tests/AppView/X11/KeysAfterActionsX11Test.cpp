@@ -1,12 +1,23 @@
-// Where the keys go after an action that rebuilds or replaces what had them,
-// by real keys through the X server (XTest on the test's own desktop with
-// openbox) in the main window against the development server: on a shown
-// control of the screen (or the sidebar) in view, never on the sidebar's
-// search, and the next Tab stays out of the search too.
+// Where the keys go after an action that rebuilds, disables, hides or replaces
+// what had them, by real keys and clicks through the X server (XTest on the
+// test's own desktop with openbox) in the main window against the development
+// server: on a shown control in view in the same row or section (or the
+// sidebar, when the screen goes), never on the sidebar's search, the next Tab
+// stays out of the search too, and the page does not move under the pointer.
 #include "AppView/ModelSettings/ModelSettingsScreenFixture.h"
+#include "AppView/ServerTestRig.h"
+#include "AppView/Screens/Integrations/IntegrationsApplicationsSection.h"
+#include "AppView/Screens/Integrations/IntegrationsScreen.h"
+#include "AppView/ViewModels/Benchmarks/ThroughputBenchScreenVM.h"
 
 #include "AppView/AppView.h"
 #include "AppView/X11/ActiveSection.h"
+#include "AppView/Screens/Benchmarks/ThroughputBenchConfiguration.h"
+#include "AppView/Screens/Common/ServerHeroCard.h"
+#include "AppView/Screens/Benchmarks/ThroughputBenchScreen.h"
+#include "AppView/Screens/Integrations/IntegrationsMCPSection.h"
+#include "AppView/Screens/Integrations/IntegrationsToolTile.h"
+#include "AppView/ViewModels/Integrations/IntegrationsScreenVM.h"
 #include "AppView/Screens/ModelSettings/ActiveProfileBanner.h"
 #include "AppView/Screens/ModelSettings/GenerationSection.h"
 #include "AppView/Screens/ModelSettings/ProfileChip.h"
@@ -14,17 +25,24 @@
 #include "AppView/Screens/ModelSettings/ProfilesTab.h"
 #include "AppView/Screens/ModelSettings/TopPage.h"
 #include "AppView/Screens/Security/SecurityScreen.h"
+#include "AppView/Screens/Server/ServerDefaultProfileEditor.h"
+#include "AppView/Screens/Server/ServerScreen.h"
 #include "AppView/SettingsSidebar.h"
 #include "AppView/ViewModels/ModelSettings/GenerationSectionRows.h"
 #include "AppView/ViewModels/Security/SecurityScreenVM.h"
 #include "AppView/ViewModels/Security/SecuritySubKeyFormVM.h"
 #include "Support/X11/X11Input.h"
 #include "Theme/Components/DestructiveConfirmation.h"
+#include "Theme/Components/Popup.h"
+#include "Theme/Components/Segmented.h"
 #include "Theme/Components/TextInput.h"
 #include "Theme/Components/VORNButton.h"
+#include "Theme/FocusKeeper.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
+
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -55,33 +73,98 @@ QAbstractButton* buttonLabelled(QWidget* area, const QString& label)
     return nullptr;
 }
 
+// The window an action runs in, with the server behind it, and where the
+// pointer was when the action's last key or click went.
 struct Rig {
-    ModelSettingsScreenFixture app;
-    AppView window{*app.services};
+    virtual ~Rig() = default;
+    virtual AppView& window() = 0;
+
+    // Notes the control under the pointer and its place, before the action's last key or click.
+    void markPointer(QPoint global)
+    {
+        xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())});
+        pointer = global;
+        QWidget* under = QApplication::widgetAt(global);
+        underKind = under ? QString::fromLatin1(under->metaObject()->className()) : QString();
+        underTop = under ? under->mapToGlobal(QPoint(0, 0)).y() : 0;
+    }
+
+    std::optional<QPoint> pointer;
+    QString underKind;
+    int underTop = 0;
 };
 
-// Does the action; answers where the keys should end: the screen shown then
-// (by default) or another part of the window.
+// A model's settings and the rest of the window over the model settings fixture.
+struct ModelsRig : Rig {
+    AppView& window() override { return shown; }
+    ModelSettingsScreenFixture app;
+    AppView shown{*app.services};
+};
+
+// The window over the model settings fixture's server with the benchmark screens' models.
+struct BenchRig : Rig {
+    BenchRig()
+    {
+        AppConfig config;
+        config.basePath = fixture.server.basePath();
+        config.port = fixture.server.port();
+        config.apiKey = fixture.client->apiKey();
+        AppServicesFactories factories;
+        factories.throughputBench = [](QObject* parent) { return new ThroughputBenchScreenVM(parent); };
+        services = std::make_unique<AppServices>(config, nullptr, factories);
+        shown = std::make_unique<AppView>(*services);
+    }
+    AppView& window() override { return *shown; }
+    TempHome home;
+    ModelSettingsServer fixture;
+    std::unique_ptr<AppServices> services;
+    std::unique_ptr<AppView> shown;
+};
+
+// The window over a server the supervisor runs, so it can be stopped.
+struct SupervisedRig : Rig {
+    SupervisedRig() { server.startAndWait(); }
+    AppView& window() override { return shown; }
+    ServerTestRig server;
+    AppView shown{server.services};
+};
+
+// Makes the window, does the action; answers where the keys should end: the
+// screen shown then (by default), the row or section acted in, or another
+// part of the window.
 struct ActionCase {
     const char* name;
+    std::function<std::unique_ptr<Rig>()> make;
     std::function<void(Rig&)> act;
-    std::function<QList<QWidget*>(Rig&)> homes = [](Rig& rig) { return QList<QWidget*>{rig.window.scaffold()->screen()}; };
+    std::function<QList<QWidget*>(Rig&)> homes = [](Rig& rig) { return QList<QWidget*>{rig.window().scaffold()->screen()}; };
 };
+
+template<typename R>
+std::function<std::unique_ptr<Rig>()> make()
+{
+    return [] { return std::unique_ptr<Rig>(new R); };
+}
+
+template<typename R>
+std::function<void(Rig&)> on(void (*act)(R&))
+{
+    return [act](Rig& rig) { act(static_cast<R&>(rig)); };
+}
 
 void PrintTo(const ActionCase& c, std::ostream* os) { *os << c.name; }
 
-ModelSettingsScreen* openModel(Rig& rig, std::optional<ModelSettingsPage> page)
+ModelSettingsScreen* openModel(ModelsRig& rig, std::optional<ModelSettingsPage> page)
 {
     rig.app.services->setModelDetailID(Fixture::plain);
     rig.app.services->setModelDetailPage(page);
-    auto* screen = openActiveSection<ModelSettingsScreen>(rig.window, AppSection::models);
+    auto* screen = openActiveSection<ModelSettingsScreen>(rig.shown, AppSection::models);
     if (screen)
         ModelSettingsScreenFixture::waitLoaded(*screen, Fixture::plain);
     return screen;
 }
 
 // Space on a profile chip, Tab to Apply, Return.
-void applyProfile(Rig& rig)
+void applyProfile(ModelsRig& rig)
 {
     ModelSettingsScreen* screen = openModel(rig, ModelSettingsPage::profiles);
     ASSERT_NE(screen, nullptr);
@@ -102,9 +185,9 @@ void applyProfile(Rig& rig)
 }
 
 // "+ New", a name and a key typed, Tab to Create, Return.
-void createSubKey(Rig& rig)
+void createSubKey(ModelsRig& rig)
 {
-    auto* screen = openActiveSection<SecurityScreen>(rig.window, AppSection::security);
+    auto* screen = openActiveSection<SecurityScreen>(rig.shown, AppSection::security);
     ASSERT_NE(screen, nullptr);
     ASSERT_TRUE(waitUntil([&] { return screen->viewModel().apiKeySet(); }));
     QAbstractButton* newButton = buttonLabelled(screen, QStringLiteral("New"));
@@ -127,7 +210,7 @@ void createSubKey(Rig& rig)
 }
 
 // A refused Top P, Back, "Discard Changes": the models library shows.
-void discardChanges(Rig& rig)
+void discardChanges(ModelsRig& rig)
 {
     ModelSettingsScreen* screen = openModel(rig, std::nullopt);
     ASSERT_NE(screen, nullptr);
@@ -140,35 +223,156 @@ void discardChanges(Rig& rig)
     QMessageBox* question = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (question = screen->leaveQuestionBox()) && question->isActiveWindow(); }));
     clickOn(DestructiveConfirmation::actionButton(question));
-    ASSERT_TRUE(waitUntil([&] { return rig.window.scaffold()->screen() != screen; }));
+    ASSERT_TRUE(waitUntil([&] { return rig.shown.scaffold()->screen() != screen; }));
 }
 
 // The keys on a control of another screen, the window closed, then the
 // tray's "model settings" row: the window opens on the model's settings.
-void openFromTheTray(Rig& rig)
+void openFromTheTray(ModelsRig& rig)
 {
-    ASSERT_NE(openActiveSection<QWidget>(rig.window, AppSection::server), nullptr);
-    ASSERT_TRUE(tabUntil([&] { return rig.window.scaffold()->screen()->isAncestorOf(QApplication::focusWidget()); }));
-    rig.window.close();
-    ASSERT_TRUE(waitUntil([&] { return !rig.window.isVisible(); }));
+    ASSERT_NE(openActiveSection<QWidget>(rig.shown, AppSection::server), nullptr);
+    ASSERT_TRUE(tabUntil([&] { return rig.shown.scaffold()->screen()->isAncestorOf(QApplication::focusWidget()); }));
+    rig.shown.close();
+    ASSERT_TRUE(waitUntil([&] { return !rig.shown.isVisible(); }));
     rig.app.services->setModelDetailID(Fixture::plain);
     rig.app.services->setRequestedSection(AppSection::models);
-    rig.window.show();
-    rig.window.raise();
-    rig.window.activateWindow();
-    ASSERT_TRUE(waitUntil([&] { return rig.window.isActiveWindow(); }));
-    auto* screen = qobject_cast<ModelSettingsScreen*>(rig.window.scaffold()->screen());
+    rig.shown.show();
+    rig.shown.raise();
+    rig.shown.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return rig.shown.isActiveWindow(); }));
+    auto* screen = qobject_cast<ModelSettingsScreen*>(rig.shown.scaffold()->screen());
     ASSERT_NE(screen, nullptr);
     ModelSettingsScreenFixture::waitLoaded(*screen, Fixture::plain);
 }
 
+// Claude Code in Local mode, Tab to the Opus tier's picker (the page scrolls to
+// the tiers), another model chosen with Space, Down and Return: the panel is
+// built again under the keys.
+IntegrationsScreen* openIntegrations(ModelsRig& rig)
+{
+    auto* screen = openActiveSection<IntegrationsScreen>(rig.shown, AppSection::integrations);
+    if (screen) {
+        EXPECT_TRUE(waitUntil([&] { return !screen->viewModel().availableModels().isEmpty(); }));
+    }
+    return screen;
+}
+
+void chooseClaudeTier(ModelsRig& rig)
+{
+    IntegrationsScreen* screen = openIntegrations(rig);
+    ASSERT_NE(screen, nullptr);
+    IntegrationsApplicationsSection* section = screen->applications();
+    IntegrationsToolTile* tile = section->tile(IntegrationTool::claude);
+    rig.window().scaffold()->scrollArea()->ensureWidgetVisible(tile, 20, 20);
+    ModelSettingsScreenFixture::settle();
+    clickOn(tile);
+    Segmented* mode = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return section->detail() && (mode = section->detail()->findChild<Segmented*>()); }));
+    ASSERT_TRUE(tabUntil([&] { return QApplication::focusWidget() == mode; }));
+    const QPointer<QWidget> cloudPanel = section->detail();
+    key("Right");
+    Popup* opus = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return section->detail() != cloudPanel && (opus = section->detail()->findChild<Popup*>()); }));
+    ASSERT_GE(opus->count(), 2);
+    ASSERT_TRUE(tabUntil([&] { return QApplication::focusWidget() == opus; }, 10));
+    spin(300);
+    const QPointer<QWidget> localPanel = section->detail();
+    const QString before = opus->currentText();
+    rig.markPointer(opus->mapToGlobal(opus->rect().center()));
+    key("space");
+    ASSERT_TRUE(waitUntil([] { return QApplication::activePopupWidget() != nullptr; }));
+    key(opus->currentIndex() + 1 < opus->count() ? "Down" : "Up");
+    key("Return");
+    ASSERT_TRUE(waitUntil([&] {
+        auto* rebuilt = section->detail() != localPanel ? section->detail()->findChild<Popup*>() : nullptr;
+        return rebuilt && rebuilt->currentText() != before;
+    }));
+}
+
+// A path typed in MCP's Config Path, a click on Apply: it disables itself.
+void applyMCPPath(ModelsRig& rig)
+{
+    IntegrationsScreen* screen = openIntegrations(rig);
+    ASSERT_NE(screen, nullptr);
+    IntegrationsMCPSection* mcp = screen->mcp();
+    FocusKeeper::bringIntoView(mcp->applyButton());
+    ModelSettingsScreenFixture::settle();
+    clickOn(mcp->pathInput()->field());
+    ASSERT_TRUE(waitUntil([&] { return mcp->pathInput()->field()->hasFocus(); }));
+    xdotool({QStringLiteral("type"), QStringLiteral("/tmp/mcp.json")});
+    ASSERT_TRUE(waitUntil([&] { return mcp->applyButton()->isEnabled(); }));
+    VORNButton* apply = mcp->applyButton();
+    rig.markPointer(apply->mapToGlobal(apply->rect().center()));
+    xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    ASSERT_TRUE(waitUntil([&] {
+        return !apply->isEnabled() && screen->viewModel().values().mcpConfigPath == QStringLiteral("/tmp/mcp.json");
+    }));
+}
+
+// A model picked for the throughput benchmark, Tab to Run Benchmark, Space: it turns into Cancel.
+void runBenchmark(BenchRig& rig)
+{
+    auto* screen = openActiveSection<ThroughputBenchScreen>(*rig.shown, AppSection::throughputBench);
+    ASSERT_NE(screen, nullptr);
+    ThroughputBenchConfiguration* config = screen->configuration();
+    ASSERT_TRUE(waitUntil([&] { return config->modelPopup() && config->modelPopup()->count() > 1; }));
+    ASSERT_TRUE(tabUntil([&] { return QApplication::focusWidget() == config->modelPopup(); }, 80));
+    key("space");
+    ASSERT_TRUE(waitUntil([] { return QApplication::activePopupWidget() != nullptr; }));
+    key("Down");
+    key("Return");
+    VORNButton* action = config->actionButton();
+    ASSERT_TRUE(waitUntil([&] { return action->isEnabled() && !QApplication::activePopupWidget(); }));
+    ASSERT_TRUE(tabUntil([&] { return QApplication::focusWidget() == action; }, 80));
+    spin(300);
+    rig.markPointer(action->mapToGlobal(action->rect().center()));
+    key("space");
+    ASSERT_TRUE(waitUntil([&] { return action->text() == QStringLiteral("Cancel"); }));
+}
+
+// A field of the server's default profile clicked, then the server stopped
+// (from the tray or a terminal): the server's sections go.
+void stopWithAServerField(SupervisedRig& rig)
+{
+    auto* screen = openActiveSection<ServerScreen>(rig.shown, AppSection::server);
+    ASSERT_NE(screen, nullptr);
+    TextInput* field = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<TextInput*> fields = screen->profileEditor()->findChildren<TextInput*>();
+        field = fields.isEmpty() ? nullptr : fields.first();
+        return field && field->isVisible();
+    }, std::chrono::seconds(20)));
+    FocusKeeper::bringIntoView(field);
+    ModelSettingsScreenFixture::settle();
+    clickOn(field->field());
+    ASSERT_TRUE(waitUntil([&] { return field->field()->hasFocus(); }));
+    // The sections under the field go with the stop: the card at the head of the page is what stays under the pointer.
+    rig.markPointer(screen->heroCard()->mapToGlobal(QPoint(screen->heroCard()->width() / 2, 20)));
+    runTask(rig.server.services.lifecycle().stop());
+    ASSERT_TRUE(waitUntil([&] { return !field->isVisible(); }, std::chrono::seconds(30)));
+}
+
+QList<QWidget*> sectionOf(Rig& rig, const std::function<QWidget*(IntegrationsScreen*)>& part)
+{
+    return {part(qobject_cast<IntegrationsScreen*>(rig.window().scaffold()->screen()))};
+}
+
 const ActionCase actions[] = {
-    {"profiles_apply", applyProfile},
-    {"security_create", createSubKey},
+    {"profiles_apply", make<ModelsRig>(), on(applyProfile)},
+    {"security_create", make<ModelsRig>(), on(createSubKey)},
     // The library's rows may come later: the sidebar, which reads before it, is a home too.
-    {"discard_changes", discardChanges,
-     [](Rig& rig) { return QList<QWidget*>{rig.window.scaffold()->screen(), rig.window.sidebar()}; }},
-    {"model_settings_from_the_tray", openFromTheTray},
+    {"discard_changes", make<ModelsRig>(), on(discardChanges),
+     [](Rig& rig) { return QList<QWidget*>{rig.window().scaffold()->screen(), rig.window().sidebar()}; }},
+    {"model_settings_from_the_tray", make<ModelsRig>(), on(openFromTheTray)},
+    {"claude_tier_chosen", make<ModelsRig>(), on(chooseClaudeTier),
+     [](Rig& rig) { return sectionOf(rig, [](IntegrationsScreen* s) -> QWidget* { return s->applications(); }); }},
+    {"mcp_apply", make<ModelsRig>(), on(applyMCPPath),
+     [](Rig& rig) { return sectionOf(rig, [](IntegrationsScreen* s) -> QWidget* { return s->mcp(); }); }},
+    {"run_benchmark", make<BenchRig>(), on(runBenchmark),
+     [](Rig& rig) {
+         return QList<QWidget*>{qobject_cast<ThroughputBenchScreen*>(rig.window().scaffold()->screen())->configuration()};
+     }},
+    {"server_stopped_under_a_server_field", make<SupervisedRig>(), on(stopWithAServerField)},
 };
 
 class KeysAfterActions : public testing::TestWithParam<ActionCase> {};
@@ -180,24 +384,33 @@ bool inOneOf(const QList<QWidget*>& areas, QWidget* widget)
 
 TEST_P(KeysAfterActions, TheKeysStayOnAShownControlOutOfTheSearch)
 {
-    Rig rig;
-    GetParam().act(rig);
+    const std::unique_ptr<Rig> rig = GetParam().make();
+    GetParam().act(*rig);
     if (HasFatalFailure())
         return;
     spin(500);  // a late rebuild or a queued hand-over
+    AppView& window = rig->window();
     QWidget* focused = QApplication::focusWidget();
     ASSERT_NE(focused, nullptr);
-    EXPECT_NE(focused, rig.window.searchField());
-    EXPECT_TRUE(inOneOf(GetParam().homes(rig), focused)) << controlName(focused).toStdString();
+    EXPECT_NE(focused, window.searchField());
+    EXPECT_TRUE(inOneOf(GetParam().homes(*rig), focused)) << controlName(focused).toStdString();
     EXPECT_TRUE(focused->focusPolicy() & Qt::TabFocus) << controlName(focused).toStdString();
     EXPECT_FALSE(focused->visibleRegion().isEmpty()) << controlName(focused).toStdString() << " is out of view";
+    // The page has not moved: the control under the pointer (or the one built in its place) is where it was.
+    if (rig->pointer) {
+        QWidget* under = QApplication::widgetAt(*rig->pointer);
+        ASSERT_NE(under, nullptr);
+        EXPECT_EQ(QString::fromLatin1(under->metaObject()->className()), rig->underKind);
+        EXPECT_EQ(under->mapToGlobal(QPoint(0, 0)).y(), rig->underTop) << controlName(under).toStdString();
+    }
 
-    // From the sidebar, Tab goes on into the screen, or round to the search when it has no control yet.
-    if (!rig.window.scaffold()->screen()->isAncestorOf(focused))
+    // From the sidebar, Tab goes on into the screen, or round to the search when it has no control yet;
+    // from the screen's last control it goes round to the head of the window.
+    if (!window.scaffold()->screen()->isAncestorOf(focused) || FocusKeeper::controls(window.scaffold()->screen()).endsWith(focused))
         return;
     key("Tab");
     waitUntil([&] { return QApplication::focusWidget() != focused; }, std::chrono::seconds(2));
-    EXPECT_NE(QApplication::focusWidget(), rig.window.searchField())
+    EXPECT_NE(QApplication::focusWidget(), window.searchField())
         << "Tab from " << controlName(focused).toStdString() << " went to the search";
 }
 

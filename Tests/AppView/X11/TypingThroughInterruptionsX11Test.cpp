@@ -22,7 +22,6 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -156,21 +155,9 @@ protected:
             ASSERT_TRUE(activate(screen));
             break;
         }
-        case Interruption::contextMenu: {
-            // The menu runs its own event loop: Escape is sent from inside it once it shows.
-            QTimer escape;
-            bool closed = false;
-            QObject::connect(&escape, &QTimer::timeout, [&] {
-                if (QApplication::activePopupWidget() && !closed) {
-                    closed = true;
-                    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
-                }
-            });
-            escape.start(50);
-            clickAt(endOfText(field), "3");
-            ASSERT_TRUE(waitUntil([&] { return closed && !QApplication::activePopupWidget(); }));
+        case Interruption::contextMenu:
+            closePopupWithEscape([field] { clickAt(endOfText(field), "3"); });
             break;
-        }
         case Interruption::tabAway:
             xdotool({QStringLiteral("key"), QStringLiteral("Tab")});
             ASSERT_TRUE(waitUntil([&] { return !field->hasFocus() && QApplication::focusWidget(); }));

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QProcess>
 #include <QStringList>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -36,4 +37,22 @@ inline bool tabUntil(const std::function<bool()>& reached, int limit = 60)
             return true;
     }
     return false;
+}
+
+// Opens a popup with `open` (a context menu, a picker's list) and closes it
+// with Escape: the popup runs its own event loop, so the key is sent from
+// inside it once it shows.
+inline void closePopupWithEscape(const std::function<void()>& open)
+{
+    QTimer escape;
+    bool closed = false;
+    QObject::connect(&escape, &QTimer::timeout, [&] {
+        if (QApplication::activePopupWidget() && !closed) {
+            closed = true;
+            QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+        }
+    });
+    escape.start(50);
+    open();
+    ASSERT_TRUE(waitUntil([&] { return closed && !QApplication::activePopupWidget(); }));
 }

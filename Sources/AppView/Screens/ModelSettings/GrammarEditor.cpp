@@ -49,8 +49,19 @@ GrammarEditor::GrammarEditor(const QString& text, std::function<void(const QStri
 
 void GrammarEditor::setText(const QString& text)
 {
-    if (hold.admit(text, *edit))
+    switch (hold.admit(text, edit->toPlainText(), *edit)) {
+    case TypingHold::Showing::no:
+        break;
+    case TypingHold::Showing::keepingCaret:
         showText(text);
+        break;
+    case TypingHold::Showing::caretAtEnd: {
+        const QSignalBlocker blocker(edit);
+        edit->setPlainText(text);
+        edit->moveCursor(QTextCursor::End);
+        break;
+    }
+    }
 }
 
 void GrammarEditor::showText(const QString& text)

@@ -11,8 +11,8 @@ class QPlainTextEdit;
 // The editor of a guided-decoding grammar: a few lines of monospaced text on
 // the input background, with a sample rule as placeholder while it is empty.
 // Every keystroke reports the whole text; setText() shows the caller's value
-// without reporting it back, and holds it back while the user is typing (a
-// reload never moves the caret to the start).
+// without reporting it back; a reload after the user's own save is held back
+// while they type (see TypingHold), and keeps the caret where it was.
 class GrammarEditor : public QWidget {
     Q_OBJECT
 public:

@@ -31,6 +31,7 @@ public:
     SecurityScreenVM& viewModel() const { return *vm; }
     SecurityAPIKeyEditorVM& keyEditor() const { return *editor; }
     SecuritySubKeyFormVM& subKeyForm() const { return *form; }
+    TextInput* apiKeyField() const { return keyField; }
     // The switch of the key-less inference row; the warning it raises.
     RowSwitch* keylessSwitch() const { return keyless; }
     RowSwitch* skipVerificationSwitch() const { return skipVerification; }

@@ -13,6 +13,7 @@
 #include "Net/VORNClientError.h"
 #include "Shared/Localized.h"
 #include "Shared/Log.h"
+#include "Shared/ReloadKeepingEdits.h"
 
 #include <QPointer>
 
@@ -353,6 +354,10 @@ QCoro::Task<> ModelSettingsScreenVM::load(QString modelID, std::shared_ptr<VORNC
     if (!self || m_loadSequence != ticket || (preservingEdits && m_profileDirty))
         co_return;
 
+    // Only the reload after the user's own save spares the field they type in.
+    std::optional<ReloadKeepingEdits> keepingEdits;
+    if (preservingEdits)
+        keepingEdits.emplace();
     setAllModels(models.models);
     const auto found = std::find_if(models.models.cbegin(), models.models.cend(),
                                     [&modelID](const ModelDTO& model) { return model.id == modelID; });
