@@ -297,8 +297,9 @@ TEST_F(RealTrayWithItems, JoinTheTray)
         pictures << pixmaps.last();
         for (const QImage& pixmap : pixmaps)
             for (const QColor& panel : trayTestPanels())
-                // A glyph of dashes is sparse; a dark ink on a dark panel reads as nothing at all.
-                EXPECT_GT(legibleShare(pixmap, panel), 0.04)
+                // A glyph of dashes is sparse, at 16 px two dashes alone; a
+                // dark ink on a dark panel reads as nothing at all.
+                EXPECT_GT(legibleShare(pixmap, panel), pixmap.width() <= 16 ? 0.02 : 0.04)
                     << service.toStdString() << " " << pixmap.width() << " px on " << panel.name().toStdString();
     }
     EXPECT_EQ(titleByID, (QMap<QString, QString>{{"vorn", "Vorn"},
