@@ -626,6 +626,7 @@ TEST_P(MetricDigits, EachDigitReadsAsItself)
     const DigitCase& c = GetParam();
     for (const char* key : {"showLiveActivityInMenuBar", "menubar.showAverageActivity", "menubar.showAlltimeActivity"})
         set(key, true);
+    QList<QImage> sheet;
     for (char digit = '0'; digit <= '9'; ++digit) {
         const double rate = digit - '0';
         MenubarStats stats;
@@ -646,6 +647,7 @@ TEST_P(MetricDigits, EachDigitReadsAsItself)
         ASSERT_EQ(items.item(c.kind)->toolTip().count(QStringLiteral("%1tk/s").arg(digit)), 2);
         const QImage shown = hostPicture(items.item(c.kind)->icon(), c.pixels);
         ASSERT_EQ(shown.size(), QSize(c.pixels, c.pixels));
+        sheet << shown;
         const QList<QList<double>> lum = luminances(shown, c.ground, 2);
         const double own = bestMatch(lum, face(digit, c.ground));
         for (char other = '0'; other <= '9'; ++other)
@@ -653,6 +655,9 @@ TEST_P(MetricDigits, EachDigitReadsAsItself)
                 EXPECT_GT(own, bestMatch(lum, face(other, c.ground)) + 0.1) << digit << " reads as " << other;
             }
     }
+    ASSERT_TRUE(trayPanelSheet(sheet).save(menubarRenderDir() + QStringLiteral("/tray-digits-%1-%2px.png")
+                                                                    .arg(MenubarMetricsStore::rawValue(c.kind))
+                                                                    .arg(c.pixels)));
 }
 
 QList<DigitCase> digitCases()
@@ -679,13 +684,17 @@ TEST_F(MetricItems, EveryItemOffersItsPictureAt16And22Pixels)
     QList<TrayItem*> shown = {system.item()};
     for (const Kind kind : MenubarMetricsStore::allKinds())
         shown << items.item(kind);
+    QList<QImage> pictures;
     for (TrayItem* item : shown) {
         ASSERT_TRUE(item);
         QList<int> sizes;
-        for (const DBusImage& picture : DBusImage::fromIcon(item->icon()))
+        for (const DBusImage& picture : DBusImage::fromIcon(item->icon())) {
             sizes << picture.width;
+            pictures << picture.toImage();
+        }
         EXPECT_TRUE(sizes.contains(16) && sizes.contains(22)) << item->identity().id.toStdString();
     }
+    ASSERT_TRUE(trayPanelSheet(pictures).save(menubarRenderDir() + QStringLiteral("/tray-item-pictures-16-22.png")));
 }
 
 } // namespace

@@ -367,11 +367,18 @@ TEST_F(RealTrayWithItems, JoinTheTray)
         ASSERT_FALSE(pixmaps.isEmpty()) << service.toStdString();
         pictures << pixmaps.last();
         for (const QImage& pixmap : pixmaps)
-            for (const QColor& panel : trayTestPanels())
-                // A glyph of dashes is sparse, at 16 px two dashes alone; a
-                // dark ink on a dark panel reads as nothing at all.
-                EXPECT_GT(legibleShare(pixmap, panel), pixmap.width() <= 16 ? 0.02 : 0.04)
-                    << service.toStdString() << " " << pixmap.width() << " px on " << panel.name().toStdString();
+            for (const QColor& panel : trayTestPanels()) {
+                // A glyph of dashes is sparse; a dark ink on a dark panel reads
+                // as nothing at all. At 16 px a glyph is its figures alone (two
+                // dashes, or bars with a low level): some of it stands out.
+                if (pixmap.width() <= 16) {
+                    EXPECT_GT(pixelsStandingOut(pixmap, panel, 3), 4)
+                        << service.toStdString() << " at 16 px on " << panel.name().toStdString();
+                } else {
+                    EXPECT_GT(legibleShare(pixmap, panel), 0.04)
+                        << service.toStdString() << " " << pixmap.width() << " px on " << panel.name().toStdString();
+                }
+            }
     }
     EXPECT_EQ(titleByID, (QMap<QString, QString>{{"vorn", "Vorn"},
                                                   {"vorn.metric.average", "Vorn AVG"},
