@@ -5,7 +5,10 @@
 #include "Theme/SymbolIcon.h"
 #include "Theme/SystemColors.h"
 
+#include <QDir>
+#include <QFile>
 #include <QHash>
+#include <QStandardPaths>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
@@ -89,6 +92,45 @@ QIcon MenubarIcon::statusIcon(bool filled, TrayShade shade)
         icon.addPixmap(QPixmap::fromImage(drawn));
     }
     return icon;
+}
+
+QString MenubarIcon::statusIconName(bool filled)
+{
+    return filled ? QStringLiteral("vorn-menubar-filled-symbolic") : QStringLiteral("vorn-menubar-outline-symbolic");
+}
+
+namespace {
+
+// `name`.svg from the resources into `folder`, unless it is there as it stands.
+bool placeIcon(const QString& folder, const QString& name)
+{
+    QFile source(QStringLiteral(":/tray/") + name + QStringLiteral(".svg"));
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray svg = source.readAll();
+    QFile target(folder + QLatin1Char('/') + name + QStringLiteral(".svg"));
+    if (target.open(QIODevice::ReadOnly) && target.readAll() == svg)
+        return true;
+    target.close();
+    return target.open(QIODevice::WriteOnly | QIODevice::Truncate) && target.write(svg) == svg.size();
+}
+
+} // namespace
+
+QString MenubarIcon::iconThemePath()
+{
+    // The host reads the files itself, so they must be on disk; the cache is the user's own.
+    static const QString path = [] {
+        const QString root = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/tray-icons");
+        const QString folder = root + QStringLiteral("/hicolor/scalable/status");
+        if (!QDir().mkpath(folder))
+            return QString();
+        for (const bool filled : {false, true})
+            if (!placeIcon(folder, statusIconName(filled)))
+                return QString();
+        return root;
+    }();
+    return path;
 }
 
 QIcon MenubarIcon::tintDot(MenuEntry::Tint tint, const QPalette& palette)

@@ -28,9 +28,10 @@ QColor ink(TrayShade shade, qreal opacity)
     return shade == TrayShade::unknown ? TrayInk::color(opacity) : TrayInk::on(shade, opacity);
 }
 
-QImage canvas(qreal dpr)
+QImage canvas(qreal dpr, int square = MenubarMetricGlyph::side)
 {
-    QImage image(QSize(int(std::ceil(kSide * dpr)), int(std::ceil(kSide * dpr))), QImage::Format_ARGB32_Premultiplied);
+    const int pixels = int(std::ceil(square * dpr));
+    QImage image(QSize(pixels, pixels), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(dpr);
     image.fill(Qt::transparent);
     return image;
@@ -57,9 +58,8 @@ constexpr qreal kRowHeight = (kSide - kTagHeight) / 2;
 
 // Both rows in one size: the one in which the wider number fits, and never
 // larger than four digits allow, so the glyph keeps still as rates change.
-TrayLettering::Style fittedValueStyle(const QString& p, const QString& t, qreal right)
+TrayLettering::Style fittedValueStyle(const QString& p, const QString& t, qreal room)
 {
-    const qreal room = right - valueLeft();
     const qreal sample = TrayLettering::fittedCapHeight(QStringLiteral("9999"), kValueStyle, room, kValueStyle.capHeight);
     TrayLettering::Style style = kValueStyle;
     style.capHeight = std::min(TrayLettering::fittedCapHeight(p, kValueStyle, room, sample),
@@ -76,11 +76,48 @@ bool writesInPixels(const QString& p, const QString& t, qreal right, qreal devic
            && std::max(TrayPixelNumbers::width(p), TrayPixelNumbers::width(t)) <= room;
 }
 
+constexpr int kSmall = MenubarMetricGlyph::smallSide;
+
+// A number of the small glyph: in whole pixels where it fits, "12.3k" as
+// "12k" where only that fits.
+QString smallNumber(const QString& number, int room)
+{
+    if (!TrayPixelNumbers::covers(number) || TrayPixelNumbers::width(number) <= room || !number.endsWith(u'k'))
+        return number;
+    return QString::number(std::llround(number.chopped(1).toDouble())) + u'k';
+}
+
+// The small glyph: the prompt rate over the generation rate, right-aligned,
+// with room for their shadow below and to the right.
+QImage smallRates(const QString& p, const QString& t, qreal devicePixelRatio, TrayShade shade)
+{
+    QImage image = canvas(devicePixelRatio, kSmall);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const int right = kSmall - 1;
+    const struct {
+        const QString& value;
+        int top;
+    } rows[] = {{p, 1}, {t, kSmall / 2 + 1}};
+    for (const auto& row : rows) {
+        const QString number = smallNumber(row.value, right);
+        if (TrayPixelNumbers::covers(number) && TrayPixelNumbers::width(number) <= right)
+            TrayPixelNumbers::draw(painter, number, right, row.top, ink(shade, 0.95));
+        else
+            TrayLettering::draw(painter, number, QRectF(0, row.top, right, TrayPixelNumbers::height), Qt::AlignRight,
+                                fittedValueStyle(number, number, right), ink(shade, 0.95));
+    }
+    painter.end();
+    return shade == TrayShade::unknown ? TrayInk::lettered(image) : image;
+}
+
 } // namespace
 
 QImage MenubarMetricGlyph::image(const QString& tag, const QString& promptValue, const QString& generationValue,
-                                 qreal devicePixelRatio, TrayShade shade)
+                                 qreal devicePixelRatio, TrayShade shade, int square)
 {
+    if (square == smallSide)
+        return smallRates(numberPart(promptValue), numberPart(generationValue), devicePixelRatio, shade);
     QImage image = canvas(devicePixelRatio);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -88,7 +125,7 @@ QImage MenubarMetricGlyph::image(const QString& tag, const QString& promptValue,
     const QString p = numberPart(promptValue), t = numberPart(generationValue);
     const qreal right = valueRight(devicePixelRatio);
     const bool inPixels = writesInPixels(p, t, right, devicePixelRatio);
-    const TrayLettering::Style valueStyle = fittedValueStyle(p, t, right);
+    const TrayLettering::Style valueStyle = fittedValueStyle(p, t, right - valueLeft());
     const struct {
         const char* label;
         const QString& value;
@@ -117,16 +154,19 @@ struct BarColumn {
     QRectF tag;    // the initial under it
 };
 
-QList<BarColumn> barColumns(qsizetype n)
+// The small glyph has no initials: the bars take its whole height.
+qreal tagHeight(int square) { return square == kSmall ? 0 : kTagHeight; }
+
+QList<BarColumn> barColumns(qsizetype n, int square)
 {
-    const qreal column = (kSide - kBarGap * qreal(n - 1)) / qreal(n);
+    const qreal column = (square - kBarGap * qreal(n - 1)) / qreal(n);
     const qreal barWidth = std::min(kBarWidthMax, column);
-    const qreal barHeight = kSide - kTagHeight - 0.5;
+    const qreal barHeight = square - tagHeight(square) - (square == kSmall ? 0 : 0.5);
     QList<BarColumn> columns;
     for (qsizetype i = 0; i < n; ++i) {
         const qreal left = qreal(i) * (column + kBarGap);
         columns.append({QRectF(left + (column - barWidth) / 2, 0, barWidth, barHeight),
-                        QRectF(left - 2, kSide - kTagHeight, column + 4, kTagHeight)});
+                        QRectF(left - 2, square - tagHeight(square), column + 4, tagHeight(square))});
     }
     return columns;
 }
@@ -154,19 +194,21 @@ void fillTracks(QPainter& painter, const QList<BarColumn>& columns, TrayShade sh
 
 // The tracks and initials, which change only with the figures shown and the
 // panel's shade: painted once, not on every sample.
-QImage barsBackdrop(const QList<MenubarMetricGlyph::Segment>& segments, qreal devicePixelRatio, TrayShade shade)
+QImage barsBackdrop(const QList<MenubarMetricGlyph::Segment>& segments, qreal devicePixelRatio, TrayShade shade,
+                    int square)
 {
     static QHash<QString, QImage> painted;
-    QString key = QString::number(devicePixelRatio) + MenubarMetricGlyph::shadeSignature(shade);
+    QString key = QString::number(square) + u'@' + QString::number(devicePixelRatio)
+                  + MenubarMetricGlyph::shadeSignature(shade);
     for (const MenubarMetricGlyph::Segment& segment : segments)
         key += u'|' + segment.tag.left(1);
     if (const auto found = painted.constFind(key); found != painted.cend())
         return *found;
-    QImage initials = canvas(devicePixelRatio);
+    QImage initials = canvas(devicePixelRatio, square);
     QPainter lettering(&initials);
     lettering.setRenderHint(QPainter::Antialiasing);
-    const QList<BarColumn> columns = barColumns(segments.size());
-    for (qsizetype i = 0; i < segments.size(); ++i)
+    const QList<BarColumn> columns = barColumns(segments.size(), square);
+    for (qsizetype i = 0; square != kSmall && i < segments.size(); ++i)
         TrayLettering::draw(lettering, segments[i].tag.left(1), columns[i].tag, Qt::AlignHCenter, kInitialStyle,
                             ink(shade, 0.85));
     lettering.end();
@@ -186,15 +228,16 @@ QImage barsBackdrop(const QList<MenubarMetricGlyph::Segment>& segments, qreal de
 
 } // namespace
 
-QImage MenubarMetricGlyph::barsImage(const QList<Segment>& segments, qreal devicePixelRatio, TrayShade shade)
+QImage MenubarMetricGlyph::barsImage(const QList<Segment>& segments, qreal devicePixelRatio, TrayShade shade,
+                                     int square)
 {
     if (segments.isEmpty())
-        return canvas(devicePixelRatio);
-    QImage image = barsBackdrop(segments, devicePixelRatio, shade).copy();
+        return canvas(devicePixelRatio, square);
+    QImage image = barsBackdrop(segments, devicePixelRatio, shade, square).copy();
     image.setDevicePixelRatio(devicePixelRatio);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QList<BarColumn> columns = barColumns(segments.size());
+    const QList<BarColumn> columns = barColumns(segments.size(), square);
     const QColor levelInk = shade == TrayShade::unknown ? TrayInk::solid() : ink(shade, 0.9);
     for (qsizetype i = 0; i < segments.size(); ++i) {
         const int level = quantizedBarLevel(segments[i].fraction);
@@ -211,13 +254,21 @@ QImage MenubarMetricGlyph::barsImage(const QList<Segment>& segments, qreal devic
     return image;
 }
 
-QIcon MenubarMetricGlyph::icon(const std::function<QImage(qreal)>& draw)
+QIcon MenubarMetricGlyph::icon(const std::function<QImage(int, qreal)>& draw)
 {
-    // One picture at the screen's pixel ratio: every size in the icon crosses
-    // the session bus again on each redraw.
-    QImage image = draw(iconPixelRatio());
-    image.setDevicePixelRatio(1);  // hosts pick the pixmap by its pixel size
-    return QIcon(QPixmap::fromImage(image));
+    // Every size in the icon crosses the session bus again on each redraw:
+    // the two squares panels draw, and their doubles only on a screen that uses them.
+    QList<qreal> ratios = {1};
+    if (iconPixelRatio() > 1)
+        ratios << iconPixelRatio();
+    QIcon icon;
+    for (const qreal ratio : ratios)
+        for (const int square : {smallSide, side}) {
+            QImage image = draw(square, ratio);
+            image.setDevicePixelRatio(1);  // hosts pick the pixmap by its pixel size
+            icon.addPixmap(QPixmap::fromImage(image));
+        }
+    return icon;
 }
 
 qreal MenubarMetricGlyph::iconPixelRatio()

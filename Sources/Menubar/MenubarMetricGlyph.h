@@ -13,7 +13,10 @@
 // item. Tray hosts draw square icons and shrink wider ones, so each glyph is
 // laid into a square of `side` logical pixels: the rate glyph as its tag over
 // a "P" and a "T" row with the rates' numbers, the bar glyph as one bar per
-// figure with the figure's initial under it. In the tray's ink (TrayInk:
+// figure with the figure's initial under it. Panels that draw their icons at
+// `smallSide` get a layout of their own, as a shrunk one blurs its one-pixel
+// letters: the two rates alone, one over the other, in whole pixels, and the
+// bars alone, full height. In the tray's ink (TrayInk:
 // white or black where the tray tells its shade, else light with a dark edge,
 // readable on any panel), never recoloured by the host; written
 // in the tray's own lettering, so no font is ever loaded for them. Pure functions.
@@ -25,14 +28,16 @@ public:
     };
 
     static constexpr int side = 22;
+    static constexpr int smallSide = 16;
     static constexpr int barLevels = 36;
 
     static QImage image(const QString& tag, const QString& promptValue, const QString& generationValue,
-                        qreal devicePixelRatio = 1, TrayShade shade = TrayShade::unknown);
+                        qreal devicePixelRatio = 1, TrayShade shade = TrayShade::unknown, int square = side);
     static QImage barsImage(const QList<Segment>& segments, qreal devicePixelRatio = 1,
-                            TrayShade shade = TrayShade::unknown);
-    // The glyph at the primary screen's pixel ratio (rounded up), for a tray icon.
-    static QIcon icon(const std::function<QImage(qreal)>& draw);
+                            TrayShade shade = TrayShade::unknown, int square = side);
+    // The glyph for a tray icon: drawn for `smallSide` and for `side`, at one
+    // pixel per point and, on a screen of more, at its pixel ratio (rounded up).
+    static QIcon icon(const std::function<QImage(int square, qreal devicePixelRatio)>& draw);
     // The pixel ratio icon() draws at: the screen's, rounded up.
     static qreal iconPixelRatio();
 

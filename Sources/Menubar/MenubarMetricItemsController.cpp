@@ -84,7 +84,7 @@ void MenubarMetricItemsController::sync()
             continue;
         const QString tag = QLatin1String(spec.tag);
         entry->item->setIcon(MenubarMetricGlyph::icon(
-            [&](qreal dpr) { return MenubarMetricGlyph::image(tag, p, t, dpr, shade); }));
+            [&](int square, qreal dpr) { return MenubarMetricGlyph::image(tag, p, t, dpr, shade, square); }));
         // The square icon shows numbers only; the tooltip carries the whole text.
         entry->item->setToolTip(QStringLiteral("Vorn \u00b7 %1 \u00b7 PP %2 \u00b7 TG %3")
                                     .arg(MenubarMetricsStore::displayName(spec.kind), p, t));

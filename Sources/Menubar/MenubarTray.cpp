@@ -26,7 +26,7 @@ MenubarTray::MenubarTray(MenubarController& controller, QObject* parent)
     m_icon->setContextMenu(&m_menu);
     m_showsFilled = m_controller.iconFilled();
     m_shownShade = m_icon->shade();
-    m_icon->setIcon(MenubarIcon::statusIcon(m_showsFilled, m_shownShade));
+    showStatusIcon();
     connect(m_icon, &TrayItem::shadeChanged, this, &MenubarTray::refreshIcon, Qt::QueuedConnection);
     // A click opens the menu too, as on hosts that only report activation.
     connect(m_icon, &TrayItem::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
@@ -64,7 +64,15 @@ void MenubarTray::refreshIcon()
         return;
     m_showsFilled = m_controller.iconFilled();
     m_shownShade = m_icon->shade();
-    m_icon->setIcon(MenubarIcon::statusIcon(m_showsFilled, m_shownShade));
+    showStatusIcon();
+}
+
+void MenubarTray::showStatusIcon()
+{
+    // Hosts that recolour symbolic icons draw the cube by name in their
+    // panel's own ink; the picture is for the others.
+    m_icon->setIcon(MenubarIcon::statusIcon(m_showsFilled, m_shownShade), MenubarIcon::statusIconName(m_showsFilled),
+                    MenubarIcon::iconThemePath());
 }
 
 void MenubarTray::watchSubmenus()

@@ -31,6 +31,7 @@ public:
 private:
     static TrayItem& sharedIcon();
     void refreshIcon();
+    void showStatusIcon();
     void watchSubmenus();
 
     MenubarController& m_controller;

@@ -127,14 +127,16 @@ void StatusNotifierItem::forgetRegistration()
     emit registrationChanged(false);
 }
 
-void StatusNotifierItem::setIcon(const QIcon& icon)
+void StatusNotifierItem::setIcon(const QIcon& icon, const QString& name, const QString& themePath)
 {
     QList<DBusImage> pixmaps = DBusImage::fromIcon(icon);
     // A host reads the whole picture again on NewIcon: only for pixels that changed
     // (a glyph whose signature moved may still look the same, as a bar's stub does).
-    if (pixmaps == m_pixmaps)
+    if (pixmaps == m_pixmaps && name == m_iconName && themePath == m_iconThemePath)
         return;
     m_pixmaps = std::move(pixmaps);
+    m_iconName = name;
+    m_iconThemePath = themePath;
     if (m_bus)
         emit NewIcon();
     m_pictureUnpaired = true;

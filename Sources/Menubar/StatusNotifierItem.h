@@ -29,8 +29,8 @@ class StatusNotifierItem : public QObject {
     Q_PROPERTY(QString Title READ title)
     Q_PROPERTY(QString Status READ status)
     Q_PROPERTY(int WindowId READ windowId)
-    Q_PROPERTY(QString IconThemePath READ emptyText)
-    Q_PROPERTY(QString IconName READ emptyText)
+    Q_PROPERTY(QString IconThemePath READ iconThemePath)
+    Q_PROPERTY(QString IconName READ iconName)
     Q_PROPERTY(QList<DBusImage> IconPixmap READ iconPixmap)
     Q_PROPERTY(QString OverlayIconName READ emptyText)
     Q_PROPERTY(QList<DBusImage> OverlayIconPixmap READ noPixmaps)
@@ -53,7 +53,10 @@ public:
     bool isRegistered() const { return m_registered; }
     QString serviceName() const { return m_serviceName; }
 
-    void setIcon(const QIcon& icon);
+    // The picture, and optionally a symbolic icon by name beside it, found in
+    // `themePath`: hosts that recolour symbolic icons draw that in their
+    // panel's ink, the others take the picture.
+    void setIcon(const QIcon& icon, const QString& name = {}, const QString& themePath = {});
     void setToolTip(const QString& text);
     // Sets the tooltip and tells the host at once, picture or not: for a
     // change the user caused (a popover opening or closing), not the figures'.
@@ -68,6 +71,8 @@ public:
     int windowId() const { return 0; }
     QString emptyText() const { return {}; }
     QList<DBusImage> iconPixmap() const { return m_pixmaps; }
+    QString iconName() const { return m_iconName; }
+    QString iconThemePath() const { return m_iconThemePath; }
     QList<DBusImage> noPixmaps() const { return {}; }
     DBusToolTip toolTip() const { return {QString(), {}, m_toolTip, QString()}; }
     bool itemIsMenu() const { return m_identity.itemIsMenu; }
@@ -107,6 +112,8 @@ private:
     std::unique_ptr<QDBusConnection> m_bus;
     std::unique_ptr<DBusMenuExporter> m_exporter;
     QList<DBusImage> m_pixmaps;
+    QString m_iconName;
+    QString m_iconThemePath;
     QString m_toolTip;
     bool m_toolTipUnsent = false;   // changed since the last NewToolTip
     bool m_pictureUnpaired = false; // a NewIcon went out without a NewToolTip after it

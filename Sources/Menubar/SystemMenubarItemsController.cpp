@@ -65,7 +65,7 @@ QIcon SystemMenubarItemsController::barsIcon(const QList<MenubarMetricGlyph::Seg
         m_drawnIcons.clear();
     const TrayShade shade = m_item->shade();
     const QIcon icon =
-        MenubarMetricGlyph::icon([&](qreal dpr) { return MenubarMetricGlyph::barsImage(glyph, dpr, shade); });
+        MenubarMetricGlyph::icon([&](int square, qreal dpr) { return MenubarMetricGlyph::barsImage(glyph, dpr, shade, square); });
     m_drawnIcons.insert(key, icon);
     return icon;
 }

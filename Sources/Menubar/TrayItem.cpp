@@ -41,11 +41,13 @@ void TrayItem::leaveTrayForQuit()
     }
 }
 
-void TrayItem::setIcon(const QIcon& icon)
+void TrayItem::setIcon(const QIcon& icon, const QString& name, const QString& themePath)
 {
     m_icon = icon;
+    m_iconName = name;
+    m_iconThemePath = themePath;
     if (m_item)
-        m_item->setIcon(icon);
+        m_item->setIcon(icon, name, themePath);
     if (m_fallback)
         m_fallback->setIcon(icon);
 }
@@ -179,7 +181,7 @@ void TrayItem::followHost()
 void TrayItem::buildStatusNotifierItem()
 {
     m_item = std::make_unique<StatusNotifierItem>(m_identity, m_menu.data());
-    m_item->setIcon(m_icon);
+    m_item->setIcon(m_icon, m_iconName, m_iconThemePath);
     m_item->setToolTip(shownToolTip());
     connect(m_item.get(), &StatusNotifierItem::activated, this, [this] { emit activated(QSystemTrayIcon::Trigger); });
     connect(m_item.get(), &StatusNotifierItem::secondaryActivated, this,

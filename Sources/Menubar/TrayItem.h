@@ -29,7 +29,8 @@ public:
     ~TrayItem() override;
 
     const TrayItemIdentity& identity() const { return m_identity; }
-    void setIcon(const QIcon& icon);
+    // A symbolic icon by name beside the picture goes over the StatusNotifier bus only (see StatusNotifierItem).
+    void setIcon(const QIcon& icon, const QString& name = {}, const QString& themePath = {});
     QIcon icon() const { return m_icon; }
     void setToolTip(const QString& text);
     QString toolTip() const { return m_toolTip; }
@@ -81,6 +82,8 @@ private:
 
     TrayItemIdentity m_identity;
     QIcon m_icon;
+    QString m_iconName;
+    QString m_iconThemePath;
     QString m_toolTip;
     bool m_toolTipSilenced = false;
     QPointer<QMenu> m_menu;

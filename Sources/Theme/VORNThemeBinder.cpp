@@ -1,5 +1,7 @@
 #include "Theme/VORNThemeBinder.h"
 
+#include "Theme/KdeColorScheme.h"
+
 #include <QApplication>
 #include <QEvent>
 #include "Shared/Preferences.h"
@@ -21,6 +23,9 @@ VORNThemeBinder::VORNThemeBinder()
     qApp->installEventFilter(this);
     enhanced = Preferences::shared().flag(enhancedReadabilityKey);
     apply();
+    // Elsewhere the platform's own theme tells of a new palette.
+    if (KdeColorScheme::desktopIsKde())
+        new KdeColorScheme(KdeColorScheme::defaultPath(), this);
     connect(&Preferences::shared(), &Preferences::changed, this, [this](const QString& key) {
         if (key == enhancedReadabilityKey)
             refresh();

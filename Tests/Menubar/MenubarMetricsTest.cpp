@@ -1,11 +1,15 @@
+#include "Menubar/DBusImage.h"
 #include "Menubar/MenubarMetricGlyph.h"
 #include "Menubar/MenubarMetricItemsController.h"
 #include "Menubar/MenubarMetricsStore.h"
 #include "Menubar/MenubarPopover.h"
 #include "Menubar/MetricPopoverView.h"
 #include "Menubar/StatsBarGeometry.h"
+#include "Menubar/TrayInk.h"
 #include "Menubar/TrayItem.h"
+#include "Menubar/SystemMenubarItemsController.h"
 #include "Menubar/TrayLettering.h"
+#include "Menubar/TrayPixelNumbers.h"
 #include "Shared/Preferences.h"
 
 #include "MenubarRender.h"
@@ -22,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -517,6 +522,179 @@ TEST(MetricPopoverRender, EmptyAndBusy)
         EXPECT_EQ(running.width(), MetricPopoverView::panelWidth);
         EXPECT_GT(off.height(), running.height());  // the note takes a line of its own
     }
+}
+
+} // namespace
+
+namespace {
+
+// The picture a host draws at `pixels`: the one offered at that size, else
+// the smallest larger one scaled down, as GNOME's top bar and Plasma's tray do.
+QImage hostPicture(const QIcon& icon, int pixels)
+{
+    QList<DBusImage> offered = DBusImage::fromIcon(icon);
+    std::sort(offered.begin(), offered.end(), [](const DBusImage& a, const DBusImage& b) { return a.width < b.width; });
+    for (const DBusImage& picture : offered)
+        if (picture.width >= pixels) {
+            const QImage image = picture.toImage();
+            return picture.width == pixels ? image
+                                           : image.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        }
+    return {};
+}
+
+// The luminance of each pixel of `picture` laid on `ground`, with `margin`
+// pixels of the ground all round (the panel around the icon).
+QList<QList<double>> luminances(const QImage& picture, const QColor& ground, int margin = 0)
+{
+    QImage padded(picture.width() + 2 * margin, picture.height() + 2 * margin, QImage::Format_ARGB32_Premultiplied);
+    padded.fill(Qt::transparent);
+    QPainter painter(&padded);
+    painter.drawImage(margin, margin, picture);
+    painter.end();
+    const QImage laid = laidOn(padded, ground);
+    QList<QList<double>> rows(laid.height(), QList<double>(laid.width()));
+    for (int y = 0; y < laid.height(); ++y)
+        for (int x = 0; x < laid.width(); ++x)
+            rows[y][x] = trayLuminance(laid.pixelColor(x, y));
+    return rows;
+}
+
+// A digit's face on its own as the tray draws it: the three-by-six pixels in
+// the tray's ink with the shadow that makes it read on a light panel, laid on
+// `ground`, with a pixel of ground all round.
+QList<QList<double>> face(char digit, const QColor& ground)
+{
+    const QString text = QString(QLatin1Char(digit));
+    QImage image(TrayPixelNumbers::width(text) + 3, TrayPixelNumbers::height + 3, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    TrayPixelNumbers::draw(painter, text, image.width() - 2, 1, TrayInk::color(0.95));
+    painter.end();
+    return luminances(TrayInk::lettered(image), ground);
+}
+
+// How closely the picture shows `face` anywhere in it: the best correlation
+// of its luminance with the face's at any place (1 where it is the face).
+double bestMatch(const QList<QList<double>>& lum, const QList<QList<double>>& face)
+{
+    const int h = int(face.size()), w = int(face[0].size()), n = w * h;
+    double faceSum = 0, faceSquares = 0;
+    for (const QList<double>& row : face)
+        for (const double v : row) {
+            faceSum += v;
+            faceSquares += v * v;
+        }
+    const double faceMean = faceSum / n, faceVariance = faceSquares / n - faceMean * faceMean;
+    double best = -1;
+    for (int top = 0; top + h <= int(lum.size()); ++top)
+        for (int left = 0; left + w <= int(lum[0].size()); ++left) {
+            double sum = 0, squares = 0, product = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const double v = lum[top + y][left + x];
+                    sum += v;
+                    squares += v * v;
+                    product += v * face[y][x];
+                }
+            const double mean = sum / n, variance = squares / n - mean * mean;
+            if (variance < 1e-6)
+                continue;
+            best = std::max(best, (product / n - mean * faceMean) / std::sqrt(variance * faceVariance));
+        }
+    return best;
+}
+
+struct DigitCase {
+    Kind kind;
+    int pixels;
+    QColor ground;
+    friend void PrintTo(const DigitCase& c, std::ostream* out)
+    {
+        *out << MenubarMetricsStore::rawValue(c.kind).toStdString() << '@' << c.pixels << " on "
+             << c.ground.name().toStdString();
+    }
+};
+
+class MetricDigits : public MetricItems, public testing::WithParamInterface<DigitCase> {};
+
+// As a host draws the item at 16 px (GNOME's top bar) and 22 px (Plasma's
+// tray), on a black bar and on Breeze's light panel, no digit reads as
+// another: what the picture shows matches its own face better than any other's.
+TEST_P(MetricDigits, EachDigitReadsAsItself)
+{
+    const DigitCase& c = GetParam();
+    for (const char* key : {"showLiveActivityInMenuBar", "menubar.showAverageActivity", "menubar.showAlltimeActivity"})
+        set(key, true);
+    QList<QImage> sheet;
+    for (char digit = '0'; digit <= '9'; ++digit) {
+        const double rate = digit - '0';
+        MenubarStats stats;
+        stats.avgPrefillTps = stats.avgGenerationTps = rate;
+        MenubarStats::PrefillProgress prefill;
+        prefill.speed = rate;
+        MenubarStats::GenerationProgress generation;
+        generation.tokensPerSecond = rate;
+        MenubarStats::ActiveModel model;
+        model.prefilling = QList<MenubarStats::PrefillProgress>{prefill};
+        model.generating = QList<MenubarStats::GenerationProgress>{generation};
+        MenubarStats live;
+        live.activeModels = MenubarStats::ActiveModels();
+        live.activeModels->models = {model};
+        store.update({true, live, stats, stats}, true);
+        items.sync();
+        ASSERT_TRUE(items.item(c.kind));
+        ASSERT_EQ(items.item(c.kind)->toolTip().count(QStringLiteral("%1tk/s").arg(digit)), 2);
+        const QImage shown = hostPicture(items.item(c.kind)->icon(), c.pixels);
+        ASSERT_EQ(shown.size(), QSize(c.pixels, c.pixels));
+        sheet << shown;
+        const QList<QList<double>> lum = luminances(shown, c.ground, 2);
+        const double own = bestMatch(lum, face(digit, c.ground));
+        for (char other = '0'; other <= '9'; ++other)
+            if (other != digit) {
+                EXPECT_GT(own, bestMatch(lum, face(other, c.ground)) + 0.1) << digit << " reads as " << other;
+            }
+    }
+    ASSERT_TRUE(trayPanelSheet(sheet).save(menubarRenderDir() + QStringLiteral("/tray-digits-%1-%2px.png")
+                                                                    .arg(MenubarMetricsStore::rawValue(c.kind))
+                                                                    .arg(c.pixels)));
+}
+
+QList<DigitCase> digitCases()
+{
+    QList<DigitCase> cases;
+    for (const Kind kind : MenubarMetricsStore::allKinds())
+        for (const int pixels : {16, 22})
+            for (const QColor& ground : {QColor(0x00, 0x00, 0x00), QColor(0xCF, 0xD2, 0xD4)})
+                cases.append({kind, pixels, ground});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(ItemsSizesAndPanels, MetricDigits, testing::ValuesIn(digitCases()));
+
+// Every metric and system item offers a picture made for each size panels draw.
+TEST_F(MetricItems, EveryItemOffersItsPictureAt16And22Pixels)
+{
+    for (const char* key : {"showLiveActivityInMenuBar", "menubar.showAverageActivity", "menubar.showAlltimeActivity",
+                            "menubar.showCPU", "menubar.showGPU", "menubar.showMemory"})
+        set(key, true);
+    items.sync();
+    SystemMenubarItemsController system;
+    system.sync();
+    QList<TrayItem*> shown = {system.item()};
+    for (const Kind kind : MenubarMetricsStore::allKinds())
+        shown << items.item(kind);
+    QList<QImage> pictures;
+    for (TrayItem* item : shown) {
+        ASSERT_TRUE(item);
+        QList<int> sizes;
+        for (const DBusImage& picture : DBusImage::fromIcon(item->icon())) {
+            sizes << picture.width;
+            pictures << picture.toImage();
+        }
+        EXPECT_TRUE(sizes.contains(16) && sizes.contains(22)) << item->identity().id.toStdString();
+    }
+    ASSERT_TRUE(trayPanelSheet(pictures).save(menubarRenderDir() + QStringLiteral("/tray-item-pictures-16-22.png")));
 }
 
 } // namespace

@@ -10,7 +10,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QPainter>
 #include <QSettings>
+#include <QSvgRenderer>
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
@@ -151,6 +153,75 @@ TEST_F(RealTray, ShowsTheServerAndItsStatsLoadsAModelAndStops)
     EXPECT_TRUE(waitForRow(QStringLiteral("Server: stopping\u2026"), 5s));
     EXPECT_TRUE(waitForRow(QStringLiteral("Vorn stopped")));
     EXPECT_TRUE(menu().find(QStringLiteral("Server is off")));
+}
+
+// The symbolic icon `name` from the item's icon theme at `themePath`, drawn at
+// `pixels` in `ink` as a host that recolours symbolic icons draws it.
+QImage symbolicIcon(const QString& themePath, const QString& name, const QColor& ink, int pixels)
+{
+    QByteArray svg = TestFiles::readText(themePath + QStringLiteral("/hicolor/scalable/status/") + name + QStringLiteral(".svg"));
+    if (svg.isEmpty())
+        return {};
+    // The host's own colour in place of the one the file names for its text class.
+    svg.replace("#232629", ink.name().toLatin1());
+    QSvgRenderer renderer(svg);
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    renderer.render(&painter);
+    return image;
+}
+
+// Hosts that recolour symbolic icons (Plasma, GNOME's extension) draw the
+// main cube by name in their panel's own ink, where the grey running cube read
+// as disabled; the others still take its picture. Stopped is the outline,
+// running the filled cube.
+TEST_F(RealTray, TheMainIconNamesItsCubeAsASymbolicIcon)
+{
+    const auto name = [&] { return m_bus.itemProperty(m_service, QStringLiteral("IconName")).toString(); };
+    ASSERT_TRUE(waitForRow(QStringLiteral("Server: running (port %1)").arg(m_port)));
+    ASSERT_TRUE(waitUntil([&] { return name() == QLatin1String("vorn-menubar-filled-symbolic"); }, 10s)) << name().toStdString();
+    const QString themePath = m_bus.itemProperty(m_service, QStringLiteral("IconThemePath")).toString();
+    EXPECT_FALSE(m_bus.iconPixmaps(m_service).isEmpty()) << "the picture stays for hosts that do not recolour";
+
+    struct Panel {
+        QColor ground, ink;
+    };
+    // Breeze's light panel with its text colour, GNOME's black bar with white.
+    const Panel panels[] = {{QColor(0xCF, 0xD2, 0xD4), QColor(0x23, 0x26, 0x29)}, {Qt::black, Qt::white}};
+    QImage sheet(4 * (16 + 16 + 22 + 22) + 40, 2 * (4 * 22 + 8), QImage::Format_ARGB32);
+    QPainter drawing(&sheet);
+    int row = 0;
+    for (const Panel& panel : panels) {
+        drawing.fillRect(QRect(0, row * (4 * 22 + 8), sheet.width(), 4 * 22 + 8), panel.ground);
+        int x = 8;
+        for (const int pixels : {16, 22})
+            for (const char* name : {"vorn-menubar-outline-symbolic", "vorn-menubar-filled-symbolic"}) {
+                const QImage icon = symbolicIcon(themePath, QLatin1String(name), panel.ink, pixels);
+                drawing.drawImage(QRect(x, row * (4 * 22 + 8) + 4, 4 * pixels, 4 * pixels), icon);
+                x += 4 * pixels + 8;
+            }
+        ++row;
+    }
+    drawing.end();
+    ASSERT_TRUE(sheet.save(menubarRenderDir() + QStringLiteral("/tray-main-symbolic-icons.png")));
+    for (const Panel& panel : panels)
+        for (const int pixels : {16, 22}) {
+            const QImage filled = symbolicIcon(themePath, QStringLiteral("vorn-menubar-filled-symbolic"), panel.ink, pixels);
+            const QImage outline = symbolicIcon(themePath, QStringLiteral("vorn-menubar-outline-symbolic"), panel.ink, pixels);
+            ASSERT_FALSE(filled.isNull() || outline.isNull()) << themePath.toStdString();
+            // Both read in the panel's ink; the running one as a solid body, the stopped one as lines.
+            const int solidFilled = solidPixelsStandingOut(filled, panel.ground, 4.5);
+            const int solidOutline = solidPixelsStandingOut(outline, panel.ground, 4.5);
+            EXPECT_GT(pixelsStandingOut(outline, panel.ground, 4.5), pixels * 2) << pixels;
+            EXPECT_GT(solidFilled, pixels * pixels / 8) << pixels;
+            EXPECT_GT(solidFilled, 3 * solidOutline) << pixels;
+        }
+
+    m_bus.click(m_service, menu().find(QStringLiteral("Stop Server"))->id);
+    EXPECT_TRUE(waitForRow(QStringLiteral("Vorn stopped")));
+    EXPECT_TRUE(waitUntil([&] { return name() == QLatin1String("vorn-menubar-outline-symbolic"); }, 10s)) << name().toStdString();
+    EXPECT_EQ(m_bus.itemProperty(m_service, QStringLiteral("IconThemePath")).toString(), themePath);
 }
 
 // Runs `xdotool` with `arguments` on `bus`'s display; its output lines.
@@ -296,10 +367,18 @@ TEST_F(RealTrayWithItems, JoinTheTray)
         ASSERT_FALSE(pixmaps.isEmpty()) << service.toStdString();
         pictures << pixmaps.last();
         for (const QImage& pixmap : pixmaps)
-            for (const QColor& panel : trayTestPanels())
-                // A glyph of dashes is sparse; a dark ink on a dark panel reads as nothing at all.
-                EXPECT_GT(legibleShare(pixmap, panel), 0.04)
-                    << service.toStdString() << " " << pixmap.width() << " px on " << panel.name().toStdString();
+            for (const QColor& panel : trayTestPanels()) {
+                // A glyph of dashes is sparse; a dark ink on a dark panel reads
+                // as nothing at all. At 16 px a glyph is its figures alone (two
+                // dashes, or bars with a low level): some of it stands out.
+                if (pixmap.width() <= 16) {
+                    EXPECT_GT(pixelsStandingOut(pixmap, panel, 3), 4)
+                        << service.toStdString() << " at 16 px on " << panel.name().toStdString();
+                } else {
+                    EXPECT_GT(legibleShare(pixmap, panel), 0.04)
+                        << service.toStdString() << " " << pixmap.width() << " px on " << panel.name().toStdString();
+                }
+            }
     }
     EXPECT_EQ(titleByID, (QMap<QString, QString>{{"vorn", "Vorn"},
                                                   {"vorn.metric.average", "Vorn AVG"},

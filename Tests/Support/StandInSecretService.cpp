@@ -73,6 +73,9 @@ bool StandInSecretService::handleMessage(const QDBusMessage& message, const QDBu
                     : message.createErrorReply(QDBusError::NotSupported, QStringLiteral("plain sessions only"));
     } else if (member == QLatin1String("ReadAlias")) {
         reply = message.createReply(path(collection));
+    } else if (member == QLatin1String("SearchItems")) {
+        searchItems(message, connection);
+        return true;
     } else if (member == QLatin1String("CreateItem")) {
         createItem(message, connection);
         return true;
@@ -84,6 +87,25 @@ bool StandInSecretService::handleMessage(const QDBusMessage& message, const QDBu
     }
     connection.send(reply);
     return true;
+}
+
+QStringList StandInSecretService::searchedServices() const
+{
+    QMutexLocker locked(&m_lock);
+    return m_searched;
+}
+
+// Finds nothing: the stored items are only counted, never read back.
+void StandInSecretService::searchItems(const QDBusMessage& message, const QDBusConnection& connection)
+{
+    QMap<QString, QString> attributes;
+    message.arguments().value(0).value<QDBusArgument>() >> attributes;
+    {
+        QMutexLocker locked(&m_lock);
+        m_searched << attributes.value(QStringLiteral("server"));
+    }
+    connection.send(message.createReply({QVariant::fromValue(QList<QDBusObjectPath>()),
+                                         QVariant::fromValue(QList<QDBusObjectPath>())}));
 }
 
 void StandInSecretService::createItem(const QDBusMessage& message, const QDBusConnection& connection)

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <memory>
@@ -33,12 +34,16 @@ public:
     QList<QByteArray> storedSecrets() const;
     // Stores asked for so far, whatever their answer.
     int storeRequests() const { return m_storeRequests; }
+    // The service attribute ("server") of every search for items so far, in
+    // order: which of the application's secrets it asked the store for.
+    QStringList searchedServices() const;
 
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
     QString introspect(const QString& path) const override;
 
 private:
     void createItem(const QDBusMessage& message, const QDBusConnection& connection);
+    void searchItems(const QDBusMessage& message, const QDBusConnection& connection);
 
     PrivateSessionBus m_sessionBus;
     std::unique_ptr<QDBusConnection> m_bus;
@@ -47,4 +52,5 @@ private:
     std::atomic<int> m_storeRequests{0};
     mutable QMutex m_lock;
     QList<QByteArray> m_secrets;
+    QStringList m_searched;
 };

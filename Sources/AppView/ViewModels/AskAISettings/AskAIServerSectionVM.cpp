@@ -52,6 +52,7 @@ AskAIServerSectionVM::AskAIServerSectionVM(AskAIScreenVM& screen, Seams seams, Q
             m_shownAddress = prefs().remoteAddress;
             setCheck({});
         }
+        readKeyIfNeeded();
         emit changed();
     });
 }
@@ -65,6 +66,17 @@ void AskAIServerSectionVM::start()
     if (m_started)
         return;
     m_started = true;
+    readKeyIfNeeded();
+}
+
+void AskAIServerSectionVM::readKeyIfNeeded()
+{
+    // Only the other server needs a key. A read can make the desktop create a
+    // keyring or ask for its password, which a user of this computer's own
+    // server should never meet.
+    if (!m_started || m_keyRequested || serverMode() != AskAIServerMode::remote)
+        return;
+    m_keyRequested = true;
     readStoredKey();
 }
 

@@ -51,7 +51,8 @@ public:
     AskAIServerSectionVM(AskAIScreenVM& screen, Seams seams, QObject* parent = nullptr);
     ~AskAIServerSectionVM() override;
 
-    // The section appeared: reads the stored key once.
+    // The section appeared: reads the stored key once the other server is
+    // chosen (now or later); "This Computer" never touches the keyring.
     void start();
 
     AskAIServerMode serverMode() const;
@@ -89,6 +90,7 @@ signals:
     void changed();
 
 private:
+    void readKeyIfNeeded();
     QCoro::Task<> readStoredKey();
     void setCheck(const ConnectionCheck& check);
     const AskAIPrefs& prefs() const;
@@ -97,6 +99,7 @@ private:
     Seams m_seams;
     QTimer m_saveTimer;
     bool m_started = false;
+    bool m_keyRequested = false;
     QString m_apiKey;
     bool m_showKey = false;
     bool m_keyLoaded = false;
