@@ -176,17 +176,6 @@ TrayBus::TrayBus(Host host)
         startWatcher();
 }
 
-QByteArray TrayBus::runOnDisplay(const QString& program, const QStringList& arguments) const
-{
-    QProcess tool;
-    QProcessEnvironment display = QProcessEnvironment::systemEnvironment();
-    display.insert(QStringLiteral("DISPLAY"), m_display);
-    tool.setProcessEnvironment(display);
-    tool.start(program, arguments);
-    tool.waitForFinished(10000);
-    return tool.readAllStandardOutput();
-}
-
 bool TrayBus::startWatcher()
 {
     if (m_watcher)

@@ -56,8 +56,6 @@ public:
     // The item's pictures (IconPixmap), smallest first.
     QList<QImage> iconPixmaps(const QString& service);
     QString display() const { return m_display; }
-    // Runs a tool (xdotool, import) on this desktop's display; its standard output.
-    QByteArray runOnDisplay(const QString& program, const QStringList& arguments) const;
     QString address() const { return m_address; }
     // The D-Bus name of the first registered tray item, once one registered.
     std::optional<QString> itemService() const { return m_items.isEmpty() ? std::nullopt : std::optional(m_items[0]); }

@@ -156,7 +156,13 @@ TEST_F(RealTray, ShowsTheServerAndItsStatsLoadsAModelAndStops)
 // Runs `xdotool` with `arguments` on `bus`'s display; its output lines.
 QStringList xdotool(const TrayBus& bus, const QStringList& arguments)
 {
-    return QString::fromUtf8(bus.runOnDisplay(QStringLiteral("xdotool"), arguments)).split('\n', Qt::SkipEmptyParts);
+    QProcess tool;
+    QProcessEnvironment display = QProcessEnvironment::systemEnvironment();
+    display.insert(QStringLiteral("DISPLAY"), bus.display());
+    tool.setProcessEnvironment(display);
+    tool.start(QStringLiteral("xdotool"), arguments);
+    tool.waitForFinished(5000);
+    return QString::fromUtf8(tool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
 }
 
 // The windows of `vorn` on screen (the alert, the main window) on `bus`'s display.

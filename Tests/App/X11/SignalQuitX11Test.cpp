@@ -2,9 +2,9 @@
 // typed in a model's settings (real keys through the X server): what was
 // typed still reaches the server, a refused value is named in the log, and the
 // process ends with the signal's status. Where the fields are is read from the
-// same screen opened in this process on this test's own X desktop; the
-// application runs on the tray's private desktop and opens the screen from
-// its tray menu.
+// same screen opened in this process first; the application then runs on the
+// same X desktop, with a tray on a private bus, and opens the screen from its
+// tray menu.
 #include "App/AppDelegateHarness.h"
 
 #include "AppView/Screens/ModelSettings/GenerationSection.h"
@@ -17,14 +17,18 @@
 #include "Support/TestFiles.h"
 #include "Theme/Components/TextInput.h"
 
+#include <QDir>
 #include <QImage>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QProcess>
 
+#include <xcb/xcb.h>
+
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <ostream>
 
 using namespace AppDelegateHarness;
@@ -57,7 +61,7 @@ bool samePixels(const QImage& one, const QImage& other)
         return false;
     for (int y = 0; y < one.height(); ++y)
         for (int x = 0; x < one.width(); ++x)
-            if (one.pixel(x, y) != other.pixel(x, y))
+            if ((one.pixel(x, y) ^ other.pixel(x, y)) & RGB_MASK)
                 return false;
     return true;
 }
@@ -143,15 +147,34 @@ class SignalQuitX11 : public ::testing::TestWithParam<QuitRow> {
 protected:
     static void SetUpTestSuite() { path = measureFields(); }
 
-    QStringList onTrayDesktop(const QStringList& arguments)
+    // xdotool on this test's desktop. The tray's watcher answers from this
+    // thread: the event loop runs meanwhile, so an application waiting on it goes on.
+    static QStringList onDesktop(const QStringList& arguments)
     {
-        return QString::fromUtf8(bus.runOnDisplay(QStringLiteral("xdotool"), arguments)).split('\n', Qt::SkipEmptyParts);
+        QProcess tool;
+        tool.start(QStringLiteral("xdotool"), arguments);
+        waitUntil([&] { return tool.state() == QProcess::NotRunning; }, 10s);
+        return QString::fromUtf8(tool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     }
     // The main window's picture, to see when the opened screen is drawn.
     QImage picture(const QString& window)
     {
-        const QByteArray png = bus.runOnDisplay(QStringLiteral("import"), {QStringLiteral("-window"), window, QStringLiteral("png:-")});
-        return QImage::fromData(png).convertToFormat(QImage::Format_RGB888);
+        xcb_connection_t* x = xcb_connect(nullptr, nullptr);
+        QImage image;
+        const auto id = static_cast<xcb_window_t>(window.toULong());
+        xcb_get_geometry_reply_t* size = xcb_get_geometry_reply(x, xcb_get_geometry(x, id), nullptr);
+        xcb_get_image_reply_t* pixels = size ? xcb_get_image_reply(x, xcb_get_image(x, XCB_IMAGE_FORMAT_Z_PIXMAP, id, 0, 0,
+                                                                                    size->width, size->height, ~0u),
+                                                                   nullptr)
+                                             : nullptr;
+        if (pixels && size->height > 0 && pixels->depth == 24)
+            image = QImage(xcb_get_image_data(pixels), size->width, size->height,
+                           xcb_get_image_data_length(pixels) / size->height, QImage::Format_RGB32)
+                        .copy();
+        std::free(pixels);
+        std::free(size);
+        xcb_disconnect(x);
+        return image;
     }
     QJsonArray requests()
     {
@@ -192,7 +215,7 @@ protected:
         env.insert(QStringLiteral("VORN_DEV_SERVER_SCRIPT"), QStringLiteral(VORN_DEVSERVER_DIR "/vorn_dev_server.py"));
         env.insert(QStringLiteral("VORN_DEV_REQUEST_FILE"), requestFile);
         env.insert(QStringLiteral("VORN_DEV_PATH_FAULTS"), QString::fromLatin1(faults));
-        env.insert(QStringLiteral("DISPLAY"), bus.display());
+        env.insert(QStringLiteral("DISPLAY"), QString::fromLocal8Bit(qgetenv("DISPLAY")));
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("VORN_TEST_HARNESS"), QStringLiteral("1"));
@@ -222,7 +245,7 @@ protected:
         bus.click(service, bus.layout(service)->find(label)->id);
         QStringList windows;
         waitUntil([&] {
-            windows = onTrayDesktop({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+            windows = onDesktop({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
                                QString::number(vorn.processId()), QStringLiteral("--name"), QStringLiteral(".")});
             return !windows.isEmpty();
         }, 20s);
@@ -231,7 +254,14 @@ protected:
     // Waits until the window shows what the same screen showed in this process.
     bool drawn(const QString& window)
     {
-        return waitUntil([&] { return samePixels(picture(window), path.picture); }, 20s);
+        QImage shown;
+        if (waitUntil([&] { return samePixels(shown = picture(window), path.picture); }, 20s))
+            return true;
+        // What differs, for the one who reads the failure.
+        QDir().mkpath(QStringLiteral(VORN_APP_RENDER_DIR));
+        shown.save(QStringLiteral(VORN_APP_RENDER_DIR "/signal-quit-shown.png"));
+        path.picture.save(QStringLiteral(VORN_APP_RENDER_DIR "/signal-quit-expected.png"));
+        return false;
     }
 
     static inline FieldPath path;
@@ -260,14 +290,15 @@ TEST_P(SignalQuitX11, TypedEditsAreSavedOrNamedAndTheStatusIsTheSignals)
     for (int press = 0; press < tabs; ++press)
         keys << QStringLiteral("Tab");
     keys << QStringLiteral("ctrl+a") << QStringLiteral("type") << QStringLiteral("--delay") << QStringLiteral("40") << row.typed;
-    onTrayDesktop(keys);
+    onDesktop(keys);
     waitUntil([] { return false; }, 200ms);
     ::kill(static_cast<pid_t>(vorn.processId()), SIGTERM);
     if (row.secondSignal) {
         waitUntil([&] { return log().contains(QStringLiteral("received signal 15")); }, 5s);
         ::kill(static_cast<pid_t>(vorn.processId()), row.secondSignal);
     }
-    ASSERT_TRUE(vorn.waitForFinished(20000)) << log().toStdString();
+    // The tray's watcher answers in this process: its event loop runs while the application ends.
+    ASSERT_TRUE(waitUntil([&] { return vorn.state() == QProcess::NotRunning; }, 20s)) << log().toStdString();
     EXPECT_EQ(vorn.exitStatus(), QProcess::NormalExit) << log().toStdString();
     EXPECT_EQ(vorn.exitCode(), 143) << log().toStdString();
     EXPECT_EQ(contextWindowSaved(), row.putArrives) << puts().join('\n').toStdString() << "\n" << log().toStdString();
