@@ -7,14 +7,14 @@
 // tray menu.
 #include "App/AppDelegateHarness.h"
 
+#include "AppView/Screens/ModelSettings/BasicSection.h"
 #include "AppView/Screens/ModelSettings/GenerationSection.h"
 #include "AppView/Screens/ModelSettings/ModelSettingsScreen.h"
 #include "AppView/Screens/ModelSettings/TopPage.h"
 #include "AppView/ViewModels/ModelSettings/GenerationSectionRows.h"
-#include "AppView/Screens/ModelSettings/BasicSection.h"
 #include "Menubar/TrayBus.h"
-#include "Support/X11/X11Input.h"
 #include "Support/TestFiles.h"
+#include "Support/X11/X11Input.h"
 #include "Theme/Components/TextInput.h"
 
 #include <QDir>
@@ -114,9 +114,11 @@ FieldPath measureFields()
     return path;
 }
 
+enum class Field { contextWindow, topP };
+
 struct QuitRow {
     const char* name;
-    const char* field;       // "context" or "topP"
+    Field field;             // typed in
     QString typed;
     int secondSignal;        // 0: none; else sent right after SIGTERM
     const char* faults;      // the development server's path faults
@@ -130,15 +132,15 @@ void PrintTo(const QuitRow& row, std::ostream* out)
 }
 
 const QuitRow kRows[] = {
-    {"typed_value_is_sent", "context", QStringLiteral("4096"), 0, "{}", true, {}},
-    {"refused_value_is_logged", "topP", QStringLiteral("1.5"), 0, "{}", false,
+    {"typed_value_is_sent", Field::contextWindow, QStringLiteral("4096"), 0, "{}", true, {}},
+    {"refused_value_is_logged", Field::topP, QStringLiteral("1.5"), 0, "{}", false,
      QStringLiteral("unsaved settings changes of org/plain - Top P must be in (0, 1].")},
     // A logout sends SIGHUP right after SIGTERM: the slow save still ends.
-    {"second_signal_while_saving", "context", QStringLiteral("4096"), SIGHUP,
+    {"second_signal_while_saving", Field::contextWindow, QStringLiteral("4096"), SIGHUP,
      R"({"PUT /admin/api/models/org/plain/settings": {"delay": 1.5}})", true,
      QStringLiteral("received signal 1 while quitting")},
     // A save that is never answered holds the quit up no longer than its bound.
-    {"unanswered_save", "context", QStringLiteral("4096"), 0,
+    {"unanswered_save", Field::contextWindow, QStringLiteral("4096"), 0,
      R"({"PUT /admin/api/models/org/plain/settings": {"stall": true}})", true,
      QStringLiteral("quitting before every settings change reached the server")},
 };
@@ -283,9 +285,11 @@ TEST_P(SignalQuitX11, TypedEditsAreSavedOrNamedAndTheStatusIsTheSignals)
     ASSERT_FALSE(window.isEmpty()) << log().toStdString();
     ASSERT_TRUE(drawn(window)) << log().toStdString();
 
-    const int tabs = QLatin1String(row.field) == QLatin1String("topP") ? path.tabsToTopP : path.tabsToContextWindow;
-    QStringList keys {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window, QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(path.alias.x()),
-                      QString::number(path.alias.y()), QStringLiteral("click"), QStringLiteral("1"),
+    const int tabs = row.field == Field::topP ? path.tabsToTopP : path.tabsToContextWindow;
+    QStringList keys {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window,
+                      QStringLiteral("mousemove"), QStringLiteral("--window"), window,
+                      QString::number(path.alias.x()), QString::number(path.alias.y()),
+                      QStringLiteral("click"), QStringLiteral("1"),
                       QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40")};
     for (int press = 0; press < tabs; ++press)
         keys << QStringLiteral("Tab");
