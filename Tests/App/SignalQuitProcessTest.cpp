@@ -73,13 +73,16 @@ INSTANTIATE_TEST_SUITE_P(Delays, SignalOnAHeldPort,
 TEST_P(SignalDuringStartUp, EndsWithTheSignalsStatus)
 {
     const EarlyRow& row = GetParam();
-    ShellHome home;
-    Vorn vorn;
-    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(home.instanceSocket()); }, 20s)) << vorn.log().toStdString();
-    ::kill(static_cast<pid_t>(vorn.process.processId()), row.signal);
-    ASSERT_TRUE(vorn.process.waitForFinished(20000));
-    EXPECT_EQ(ending(vorn.process), "status " + std::to_string(128 + row.signal)) << vorn.log().toStdString();
-    EXPECT_FALSE(QFileInfo::exists(home.instanceSocket()));
+    for (int run = 0; run < 5; ++run) {
+        ShellHome home;
+        Vorn vorn;
+        ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(home.instanceSocket()); }, 20s)) << vorn.log().toStdString();
+        ::kill(static_cast<pid_t>(vorn.process.processId()), row.signal);
+        ASSERT_TRUE(vorn.process.waitForFinished(20000)) << run;
+        EXPECT_EQ(ending(vorn.process), "status " + std::to_string(128 + row.signal)) << run << "\n"
+                                                                                      << vorn.log().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(home.instanceSocket())) << run;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringStartUp,
