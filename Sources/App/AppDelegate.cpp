@@ -201,10 +201,15 @@ void AppDelegate::startControlServer()
 void AppDelegate::installSignalReaper()
 {
     QPointer<AppDelegate> self = this;
-    SignalHandlers::shared().install([self] {
-        if (self)
-            self->applicationWillTerminate(kSignalReapLimit);
-    });
+    SignalHandlers::shared().install(
+        [self] {
+            if (self)
+                self->applicationWillTerminate(kSignalReapLimit);
+        },
+        [self](int status, bool saveEdits) {
+            if (self)
+                self->terminateForSignal(status, saveEdits);
+        });
 }
 
 QCoro::Task<> AppDelegate::bootstrapServer(AppConfig config)
@@ -463,21 +468,36 @@ void AppDelegate::requestTermination(std::optional<QuitGate::Reason> reason)
         return;
     }
     hideWindowsForQuit();
-    terminateAfterPendingWrites();
+    terminateAfterPendingWrites(kQuitReapLimit, true);
 }
 
-QCoro::Task<> AppDelegate::terminateAfterPendingWrites()
+void AppDelegate::terminateForSignal(int status, bool saveEdits)
 {
+    // A quit under way (the tray's, `--quit`) goes on, and ends with the signal's status.
+    m_exitStatus = status;
+    if (m_quitting)
+        return;
+    hideWindowsForQuit();
+    terminateAfterPendingWrites(kSignalReapLimit, saveEdits);
+}
+
+QCoro::Task<> AppDelegate::terminateAfterPendingWrites(std::chrono::milliseconds reapLimit, bool saveEdits)
+{
+    m_quitting = true;
+    QPointer<AppDelegate> self = this;
     // Edits typed but not sent go now; the quit waits for them, within a bound.
     PendingWrites& writes = PendingWrites::instance();
-    writes.requestSave();
-    if (writes.running() > 0) {
+    if (saveEdits)
+        writes.requestSave();
+    if (saveEdits && writes.running() > 0) {
         auto settling = writes.settle(kQuitSaveLimit);
         if (!co_await settling)
             qCWarning(lcApp).noquote() << "Vorn: quitting before every settings change reached the server";
     }
-    applicationWillTerminate(kQuitReapLimit);
-    m_exit(0);
+    if (!self)
+        co_return;
+    applicationWillTerminate(reapLimit);
+    m_exit(m_exitStatus);
 }
 
 void AppDelegate::hideWindowsForQuit()

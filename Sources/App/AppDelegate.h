@@ -100,8 +100,11 @@ private:
     // Quitting: every window leaves the screen at once, before the bounded
     // wait for the server, and the display server is told so now.
     void hideWindowsForQuit();
-    // Sends what the screens hold unsaved, waits for it, then ends the process.
-    QCoro::Task<> terminateAfterPendingWrites();
+    // Sends what the screens hold unsaved (unless `saveEdits` is false),
+    // waits for it, reaps the server within `reapLimit`, then ends the event loop.
+    QCoro::Task<> terminateAfterPendingWrites(std::chrono::milliseconds reapLimit, bool saveEdits);
+    // A termination signal: the same way out as a quit, ending with `status`.
+    void terminateForSignal(int status, bool saveEdits);
     QCoro::Task<> setUpCLIShim();
     void startControlServer();
     void installSignalReaper();
@@ -136,6 +139,8 @@ private:
     Exit m_exit;
     bool m_explicitQuitRequested = false;
     bool m_terminated = false;
+    bool m_quitting = false;  // the termination sequence has begun
+    int m_exitStatus = 0;     // 128 plus the number of a signal that ends the application
     bool m_trayHiddenAlertShown = false;  // the alert comes once per launch
     std::optional<QCoro::Task<>> m_launching;
 };

@@ -8,6 +8,7 @@
 #include "AskAI/Views/AskAIPanelWindow.h"
 #include "AskAI/Views/TalkAIPanelWindow.h"
 #include "Config/InstanceLock.h"
+#include "Server/SignalHandlers.h"
 #include "Shared/DesktopSession.h"
 #include "Shared/Log.h"
 #include "Shared/PendingActivation.h"
@@ -87,6 +88,8 @@ int main(int argc, char* argv[])
     // first-run window, the shell-path question) if that comes first.
     PendingActivation::offer(ActivationToken::fromEnvironment());
     QApplication app(argc, argv);
+    // A signal from here on waits for the event loop, which ends the application in order.
+    SignalHandlers::shared().listen();
     QApplication::setOrganizationName(QStringLiteral("Vorn"));
     QApplication::setApplicationName(QStringLiteral("Vorn"));
     QApplication::setApplicationVersion(QStringLiteral(VORN_VERSION));

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <future>
+#include <utility>
 
 namespace {
 
@@ -54,13 +55,14 @@ SignalHandlers& SignalHandlers::shared()
 }
 
 SignalHandlers::SignalHandlers()
-    : m_exit([](int status) { std::exit(status); })
+    : m_exit([](int status) { QCoreApplication::exit(status); })
 {
 }
 
-void SignalHandlers::install(Reap reap)
+void SignalHandlers::listen()
 {
-    m_reap = std::move(reap);
+    if (m_notifier)
+        return;
     m_mainThread = std::this_thread::get_id();
     openPipe();
     m_notifier = std::make_unique<QSocketNotifier>(g_pipe[0], QSocketNotifier::Read);
@@ -72,6 +74,13 @@ void SignalHandlers::install(Reap reap)
         action.sa_flags = SA_RESTART;
         ::sigaction(number, &action, nullptr);
     }
+}
+
+void SignalHandlers::install(Reap reap, Quit quit)
+{
+    m_reap = std::move(reap);
+    m_quit = std::move(quit);
+    listen();
     if (!m_atexitRegistered) {
         m_atexitRegistered = true;
         std::atexit(atexitTrampoline);
@@ -81,12 +90,29 @@ void SignalHandlers::install(Reap reap)
 void SignalHandlers::onSignalReady()
 {
     unsigned char byte = 0;
-    if (::read(g_pipe[0], &byte, 1) != 1)
+    while (::read(g_pipe[0], &byte, 1) == 1)
+        handle(byte);
+}
+
+void SignalHandlers::handle(int number)
+{
+    // A logout sends SIGHUP right after SIGTERM: a further signal leaves the
+    // quit under way to finish within its bounds.
+    if (std::exchange(m_quitting, true)) {
+        qCInfo(lcServer).noquote() << "Vorn: received signal" << number << "while quitting";
         return;
-    qCInfo(lcServer).noquote() << "Vorn: received signal" << byte << "- stopping the server";
+    }
+    // SIGQUIT asks to leave now: the server is still reaped, edits are not waited for.
+    const bool saveEdits = number != SIGQUIT;
+    qCInfo(lcServer).noquote() << "Vorn: received signal" << number
+                               << (saveEdits ? "- saving edits and stopping the server" : "- stopping the server");
+    if (m_quit) {
+        m_quit(128 + number, saveEdits);
+        return;
+    }
     if (m_reap)
         m_reap();
-    m_exit(128 + byte);
+    m_exit(128 + number);
 }
 
 void SignalHandlers::runReap()

@@ -37,16 +37,42 @@ TEST(BlockingHttpProbe, GivesUpAtTheWaitWhileTheRequestRunsOn)
     }
 }
 
+namespace {
+
+struct ExitRow {
+    const char* name;
+    QStringList arguments;
+    int status;
+};
+
+void PrintTo(const ExitRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class BlockingHttpProbeExit : public ::testing::TestWithParam<ExitRow> {};
+
+}
+
 // A request still running when the application object goes is ended with its
 // thread: left running while Qt's globals are torn down, it could crash the
-// process on its way out.
-TEST(BlockingHttpProbe, StopsItsThreadWithTheApplication)
+// process on its way out. A termination signal leaves the same way, so the
+// process ends with the signal's status and no fault, every time.
+TEST_P(BlockingHttpProbeExit, StopsItsThreadWithTheApplication)
 {
-    QProcess probe;
-    probe.start(QStringLiteral(HTTP_PROBE_EXIT_PATH), {});
-    ASSERT_TRUE(probe.waitForFinished(30000));
-    const std::string output = probe.readAllStandardOutput().toStdString();
-    EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(probe.exitCode(), 0);
-    EXPECT_EQ(output, "while it runs: 1\nafter the application: 0\n");
+    const ExitRow& row = GetParam();
+    for (int run = 0; run < 20; ++run) {
+        QProcess probe;
+        probe.start(QStringLiteral(HTTP_PROBE_EXIT_PATH), row.arguments);
+        ASSERT_TRUE(probe.waitForFinished(30000)) << run;
+        const std::string output = probe.readAllStandardOutput().toStdString();
+        ASSERT_EQ(probe.exitStatus(), QProcess::NormalExit) << run << ": signal " << probe.exitCode();
+        EXPECT_EQ(probe.exitCode(), row.status) << run;
+        ASSERT_EQ(output, "while it runs: 1\nafter the application: 0\n") << run;
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Exits, BlockingHttpProbeExit,
+                         ::testing::Values(ExitRow {"application_goes", {}, 0},
+                                           ExitRow {"sigterm", {QStringLiteral("signal")}, 143}),
+                         [](const auto& info) { return std::string(info.param.name); });

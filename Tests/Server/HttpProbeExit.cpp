@@ -1,7 +1,9 @@
 // A small program for the blocking probe's exit: it leaves two requests
 // running against a server that never answers, lets its application object
-// go, and prints how many of the probe's threads still run after it.
+// go, and prints how many of the probe's threads still run after it. With
+// "signal" it sends itself SIGTERM first and leaves as a signal makes it.
 #include "Server/BlockingHttpProbe.h"
+#include "Server/SignalHandlers.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,7 +12,9 @@
 #include <QTcpServer>
 #include <QThread>
 
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 using namespace std::chrono_literals;
@@ -42,6 +46,13 @@ int main(int argc, char* argv[])
         if (BlockingHttpProbe::status(url, 30s, 100ms))
             return 3;
     std::printf("while it runs: %d\n", probeThreads());
+    std::fflush(stdout);
+    int status = 0;
+    if (argc > 1 && std::strcmp(argv[1], "signal") == 0) {
+        SignalHandlers::shared().install([] {});
+        ::raise(SIGTERM);
+        status = QCoreApplication::exec();
+    }
     app.reset();
     // A stopped thread leaves the process's task list a moment after its
     // QThread says it finished.
@@ -51,5 +62,5 @@ int main(int argc, char* argv[])
         QThread::msleep(10);
     std::printf("after the application: %d\n", probeThreads());
     std::fflush(stdout);
-    return 0;
+    return status;
 }
