@@ -26,6 +26,36 @@ QByteArray StartupNotification::removeMessage(const QString& startupId)
     return "remove: ID=" + quoted(startupId.toUtf8());
 }
 
+std::optional<quint32> StartupNotification::timeOf(const QString& startupId)
+{
+    const qsizetype mark = startupId.lastIndexOf(QLatin1String("_TIME"));
+    if (mark < 0)
+        return std::nullopt;
+    bool number = false;
+    const quint32 time = startupId.mid(mark + 5).toUInt(&number);
+    // 0 is X's CurrentTime, which says nothing of when the user acted.
+    return number && time != 0 ? std::optional(time) : std::nullopt;
+}
+
+void StartupNotification::activateAt(quint32 window, quint32 time)
+{
+    xcb_connection_t* connection = X11Keyboard::connection();
+    if (!connection || window == 0)
+        return;
+    xcb_client_message_event_t event {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = x11Atom(connection, "_NET_ACTIVE_WINDOW");
+    event.data.data32[0] = 1;  // from an application
+    event.data.data32[1] = time;
+    event.data.data32[2] = XCB_NONE;
+    xcb_send_event(connection, 0, X11Keyboard::rootWindow(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(connection);
+}
+
 void StartupNotification::complete(const QString& startupId)
 {
     xcb_connection_t* connection = X11Keyboard::connection();

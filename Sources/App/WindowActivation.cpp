@@ -32,7 +32,14 @@ void WindowActivation::activate(QWidget* window)
 {
     const ActivationToken token = PendingActivation::take();
     if (!onWayland()) {
-        window->activateWindow();
+        // Qt asks with the time of the last X event it saw, from before the
+        // user's click where the click went to another program (a panel, or
+        // GNOME Shell's own bar seen through Xwayland): mutter refuses that.
+        // A startup id says when the user acted.
+        if (const std::optional<quint32> time = StartupNotification::timeOf(token.startupId))
+            StartupNotification::activateAt(quint32(window->window()->winId()), *time);
+        else
+            window->activateWindow();
         StartupNotification::complete(token.startupId);
         return;
     }

@@ -1,5 +1,6 @@
 #include "Menubar/DBusMenuExporter.h"
 
+#include "Menubar/CurrentDesktop.h"
 #include "Menubar/TrayInk.h"
 
 #include <QAction>
@@ -26,6 +27,15 @@ QImage inkedForAnyMenu(const QImage& symbol, bool enabled)
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(inked.rect(), ink);
     return inked;
+}
+
+// Hosts keep what they drew for a row id and apply a later layout by id, so an id
+// never names another row while the process lives: not even in the exporter
+// of another menu that takes this one's place under the same item.
+int takeRowID()
+{
+    static int next = 1;
+    return next++;
 }
 
 QVariantMap only(const QVariantMap& properties, const QStringList& names)
@@ -96,7 +106,7 @@ int DBusMenuExporter::idFor(QAction* action)
 {
     if (const auto found = m_ids.constFind(action); found != m_ids.cend())
         return *found;
-    const int id = m_nextID++;
+    const int id = takeRowID();
     m_ids.insert(action, id);
     m_actions.insert(id, action);
     connect(action, &QObject::destroyed, this, [this, action, id] {
@@ -182,9 +192,7 @@ QByteArray DBusMenuExporter::iconData(QAction* action)
 
 bool DBusMenuExporter::hostInksSymbolicNames()
 {
-    // XDG_CURRENT_DESKTOP is a colon-separated list ("LXQt", "X-LXQt:LXQt").
-    const QStringList desktops = qEnvironmentVariable("XDG_CURRENT_DESKTOP").toUpper().split(QLatin1Char(':'));
-    return !desktops.contains(QLatin1String("LXQT")) && !desktops.contains(QLatin1String("X-LXQT"));
+    return !CurrentDesktop::names("LXQT") && !CurrentDesktop::names("X-LXQT");
 }
 
 QVariantMap DBusMenuExporter::propertiesOf(QAction* action)

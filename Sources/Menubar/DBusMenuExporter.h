@@ -21,8 +21,9 @@ class QMenu;
 
 // A QMenu on the session bus as com.canonical.dbusmenu, for tray hosts that
 // draw the menu themselves. Rows keep their ids for as long as their actions
-// live; changes reach the host as property updates, and a new layout only
-// when rows come or go. Labels are literal: "_" goes out as "__" and no "&"
+// live, and no id ever names another row, in this menu or a later one;
+// changes reach the host as property updates, and a new layout only when
+// rows come or go. Labels are literal: "_" goes out as "__" and no "&"
 // becomes a mnemonic. Shortcut hints are not exported, as no host delivers
 // their keys to the menu. Main thread only.
 class DBusMenuExporter : public QObject {
@@ -97,6 +98,5 @@ private:
     QSet<int> m_changed;
     std::optional<int> m_layoutChangedUnder;
     uint m_revision = 1;
-    int m_nextID = 1;
     QTimer m_flush;
 };

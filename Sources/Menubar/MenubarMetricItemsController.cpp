@@ -135,7 +135,7 @@ void MenubarMetricItemsController::clicked(MenubarMetricsStore::Kind kind)
     };
     entry->popover->present(std::make_unique<MetricPopoverView>(kind, m_store, thenClose(m_openAppearanceSettings),
                                                                 thenClose(m_openDashboard)),
-                            entry->item->geometry());
+                            entry->item->anchor());
     if (entry->popover->isVisible())
         entry->item->silenceToolTipWhileShown(*entry->popover);
 }

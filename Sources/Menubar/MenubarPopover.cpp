@@ -1,5 +1,6 @@
 #include "Menubar/MenubarPopover.h"
 
+#include "Menubar/CurrentDesktop.h"
 #include "Theme/VORNThemeBinder.h"
 
 #include <QCursor>
@@ -36,13 +37,29 @@ void MenubarPopover::present(std::unique_ptr<QWidget> content, const QRect& anch
 {
     replaceContent(std::move(content));
     const QPoint pointer = QCursor::pos();
-    QScreen* screen = QGuiApplication::screenAt(anchor.isValid() ? anchor.center() : pointer);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    const QRect available = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), size());
-    move(placement(size(), anchor, pointer, available));
+    QRect available = availableAreaAt(anchor.isValid() ? anchor.center() : pointer);
+    if (!available.isValid())
+        available = QRect(QPoint(0, 0), size());
+    const QRect target = anchor.isValid() ? anchor : unknownIconAnchor(pointer, available, CurrentDesktop::isGnomeShell());
+    move(placement(size(), target, pointer, available));
     show();
     activateWindow();
+}
+
+QRect MenubarPopover::availableAreaAt(const QPoint& point)
+{
+    QScreen* screen = QGuiApplication::screenAt(point);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+QRect MenubarPopover::unknownIconAnchor(const QPoint& pointer, const QRect& available, bool gnomeShell)
+{
+    if (!gnomeShell)
+        return QRect(pointer, QSize(1, 1));
+    // The bar itself lies just above the available area.
+    return QRect(available.right(), available.top() - 1, 1, 1);
 }
 
 QPoint MenubarPopover::placement(const QSize& size, const QRect& anchor, const QPoint& pointer, const QRect& available)

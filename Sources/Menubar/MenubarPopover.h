@@ -7,20 +7,26 @@
 #include <memory>
 
 // A popover of the tray: a frameless pop-up under (or over) its tray icon, or
-// at the pointer when the host tells no icon geometry, kept inside the
-// screen's available area. It closes on a click elsewhere; its content exists
+// where the icon is likely when the host tells no icon geometry, kept inside
+// the screen's available area. It closes on a click elsewhere; its content exists
 // only while it is shown.
 class MenubarPopover : public QWidget {
     Q_OBJECT
 public:
     explicit MenubarPopover(QWidget* parent = nullptr);
 
-    // Takes `content`, sizes itself to it and shows at `anchor` (empty: the pointer).
+    // Takes `content`, sizes itself to it and shows at `anchor` (empty: see unknownIconAnchor).
     void present(std::unique_ptr<QWidget> content, const QRect& anchor);
     QWidget* content() const { return m_content; }
     void replaceContent(std::unique_ptr<QWidget> content);
     // Where a popover of `size` goes for `anchor` on a screen of `available` area.
     static QPoint placement(const QSize& size, const QRect& anchor, const QPoint& pointer, const QRect& available);
+    // Where the icon is taken to be when no host told its place: at the
+    // pointer, which a click left over it; under GNOME Shell at the right end
+    // of the top bar, where its indicators sit (the pointer over the shell's
+    // own bar is not where X last saw it, and a native client has no global
+    // position at all).
+    static QRect unknownIconAnchor(const QPoint& pointer, const QRect& available, bool gnomeShell);
 
 signals:
     void closed();
@@ -30,5 +36,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // The available area of the screen at `point` (the primary screen's off every screen).
+    static QRect availableAreaAt(const QPoint& point);
+
     QPointer<QWidget> m_content;
 };

@@ -154,7 +154,7 @@ void MenubarStatusItem::connectItems(std::function<void()> openAppearanceSetting
     });
     connect(&controller, &MenubarController::systemCardsRequested, this, [this] {
         TrayItem* icon = m_tray->trayIcon();
-        m_systemItems->showCards(allSystemStatKinds(), icon ? icon->geometry() : QRect());
+        m_systemItems->showCards(allSystemStatKinds(), icon ? icon->anchor() : QRect());
         // No system item need be on: the cards keep the sampling going while they show.
         m_controller->setSystemCardsShown(m_systemItems->popover()->isVisible());
     });

@@ -176,6 +176,10 @@ void StatusNotifierItem::sendToolTip()
 // The host waits for each reply: what a click does runs after it.
 void StatusNotifierItem::Activate(int x, int y)
 {
+    if (m_identity.itemIsMenu && calledFromDBus()) {
+        sendErrorReply(QDBusError::NotSupported, QStringLiteral("This item is a menu"));
+        return;
+    }
     QTimer::singleShot(0, this, [this, x, y] { emit activated(QPoint(x, y)); });
 }
 
@@ -193,5 +197,7 @@ void StatusNotifierItem::Scroll(int, const QString&) {}
 
 void StatusNotifierItem::ProvideXdgActivationToken(const QString& token)
 {
-    PendingActivation::offer({token, {}});
+    // GNOME Shell's token is a launch id with the click's time: through
+    // Xwayland it serves as the window's startup id.
+    PendingActivation::offer({token, token});
 }

@@ -5,6 +5,7 @@
 #include "Menubar/TrayItemIdentity.h"
 
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QDBusObjectPath>
 #include <QIcon>
 #include <QObject>
@@ -21,7 +22,7 @@ class QMenu;
 // com.canonical.dbusmenu beside it. It registers with the StatusNotifier
 // watcher when published and again whenever asked (a watcher that came
 // later or came back). Main thread only.
-class StatusNotifierItem : public QObject {
+class StatusNotifierItem : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierItem")
     Q_PROPERTY(QString Category READ category)
@@ -79,6 +80,9 @@ public:
     QDBusObjectPath menuPath() const;
 
 public slots:
+    // An item that is a menu refuses the call: hosts that click it anyway
+    // (Plasma does, whatever ItemIsMenu says) then show the menu they read
+    // from dbusmenu, the one menu of the item, placed by the panel.
     Q_SCRIPTABLE void Activate(int x, int y);
     Q_SCRIPTABLE void SecondaryActivate(int x, int y);
     Q_SCRIPTABLE void ContextMenu(int x, int y);

@@ -135,7 +135,7 @@ void SystemMenubarItemsController::clicked()
         closePopover();
         return;
     }
-    showCards(enabledKinds(), m_item->geometry());
+    showCards(enabledKinds(), m_item->anchor());
 }
 
 void SystemMenubarItemsController::showCards(const QList<SystemStatKind>& kinds, const QRect& anchor)

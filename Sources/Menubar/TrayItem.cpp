@@ -134,6 +134,21 @@ QRect TrayItem::geometry() const
     return m_fallback ? m_fallback->geometry() : QRect();
 }
 
+QRect TrayItem::anchor() const
+{
+    if (const QRect icon = geometry(); icon.isValid())
+        return icon;
+    return m_clickPoint ? QRect(*m_clickPoint, QSize(1, 1)) : QRect();
+}
+
+void TrayItem::clickedAt(QPoint at)
+{
+    // (0, 0) is what hosts send that know no place.
+    if (!at.isNull())
+        m_clickPoint = at;
+    emit activated(QSystemTrayIcon::Trigger);
+}
+
 TrayShade TrayItem::shade() const
 {
     // A StatusNotifier host draws on a panel it does not describe, even where
@@ -183,7 +198,7 @@ void TrayItem::buildStatusNotifierItem()
     m_item = std::make_unique<StatusNotifierItem>(m_identity, m_menu.data());
     m_item->setIcon(m_icon, m_iconName, m_iconThemePath);
     m_item->setToolTip(shownToolTip());
-    connect(m_item.get(), &StatusNotifierItem::activated, this, [this] { emit activated(QSystemTrayIcon::Trigger); });
+    connect(m_item.get(), &StatusNotifierItem::activated, this, &TrayItem::clickedAt);
     connect(m_item.get(), &StatusNotifierItem::secondaryActivated, this,
             [this] { emit activated(QSystemTrayIcon::MiddleClick); });
     connect(m_item.get(), &StatusNotifierItem::contextMenuRequested, this, &TrayItem::popUpMenu);

@@ -58,6 +58,10 @@ public:
     std::optional<QString> serviceName() const;
     // The icon's place on screen where the tray tells it; empty otherwise.
     QRect geometry() const;
+    // What a popover for a click on the item opens by: the icon's geometry,
+    // else the point the host's last click on it gave (where the host would
+    // put a pop-up of its own, by the panel's edge); empty when neither is known.
+    QRect anchor() const;
     // The panel's shade where the tray that shows the item tells it (an
     // XEmbed tray that publishes its colours); unknown over the bus.
     TrayShade shade() const;
@@ -75,6 +79,7 @@ private:
     void buildFallback();
     void watcherAppeared();
     void followHost();
+    void clickedAt(QPoint at);
     void popUpMenu(QPoint at);
     QString shownToolTip() const { return m_toolTipSilenced ? QString() : m_toolTip; }
     void setToolTipSilenced(bool silenced);
@@ -87,6 +92,7 @@ private:
     QString m_toolTip;
     bool m_toolTipSilenced = false;
     QPointer<QMenu> m_menu;
+    std::optional<QPoint> m_clickPoint;  // from the host's last click, where it gave one
     bool m_visible = false;
     bool m_leftForQuit = false;  // shown no more
     TrayShade m_shade = TrayShade::unknown;  // as last announced

@@ -94,7 +94,9 @@ private:
 
 namespace {
 
-DBusMenuRow readRow(const QDBusArgument& argument)
+} // namespace
+
+DBusMenuRow DBusMenuRow::read(const QDBusArgument& argument)
 {
     DBusMenuRow row;
     argument.beginStructure();
@@ -103,12 +105,14 @@ DBusMenuRow readRow(const QDBusArgument& argument)
     while (!argument.atEnd()) {
         QDBusVariant child;
         argument >> child;
-        row.children.append(readRow(child.variant().value<QDBusArgument>()));
+        row.children.append(read(child.variant().value<QDBusArgument>()));
     }
     argument.endArray();
     argument.endStructure();
     return row;
 }
+
+namespace {
 
 QString firstLine(QProcess& process, std::chrono::milliseconds limit)
 {
@@ -159,9 +163,11 @@ TrayBus::TrayBus(Host host)
     , m_hostRegistered(host != Host::hostless)
     , m_refusing(host == Host::refusing)
 {
+    // -noreset: what a test sets on the root window (a work area) and the
+    // pointer's place stay while no client is connected.
     m_xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                                           QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                                          QStringLiteral("tcp")});
+                                          QStringLiteral("tcp"), QStringLiteral("-noreset")});
     const QString number = firstLine(m_xvfb, 10s);
     if (!number.isEmpty())
         m_display = QLatin1Char(':') + number;
@@ -275,7 +281,7 @@ std::optional<DBusMenuRow> TrayBus::layout(const QString& service)
     const QDBusMessage reply = m_bus->call(call, QDBus::Block, 5000);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 2)
         return std::nullopt;
-    return readRow(reply.arguments().at(1).value<QDBusArgument>());
+    return DBusMenuRow::read(reply.arguments().at(1).value<QDBusArgument>());
 }
 
 std::optional<QString> TrayBus::toolTipTitle(const QString& service)
@@ -318,13 +324,23 @@ void TrayBus::click(const QString& service, int id)
     m_bus->call(call, QDBus::Block, 5000);
 }
 
-void TrayBus::activate(const QString& service)
+bool TrayBus::callItem(const QString& service, const char* method, QPoint at)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/StatusNotifierItem"),
                                                        QStringLiteral("org.kde.StatusNotifierItem"),
-                                                       QStringLiteral("Activate"));
-    call << 0 << 0;
-    m_bus->call(call, QDBus::Block, 5000);
+                                                       QLatin1String(method));
+    call << at.x() << at.y();
+    return m_bus->call(call, QDBus::Block, 5000).type() == QDBusMessage::ReplyMessage;
+}
+
+bool TrayBus::activate(const QString& service, QPoint at)
+{
+    return callItem(service, "Activate", at);
+}
+
+bool TrayBus::contextMenu(const QString& service, QPoint at)
+{
+    return callItem(service, "ContextMenu", at);
 }
 
 void TrayBus::provideActivationToken(const QString& service, const QString& token)

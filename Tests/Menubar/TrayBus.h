@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QImage>
 #include <QObject>
+#include <QPoint>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -17,6 +19,8 @@ struct DBusMenuRow {
     QVariantMap properties;
     QList<DBusMenuRow> children;
 
+    // A layout's row as GetLayout sends it, (ia{sv}av).
+    static DBusMenuRow read(const QDBusArgument& argument);
     QString label() const;
     bool visible() const { return properties.value(QStringLiteral("visible"), true).toBool(); }
     bool enabled() const { return properties.value(QStringLiteral("enabled"), true).toBool(); }
@@ -71,14 +75,18 @@ public:
     std::optional<DBusMenuRow> layout(const QString& service);
     void aboutToShow(const QString& service, int id);
     void click(const QString& service, int id);
-    // A left click on the item's icon, as a host sends it.
-    void activate(const QString& service);
+    // A left click on the item's icon, as a host sends it (Plasma: where a
+    // pop-up of its own would go); false when the item refused it.
+    bool activate(const QString& service, QPoint at = {});
+    // A right click, as a host that draws no menu of its own sends it.
+    bool contextMenu(const QString& service, QPoint at);
     // What a host on Wayland sends before a click's call: a token the window
     // that the click opens may take the keyboard with.
     void provideActivationToken(const QString& service, const QString& token);
 
 private:
     friend class TrayWatcher;
+    bool callItem(const QString& service, const char* method, QPoint at);
     QProcess m_xvfb;
     QProcess m_dbus;
     QString m_display;

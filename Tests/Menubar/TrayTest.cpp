@@ -678,3 +678,168 @@ TEST(PortHeldTray, EveryStartFromTheMenuShowsTheConflictAlertAgain)
 }
 
 } // namespace
+
+// The window manager's work area leaves a 24-pixel panel at the bottom of
+// the 1280x800 screen; the icon sits in it.
+constexpr QRect kAvailable(0, 0, 1280, 776);
+constexpr QPoint kIconCentre(1200, 788);
+
+// The rectangles of `vorn`'s windows on screen (menus included) on `bus`'s display.
+QList<QRect> vornWindowRects(const TrayBus& bus, const QProcess& vorn)
+{
+    QList<QRect> rects;
+    const QStringList windows = xdotool(bus, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                              QStringLiteral("--pid"), QString::number(vorn.processId()),
+                                              QStringLiteral("--class"), QStringLiteral(".")});
+    for (const QString& window : windows) {
+        // "X=…", "Y=…", "WIDTH=…", "HEIGHT=…"
+        QMap<QString, int> shape;
+        for (const QString& line : xdotool(bus, {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window}))
+            shape.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1).toInt());
+        rects << QRect(shape.value(QStringLiteral("X")), shape.value(QStringLiteral("Y")),
+                       shape.value(QStringLiteral("WIDTH")), shape.value(QStringLiteral("HEIGHT")));
+    }
+    return rects;
+}
+
+// The work area as a window manager tells it on the root window of `bus`'s
+// display, which leaves the screen's remaining edges to panels.
+bool setWorkArea(const TrayBus& bus, const QRect& area)
+{
+    QProcess xprop;
+    QProcessEnvironment display = QProcessEnvironment::systemEnvironment();
+    display.insert(QStringLiteral("DISPLAY"), bus.display());
+    xprop.setProcessEnvironment(display);
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-root"), QStringLiteral("-f"), QStringLiteral("_NET_WORKAREA"), QStringLiteral("32c"),
+                 QStringLiteral("-set"), QStringLiteral("_NET_WORKAREA"),
+                 QStringLiteral("%1, %2, %3, %4").arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height())});
+    return xprop.waitForFinished(5000) && xprop.exitCode() == 0;
+}
+
+class RealTrayOverABottomPanel : public RealTray {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(setWorkArea(m_bus, kAvailable));
+        RealTray::SetUp();
+        ASSERT_TRUE(waitForRow(QStringLiteral("Quit Vorn")));
+    }
+};
+
+// How a host clicks the main item, and whether a menu of ours is to open.
+struct MainItemClick {
+    const char* name;
+    const char* method;  // the StatusNotifierItem call
+    QPoint at;
+    bool accepted;       // else refused, and the host shows the menu it read itself
+    friend void PrintTo(const MainItemClick& c, std::ostream* out) { *out << c.name; }
+};
+
+class MainItemClicks : public RealTrayOverABottomPanel, public testing::WithParamInterface<MainItemClick> {};
+
+// Plasma clicks the main item with Activate although it is a menu, and shows
+// its own menu, by the panel, when the item refuses: so a left click opens
+// that one menu and none of ours over the panel. A host that draws no menu
+// asks for ours with ContextMenu, and gets it, above the panel.
+TEST_P(MainItemClicks, OpenOneMenuAndNoneOverThePanel)
+{
+    const MainItemClick& c = GetParam();
+    const bool accepted = c.method == std::string_view("Activate") ? m_bus.activate(m_service, c.at)
+                                                                   : m_bus.contextMenu(m_service, c.at);
+    EXPECT_EQ(accepted, c.accepted) << "a host shows its own menu only when the item refuses the click";
+    QList<QRect> shown;
+    if (!c.accepted) {
+        // Anything the click opened would show by the time the menu answers again.
+        EXPECT_TRUE(waitForRow(QStringLiteral("Quit Vorn")));
+        EXPECT_FALSE(waitUntil([&] { return !vornWindowRects(m_bus, m_vorn).isEmpty(); }, 2s))
+            << "a menu of ours opened beside the host's";
+        return;
+    }
+    ASSERT_TRUE(waitUntil([&] { return !(shown = vornWindowRects(m_bus, m_vorn)).isEmpty(); }, 10s));
+    ASSERT_EQ(shown.size(), 1);
+    const QRect menu = shown.first();
+    EXPECT_TRUE(kAvailable.contains(menu)) << menu.x() << "," << menu.y() << " " << menu.width() << "x" << menu.height();
+    EXPECT_LE(std::abs(menu.bottom() - kAvailable.bottom()), 8) << "the menu stands on the panel, by the icon";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, MainItemClicks,
+    testing::Values(MainItemClick{"PlasmaLeftClick", "Activate", QPoint(kIconCentre.x(), kAvailable.bottom() + 1), false},
+                    MainItemClick{"HostWithoutMenuRightClick", "ContextMenu", kIconCentre, true}),
+    [](const testing::TestParamInfo<MainItemClick>& info) { return std::string(info.param.name); });
+
+// How a host opens a metric item's popover, and where the popover is to show.
+struct PopoverClick {
+    const char* name;
+    const char* desktop;        // XDG_CURRENT_DESKTOP
+    QRect available;            // the work area the window manager tells
+    std::optional<QPoint> at;   // Activate(x, y) at this point; none: the item's menu row
+    QPoint pointer;             // where X last saw the pointer
+    std::function<bool(const QRect& popover)> placed;
+    friend void PrintTo(const PopoverClick& c, std::ostream* out) { *out << c.name; }
+};
+
+class MetricPopoverOpens : public testing::TestWithParam<PopoverClick> {};
+
+TEST_P(MetricPopoverOpens, ByItsItem)
+{
+    const PopoverClick& c = GetParam();
+    qputenv("XDG_CURRENT_DESKTOP", c.desktop);
+    TempHome home;
+    TrayBus bus;
+    ASSERT_TRUE(bus.ready());
+    switchOn(home, {"menubar.showAverageActivity"});
+    ASSERT_TRUE(setWorkArea(bus, c.available));
+    xdotool(bus, {QStringLiteral("mousemove"), QString::number(c.pointer.x()), QString::number(c.pointer.y())});
+    QProcess vorn;
+    launch(vorn, home, bus, freeLoopbackPort());
+    std::optional<QString> item;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const QString& service : bus.itemServices())
+            if (bus.itemProperty(service, QStringLiteral("Id")).toString() == QLatin1String("vorn.metric.average"))
+                item = service;
+        return item.has_value();
+    }, 20s));
+    if (c.at) {
+        EXPECT_TRUE(bus.activate(*item, *c.at));
+    } else {
+        bus.aboutToShow(*item, 0);
+        const std::optional<DBusMenuRow> menu = bus.layout(*item);
+        ASSERT_TRUE(menu);
+        const DBusMenuRow* show = menu->find(QStringLiteral("Show Average Session\u2026"));
+        ASSERT_TRUE(show) << menu->lines().join('\n').toStdString();
+        bus.click(*item, show->id);
+    }
+    QList<QRect> shown;
+    ASSERT_TRUE(waitUntil([&] { return !(shown = vornWindowRects(bus, vorn)).isEmpty(); }, 10s));
+    ASSERT_EQ(shown.size(), 1);
+    const QRect popover = shown.first();
+    EXPECT_TRUE(c.available.contains(popover)) << popover.x() << "," << popover.y() << " " << popover.width() << "x"
+                                               << popover.height();
+    EXPECT_TRUE(c.placed(popover)) << popover.x() << "," << popover.y() << " " << popover.width() << "x"
+                                   << popover.height();
+    quit(vorn);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, MetricPopoverOpens,
+    testing::Values(
+        // GNOME Shell's indicators sit at the right end of its top bar; the
+        // menu row's click carries no place, and X's pointer is elsewhere.
+        PopoverClick{"GnomeShellMenuRow", "GNOME", QRect(0, 32, 1280, 768), std::nullopt, QPoint(400, 500),
+                     [](const QRect& popover) { return popover.right() == 1279 && popover.top() <= 40; }},
+        PopoverClick{"UbuntuGnomeMenuRow", "ubuntu:GNOME", QRect(0, 32, 1280, 768), std::nullopt, QPoint(400, 500),
+                     [](const QRect& popover) { return popover.right() == 1279 && popover.top() <= 40; }},
+        // Plasma's click gives the point by the panel's edge above the icon.
+        PopoverClick{"PlasmaBottomPanel", "KDE", QRect(0, 0, 1280, 756), QPoint(700, 756), QPoint(400, 300),
+                     [](const QRect& popover) {
+                         return popover.bottom() >= 740 && popover.left() <= 700 && popover.right() >= 700;
+                     }},
+        // Elsewhere a click without a place leaves the pointer over the icon.
+        PopoverClick{"OtherDesktopMenuRow", "XFCE", QRect(0, 0, 1280, 800), std::nullopt, QPoint(600, 20),
+                     [](const QRect& popover) {
+                         return popover.top() >= 20 && popover.top() <= 40 && popover.left() <= 600
+                                && popover.right() >= 600;
+                     }}),
+    [](const testing::TestParamInfo<PopoverClick>& info) { return std::string(info.param.name); });
