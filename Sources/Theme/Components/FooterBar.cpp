@@ -60,6 +60,11 @@ void FooterBar::setErrorField(const QString& key)
     link->setMessages({given, std::nullopt, key});
 }
 
+void FooterBar::setDismiss(std::function<void()> dismiss)
+{
+    link->setDismiss(std::move(dismiss));
+}
+
 void FooterBar::showErrorHere(bool here)
 {
     error->setVisible(here);
