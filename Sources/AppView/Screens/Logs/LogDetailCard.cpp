@@ -194,7 +194,7 @@ void LogDetailCard::fillMemory(const LogRecord& record)
     const auto link = [this](const QString& text, AppSection section) {
         auto* button = new VORNButton(text, {VORNButtonStyle::Kind::plain, VORNButtonStyle::Size::small},
                                       [this, section] { onOpen(section); });
-        button->setLabelColor(readableColor(&VORNTheme::accent));
+        button->setLabelColor(readableColor(&VORNTheme::accent, &VORNTheme::groupBg));
         return button;
     };
     line->addWidget(link(localized("logs.action.raise_tier", "Raise memory_guard_tier", "Opens the Performance settings"),
