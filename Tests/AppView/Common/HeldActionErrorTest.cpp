@@ -191,6 +191,11 @@ TEST_P(HeldActionError, ARefusalAfterADismissShowsAgain)
 
     opened.act(1);
     EXPECT_TRUE(waitUntil([&] { return opened.showsRefusal(); })) << "the second refusal shows nothing";
+    for (const Appearance::Scheme scheme : bothSchemes) {
+        const SchemePass pass(scheme);
+        const QString file = QStringLiteral("held-error-%1-%2").arg(QLatin1String(GetParam().name), pass.name);
+        renderWindow(opened.view->window, file);
+    }
 }
 
 TEST_P(HeldActionError, ADismissedErrorStaysAwayWhenTheScreenIsOpenedAgain)
