@@ -229,18 +229,19 @@ struct LogPane : Part {
         screen.viewModel().setSelectedRowID(screen.viewModel().rows()[3].id());
     }
     QWidget& root() override { return screen; }
-    // The time, module and message of each unselected row, and the header's titles.
+    // The time and module of each unselected row wholly in view, and the header's titles.
     QList<Text> paintedTexts(const VORNTheme&) override
     {
         QList<Text> texts;
+        messages.clear();
         const QListView* table = screen.table();
-        const QModelIndex selected = table->currentIndex();
+        const QRect view(table->viewport()->mapTo(&screen, QPoint(0, 0)), table->viewport()->size());
         for (int row = 0; row < table->model()->rowCount(); ++row) {
             const QModelIndex index = table->model()->index(row, 0);
-            if (index == selected || table->selectionModel()->isSelected(index))
-                continue;
-            QRect line = table->visualRect(index).translated(table->viewport()->mapTo(&screen, QPoint(0, 0)));
+            QRect line = table->visualRect(index).translated(view.topLeft());
             line.setHeight(LogRowDelegate::rowHeight);
+            if (table->selectionModel()->isSelected(index) || !view.contains(line))
+                continue;
             const int time = line.left() + LogRowDelegate::padding;
             const int module = time + LogRowDelegate::timeWidth + LogRowDelegate::levelWidth + 2 * LogRowDelegate::spacing;
             const int message = module + LogRowDelegate::moduleWidth + LogRowDelegate::spacing;
@@ -248,14 +249,16 @@ struct LogPane : Part {
             texts.append({QStringLiteral("module"), QRect(module, line.top(), LogRowDelegate::moduleWidth, line.height()),
                           true});
             messages.append(QRect(message, line.top(), 240, line.height()));
+            messages.append(messages.last());
         }
         if (auto* header = screen.findChild<LogColumnHeader*>())
             texts.append({QStringLiteral("column header"), boxOf(header, &screen).adjusted(0, 0, 0, -1), true});
         return texts;
     }
+    // The message beside each of the first texts above, in their order.
+    QList<QRect> messages;
     AppViewFixture app;
     LogsScreen screen;
-    QList<QRect> messages;
 };
 
 AccuracyResultDTO accuracyResult(const char* benchmark, double accuracy, bool thinking)
@@ -338,11 +341,12 @@ TEST_P(ColouredTextContrast, EveryTextReadsOnItsGroundAndQuietTextsStayQuiet)
         texts += part->paintedTexts(theme);
         expectReadable(shot, texts, theme);
         if (auto* logs = dynamic_cast<LogPane*>(part.get())) {
-            // The quiet columns stay quieter than the messages beside them.
-            ASSERT_FALSE(logs->messages.isEmpty());
-            const double message = read(shot, device(logs->messages.first())).ratio;
-            for (const Text& text : logs->paintedTexts(theme))
-                EXPECT_LT(read(shot, device(text.box)).ratio, message) << text.name.toStdString();
+            // The quiet columns stay quieter than the message beside them.
+            const QList<Text> cells = logs->paintedTexts(theme);
+            ASSERT_GE(logs->messages.size(), 2);
+            for (qsizetype i = 0; i < logs->messages.size(); ++i)
+                EXPECT_LT(read(shot, device(cells[i].box)).ratio, read(shot, device(logs->messages[i])).ratio)
+                    << cells[i].name.toStdString() << " is as loud as its message";
         }
     }
 }
