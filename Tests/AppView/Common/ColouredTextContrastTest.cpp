@@ -11,6 +11,7 @@
 #include "AppView/Screens/Benchmarks/AccuracyBenchResultParts.h"
 #include "AppView/Screens/Benchmarks/AccuracyBenchResults.h"
 #include "AppView/Screens/Common/CapsuleText.h"
+#include "AppView/Screens/Downloads/DownloadsTaskRow.h"
 #include "AppView/Screens/Integrations/IntegrationsWebSearchSection.h"
 #include "AppView/Screens/Logs/LogColumnHeader.h"
 #include "AppView/Screens/Logs/LogDetailCard.h"
@@ -19,8 +20,10 @@
 #include "AppView/Screens/Quantization/QuantizationQueueRow.h"
 #include "AppView/Screens/Quantization/QuantizationScreen.h"
 #include "AppView/Screens/Quantization/QuantizationUploadRow.h"
+#include "AppView/Screens/Status/StatTile.h"
 #include "AppView/ViewModels/Logs/LogsScreenVM.h"
 #include "Theme/Appearance.h"
+#include "Theme/Components/ListGroup.h"
 #include "Theme/Components/StatusPill.h"
 #include "Theme/Components/VORNButton.h"
 #include "Theme/ThemeText.h"
@@ -305,6 +308,58 @@ struct WebSearchResult : Part {
     IntegrationsTesting::Shown shown;
 };
 
+HFTaskDTO downloadTask(const char* id, const char* status, const char* error)
+{
+    HFTaskDTO made;
+    made.taskId = QString::fromLatin1(id);
+    made.repoId = QStringLiteral("mlx-community/Qwen3-0.6B-4bit");
+    made.status = QString::fromLatin1(status);
+    made.progress = 42;
+    made.totalSize = 400'000'000;
+    made.downloadedSize = 168'000'000;
+    made.speedBps = 12'500'000;
+    made.etaSeconds = 19;
+    made.error = QString::fromLatin1(error);
+    return made;
+}
+
+// Downloads: a running task's speed and error line, a failed task's reason.
+struct DownloadRows : Part {
+    DownloadRows()
+    {
+        auto* column = new QVBoxLayout(&window);
+        auto* group = new ListGroup;
+        const DownloadsTaskActions none {[](const QString&) {}, [](const QString&) {}, [](const QString&) {},
+                                         [](const QString&) {}};
+        using Kind = DownloadsTaskRow::Kind;
+        group->addRow(new DownloadsTaskRow(Kind::active, downloadTask("run", "downloading", "Connection reset, retrying"),
+                                           none));
+        group->addRow(new DownloadsTaskRow(Kind::recent, downloadTask("bad", "failed", "Repository not found"), none));
+        column->addWidget(group);
+        column->addStretch(1);
+        window.resize(720, 400);
+        window.show();
+    }
+    QWidget& root() override { return window; }
+    QWidget window;
+};
+
+// Status: the figures of the serving stats in each accent.
+struct StatusTiles : Part {
+    StatusTiles()
+    {
+        auto* line = new QHBoxLayout(&window);
+        using Role = StatTile::AccentRole;
+        for (const Role role : {Role::neutral, Role::success, Role::warning, Role::danger})
+            line->addWidget(new StatTile(QStringLiteral("Cache efficiency"), QStringLiteral("42.0%"),
+                                         QStringLiteral("of 1,204 prompts"), role));
+        window.resize(860, 160);
+        window.show();
+    }
+    QWidget& root() override { return window; }
+    QWidget window;
+};
+
 struct Place {
     const char* name;
     std::function<std::unique_ptr<Part>()> make;
@@ -320,6 +375,8 @@ const Place places[] = {
     {"logs", [] { return std::make_unique<LogPane>(); }},
     {"accuracy", [] { return std::make_unique<AccuracyResults>(); }},
     {"websearch", [] { return std::make_unique<WebSearchResult>(); }},
+    {"downloads", [] { return std::make_unique<DownloadRows>(); }},
+    {"statustiles", [] { return std::make_unique<StatusTiles>(); }},
 };
 
 class ColouredTextContrast : public testing::TestWithParam<Place> {};
