@@ -5,6 +5,7 @@
 // the body text on that same ground. The texts are found by walking each
 // part's widgets, not listed one by one.
 #include "AppView/AppViewFixture.h"
+#include "AppView/FakeUpdateController.h"
 #include "AppView/Integrations/IntegrationsShown.h"
 #include "AppView/Quantization/QuantizationTaskSamples.h"
 
@@ -21,6 +22,7 @@
 #include "AppView/Screens/Quantization/QuantizationScreen.h"
 #include "AppView/Screens/Quantization/QuantizationUploadRow.h"
 #include "AppView/Screens/Status/StatTile.h"
+#include "AppView/Screens/Status/StatusUpdatesSection.h"
 #include "AppView/ViewModels/Logs/LogsScreenVM.h"
 #include "Theme/Appearance.h"
 #include "Theme/Components/ListGroup.h"
@@ -360,6 +362,20 @@ struct StatusTiles : Part {
     QWidget window;
 };
 
+// Status: an update that cannot be installed, its reason in red.
+struct UpdateRefused : Part {
+    UpdateRefused() : section(*app.services)
+    {
+        app.updates->setState(UpdateCheckState::available(AppViewFixture::offer("2.1.0", false)));
+        app.updates->setLastError(QStringLiteral("No installable DMG was attached to this release."));
+        section.resize(720, std::max(420, section.sizeHint().height()));
+        section.show();
+    }
+    QWidget& root() override { return section; }
+    AppViewFixture app;
+    StatusUpdatesSection section;
+};
+
 struct Place {
     const char* name;
     std::function<std::unique_ptr<Part>()> make;
@@ -377,6 +393,7 @@ const Place places[] = {
     {"websearch", [] { return std::make_unique<WebSearchResult>(); }},
     {"downloads", [] { return std::make_unique<DownloadRows>(); }},
     {"statustiles", [] { return std::make_unique<StatusTiles>(); }},
+    {"statusupdates", [] { return std::make_unique<UpdateRefused>(); }},
 };
 
 class ColouredTextContrast : public testing::TestWithParam<Place> {};
