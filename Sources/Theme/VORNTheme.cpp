@@ -35,7 +35,9 @@ QColor over(const QColor& top, const QColor& under)
 }
 
 
-constexpr double readableContrast = 4.5;
+// 4.5:1 with a little room: grounds and inks are rounded to 8 bits when drawn,
+// which takes up to a hundredth off the ratio a render shows.
+constexpr double readableContrast = 4.55;
 
 bool readsOnAll(const QColor& text, const QList<QColor>& backgrounds)
 {
@@ -52,18 +54,30 @@ QColor readableShare(QColor text, const QList<QColor>& backgrounds)
     return text;
 }
 
-// A tint colour (the warning text) moved towards the window text until it
-// reads at 4.5:1 on every background given.
+QColor mix(const QColor& from, const QColor& to, qreal share)
+{
+    return QColor::fromRgbF(float(from.redF() * (1 - share) + to.redF() * share),
+                            float(from.greenF() * (1 - share) + to.greenF() * share),
+                            float(from.blueF() * (1 - share) + to.blueF() * share));
+}
+
+// A text colour (a tint, or a translucent note) that misses 4.5:1 on one of
+// `backgrounds` (the first is the one it is drawn on): as it shows there,
+// moved towards the window text by the least share that reads on every
+// background. So a quiet note becomes the grey just past 4.5:1, never the
+// window text itself, and stays quieter than the body.
 QColor readableTint(const QColor& tint, const QColor& windowText, const QList<QColor>& backgrounds)
 {
-    QColor mixed = tint;
-    for (int step = 1; step <= 20 && !readsOnAll(mixed, backgrounds); ++step) {
-        const qreal t = step / 20.0;
-        mixed = QColor::fromRgbF(float(tint.redF() * (1 - t) + windowText.redF() * t),
-                                 float(tint.greenF() * (1 - t) + windowText.greenF() * t),
-                                 float(tint.blueF() * (1 - t) + windowText.blueF() * t));
+    if (readsOnAll(tint, backgrounds))
+        return tint;
+    const QColor shown = over(tint, backgrounds.first());
+    constexpr int steps = 200;
+    for (int step = 1; step < steps; ++step) {
+        const QColor mixed = mix(shown, windowText, qreal(step) / steps);
+        if (readsOnAll(mixed, backgrounds))
+            return mixed;
     }
-    return mixed;
+    return windowText;
 }
 
 VORNTheme build(const SystemColors& s, const QColor& base, const PaletteStrengths& k)
@@ -106,7 +120,8 @@ VORNTheme build(const SystemColors& s, const QColor& base, const PaletteStrength
     t.warningText = readableTint(s.systemOrange, QColor(s.label.rgb()),
                                  {over(t.warningBg, base), over(t.warningBg, textGrounds.last())});
     t.successBg = withOpacity(s.systemGreen, k.tint);
-    t.successText = s.systemGreen;
+    t.successText = readableTint(s.systemGreen, QColor(s.label.rgb()),
+                                 {base, textGrounds.last(), over(t.successBg, base), over(t.successBg, textGrounds.last())});
     t.desktopWashTopLeft = Qt::transparent;
     t.desktopWashBottomRight = Qt::transparent;
     t.desktopWashBase = base;

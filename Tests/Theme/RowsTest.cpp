@@ -13,6 +13,7 @@
 #include "Theme/Components/StatusPill.h"
 #include "Theme/Components/VORNButton.h"
 #include "Theme/FirstBaseline.h"
+#include "Theme/ReadableColor.h"
 #include "Theme/SymbolView.h"
 #include "Theme/ThemeText.h"
 #include "Theme/VORNThemeBinder.h"
@@ -135,7 +136,7 @@ TEST(FooterBar, RendersOnlyWhatItHas)
     FooterBar errorOnly(std::nullopt, QStringLiteral("Port is taken"));
     EXPECT_FALSE(errorOnly.hasActionLine());
     ASSERT_NE(errorOnly.errorText(), nullptr);
-    EXPECT_EQ(errorOnly.errorText()->currentColor(), vornTheme().redDot);
+    EXPECT_EQ(errorOnly.errorText()->currentColor(), readableColor(&VORNTheme::redDot)(vornTheme()));
     FooterBar actionsOnly(std::nullopt, std::nullopt, {new VORNButton(QStringLiteral("Apply"), {}, {})});
     EXPECT_TRUE(actionsOnly.hasActionLine());
     EXPECT_EQ(actionsOnly.hintLine(), nullptr);

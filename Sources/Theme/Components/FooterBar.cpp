@@ -5,6 +5,7 @@
 #include "Theme/Components/PinnedBannerLink.h"
 #include "Theme/OptionalText.h"
 #include "Theme/PlainToolTip.h"
+#include "Theme/ReadableColor.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
 
@@ -47,7 +48,7 @@ FooterBar::FooterBar(const std::optional<QString>& hintText, const std::optional
     }
     if (hasError) {
         const QString reason = errorReason(*errorText);
-        error = new ThemeText(reason, themeFont(11), themeColor(&VORNTheme::redDot));
+        error = new ThemeText(reason, themeFont(11), readableColor(&VORNTheme::redDot));
         error->setObjectName(QStringLiteral("footerError"));
         if (reason != *errorText)
             setToolTip(plainToolTip(*errorText));
@@ -58,6 +59,11 @@ FooterBar::FooterBar(const std::optional<QString>& hintText, const std::optional
 void FooterBar::setErrorField(const QString& key)
 {
     link->setMessages({given, std::nullopt, key});
+}
+
+void FooterBar::setDismiss(std::function<void()> dismiss)
+{
+    link->setDismiss(std::move(dismiss));
 }
 
 void FooterBar::showErrorHere(bool here)

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class HintLine;
@@ -29,6 +30,8 @@ public:
     const std::optional<QString>& fullError() const { return given; }
     // Names the field the error belongs to by its key, so that field is marked.
     void setErrorField(const QString& key);
+    // Ends the error where it is held when the user dismisses it in the banner.
+    void setDismiss(std::function<void()> dismiss);
 
 private:
     void showErrorHere(bool here);

@@ -107,12 +107,16 @@ PinnedBanner* PinnedBanner::serving(const QWidget* widget)
     return nullptr;
 }
 
-void PinnedBanner::post(const QObject* poster, const Messages& messages)
+void PinnedBanner::post(const QObject* poster, const Messages& messages, std::function<void()> dismiss)
 {
     if (!hasText(messages.error) && !hasText(messages.success)) {
         withdraw(poster);
         return;
     }
+    if (dismiss)
+        dismissers.insert(poster, std::move(dismiss));
+    else
+        dismissers.remove(poster);
     if (!posted.contains(poster)) {
         order.append(poster);
         connect(poster, &QObject::destroyed, this, [this, poster] { withdraw(poster); });
@@ -125,6 +129,7 @@ void PinnedBanner::post(const QObject* poster, const Messages& messages)
 
 void PinnedBanner::withdraw(const QObject* poster)
 {
+    dismissers.remove(poster);
     if (!posted.remove(poster))
         return;
     order.removeOne(poster);
@@ -137,8 +142,26 @@ void PinnedBanner::withdraw(const QObject* poster)
 
 void PinnedBanner::dismiss(const QString& error)
 {
-    dismissed.insert(error);
+    // A poster that owns its error ends it (and posts anew if it fails anew);
+    // until it does, it shows here no more. Any other text is hidden while posted.
+    QList<std::function<void()>> owners;
+    bool unowned = false;
+    for (const QObject* poster : std::as_const(order)) {
+        Messages& messages = posted[poster];
+        if (messages.error != error)
+            continue;
+        if (!dismissers.contains(poster)) {
+            unowned = true;
+            continue;
+        }
+        owners << dismissers.value(poster);
+        messages.error.reset();
+    }
+    if (unowned)
+        dismissed.insert(error);
     scheduleRebuild();
+    for (const std::function<void()>& end : owners)
+        end();
 }
 
 void PinnedBanner::scheduleRebuild()

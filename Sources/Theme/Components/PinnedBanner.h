@@ -4,6 +4,7 @@
 #include <QSet>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QScrollArea;
@@ -13,8 +14,10 @@ class QVBoxLayout;
 // of the screen that has an error or a success to show (a footer, a message
 // banner) posts it here instead of showing it where it sits, which may be far
 // below the fold. An error stays until its poster withdraws it or changes it,
-// or until the user dismisses it; a dismissed text comes back only when it is
-// posted anew after it had gone. An error that belongs to one field marks the
+// or until the user dismisses it. A poster that owns its error (a view model's
+// held error) is told of the Dismiss and ends it itself, so the same text
+// failing anew shows again; any other dismissed text comes back only when it
+// is posted anew after it had gone. An error that belongs to one field marks the
 // container's input of that field while the error is shown. A container makes
 // itself the place for its descendants' messages by holding a PinnedBanner as a
 // direct child.
@@ -43,7 +46,8 @@ public:
     // nearest ancestor that holds one, within its own window; none otherwise.
     static PinnedBanner* serving(const QWidget* widget);
 
-    void post(const QObject* poster, const Messages& messages);
+    // `dismiss`, when given, is how the poster ends its error on the user's Dismiss.
+    void post(const QObject* poster, const Messages& messages, std::function<void()> dismiss = {});
     void withdraw(const QObject* poster);
     void dismiss(const QString& error);
 
@@ -83,6 +87,7 @@ private:
     int heightCap = 200;
     QList<const QObject*> order;
     QHash<const QObject*, Messages> posted;
+    QHash<const QObject*, std::function<void()>> dismissers;
     QSet<QString> dismissed;
     QSet<QString> marked;
     bool rebuildPending = false;

@@ -37,9 +37,16 @@ void PinnedBannerLink::setMessages(const PinnedBanner::Messages& next)
     logOnce(next.error);
     messages = next;
     if (banner)
-        banner->post(owner, messages);
+        banner->post(owner, messages, dismiss);
     else if (owner->isVisible())
         attach();
+}
+
+void PinnedBannerLink::setDismiss(std::function<void()> action)
+{
+    dismiss = std::move(action);
+    if (banner)
+        banner->post(owner, messages, dismiss);
 }
 
 bool PinnedBannerLink::eventFilter(QObject* watched, QEvent* event)
@@ -70,7 +77,7 @@ void PinnedBannerLink::attach()
         withdraw();
     banner = serving;
     if (banner)
-        banner->post(owner, messages);
+        banner->post(owner, messages, dismiss);
     else if (owner->window() != owner && !owner->window()->findChild<PinnedBanner*>())
         // Shown where it sits, in a window without a banner (a sheet): the
         // error marks its field in the same window.

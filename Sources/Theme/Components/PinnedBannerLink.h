@@ -20,6 +20,9 @@ public:
     ~PinnedBannerLink() override;
 
     void setMessages(const PinnedBanner::Messages& messages);
+    // How the owner's error ends when the user dismisses it in the banner
+    // (its view model forgets it); without one the banner only hides the text.
+    void setDismiss(std::function<void()> dismiss);
     bool isPinned() const { return pinned; }
 
 protected:
@@ -33,6 +36,7 @@ private:
     QWidget* owner;
     std::function<void(bool)> pinnedChanged;
     PinnedBanner::Messages messages;
+    std::function<void()> dismiss;
     QPointer<PinnedBanner> banner;  // while the owner is shown
     bool pinned = false;
 };

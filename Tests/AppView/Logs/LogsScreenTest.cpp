@@ -15,6 +15,7 @@
 #include "Theme/Components/FooterBar.h"
 #include "Theme/Components/Popup.h"
 #include "Theme/Components/VORNButton.h"
+#include "Theme/ReadableColor.h"
 #include "Theme/VORNThemeBinder.h"
 #include "Theme/ThemeText.h"
 
@@ -660,7 +661,8 @@ TEST(LogsScreen, TheCardsMemoryActionsAreDrawnAsLinks)
     vm.setSelectedRowID(vm.rows()[3].id());
     const QList<VORNButton*> actions = screen.detailCard()->memoryRow()->findChildren<VORNButton*>();
     ASSERT_EQ(actions.size(), 2);
-    const QColor link = vornTheme().accent;
+    // The accent as text, moved as far as it needs to read on the card.
+    const QColor link = readableColor(&VORNTheme::accent, &VORNTheme::groupBg)(vornTheme());
     for (VORNButton* action : actions) {
         const QImage picture = action->grab().toImage();
         int inLinkColour = 0;

@@ -11,6 +11,7 @@
 #include "AppView/Screens/Quantization/QuantizationScreen.h"
 #include "AppView/Screens/Quantization/QuantizationSourceSection.h"
 #include "AppView/Screens/Quantization/QuantizationTaskParts.h"
+#include "AppView/Quantization/QuantizationTaskSamples.h"
 #include "AppView/Screens/Common/BenchDisclosure.h"
 #include "AppView/Screens/Quantization/QuantizationAboutCard.h"
 #include "AppView/Screens/Quantization/QuantizationPickerSlot.h"
@@ -420,19 +421,7 @@ TEST(QuantizationTaskParts, PercentAndElapsedTexts)
 TEST(QuantizationTaskRows, ShowWhatEachStatusOffers)
 {
     AppViewFixture app;
-    auto task = [](const char* id, const char* status, double progress, const char* phase, const char* error) {
-        ZQTaskDTO made;
-        made.taskId = QString::fromLatin1(id);
-        made.outputName = QStringLiteral("Qwen3-8B-Zq4");
-        made.status = QString::fromLatin1(status);
-        made.progress = progress;
-        made.phase = QString::fromLatin1(phase);
-        made.error = QString::fromLatin1(error);
-        made.createdAt = 1000;
-        made.startedAt = 1000;
-        made.completedAt = 3725.4 + 1000;
-        return made;
-    };
+    const auto task = sampleQuantTask;
     QStringList cancelled, removed, uploaded;
     QuantizationQueueSection queue(
         QStringLiteral("Queue"), [](const QList<ZQTaskDTO>& tasks) { return QString::number(tasks.size()); },
@@ -474,15 +463,8 @@ TEST(QuantizationTaskRows, ShowWhatEachStatusOffers)
     EXPECT_EQ(removed, QStringList{QStringLiteral("odd")});
     EXPECT_EQ(uploaded, QStringList{QStringLiteral("done")});
 
-    auto upload = [](const char* id, const char* status, const char* url) {
-        HFUploadTaskDTO made;
-        made.taskId = QString::fromLatin1(id);
-        made.modelName = QStringLiteral("Qwen3-8B-Zq4");
-        made.repoId = QStringLiteral("vorn-lab/Qwen3-8B-Zq4");
-        made.status = QString::fromLatin1(status);
-        made.progress = 61.2;
-        made.repoUrl = QString::fromLatin1(url);
-        return made;
+    const auto upload = [](const char* id, const char* status, const char* url) {
+        return sampleUploadTask(id, status, url);
     };
     QuantizationUploadsSection uploads(QStringLiteral("Uploads"), [](const QList<HFUploadTaskDTO>&) { return QString(); },
                                        [](const HFUploadTaskDTO& task) {

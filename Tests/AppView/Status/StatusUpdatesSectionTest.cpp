@@ -9,6 +9,7 @@
 #include "Theme/Components/Popup.h"
 #include "Theme/Components/RowSwitch.h"
 #include "Theme/Components/VORNButton.h"
+#include "Theme/ReadableColor.h"
 #include "Theme/ThemeText.h"
 #include "Theme/VORNThemeBinder.h"
 
@@ -101,7 +102,7 @@ TEST_F(StatusUpdatesSectionTest, TheStatusRowFollowsEveryStateOfTheController)
                   c.primaryKind ? VORNButtonStyle::Kind::primary : VORNButtonStyle::Kind::normal);
         EXPECT_EQ(section.actionButton()->buttonStyle().size, VORNButtonStyle::Size::small);
         EXPECT_EQ(section.secondaryLine()->currentColor(),
-                  c.redSecondary ? vornTheme().redDot : vornTheme().textSecondary);
+                  c.redSecondary ? readableColor(&VORNTheme::redDot)(vornTheme()) : vornTheme().textSecondary);
     }
 }
 
@@ -127,7 +128,7 @@ TEST_F(StatusUpdatesSectionTest, TheActionChecksOrAsksForConfirmationAndDoesNoth
     EXPECT_EQ(updates.state().kind, UpdateCheckState::Kind::available);
     EXPECT_EQ(section.primaryLine()->text(), QStringLiteral("Vorn 2.1.0 is available"));
     EXPECT_EQ(section.secondaryLine()->text(), QStringLiteral("No installable DMG was attached to this release."));
-    EXPECT_EQ(section.secondaryLine()->currentColor(), vornTheme().redDot);
+    EXPECT_EQ(section.secondaryLine()->currentColor(), readableColor(&VORNTheme::redDot)(vornTheme()));
 
     updates.setLastError(std::nullopt);
     updates.setState(UpdateCheckState::ready(AppViewFixture::offer("2.1.0")));

@@ -9,6 +9,7 @@
 #include "Theme/Components/RowSwitch.h"
 #include "Theme/Components/TextInput.h"
 #include "Theme/Components/VORNButton.h"
+#include "Theme/ReadableColor.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
 
@@ -78,7 +79,7 @@ AskAIPresetEditor::AskAIPresetEditor(AskAIPresetsVM& presets, std::optional<QStr
     auto* actionLine = new QHBoxLayout(actions);
     actionLine->setContentsMargins(0, 0, 0, 0);
     actionLine->setSpacing(6);
-    error = new ThemeText(QString(), themeFont(12), themeColor(&VORNTheme::redDot));
+    error = new ThemeText(QString(), themeFont(12), readableColor(&VORNTheme::redDot));
     actionLine->addWidget(error, 0, Qt::AlignVCenter);
     actionLine->addStretch(1);
     cancel = new VORNButton(localized("common.cancel", "Cancel"),

@@ -3,6 +3,7 @@
 #include "AppView/ViewModels/AskAISettings/AskAIPresetsVM.h"
 #include "Shared/Localized.h"
 #include "Theme/Components/VORNButton.h"
+#include "Theme/ReadableColor.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
 
@@ -47,7 +48,7 @@ QWidget* presetContent(const AskAIPreset& preset, std::function<void()> onEdit, 
     auto* remove = new VORNButton(QString(), quiet, std::move(onDelete));
     remove->setObjectName(QStringLiteral("preset-delete"));
     remove->setSymbol(QStringLiteral("trash"));
-    remove->setLabelColor(themeColor(&VORNTheme::redDot));
+    remove->setLabelColor(readableColor(&VORNTheme::redDot));
     remove->setToolTip(localized("askai.presets.delete", "Delete"));
     remove->setAccessibleName(remove->toolTip());
     line->addWidget(edit, 0, Qt::AlignVCenter);

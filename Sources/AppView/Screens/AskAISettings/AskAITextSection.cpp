@@ -18,6 +18,7 @@
 #include "Theme/Components/SectionHeader.h"
 #include "Theme/Components/Squircle.h"
 #include "Theme/Components/SquircleGradient.h"
+#include "Theme/ReadableColor.h"
 #include "Theme/SymbolView.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
@@ -45,7 +46,7 @@ AskAITextSection::AskAITextSection(AskAIScreenVM& vm, QWidget* parent)
     errorLayout->addWidget(new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), 12,
                                           themeColor(&VORNTheme::redDot)),
                            0, Qt::AlignTop);
-    hotKeyError = new ThemeText(QString(), themeFont(12), themeColor(&VORNTheme::redDot));
+    hotKeyError = new ThemeText(QString(), themeFont(12), readableColor(&VORNTheme::redDot));
     errorLayout->addWidget(hotKeyError, 1);
     hotKeyErrorRow = new FreeRow(false, 10, errorLine);
 

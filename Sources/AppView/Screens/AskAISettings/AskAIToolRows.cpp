@@ -11,6 +11,7 @@
 #include "Theme/Components/Row.h"
 #include "Theme/Components/RowSwitch.h"
 #include "Theme/Components/VORNButton.h"
+#include "Theme/ReadableColor.h"
 #include "Theme/SymbolView.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
@@ -119,7 +120,7 @@ QWidget* AskAIToolRows::makeNotice()
                                               "your screen.")
                                   : localized("askai.tools.screen.warning",
                                               "Screen recording permission is off, so Ask AI can't see your screen.");
-    warning->addWidget(new ThemeText(words, themeFont(12), themeColor(&VORNTheme::amberDot)), 1);
+    warning->addWidget(new ThemeText(words, themeFont(12), readableColor(&VORNTheme::amberDot)), 1);
     line->addLayout(warning, 1);
     const VORNButtonStyle small{VORNButtonStyle::Kind::normal, VORNButtonStyle::Size::small};
     if (!wayland)

@@ -3,6 +3,7 @@
 #include "AppView/ViewModels/AskAISettings/AskAISettingsTexts.h"
 #include "Shared/Localized.h"
 #include "Theme/Components/VORNButton.h"
+#include "Theme/ReadableColor.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
 
@@ -19,7 +20,7 @@ MicrophoneGuideSheet::MicrophoneGuideSheet(Access access, QWidget* parent)
                                          "No sound settings tool was found. Check the microphone in your desktop's "
                                          "settings.",
                                          "Shown when the desktop has no sound settings tool to open"),
-                               themeFont(12), themeColor(&VORNTheme::amberDot));
+                               themeFont(12), readableColor(&VORNTheme::amberDot));
     noSettings->hide();
     column()->insertWidget(column()->count() - 1, noSettings);
     settings = addButton(localized("talkai.guide.open_settings", "Open Sound Settings",

@@ -4,6 +4,7 @@
 #include "Shared/Localized.h"
 #include "Theme/Components/VORNButton.h"
 #include "Theme/ContinuousShape.h"
+#include "Theme/ReadableColor.h"
 #include "Theme/SymbolView.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
@@ -55,10 +56,12 @@ void AccuracyBenchPill::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor tint = color(vornTheme());
+    const VORNTheme& theme = vornTheme();
+    const QColor tint = color(theme);
+    const QColor fill = withOpacity(tint, 0.12);
     const QRectF box(rect());
-    painter.fillPath(continuousRoundedRect(box, box.height() / 2), withOpacity(tint, 0.12));
-    painter.setPen(tint);
+    painter.fillPath(continuousRoundedRect(box, box.height() / 2), fill);
+    painter.setPen(theme.readableOn(tint, fill));
     painter.setFont(font());
     const QRect inside = rect().adjusted(kPillPadding, 0, -kPillPadding, 0);
     painter.drawText(inside, Qt::AlignCenter, QFontMetrics(font()).elidedText(text, Qt::ElideMiddle, inside.width()));
@@ -88,7 +91,7 @@ AccuracyBenchUploadRow::AccuracyBenchUploadRow(const AccuracyUploadDTO& upload, 
         symbol("xmark.circle.fill", &VORNTheme::redDot);
         line->addWidget(oneLine(localized("bench.accuracy.upload.failed", "Community upload failed",
                                           "Accuracy result card status when the upload to the community site failed"),
-                                themeColor(&VORNTheme::redDot)));
+                                readableColor(&VORNTheme::redDot)));
         line->addWidget(oneLine(*upload.error, themeColor(&VORNTheme::textTertiary)), 1);
         break;
     case AccuracyUploadDTO::Outcome::alreadyPresent:

@@ -10,6 +10,7 @@
 #include "Theme/Components/ListGroup.h"
 #include "Theme/Components/SectionHeader.h"
 #include "Theme/Components/VORNButton.h"
+#include "Theme/ReadableColor.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
 
@@ -22,11 +23,11 @@ ThemeColor toneColor(AccuracyBenchText::Tone tone)
 {
     switch (tone) {
     case AccuracyBenchText::Tone::high:
-        return themeColor(&VORNTheme::greenDot);
+        return readableColor(&VORNTheme::greenDot);
     case AccuracyBenchText::Tone::middle:
-        return themeColor(&VORNTheme::amberDot);
+        return readableColor(&VORNTheme::amberDot);
     default:
-        return themeColor(&VORNTheme::redDot);
+        return readableColor(&VORNTheme::redDot);
     }
 }
 
@@ -57,7 +58,7 @@ void AccuracyBenchResults::setResults(const QList<AccuracyResultDTO>& results)
     auto* clear = new VORNButton(localized("bench.accuracy.results.clear_all", "Clear all",
                                            "Button in the Accuracy Bench results header that resets the result list"),
                                  {VORNButtonStyle::Kind::plain, VORNButtonStyle::Size::small}, onClear);
-    clear->setLabelColor(themeColor(&VORNTheme::redDot));
+    clear->setLabelColor(readableColor(&VORNTheme::redDot));
     column->addWidget(new SectionHeader(
         localized("bench.accuracy.section.results", "Results", "Section header for the Accuracy Bench results list"),
         localized("bench.accuracy.results.subtitle", "Results: %1",

@@ -7,6 +7,7 @@
 #include "Shared/Localized.h"
 #include "Theme/Components/VORNButton.h"
 #include "Theme/PlainToolTip.h"
+#include "Theme/ReadableColor.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
 #include "Widgets/ModelCardSheetParts.h"
@@ -154,7 +155,7 @@ QWidget* ModelCardSheet::makeActions()
         column->addWidget(DownloadsParts::line(localized("downloads.card.not_enough_space",
                                                          "Not enough free space in the model folder",
                                                          "Warning when the chosen files do not fit"),
-                                               themeFont(12), themeColor(&VORNTheme::redDot)),
+                                               themeFont(12), readableColor(&VORNTheme::redDot)),
                           0, Qt::AlignRight);
     auto* line = new QHBoxLayout;
     line->setSpacing(8);

@@ -146,6 +146,10 @@ void DownloadsScreen::showError()
     if (vm->lastError() && !vm->lastError()->isEmpty()) {
         auto* bar = new FooterBar(std::nullopt, vm->lastError(), {});
         bar->setErrorField(vm->refusedField());
+        bar->setDismiss([vm = QPointer(vm)] {
+            if (vm)
+                vm->dismissError();
+        });
         footer = bar;
         footerSlot->addWidget(footer);
     }

@@ -8,6 +8,7 @@
 #include "Theme/Components/VORNButton.h"
 #include "Theme/FocusKeeper.h"
 #include "Theme/PlainToolTip.h"
+#include "Theme/ReadableColor.h"
 #include "Theme/SymbolView.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
@@ -54,12 +55,12 @@ void DownloadsTaskRow::buildActive()
 
     auto* titleLine = new QHBoxLayout;
     titleLine->setSpacing(8);
-    titleLine->addWidget(new SymbolView(QStringLiteral("icloud.and.arrow.down"), 12, themeColor(&VORNTheme::blueDot)));
+    titleLine->addWidget(new SymbolView(QStringLiteral("icloud.and.arrow.down"), 12, readableColor(&VORNTheme::blueDot)));
     title = DownloadsParts::line(QString(), themeFont(12, QFont::Normal, true), themeColor(&VORNTheme::text),
                                  Qt::ElideMiddle);
     titleLine->addWidget(title, 1);
     titleLine->addSpacing(4);
-    speed = DownloadsParts::line(QString(), themeFont(11, QFont::Normal, true), themeColor(&VORNTheme::blueDot));
+    speed = DownloadsParts::line(QString(), themeFont(11, QFont::Normal, true), readableColor(&VORNTheme::blueDot));
     titleLine->addWidget(speed);
     progressText =
         DownloadsParts::line(QString(), themeFont(11, QFont::Normal, true), themeColor(&VORNTheme::textSecondary));
@@ -86,7 +87,7 @@ void DownloadsTaskRow::buildActive()
     statusLine->setSpacing(12);
     chip = DownloadsParts::statusChip(shown);
     statusLine->addWidget(chip, 0, Qt::AlignTop);
-    error = new ThemeText(QString(), themeFont(10.5, QFont::Normal, true), themeColor(&VORNTheme::redDot));
+    error = new ThemeText(QString(), themeFont(10.5, QFont::Normal, true), readableColor(&VORNTheme::redDot));
     error->setLines(ThemeText::Lines::wrap, 2);
     statusLine->addWidget(error, 1);
     statusLine->addStretch(0);
@@ -119,7 +120,7 @@ void DownloadsTaskRow::buildRecent()
     FocusKeeper::markRemover(remove);
     row->addWidget(remove);
     // Why a task failed, under its line: without it Retry is a guess.
-    error = new ThemeText(QString(), themeFont(10.5, QFont::Normal, true), themeColor(&VORNTheme::redDot));
+    error = new ThemeText(QString(), themeFont(10.5, QFont::Normal, true), readableColor(&VORNTheme::redDot));
     error->setObjectName(QStringLiteral("task-error"));
     error->setLines(ThemeText::Lines::wrap, 2);
     column->addWidget(error);

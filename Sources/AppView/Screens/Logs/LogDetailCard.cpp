@@ -7,6 +7,7 @@
 #include "AppView/Utils/LogRecords/LogParser.h"
 #include "Shared/Localized.h"
 #include "Theme/Components/VORNButton.h"
+#include "Theme/ReadableColor.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/VORNThemeBinder.h"
 
@@ -145,18 +146,23 @@ void LogDetailCard::fillHeader(const LogRecord& record)
     auto* line = static_cast<QHBoxLayout*>(header->layout());
     QLabel* title = label(themeFont(12, QFont::DemiBold));
     title->setText(localized("logs.detail.title", "Entry", "Heading of the log entry card"));
-    title->setStyleSheet(QStringLiteral("color: %1;").arg(css(theme.textSecondary)));
+    // The header's texts sit on the card, itself a group.
+    const auto onCard = [&theme](const QColor& text, const QList<QColor>& layers = {}) {
+        return css(theme.readableOn(text, QList<QColor> {theme.groupBg} + layers));
+    };
+    title->setStyleSheet(QStringLiteral("color: %1;").arg(onCard(theme.textSecondary)));
     QLabel* time = label(themeFont(12, QFont::Normal, true));
     time->setText(record.time().toString());
     time->setStyleSheet(title->styleSheet());
     QLabel* badge = label(themeFont(12, QFont::DemiBold, true));
     const QColor tint = logLevelTint(record.level, theme);
     badge->setText(record.level ? LogLevels::rawValue(*record.level) : QStringLiteral("-"));
+    const QColor badgeFill = withOpacity(tint, 0.14);
     badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 4px; padding: 1px 5px;")
-                             .arg(css(tint), css(withOpacity(tint, 0.14))));
+                             .arg(onCard(tint, {badgeFill}), css(badgeFill)));
     QLabel* module = label(themeFont(12, QFont::Normal, true));
     module->setText(record.module().toString());
-    module->setStyleSheet(QStringLiteral("color: %1;").arg(css(theme.textTertiary)));
+    module->setStyleSheet(QStringLiteral("color: %1;").arg(onCard(theme.textTertiary)));
     module->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* close = new VORNButton(localized("logs.detail.close", "Close", "Closes the log entry card"),
                                  {VORNButtonStyle::Kind::plain, VORNButtonStyle::Size::small},
@@ -188,7 +194,7 @@ void LogDetailCard::fillMemory(const LogRecord& record)
     const auto link = [this](const QString& text, AppSection section) {
         auto* button = new VORNButton(text, {VORNButtonStyle::Kind::plain, VORNButtonStyle::Size::small},
                                       [this, section] { onOpen(section); });
-        button->setLabelColor(themeColor(&VORNTheme::accent));
+        button->setLabelColor(readableColor(&VORNTheme::accent, &VORNTheme::groupBg));
         return button;
     };
     line->addWidget(link(localized("logs.action.raise_tier", "Raise memory_guard_tier", "Opens the Performance settings"),

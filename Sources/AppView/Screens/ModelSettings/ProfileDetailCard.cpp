@@ -9,6 +9,7 @@
 #include "Theme/Components/RowSwitch.h"
 #include "Theme/Components/VORNButton.h"
 #include "Theme/ContinuousShape.h"
+#include "Theme/ReadableColor.h"
 #include "Theme/SymbolIcon.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
@@ -219,7 +220,7 @@ QWidget* ProfileDetailCard::header()
     if (in.onDelete && (in.scope == ProfileScope::global || in.scope == ProfileScope::model)) {
         VORNButton* trash = add(QString(), VORNButtonStyle::Kind::plain, in.onDelete);
         trash->setSymbol(QStringLiteral("trash"));
-        trash->setLabelColor(themeColor(&VORNTheme::redDot));
+        trash->setLabelColor(readableColor(&VORNTheme::redDot));
         trash->setToolTip(localized("profile.detail.action.delete", "Delete Profile", "Deletes the profile at once"));
         trash->setAccessibleName(trash->toolTip());
     }
@@ -266,7 +267,7 @@ QWidget* ProfileDetailCard::exposeRow()
                                              "Engine-level settings in this profile only take effect when it is applied to "
                                              "the base model — they don't change the exposed model.",
                                              "Hint under the expose switch of a profile with engine settings"),
-                                   themeFont(10.5), themeColor(&VORNTheme::amberDot));
+                                   themeFont(10.5), readableColor(&VORNTheme::amberDot));
         column->addWidget(hint);
     }
     return host;

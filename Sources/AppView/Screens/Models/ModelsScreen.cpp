@@ -285,7 +285,9 @@ void ModelsScreen::showError()
         footer = nullptr;
     }
     if (vm.lastError() && !vm.lastError()->isEmpty()) {
-        footer = new FooterBar(std::nullopt, vm.lastError(), {});
+        auto* bar = new FooterBar(std::nullopt, vm.lastError(), {});
+        bar->setDismiss([this] { vm.dismissError(); });
+        footer = bar;
         footerSlot->addWidget(footer);
     }
 }

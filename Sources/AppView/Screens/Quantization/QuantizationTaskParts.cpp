@@ -8,6 +8,7 @@
 #include "Theme/PlainToolTip.h"
 #include "Theme/ThemeFont.h"
 
+#include "Theme/ReadableColor.h"
 #include "Theme/SymbolView.h"
 #include "Theme/ThemeText.h"
 
@@ -149,7 +150,7 @@ void addError(QVBoxLayout* column, const QString& error)
 {
     if (error.isEmpty())
         return;
-    auto* text = new ThemeText(error, themeFont(10.5, QFont::Normal, true), themeColor(&VORNTheme::redDot));
+    auto* text = new ThemeText(error, themeFont(10.5, QFont::Normal, true), readableColor(&VORNTheme::redDot));
     text->setLines(ThemeText::Lines::wrap, 3);
     column->addWidget(text);
 }

@@ -1,6 +1,7 @@
 #include "AppView/Screens/Status/StatTile.h"
 
 #include "Theme/ContinuousShape.h"
+#include "Theme/ReadableColor.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
 #include "Theme/VORNThemeBinder.h"
@@ -65,9 +66,9 @@ ThemeColor StatTile::accentColor(AccentRole role)
 {
     switch (role) {
     case AccentRole::neutral: return themeColor(&VORNTheme::text);
-    case AccentRole::success: return themeColor(&VORNTheme::greenDot);
-    case AccentRole::warning: return themeColor(&VORNTheme::amberDot);
-    case AccentRole::danger: return themeColor(&VORNTheme::redDot);
+    case AccentRole::success: return readableColor(&VORNTheme::greenDot);
+    case AccentRole::warning: return readableColor(&VORNTheme::amberDot);
+    case AccentRole::danger: return readableColor(&VORNTheme::redDot);
     }
     return themeColor(&VORNTheme::text);
 }

@@ -4,6 +4,7 @@
 #include "Shared/Localized.h"
 #include "Theme/Components/VORNButton.h"
 #include "Theme/ContinuousShape.h"
+#include "Theme/ReadableColor.h"
 #include "Theme/SymbolView.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
@@ -55,7 +56,7 @@ StatusLendingBanner::StatusLendingBanner(AppServices& services, std::chrono::mil
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(3);
     text = new ThemeText(QString(), themeFont(12.5), themeColor(&VORNTheme::warningText));
-    error = new ThemeText(QString(), themeFont(11), themeColor(&VORNTheme::redDot));
+    error = new ThemeText(QString(), themeFont(11), readableColor(&VORNTheme::redDot, &VORNTheme::warningBg));
     texts->addWidget(text);
     texts->addWidget(error);
     line->addLayout(texts, 1);

@@ -186,6 +186,10 @@ void StatusScreen::rebuildFooter()
         footer->deleteLater();
     }
     footer = new FooterBar(std::nullopt, vm->lastError());
+    footer->setDismiss([vm = QPointer(vm)] {
+        if (vm)
+            vm->dismissError();
+    });
     footerSlot->addWidget(footer);
 }
 

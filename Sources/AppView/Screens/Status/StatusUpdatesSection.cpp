@@ -11,6 +11,7 @@
 #include "Theme/Components/Squircle.h"
 #include "Theme/Components/SquircleGradient.h"
 #include "Theme/Components/VORNButton.h"
+#include "Theme/ReadableColor.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
 
@@ -86,7 +87,8 @@ void StatusUpdatesSection::showState()
 {
     primary->setText(vm->primaryLine());
     secondary->setText(vm->secondaryLine());
-    secondary->setColor(themeColor(vm->secondaryIsError() ? &VORNTheme::redDot : &VORNTheme::textSecondary));
+    secondary->setColor(vm->secondaryIsError() ? readableColor(&VORNTheme::redDot)
+                                               : themeColor(&VORNTheme::textSecondary));
     const StatusUpdatesVM::Action button = vm->action();
     action->setText(button.label);
     action->setButtonStyle({button.primary ? VORNButtonStyle::Kind::primary : VORNButtonStyle::Kind::normal,

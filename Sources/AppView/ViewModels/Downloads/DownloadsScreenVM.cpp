@@ -120,6 +120,12 @@ void DownloadsScreenVM::actionFailed(const std::exception& error)
     m_actionErrorHeld = true;
 }
 
+void DownloadsScreenVM::dismissError()
+{
+    m_actionErrorHeld = false;
+    setLastError(std::nullopt);
+}
+
 void DownloadsScreenVM::clearErrorUnlessHeld()
 {
     if (!m_actionErrorHeld)

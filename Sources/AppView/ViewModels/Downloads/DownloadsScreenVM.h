@@ -45,8 +45,8 @@ struct DownloadsHubState {
 // so an unchanged poll redraws nothing.
 //
 // A failed start, cancel, retry or remove keeps its message in `lastError`
-// until an action succeeds: the polls that follow do not wipe it before it is
-// read (the screen's banner lets the user dismiss it).
+// until an action succeeds or the user dismisses it: the polls that follow do
+// not wipe it before it is read.
 class DownloadsScreenVM : public QObject {
     Q_OBJECT
 
@@ -81,6 +81,8 @@ public:
     // The key of the field the last error belongs to (a hub's repository or
     // mirror field), or empty; it goes with the error and with an edit of that field.
     const QString& refusedField() const { return m_refused.key(); }
+    // The user dismissed the shown error: it is over, and a new failure shows again.
+    void dismissError();
     static QString repoField(DownloadSource source);
     static QString mirrorField(DownloadSource source);
     const std::optional<ModelCardTarget>& modelCardTarget() const { return m_modelCardTarget; }

@@ -45,7 +45,7 @@ void ModelsScreenVM::setAllModels(QList<ModelDTO> models)
 
 void ModelsScreenVM::showErrors()
 {
-    assign(this, m_lastError, m_actionError ? m_actionError : m_pollError, &ModelsScreenVM::lastErrorChanged);
+    assign(this, m_lastError, m_errors.shown(), &ModelsScreenVM::lastErrorChanged);
 }
 
 void ModelsScreenVM::setPendingRemoveID(const std::optional<QString>& id)
@@ -60,13 +60,19 @@ void ModelsScreenVM::setDeletingID(std::optional<QString> id)
 
 void ModelsScreenVM::actionFailed(const std::exception& error)
 {
-    m_actionError = vornDescription(error);
+    m_errors.actionFailed(vornDescription(error));
+    showErrors();
+}
+
+void ModelsScreenVM::dismissError()
+{
+    m_errors.dismiss();
     showErrors();
 }
 
 void ModelsScreenVM::actionSucceeded()
 {
-    m_actionError.reset();
+    m_errors.actionSucceeded();
     showErrors();
 }
 
@@ -98,11 +104,11 @@ QCoro::Task<> ModelsScreenVM::refresh()
                 emit allModelsChanged();  // still no models, but now known to be none
         }
         setAllModels(sortModelsByName(reply.models));
-        m_pollError.reset();
+        m_errors.pollSucceeded();
         showErrors();
     } catch (const std::exception& error) {
         if (self && m_listOrder.isCurrent(ticket)) {
-            m_pollError = vornDescription(error);
+            m_errors.pollFailed(vornDescription(error));
             showErrors();
         }
     }

@@ -2,6 +2,7 @@
 
 #include "Net/DTO/ModelDTO.h"
 
+#include "AppView/ViewModels/Common/HeldError.h"
 #include "AppView/ViewModels/Common/ModelCardTarget.h"
 #include "Net/DTO/HFModelUpdateDTO.h"
 
@@ -27,9 +28,10 @@ class VORNClient;
 // unchanged poll redraws nothing.
 //
 // A failed action (including a reply that says `success: false`) keeps its
-// message in `lastError` until the next action succeeds, so a user who looked
-// away still learns why nothing happened; a failed poll's message goes with
-// the next good poll.
+// message in `lastError` until the user dismisses it or the next action
+// succeeds, so a user who looked away still learns why nothing happened; a
+// failed poll's message goes with the next good poll. A dismissed error is
+// over for every later Models screen too.
 class ModelsScreenVM : public QObject {
     Q_OBJECT
 
@@ -47,6 +49,8 @@ public:
     bool hasListed() const { return m_hasListed; }
     QList<ModelDTO> activeModels() const;  // loaded or loading, in the order of allModels
     const std::optional<QString>& lastError() const { return m_lastError; }
+    // The user dismissed the shown error.
+    void dismissError();
     const std::optional<QString>& pendingRemoveID() const { return m_pendingRemoveID; }
     void setPendingRemoveID(const std::optional<QString>& id);
     const std::optional<QString>& deletingID() const { return m_deletingID; }
@@ -111,8 +115,7 @@ private:
     QMap<QString, HFModelUpdateDTO> m_updates;  // by lower-cased repository id
     QMap<QString, QString> m_repoByModel;       // local model name to repository id
     std::optional<ModelCardTarget> m_updateTarget;
-    std::optional<QString> m_actionError;
-    std::optional<QString> m_pollError;
+    HeldError m_errors;
     VORNClient* m_client = nullptr;
     ReplyOrder m_listOrder;
     // Last, so polling ends before anything it reads is destroyed.

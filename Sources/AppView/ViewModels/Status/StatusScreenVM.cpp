@@ -49,13 +49,19 @@ void StatusScreenVM::setScope(const QString& scope)
 
 void StatusScreenVM::actionFailed(const QString& error)
 {
-    m_actionError = error;
+    m_errors.actionFailed(error);
+    showErrors();
+}
+
+void StatusScreenVM::dismissError()
+{
+    m_errors.dismiss();
     showErrors();
 }
 
 void StatusScreenVM::showErrors()
 {
-    std::optional<QString> error = m_actionError ? m_actionError : m_pollError;
+    std::optional<QString> error = m_errors.shown();
     if (error == m_lastError)
         return;
     m_lastError = std::move(error);
@@ -114,11 +120,11 @@ QCoro::Task<> StatusScreenVM::tick()
         if (!self || scope != m_scope || !m_statsOrder.accept(ticket))
             co_return;
         setStats(std::move(stats));
-        m_pollError.reset();
+        m_errors.pollSucceeded();
         showErrors();
     } catch (const std::exception& error) {
         if (self && m_statsOrder.isCurrent(ticket)) {
-            m_pollError = vornDescription(error);
+            m_errors.pollFailed(vornDescription(error));
             showErrors();
         }
     }
@@ -139,7 +145,7 @@ QCoro::Task<> StatusScreenVM::runClear(Clear clear)
             actionFailed(vornDescription(error));
     }
     if (cleared && self) {
-        m_actionError.reset();
+        m_errors.actionSucceeded();
         showErrors();
         m_statsOrder.supersede();
         auto fetching = tick();

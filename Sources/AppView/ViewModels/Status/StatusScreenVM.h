@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppView/ViewModels/Common/HeldError.h"
 #include "AppView/ViewModels/Status/SystemMetricsPoller.h"
 #include "Net/DTO/StatsDTO.h"
 #include "Shared/Poller.h"
@@ -19,8 +20,8 @@ class VORNClient;
 // concurrent requests for the load estimate, owns the machine's memory and
 // thermal sampler, runs the screen's clear actions and makes the texts of its
 // System rows. Every failure ends as the text in `lastError`: an action's stays
-// until the next action succeeds (the user may have looked away), a poll's goes
-// with the next good poll. Main thread only; each signal fires only when its
+// until the user dismisses it or the next action succeeds (the user may have
+// looked away), a poll's goes with the next good poll. Main thread only; each signal fires only when its
 // value really changed.
 class StatusScreenVM : public QObject {
     Q_OBJECT
@@ -44,6 +45,8 @@ public:
     const std::optional<QString>& lastError() const { return m_lastError; }
     // An action of the screen (a clear, the server card's buttons) failed.
     void actionFailed(const QString& error);
+    // The user dismissed the shown error.
+    void dismissError();
     qint64 maxConcurrent() const { return m_maxConcurrent; }
     SystemMetricsPoller& metrics() const { return *m_metrics; }
     // The client given to start(); not owned, it lives in AppServices.
@@ -95,8 +98,7 @@ private:
     ReplyOrder m_statsOrder;  // a poll sent before a clear shows nothing after it
     std::optional<StatsDTO> m_stats;
     std::optional<QString> m_lastError;
-    std::optional<QString> m_actionError;
-    std::optional<QString> m_pollError;
+    HeldError m_errors;
     qint64 m_maxConcurrent = 8;
     SystemMetricsPoller* m_metrics;
     VORNClient* m_client = nullptr;
