@@ -6,6 +6,7 @@
 #include "Updater/InstallerError.h"
 #include "Config/InstanceLock.h"
 #include "Updater/UpdateInstaller.h"
+#include "Updater/UpdateManifest.h"
 #include "Updater/UpdateTrial.h"
 
 #include <QDir>
@@ -334,7 +335,9 @@ protected:
     }
 
     // Two starts of the live program let go at the same moment: each waits
-    // on a shared lock of a file the test holds exclusively, then execs it.
+    // on a shared lock of a file the test holds exclusively, then execs it,
+    // with every step on the trial record and the two manifests held 300 ms
+    // (a slow disk), so that both read them together.
     void startTwoAtOnce()
     {
         const QString barrier = root.filePath(QStringLiteral("barrier"));
@@ -345,8 +348,13 @@ protected:
         QProcess first;
         QProcess second;
         for (QProcess* start : {&first, &second}) {
-            start->start(QStringLiteral("flock"), {QStringLiteral("--no-fork"), QStringLiteral("--shared"), barrier,
-                                                   UpdateInstaller::executableIn(site.liveApp)});
+            start->start(QStringLiteral("flock"),
+                         {QStringLiteral("--no-fork"), QStringLiteral("--shared"), barrier, QStringLiteral("strace"),
+                          QStringLiteral("-qq"), QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-P"),
+                          trialRecord(), QStringLiteral("-P"), manifestOf(site.liveApp), QStringLiteral("-P"),
+                          manifestOf(site.stagedApp()), QStringLiteral("-e"),
+                          QStringLiteral("inject=all:delay_exit=300000"),
+                          UpdateInstaller::executableIn(site.liveApp)});
             ASSERT_TRUE(start->waitForStarted());
         }
         ASSERT_TRUE(waitUntil([&] {
@@ -402,6 +410,11 @@ protected:
     }
 
     QString trialRecord() const { return root.filePath(QStringLiteral(".Vorn-update.trial")); }
+
+    static QString manifestOf(const QString& app)
+    {
+        return QDir(app).filePath(QLatin1String(UpdateManifest::fileName));
+    }
 
     // Every version is a Vorn of this tree at its start: its program is the real one.
     void makeTheLiveProgramReal() const
