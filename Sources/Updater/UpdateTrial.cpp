@@ -16,8 +16,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
-#include <fcntl.h>
 
 namespace UpdateTrial {
 
@@ -70,11 +68,14 @@ bool workerRuns(const QJsonObject& trial)
 
 bool exchange(const QString& live, const QString& staged)
 {
-    if (::renameat2(AT_FDCWD, QFile::encodeName(live).constData(), AT_FDCWD, QFile::encodeName(staged).constData(),
-                    RENAME_EXCHANGE) == 0)
+    try {
+        UpdateInstaller::atomicSwap(live, staged);
         return true;
-    qCWarning(lcUpdater).noquote() << "Vorn updater: could not restore the previous version:" << qt_error_string(errno);
-    return false;
+    } catch (const VornError& error) {
+        qCWarning(lcUpdater).noquote() << "Vorn updater: could not restore the previous version:"
+                                       << error.description();
+        return false;
+    }
 }
 
 // The live folder holds the tried version and the staged path the previous
