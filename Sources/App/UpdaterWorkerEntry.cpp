@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -26,13 +27,38 @@ int runWorker(const Request& request)
     return UpdateInstaller::runWorker(request);
 }
 
+namespace {
+
+// A start that has run this long has shown its windows or tray item and
+// handled their first events: a crash while creating them comes sooner.
+constexpr std::chrono::seconds kSettled(3);
+
+QString ownProgram() { return QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget(); }
+
+// The application folder this program runs from; empty for a bare binary.
+QString ownAppFolder()
+{
+    const QString program = ownProgram();
+    const QString app = QDir::cleanPath(QFileInfo(program).absolutePath() + QStringLiteral("/../.."));
+    return UpdateInstaller::executableIn(app) == program ? app : QString();
+}
+
+}
+
 void restoreAfterInterruptedUpdate(char* argv[])
 {
-    const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
-    const QString app = QDir::cleanPath(QFileInfo(program).absolutePath() + QStringLiteral("/../.."));
-    if (UpdateInstaller::executableIn(app) != program || !UpdateTrial::recoverAbandoned(app))
+    const QString app = ownAppFolder();
+    if (app.isEmpty() || !UpdateTrial::recoverAbandoned(app))
         return;
-    ::execv(QFile::encodeName(program).constData(), argv);
+    ::execv(QFile::encodeName(UpdateInstaller::executableIn(app)).constData(), argv);
+}
+
+void reportCameUpAfterUpdate()
+{
+    const QString app = ownAppFolder();
+    if (app.isEmpty() || !UpdateTrial::inProgress(app))
+        return;
+    QTimer::singleShot(kSettled, QCoreApplication::instance(), [app] { UpdateTrial::confirmCameUp(app); });
 }
 
 }

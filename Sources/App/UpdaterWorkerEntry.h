@@ -29,4 +29,9 @@ int runWorker(const Request& request);
 // same arguments. Returns, having done nothing, in every other case.
 void restoreAfterInterruptedUpdate(char* argv[]);
 
+// Called once launching has made the tray item or the first window: after a
+// few seconds of the event loop, tells a waiting worker that this new version
+// came up. Does nothing unless an update of this program's folder is on trial.
+void reportCameUpAfterUpdate();
+
 }

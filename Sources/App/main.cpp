@@ -113,6 +113,9 @@ int main(int argc, char* argv[])
         delegate.handOver(forwarded, token);
     };
     delegate.applicationWillFinishLaunching();
-    QTimer::singleShot(0, &delegate, [&delegate, arguments] { delegate.applicationDidFinishLaunching(arguments); });
+    QTimer::singleShot(0, &delegate, [&delegate, arguments] {
+        delegate.applicationDidFinishLaunching(arguments);
+        UpdaterWorkerEntry::reportCameUpAfterUpdate();
+    });
     return app.exec();
 }

@@ -95,6 +95,12 @@ bool removeStagedUnlessInUse(const UpdateSite& site)
         qCInfo(lcUpdater, "Vorn: %s is in use by a running Vorn and is kept", qUtf8Printable(staged));
         return false;
     }
+    // During a trial the staged path holds the previous version, the one
+    // the worker or the next start puts back should the new one not come up.
+    if (UpdateTrial::inProgress(site.liveApp)) {
+        qCInfo(lcUpdater, "Vorn: %s is kept until the update's trial is over", qUtf8Printable(staged));
+        return false;
+    }
     removeFolder(staged);
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "Net/VORNTransportError.h"
 #include "Shared/FeedAddress.h"
+#include "Shared/Localized.h"
 #include "Shared/Log.h"
 #include "Updater/ReleasesError.h"
 
@@ -258,6 +259,30 @@ std::optional<GitHubRelease::Asset> findMatchingArchive(const QList<GitHubReleas
     if (candidates.size() == 1 && archMarkers(candidates.first().name).isEmpty())
         return candidates.first();
     return std::nullopt;
+}
+
+QString failureText(const VornError& error)
+{
+    const auto* transport = dynamic_cast<const VORNTransportError*>(&error);
+    if (!transport)
+        return error.description();
+    switch (transport->code()) {
+    case QNetworkReply::ConnectionRefusedError:
+        return localized("update.error.server_refused",
+                         "Could not connect to the update server: the connection was refused.");
+    case QNetworkReply::RemoteHostClosedError:
+        return localized("update.error.server_closed", "The update server closed the connection unexpectedly.");
+    case QNetworkReply::HostNotFoundError:
+        return localized("update.error.server_not_found", "The update server's address could not be found.");
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+        return error.description();  // they name no server
+    default:
+        return localized("update.error.server_other", "Could not reach the update server: %1")
+            .arg(transport->transportText());
+    }
 }
 
 QCoro::Task<std::optional<AvailableRelease>> check(QString currentVersion, UpdateChannel channel,

@@ -5,6 +5,8 @@
 #include "Updater/UpdateChannel.h"
 
 #include <QCoroTask>
+
+class VornError;
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -21,6 +23,11 @@ namespace ReleasesChecker {
 
 // The first page (20 entries) of the project's releases list, from the build's feed settings.
 QUrl releasesURL();
+
+// What the Status screen says of a failed check: a failure to reach the feed
+// names "the update server" (every other server there is Vorn's own); any
+// other failure reads as its description.
+QString failureText(const VornError& error);
 
 // The newest release of `channel` on the feed at `feed` when it is newer than
 // `currentVersion`, else none. Throws ReleasesError, or VORNTransportError

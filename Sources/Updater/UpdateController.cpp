@@ -234,7 +234,7 @@ QCoro::Task<> UpdateController::runCheck(bool userInitiated, quint64 generation)
         release = co_await asking;
     } catch (const VornError& error) {
         if (!superseded())
-            checkFailed(error.description(), userInitiated);
+            checkFailed(ReleasesChecker::failureText(error), userInitiated);
         co_return;
     }
     if (dropped())

@@ -3,8 +3,10 @@
 #include "Shared/AtomicFile.h"
 #include "Shared/DecimalText.h"
 #include "Shared/Log.h"
+#include "Shared/ProcessStat.h"
 #include "Shared/Utf8Text.h"
 #include "Shared/VornError.h"
+#include "Updater/InstallFolderLock.h"
 #include "Updater/InstallerError.h"
 #include "Updater/UpdateManifest.h"
 #include "Updater/UpdateTrial.h"
@@ -23,6 +25,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <functional>
 #include <thread>
 #include <unistd.h>
 
@@ -53,14 +56,17 @@ bool userManagerRuns()
            QFileInfo::exists(QDir(QString::fromLocal8Bit(runtime)).filePath(QStringLiteral("systemd/private")));
 }
 
-bool isZombie(qint32 pid)
+// Asks `done` at once and then every 100 ms until it holds or `timeout` is up.
+bool pollUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = stat.readAll();
-    const qsizetype end = line.lastIndexOf(')');  // the command name may hold anything
-    return end >= 0 && line.mid(end + 1).trimmed().startsWith('Z');
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
 }
 
 // Starts `command` outside this process's tree: as the transient unit `unit`
@@ -188,15 +194,10 @@ std::optional<WorkerRequest> workerRequest(const QStringList& arguments)
 
 bool waitForProcessExit(qint32 pid, std::chrono::milliseconds timeout)
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
+    return pollUntil([pid] {
         errno = 0;
-        if ((::kill(pid, 0) != 0 && errno == ESRCH) || isZombie(pid))
-            return true;
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+        return (::kill(pid, 0) != 0 && errno == ESRCH) || ProcessStat::isZombie(pid);
+    }, timeout);
 }
 
 namespace {
@@ -238,16 +239,14 @@ void relaunch(const QString& app)
     }
 }
 
+bool waitForComingUp(const QString& liveApp, std::chrono::milliseconds timeout)
+{
+    return pollUntil([&liveApp] { return UpdateTrial::cameUp(liveApp); }, timeout);
+}
+
 bool waitForInstanceLock(const QString& lockPath, std::chrono::milliseconds timeout)
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        if (InstanceLock::isHeld(lockPath))
-            return true;
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    return pollUntil([&lockPath] { return InstanceLock::isHeld(lockPath); }, timeout);
 }
 
 namespace {
@@ -266,7 +265,9 @@ void relaunchIgnoringFailure(const QString& app)
     }
 }
 
-// Starts the new version at the live path and waits for it to hold the lock.
+// Starts the new version at the live path and waits for its word that it came
+// up. The instance lock proves nothing: a start takes it before its display,
+// its windows or its event loop, and may still crash in any of them.
 bool newVersionCameUp(const WorkerRequest& request, const WorkerOptions& options)
 {
     try {
@@ -275,8 +276,7 @@ bool newVersionCameUp(const WorkerRequest& request, const WorkerOptions& options
         logFailure(error.description());
         return false;
     }
-    const QString lock = options.instanceLock.isEmpty() ? InstanceLock::path() : options.instanceLock;
-    if (waitForInstanceLock(lock, options.newInstanceWait))
+    if (waitForComingUp(request.liveApp, options.newInstanceWait))
         return true;
     logFailure(QStringLiteral("the new version did not start within %1 s").arg(options.newInstanceWait.count() / 1000.0));
     return false;
@@ -305,7 +305,13 @@ int runWorker(const WorkerRequest& request, WorkerOptions options)
         relaunchIgnoringFailure(request.liveApp);
         return 1;
     }
-    if (newVersionCameUp(request, options)) {
+    const bool cameUp = newVersionCameUp(request, options);
+    // Under the folder's lock the new version cannot report in between the
+    // last look at the record and the swap back.
+    std::optional<InstallFolderLock> lock;
+    if (!cameUp)
+        lock.emplace(request.liveApp);
+    if (cameUp || UpdateTrial::cameUp(request.liveApp)) {
         if (UpdateTrial::failedVersion(request.liveApp) == tried)
             UpdateTrial::forgetFailed(request.liveApp);  // it starts here after all
         UpdateTrial::end(request.liveApp);
@@ -323,6 +329,7 @@ int runWorker(const WorkerRequest& request, WorkerOptions options)
         logFailure(error.description());
     }
     UpdateTrial::end(request.liveApp);
+    lock.reset();
     relaunchIgnoringFailure(request.liveApp);
     return 1;
 }

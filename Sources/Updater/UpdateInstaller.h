@@ -54,18 +54,21 @@ void validateBundlePaths(const QString& liveApp, const QString& stagedApp);
 
 struct WorkerOptions {
     std::chrono::milliseconds parentWait = std::chrono::seconds(60);
-    // How long the started new version has to take the single-instance lock.
+    // How long the started new version has to report that it came up.
     std::chrono::milliseconds newInstanceWait = std::chrono::seconds(30);
-    QString instanceLock;  // the lock's file; empty: InstanceLock::path()
 };
 
 // Waits for the parent to end, swaps, starts the new application and waits
-// for it to take the single-instance lock. 0 after a completed update, 1
+// for its word in the trial record that it came up. 0 after a completed update, 1
 // after any failure. While the parent still runs at the end of the wait
 // nothing is swapped or started; after a failed swap the application at the
 // live path is started once more; a new version that cannot be started or
 // does not come up in time is swapped back out and the previous one started.
 int runWorker(const WorkerRequest& request, WorkerOptions options = {});
+
+// True once the version at `liveApp` has reported in the trial record that it
+// came up (UpdateTrial::confirmCameUp), polling every 100 ms.
+bool waitForComingUp(const QString& liveApp, std::chrono::milliseconds timeout);
 
 // True once the single-instance lock at `lockPath` is held, polling every 100 ms.
 bool waitForInstanceLock(const QString& lockPath, std::chrono::milliseconds timeout);

@@ -7,6 +7,9 @@
 #include <QProcess>
 #include <QSysInfo>
 #include <QUuid>
+#include <QHash>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -43,10 +46,48 @@ QByteArray programText(ReleaseSigner::Program program, const QString& version, c
         text += "echo \"" + version.toUtf8() + " $*\" >> '" + marker.toUtf8() + "'\n";
     if (program == ReleaseSigner::Program::quits)
         return text;
-    // As Vorn does: the single-instance lock in the application-data folder.
-    return text + "lock=\"${XDG_DATA_HOME:-$HOME/.local/share}/Vorn/instance.lock\"\n"
+    // As Vorn does: its word that it came up in the trial record beside its
+    // folder, under the install folder's lock, and the single-instance lock in
+    // the application-data folder.
+    return text + "folder=$(cd \"${0%/*}/../../..\" && pwd)\n"
+                  "[ -e \"$folder/.Vorn-update.trial\" ] && flock \"$folder\" python3 -c '\n"
+                  "import json, os, sys\n"
+                  "path = sys.argv[1]\n"
+                  "trial = json.load(open(path))\n"
+                  "trial[\"came_up\"] = True\n"
+                  "open(path + \".new\", \"w\").write(json.dumps(trial))\n"
+                  "os.replace(path + \".new\", path)' \"$folder/.Vorn-update.trial\"\n"
+                  "lock=\"${XDG_DATA_HOME:-$HOME/.local/share}/Vorn/instance.lock\"\n"
                   "mkdir -p \"${lock%/*}\"\n"
                   "exec flock --no-fork \"$lock\" sleep 10\n";
+}
+
+bool isThisTreesVorn(ReleaseSigner::Program program)
+{
+    using Program = ReleaseSigner::Program;
+    return program == Program::vorn || program == Program::vornExitsAtOnce ||
+           program == Program::vornAbortsAfterTheLock || program == Program::vornAbortsInTheLoop;
+}
+
+// The built program, linked in where the file system allows it (it is large),
+// and for a failing one the failure its start reads from the folder.
+void writeThisTreesVorn(const QString& folder, ReleaseSigner::Program program)
+{
+    using Program = ReleaseSigner::Program;
+    const QDir app(folder);
+    const QString executable = app.filePath(QStringLiteral("Contents/MacOS/vorn"));
+    const QString built = program == Program::vorn ? QStringLiteral(VORN_BUNDLE_DIR "/Contents/MacOS/vorn")
+                                                   : QStringLiteral(VORN_UPDATER_FAULTY_VORN);
+    QDir().mkpath(QFileInfo(executable).absolutePath());
+    QFile::remove(executable);
+    if (::link(QFile::encodeName(built).constData(), QFile::encodeName(executable).constData()) != 0) {
+        ASSERT_TRUE(QFile::copy(built, executable)) << executable.toStdString();
+    }
+    static const QHash<Program, QByteArray> faults {{Program::vornExitsAtOnce, "exits-at-once"},
+                                                    {Program::vornAbortsAfterTheLock, "aborts-after-the-lock"},
+                                                    {Program::vornAbortsInTheLoop, "aborts-in-the-event-loop"}};
+    if (faults.contains(program))
+        write(app.filePath(QStringLiteral("Contents/Resources/fault.txt")), faults.value(program));
 }
 
 }
@@ -89,7 +130,9 @@ void ReleaseSigner::writeApp(const QString& folder, const QString& version, cons
     const auto mode = program == Program::notExecutable
         ? QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther
         : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-    if (program != Program::missing)
+    if (isThisTreesVorn(program))
+        writeThisTreesVorn(folder, program);
+    else if (program != Program::missing)
         write(executable, programText(program, version, marker), mode);
     write(app.filePath(QStringLiteral("Contents/Resources/about.txt")), "Vorn " + version.toUtf8() + "\n");
     QDir().mkpath(app.filePath(QStringLiteral("Contents/MacOS")));

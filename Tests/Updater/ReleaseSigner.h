@@ -15,11 +15,17 @@ public:
     // The program an application folder carries at Contents/MacOS/vorn. Each
     // kind answers `--version` with the folder's version except `silent`.
     enum class Program {
-        runs,           // when started: appends "<version> <arguments>" to the marker, holds the instance lock for 10 s
+        runs,           // when started: appends "<version> <arguments>" to the marker, reports that it came up
+                        // (as Vorn does, into an update's trial record) and holds the instance lock for 10 s
         quits,          // when started: appends to the marker and ends at once, never taking the lock
         silent,         // ends at once with nothing said, whatever it is asked
         notExecutable,  // the program of `runs`, mode 0644
         missing,        // no program at all
+        // This tree's Vorn, which answers `--version` with the build's own version:
+        vorn,                   // the application as built
+        vornExitsAtOnce,        // exits 1 as soon as it creates its application object
+        vornAbortsAfterTheLock, // aborts 1.5 s after it took the single-instance lock
+        vornAbortsInTheLoop,    // aborts once its event loop has run for a second
     };
 
     ReleaseSigner();

@@ -1,6 +1,8 @@
 #include "ReleaseSigner.h"
+#include "Net/VORNTransportError.h"
 
 #include "Support/DevServer.h"
+#include "Support/FreePort.h"
 #include "Support/RunTask.h"
 #include "Support/TestFiles.h"
 #include "AppView/ViewModels/Status/StatusUpdatesVM.h"
@@ -405,6 +407,30 @@ TEST_F(UpdateControllerTest, theRecordOfAVersionThatDidNotStartEndsWhenThatVersi
     EXPECT_FALSE(updates->lastError());
     EXPECT_FALSE(updates->notice());
     EXPECT_EQ(notices, 0);
+}
+
+// A check that reaches no feed says so of the update server, while the same
+// failure of a request to Vorn's own server keeps its words.
+TEST_F(UpdateControllerTest, aCheckThatReachesNoFeedNamesTheUpdateServer)
+{
+    QUrl feed(QStringLiteral("http://127.0.0.1:%1/repos/vorn-app/vorn/releases").arg(freeLoopbackPort()));
+    UpdateController updates(UpdateController::Options {prefsPath, QStringLiteral("1.0.0"), site, feed});
+    updates.checkForUpdates();
+    ASSERT_TRUE(waitUntil([&] { return updates.lastError().has_value(); }));
+
+    const struct {
+        const char* where;
+        QString said;
+        const char* expected;
+    } lines[] = {
+        {"the check", *updates.lastError(), "Could not connect to the update server: the connection was refused."},
+        {"the check's state", updates.state().failureReason,
+         "Could not connect to the update server: the connection was refused."},
+        {"Vorn's own server", VORNTransportError(QNetworkReply::ConnectionRefusedError, {}).description(),
+         "Could not connect to the server: the connection was refused."},
+    };
+    for (const auto& line : lines)
+        EXPECT_EQ(line.said, QLatin1String(line.expected)) << line.where;
 }
 
 // A folder laid out as the development build lays it out (its Python runtime a

@@ -400,26 +400,43 @@ TEST_F(UpdateStaging, aStagedFolderMatchesOnlyItsExactVersionAndUnchangedFiles)
 struct CleanupCase {
     const char* staged;
     bool keepPending;
+    bool onTrial;  // an update's trial record lies beside the live folder
     bool kept;
 };
 
+void PrintTo(const CleanupCase& c, std::ostream* os)
+{
+    *os << c.staged << (c.keepPending ? " pending" : "") << (c.onTrial ? " on trial" : "");
+}
+
 class LaunchCleanup : public UpdateStaging, public testing::WithParamInterface<CleanupCase> {};
 
-TEST_P(LaunchCleanup, keepsOnlyANewerStagedFolderWhileChecksAreOn)
+TEST_P(LaunchCleanup, keepsANewerStagedFolderWhileChecksAreOnAndThePreviousVersionDuringATrial)
 {
     signer.makeApp(site.stagedApp(), QLatin1String(GetParam().staged));
     TestFiles::writeText(QDir(site.jobsFolder).filePath(QStringLiteral("app.vorn.updater.x.json")), "{}");
+    if (GetParam().onTrial)
+        TestFiles::writeText(QDir(install.path()).filePath(QStringLiteral(".Vorn-update.trial")),
+                             R"({"worker": 4242, "tried": "1.0.0", "previous": "0.9.0"})");
 
     AppUpdater::cleanupStaged(site, QStringLiteral("1.0.0"), GetParam().keepPending);
 
     EXPECT_FALSE(QFileInfo::exists(site.jobsFolder));
-    EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(site.stagedApp()) == GetParam().kept; }));
+    const auto removed = [&] { return !QFileInfo::exists(site.stagedApp()); };
+    if (GetParam().kept)
+        EXPECT_FALSE(waitUntil(removed, std::chrono::milliseconds(500)));
+    else
+        EXPECT_TRUE(waitUntil(removed));
     EXPECT_TRUE(QFileInfo::exists(site.liveApp));
 }
 
 INSTANTIATE_TEST_SUITE_P(Staged, LaunchCleanup,
-                         testing::Values(CleanupCase {"1.1.0", true, true}, CleanupCase {"1.1.0", false, false},
-                                         CleanupCase {"1.0.0", true, false}, CleanupCase {"0.9.0", true, false}));
+                         testing::Values(CleanupCase {"1.1.0", true, false, true},
+                                         CleanupCase {"1.1.0", false, false, false},
+                                         CleanupCase {"1.0.0", true, false, false},
+                                         CleanupCase {"0.9.0", true, false, false},
+                                         CleanupCase {"0.9.0", true, true, true},
+                                         CleanupCase {"0.9.0", false, true, true}));
 
 // The kept previous version at the staged path may be running again: the
 // launch housekeeping leaves it alone until no program runs from it, also

@@ -6,9 +6,12 @@
 #include "Updater/InstallerError.h"
 #include "Config/InstanceLock.h"
 #include "Updater/UpdateInstaller.h"
+#include "Updater/UpdateManifest.h"
 #include "Updater/UpdateTrial.h"
 
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QJsonArray>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -18,6 +21,8 @@
 #include <variant>
 
 #include <csignal>
+#include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -165,47 +170,87 @@ TEST_F(TemporaryInstall, theWorkerWaitsForItsParentSwapsAndStartsTheNewVersion)
     EXPECT_EQ(started(), QStringList {QStringLiteral("2.0.0 ")});
 }
 
-struct FailedStartCase {
+struct TrialCase {
     const char* name;
-    ReleaseSigner::Program program;
-    QStringList started;  // the marker's lines: what was started, in order
+    ReleaseSigner::Program newVersion;
+    bool staysLive;
 };
 
-void PrintTo(const FailedStartCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TrialCase& c, std::ostream* os) { *os << c.name; }
 
-class NewVersionThatDoesNotComeUp : public TemporaryInstall, public testing::WithParamInterface<FailedStartCase> {};
+class NewVersionThatDoesNotComeUp : public TemporaryInstall, public testing::WithParamInterface<TrialCase> {
+protected:
+    void SetUp() override { stageProgram(GetParam().newVersion); }
 
-// A staged version that passed every check may still not start here: the
-// worker gives it a bounded time to take the single-instance lock, then puts
-// the previous version back and starts that one.
-TEST_P(NewVersionThatDoesNotComeUp, isSwappedBackOutAndThePreviousVersionStarted)
+    // The previous version's program, wherever its folder lies now.
+    bool previousVersionIsWhole() const
+    {
+        for (const QString& app : {site.liveApp, site.stagedApp()}) {
+            if (versionAt(app) == QStringLiteral("Vorn 1.0.0"))
+                return QFileInfo(UpdateInstaller::executableIn(app)).isExecutable();
+        }
+        return false;
+    }
+};
+
+// A staged version that passed every check may still not start here: it may
+// crash while it makes its windows, after it took the single-instance lock,
+// or once its event loop runs. Only a version that says it came up stays;
+// any other is swapped back out, remembered, and the previous one started.
+TEST_P(NewVersionThatDoesNotComeUp, staysLiveOnlyOnceItHasReallyStarted)
 {
-    stageProgram(GetParam().program);
-    const UpdateInstaller::WorkerRequest request {qint32(::getpid()) + 100000, site.liveApp, site.stagedApp()};
+    QProcess worker;
+    worker.start(QStringLiteral(VORN_BUNDLE_DIR "/Contents/MacOS/vorn"),
+                 {kFlag, QString::number(::getpid() + 100000), site.liveApp, site.stagedApp()});
+    ASSERT_TRUE(worker.waitForFinished(90000));
+    const bool cameUp = GetParam().staysLive;
+    EXPECT_EQ(worker.exitCode(), cameUp ? 0 : 1) << worker.readAllStandardError().toStdString();
 
-    UpdateInstaller::WorkerOptions options;
-    options.newInstanceWait = 1500ms;
-    EXPECT_EQ(UpdateInstaller::runWorker(request, options), 1);
-
-    EXPECT_EQ(versionAt(site.liveApp), QStringLiteral("Vorn 1.0.0"));
-    EXPECT_EQ(versionAt(site.stagedApp()), QStringLiteral("Vorn 2.0.0"));
-    EXPECT_TRUE(waitUntil([&] { return startedSoFar() == GetParam().started; }, 10s))
-        << startedSoFar().join(u'|').toStdString();
-    EXPECT_TRUE(UpdateInstaller::waitForInstanceLock(InstanceLock::path(), 10s));
+    EXPECT_EQ(versionAt(site.liveApp), cameUp ? QStringLiteral("Vorn 2.0.0") : QStringLiteral("Vorn 1.0.0"));
+    EXPECT_TRUE(previousVersionIsWhole());
+    EXPECT_FALSE(QFileInfo::exists(root.filePath(QStringLiteral(".Vorn-update.trial"))));
     // Remembered, so the next start neither keeps it staged nor offers it again by itself.
-    EXPECT_EQ(UpdateTrial::failedVersion(site.liveApp), QStringLiteral("2.0.0"));
+    EXPECT_EQ(UpdateTrial::failedVersion(site.liveApp),
+              cameUp ? std::nullopt : std::optional(QStringLiteral("2.0.0")));
+    if (cameUp) {
+        QProcess quit;  // as the desktop entry's Quit does
+        quit.start(UpdateInstaller::executableIn(site.liveApp), {QStringLiteral("--quit")});
+        ASSERT_TRUE(quit.waitForFinished(30000));
+    } else {
+        EXPECT_TRUE(waitUntil([&] { return startedSoFar().contains(QStringLiteral("1.0.0 ")); }, 10s))
+            << startedSoFar().join(u'|').toStdString();
+    }
+    EXPECT_TRUE(waitUntil([] { return !InstanceLock::isHeld(InstanceLock::path()); }, 30s));
 }
+
+using Program = ReleaseSigner::Program;
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, NewVersionThatDoesNotComeUp,
-    testing::Values(FailedStartCase {"exits_at_once", ReleaseSigner::Program::quits, {"2.0.0 ", "1.0.0 "}},
-                    FailedStartCase {"missing", ReleaseSigner::Program::missing, {"1.0.0 "}},
-                    FailedStartCase {"not_executable", ReleaseSigner::Program::notExecutable, {"1.0.0 "}}),
+    testing::Values(TrialCase {"starts_normally", Program::vorn, true},
+                    TrialCase {"exits_1_at_once", Program::vornExitsAtOnce, false},
+                    TrialCase {"aborts_1_5_s_after_the_lock", Program::vornAbortsAfterTheLock, false},
+                    TrialCase {"aborts_after_the_event_loop_starts", Program::vornAbortsInTheLoop, false},
+                    TrialCase {"exits_without_the_lock", Program::quits, false},
+                    TrialCase {"missing", Program::missing, false},
+                    TrialCase {"not_executable", Program::notExecutable, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Where a SIGKILL (a logout ends every process at once) meets the real worker:
 // strace holds it for a few seconds at one step, and the test kills it there.
-enum class KillPoint { none, afterTheRecord, insideTheFirstExchange, duringTheWait, afterTheSwapBack };
+// The last three meet the starts after a worker was killed: two at once, one
+// killed inside its own exchange, and one that finds the worker's pid taken by
+// another process.
+enum class KillPoint {
+    none,
+    afterTheRecord,
+    insideTheFirstExchange,
+    duringTheWait,
+    afterTheSwapBack,
+    twoStartsAtOnce,
+    insideTheRecoveryExchange,
+    workerPidTakenByAnother,
+};
 
 struct RecoveryCase {
     const char* name;
@@ -224,7 +269,7 @@ protected:
         static const QHash<KillPoint, const char*> injections {
             {KillPoint::afterTheRecord, "inject=rename,linkat:delay_exit=8000000:when=1"},
             {KillPoint::insideTheFirstExchange, "inject=renameat2:delay_enter=8000000:when=1"},
-            {KillPoint::duringTheWait, "inject=flock:delay_enter=8000000:when=1"},
+            {KillPoint::duringTheWait, "inject=clock_nanosleep:delay_enter=8000000:when=1"},
             {KillPoint::afterTheSwapBack, "inject=renameat2:delay_exit=8000000:when=2"},
         };
         QStringList arguments {QStringLiteral("-qq"), QStringLiteral("-o"), QStringLiteral("/dev/null")};
@@ -245,16 +290,131 @@ protected:
         case KillPoint::insideTheFirstExchange:
             return syscall.startsWith("316 ");  // renameat2
         case KillPoint::duringTheWait:
-            return newVersionRan && syscall.startsWith("73 ");  // flock
+            return newVersionRan && syscall.startsWith("230 ");  // clock_nanosleep between its looks at the record
         case KillPoint::afterTheSwapBack:
             return newVersionRan && versionAt(site.liveApp) == QStringLiteral("Vorn 1.0.0");
-        case KillPoint::none:
+        default:
             break;
         }
         return false;
     }
 
+    static bool meetsTheStarts(KillPoint point) { return point >= KillPoint::twoStartsAtOnce; }
+
+    // What a worker killed during the wait leaves: 2.0.0 (of `newVersion`)
+    // live, 1.0.0 (which only notes that it started) at the staged path, and
+    // the record naming `worker`.
+    void leaveAnAbandonedTrial(Program newVersion, qint64 worker, const char* startTime)
+    {
+        stageProgram(newVersion);
+        QDir(site.liveApp).removeRecursively();
+        signer.writeApp(site.liveApp, QStringLiteral("1.0.0"), marker, Program::quits);
+        signer.signManifest(site.liveApp, QStringLiteral("1.0.0"));
+        UpdateInstaller::atomicSwap(site.liveApp, site.stagedApp());
+        writeTrialRecord(worker, startTime);
+    }
+
+    void writeTrialRecord(qint64 worker, const char* startTime) const
+    {
+        QJsonObject record {{QStringLiteral("worker"), worker},
+                            {QStringLiteral("tried"), QStringLiteral("2.0.0")},
+                            {QStringLiteral("previous"), QStringLiteral("1.0.0")}};
+        if (startTime)
+            record.insert(QStringLiteral("worker_start_time"), QLatin1String(startTime));
+        TestFiles::writeText(trialRecord(), QJsonDocument(record).toJson());
+    }
+
+    // The pid of a process that has ended and been reaped.
+    static qint64 endedProcess()
+    {
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(0);
+        ::waitpid(child, nullptr, 0);
+        return child;
+    }
+
+    // Two starts of the live program let go at the same moment: each waits
+    // on a shared lock of a file the test holds exclusively, then execs it,
+    // with every step on the trial record and the two manifests held 300 ms
+    // (a slow disk), so that both read them together.
+    void startTwoAtOnce()
+    {
+        const QString barrier = root.filePath(QStringLiteral("barrier"));
+        TestFiles::writeText(barrier, "");
+        QFile held(barrier);
+        ASSERT_TRUE(held.open(QIODevice::ReadOnly));
+        ASSERT_EQ(::flock(held.handle(), LOCK_EX), 0);
+        QProcess first;
+        QProcess second;
+        for (QProcess* start : {&first, &second}) {
+            start->start(QStringLiteral("flock"),
+                         {QStringLiteral("--no-fork"), QStringLiteral("--shared"), barrier, QStringLiteral("strace"),
+                          QStringLiteral("-qq"), QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-P"),
+                          trialRecord(), QStringLiteral("-P"), manifestOf(site.liveApp), QStringLiteral("-P"),
+                          manifestOf(site.stagedApp()), QStringLiteral("-e"),
+                          QStringLiteral("inject=all:delay_exit=300000"),
+                          UpdateInstaller::executableIn(site.liveApp)});
+            ASSERT_TRUE(start->waitForStarted());
+        }
+        ASSERT_TRUE(waitUntil([&] {
+            return TestFiles::readText(QStringLiteral("/proc/%1/syscall").arg(first.processId())).startsWith("73 ") &&
+                   TestFiles::readText(QStringLiteral("/proc/%1/syscall").arg(second.processId())).startsWith("73 ");
+        }));
+        held.close();
+        EXPECT_TRUE(first.waitForFinished(30000));
+        EXPECT_TRUE(second.waitForFinished(30000));
+    }
+
+    // A start under strace, held inside its exchange and killed there.
+    void killAStartInsideItsExchange()
+    {
+        QProcess strace;
+        strace.start(QStringLiteral("strace"),
+                     {QStringLiteral("-qq"), QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-e"),
+                      QStringLiteral("inject=renameat2:delay_enter=8000000:when=1"),
+                      UpdateInstaller::executableIn(site.liveApp)});
+        ASSERT_TRUE(strace.waitForStarted());
+        qint64 start = 0;
+        ASSERT_TRUE(waitUntil([&] {
+            start = TestFiles::readText(QStringLiteral("/proc/%1/task/%1/children").arg(strace.processId()))
+                        .trimmed().toLongLong();
+            return start > 1 &&
+                   TestFiles::readText(QStringLiteral("/proc/%1/syscall").arg(start)).startsWith("316 ");
+        }, 30s));
+        ::kill(pid_t(start), SIGKILL);
+        ASSERT_TRUE(strace.waitForFinished(30000));
+    }
+
+    // The starts of the row after a worker was killed.
+    void meetTheStarts()
+    {
+        switch (GetParam().kill) {
+        case KillPoint::twoStartsAtOnce:
+            for (int run = 0; run < 20; ++run) {
+                if (run > 0) {  // as the last run began
+                    UpdateInstaller::atomicSwap(site.liveApp, site.stagedApp());
+                    writeTrialRecord(endedProcess(), nullptr);
+                }
+                startTwoAtOnce();
+                ASSERT_EQ(versionAt(site.liveApp), QStringLiteral("Vorn 1.0.0")) << "run " << run;
+                ASSERT_FALSE(QFileInfo::exists(trialRecord())) << "run " << run;
+            }
+            break;
+        case KillPoint::insideTheRecoveryExchange:
+            killAStartInsideItsExchange();
+            break;
+        default:
+            break;
+        }
+    }
+
     QString trialRecord() const { return root.filePath(QStringLiteral(".Vorn-update.trial")); }
+
+    static QString manifestOf(const QString& app)
+    {
+        return QDir(app).filePath(QLatin1String(UpdateManifest::fileName));
+    }
 
     // Every version is a Vorn of this tree at its start: its program is the real one.
     void makeTheLiveProgramReal() const
@@ -263,10 +423,38 @@ protected:
         QFile::remove(program);
         ASSERT_EQ(::link(VORN_BUNDLE_DIR "/Contents/MacOS/vorn", QFile::encodeName(program).constData()), 0);
     }
+
+    // The next start of this tree's Vorn from the live folder, which quits at once.
+    void theNextStartLeaves(const char* liveVersion) const
+    {
+        makeTheLiveProgramReal();
+        QProcess next;
+        next.start(UpdateInstaller::executableIn(site.liveApp), {QStringLiteral("--quit")});
+        ASSERT_TRUE(next.waitForFinished(30000)) << next.readAllStandardError().toStdString();
+
+        EXPECT_EQ(versionAt(site.liveApp), QLatin1String(liveVersion));
+        EXPECT_FALSE(QFileInfo::exists(trialRecord()));
+    }
 };
 
 TEST_P(InterruptedUpdate, theNextStartRunsThePreviousVersionUnlessTheNewOneHadStarted)
 {
+    if (meetsTheStarts(GetParam().kill)) {
+        QProcess other;  // holds the pid the record names, once it is not the worker's
+        other.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+        ASSERT_TRUE(other.waitForStarted());
+        if (GetParam().kill == KillPoint::workerPidTakenByAnother)
+            leaveAnAbandonedTrial(GetParam().newVersion, other.processId(), "1");
+        else
+            leaveAnAbandonedTrial(GetParam().newVersion, endedProcess(), nullptr);
+        meetTheStarts();
+        if (HasFatalFailure())
+            return;
+        theNextStartLeaves(GetParam().liveAfterNextStart);
+        other.kill();
+        other.waitForFinished();
+        return;
+    }
     makeTheLiveProgramReal();  // the old version
     stageProgram(GetParam().newVersion);
     // The lock's file as any earlier start leaves it, so the worker's wait probes it.
@@ -288,16 +476,8 @@ TEST_P(InterruptedUpdate, theNextStartRunsThePreviousVersionUnlessTheNewOneHadSt
     // A new version that started holds the lock for its 10 s: let it end first.
     ASSERT_TRUE(waitUntil([] { return !InstanceLock::isHeld(InstanceLock::path()); }, 20s));
 
-    makeTheLiveProgramReal();
-    QProcess next;
-    next.start(UpdateInstaller::executableIn(site.liveApp), {QStringLiteral("--quit")});
-    ASSERT_TRUE(next.waitForFinished(30000)) << next.readAllStandardError().toStdString();
-
-    EXPECT_EQ(versionAt(site.liveApp), QLatin1String(GetParam().liveAfterNextStart));
-    EXPECT_FALSE(QFileInfo::exists(trialRecord()));
+    theNextStartLeaves(GetParam().liveAfterNextStart);
 }
-
-using Program = ReleaseSigner::Program;
 
 INSTANTIATE_TEST_SUITE_P(
     KillPoints, InterruptedUpdate,
@@ -311,7 +491,13 @@ INSTANTIATE_TEST_SUITE_P(
                     RecoveryCase {"during_the_wait_starts", KillPoint::duringTheWait, Program::runs, "Vorn 1.0.0"},
                     RecoveryCase {"during_the_wait_exits", KillPoint::duringTheWait, Program::quits, "Vorn 1.0.0"},
                     RecoveryCase {"after_the_swap_back_exits", KillPoint::afterTheSwapBack, Program::quits,
-                                  "Vorn 1.0.0"}),
+                                  "Vorn 1.0.0"},
+                    RecoveryCase {"two_starts_at_once_exits", KillPoint::twoStartsAtOnce, Program::vornExitsAtOnce,
+                                  "Vorn 1.0.0"},
+                    RecoveryCase {"a_start_killed_inside_its_exchange_exits", KillPoint::insideTheRecoveryExchange,
+                                  Program::vornExitsAtOnce, "Vorn 1.0.0"},
+                    RecoveryCase {"the_workers_pid_taken_by_another_exits", KillPoint::workerPidTakenByAnother,
+                                  Program::vornExitsAtOnce, "Vorn 1.0.0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TemporaryInstall, theInstanceLockIsHeldOnlyWhileAProcessHoldsIt)

@@ -87,13 +87,27 @@ protected:
 
 }
 
+// Every state with and without the notice of a release that did not start:
+// the notice stands on its own line above the state's usual second line,
+// which it leaves as it is, drawn as a warning.
 TEST_F(StatusUpdatesSectionTest, TheStatusRowFollowsEveryStateOfTheController)
 {
     StatusUpdatesSection section(*app.services);
+    section.show();
+    const QString failedRelease = QStringLiteral("Vorn 2.0.0 could not start on this computer and was not installed.");
+    for (const std::optional<QString>& notice : {std::optional<QString>(), std::optional(failedRelease)})
     for (const StateCase& c : stateCases()) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.name) + (notice ? " with the notice" : ""));
+        updates.setNotice(notice);
         updates.setLastError(c.error);
         updates.setState(c.state);
+        QCoreApplication::processEvents();  // the layout places the lines
+        EXPECT_EQ(section.noticeLine()->isVisible(), notice.has_value());
+        if (notice) {
+            EXPECT_EQ(section.noticeLine()->text(), *notice);
+            EXPECT_EQ(section.noticeLine()->currentColor(), vornTheme().redDot);
+            EXPECT_LT(section.noticeLine()->geometry().bottom(), section.secondaryLine()->geometry().top());
+        }
         EXPECT_EQ(section.primaryLine()->text(), c.primary);
         EXPECT_EQ(section.secondaryLine()->text(), c.secondary);
         EXPECT_EQ(section.actionButton()->text(), c.button);
@@ -190,24 +204,35 @@ TEST_F(StatusUpdatesSectionTest, ABuildWithoutTheReleaseKeySaysItCannotVerifyUpd
     updates.verifies = true;
 }
 
-// A release that did not start here is a notice above the usual line, not a failed check.
+// A release that did not start here is a notice above the usual line, not a
+// failed check, and it stays while a check fails.
 TEST_F(StatusUpdatesSectionTest, AReleaseThatDidNotStartIsANoticeNotAFailedCheck)
 {
-    const QString notice = QStringLiteral("Vorn 2.1.0 could not start on this computer and was not installed.");
-    StatusUpdatesSection section(*app.services);
-    updates.setState(UpdateCheckState::idle());
+    const QString notice = QStringLiteral("Vorn 2.0.0 could not start on this computer and was not installed.");
     updates.setNotice(notice);
-    EXPECT_EQ(section.primaryLine()->text(), QStringLiteral("Vorn is up to date"));
-    EXPECT_EQ(section.secondaryLine()->text(), notice + QStringLiteral("\nNever checked"));
-    EXPECT_EQ(section.secondaryLine()->currentColor(), vornTheme().textSecondary);
-    for (const Look& look : {Look{"light", Appearance::Scheme::light, false}, Look{"dark", Appearance::Scheme::dark, false}}) {
-        Appearance appearance(look.scheme, false);
-        SectionHost host;
-        host.place(new StatusUpdatesSection(*app.services));
-        host.render(720, QStringLiteral("status-updates-notice-%1").arg(QLatin1String(look.name)));
+    const QString refused = QStringLiteral("Could not connect to the update server: the connection was refused.");
+    const struct {
+        const char* name;
+        UpdateCheckState state;
+        std::optional<QString> error;
+    } looks[] = {{"available", UpdateCheckState::available(AppViewFixture::offer("2.0.0")), std::nullopt},
+                 {"failed", UpdateCheckState::failedCheck(QDateTime::currentDateTime()), refused}};
+    for (const auto& shown : looks) {
+        updates.setState(shown.state);
+        updates.setLastError(shown.error);
+        for (const Look& look : {Look{"light", Appearance::Scheme::light, false}, Look{"dark", Appearance::Scheme::dark, false}}) {
+            Appearance appearance(look.scheme, false);
+            SectionHost host;
+            auto* section = new StatusUpdatesSection(*app.services);
+            host.place(section);
+            host.render(720, QStringLiteral("status-updates-notice-%1-%2").arg(QLatin1String(shown.name),
+                                                                             QLatin1String(look.name)));
+            EXPECT_EQ(section->noticeLine()->text(), notice);
+            EXPECT_EQ(section->noticeLine()->currentColor(), vornTheme().redDot);
+        }
     }
     updates.setNotice(std::nullopt);
-    EXPECT_EQ(section.secondaryLine()->text(), QStringLiteral("Never checked"));
+    updates.setLastError(std::nullopt);
 }
 
 TEST_F(StatusUpdatesSectionTest, RendersInLightAndDark)

@@ -37,8 +37,10 @@ StatusUpdatesSection::StatusUpdatesSection(AppServices& services, QWidget* paren
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(2);
     primary = new ThemeText(QString(), themeFont(13, QFont::Medium), themeColor(&VORNTheme::text));
+    notice = new ThemeText(QString(), themeFont(11), themeColor(&VORNTheme::redDot));
     secondary = new ThemeText(QString(), themeFont(11), themeColor(&VORNTheme::textSecondary));
     lines->addWidget(primary);
+    lines->addWidget(notice);
     lines->addWidget(secondary);
     line->addLayout(lines, 1);
     line->addSpacing(8);
@@ -86,6 +88,9 @@ StatusUpdatesSection::StatusUpdatesSection(AppServices& services, QWidget* paren
 void StatusUpdatesSection::showState()
 {
     primary->setText(vm->primaryLine());
+    const std::optional<QString> warning = vm->notice();
+    notice->setText(warning.value_or(QString()));
+    notice->setVisible(warning.has_value());
     secondary->setText(vm->secondaryLine());
     secondary->setColor(vm->secondaryIsError() ? readableColor(&VORNTheme::redDot)
                                                : themeColor(&VORNTheme::textSecondary));

@@ -19,6 +19,7 @@ public:
 
     StatusUpdatesVM& viewModel() const { return *vm; }
     ThemeText* primaryLine() const { return primary; }
+    ThemeText* noticeLine() const { return notice; }
     ThemeText* secondaryLine() const { return secondary; }
     VORNButton* actionButton() const { return action; }
     Popup* channelPicker() const { return channel; }
@@ -31,6 +32,7 @@ private:
 
     StatusUpdatesVM* vm = nullptr;
     ThemeText* primary = nullptr;
+    ThemeText* notice = nullptr;
     ThemeText* secondary = nullptr;
     VORNButton* action = nullptr;
     Popup* channel = nullptr;

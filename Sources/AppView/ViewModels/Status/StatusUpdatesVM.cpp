@@ -55,7 +55,7 @@ QString StatusUpdatesVM::secondaryLine() const
             const QString reason = error ? *error : state.failureReason;
             return reason.isEmpty() ? since : reason + QLatin1Char('\n') + since;
         }
-        return error ? *error : withNotice(lastCheckedText(state.lastCheck));
+        return error ? *error : lastCheckedText(state.lastCheck);
     case Kind::downloading:
         return localized("status.updates.downloading_secondary", "Downloading · %1%",
                          "Secondary update status line during download; placeholder is the percent complete")
@@ -65,11 +65,10 @@ QString StatusUpdatesVM::secondaryLine() const
             return *error;
         if (!m_updates.canVerifyUpdates())
             return UpdateControlling::cannotVerifyText();
-        return withNotice(localized("status.updates.available_secondary", "Ready to download · %1",
-                                    "Secondary update status line when a new version is available; placeholder "
-                                    "is the download size or em dash")
-                              .arg(state.update && state.update->sizeText ? *state.update->sizeText
-                                                                           : QStringLiteral("—")));
+        return localized("status.updates.available_secondary", "Ready to download · %1",
+                         "Secondary update status line when a new version is available; placeholder is the "
+                         "download size or em dash")
+            .arg(state.update && state.update->sizeText ? *state.update->sizeText : QStringLiteral("—"));
     case Kind::ready:
         return localized("status.updates.ready_secondary", "%1 is ready to install",
                          "Secondary update status line once the staged bundle is ready; placeholder is the version")
@@ -81,12 +80,7 @@ QString StatusUpdatesVM::secondaryLine() const
                      "Secondary update status line while a check is in progress");
 }
 
-// The controller's notice, when there is one, above the line it goes with.
-QString StatusUpdatesVM::withNotice(const QString& line) const
-{
-    const std::optional<QString> notice = m_updates.notice();
-    return notice ? *notice + QLatin1Char('\n') + line : line;
-}
+std::optional<QString> StatusUpdatesVM::notice() const { return m_updates.notice(); }
 
 bool StatusUpdatesVM::secondaryIsError() const
 {

@@ -32,6 +32,9 @@ public:
     explicit StatusUpdatesVM(UpdateControlling& updates, QObject* parent = nullptr);
 
     QString primaryLine() const;
+    // The controller's notice (a release that did not start here), shown as a
+    // warning above the second line in every state while it stands.
+    std::optional<QString> notice() const;
     QString secondaryLine() const;
     // The secondary line is the controller's error beside an offered update.
     bool secondaryIsError() const;
@@ -62,7 +65,6 @@ signals:
     void changed();
 
 private:
-    QString withNotice(const QString& line) const;
     // The medium date and short time of the locale ("Dec 19, 2026 14:36").
     static QString dateAndTime(const QDateTime& local);
 
