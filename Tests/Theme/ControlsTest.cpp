@@ -1,6 +1,7 @@
 // Buttons, segmented controls, pop-ups and text fields, and reaching every
 // component from the keyboard.
 #include "Appearance.h"
+#include "Shared/ReloadKeepingEdits.h"
 #include "Support/RunTask.h"
 #include "Theme/Components/CodeChip.h"
 #include "Theme/Components/CopyIconButton.h"
@@ -306,7 +307,9 @@ TEST(TextInput, StepperRepeatsWhileHeldAndStopsOnRelease)
     EXPECT_EQ(bound, QString::number(1 + 64 * (held - 1)));
 }
 
-TEST(TextInput, AValueSetWhileTheUserTypesWaitsUntilTheFieldIsLeft)
+// The reload after the user's own save waits while they type; a value the
+// program sets on purpose shows at once, whether they typed or not.
+TEST(TextInput, AReloadWhileTheUserTypesWaitsUntilTheFieldIsLeft)
 {
     QWidget window;
     QString bound;
@@ -320,16 +323,20 @@ TEST(TextInput, AValueSetWhileTheUserTypesWaitsUntilTheFieldIsLeft)
     window.activateWindow();
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto reload = [&](const QString& text) {
+        ReloadKeepingEdits reloading;
+        input->setText(text);
+    };
 
-    // Focused but not typed in: a value the caller sets shows at once.
+    // Focused but not typed in: even a reload's value shows at once.
     input->field()->setFocus();
-    input->setText(QStringLiteral("0.5"));
+    reload(QStringLiteral("0.5"));
     EXPECT_EQ(input->text(), QStringLiteral("0.5"));
 
-    // Typed in: the caller's value waits, and the user's next keys win over it.
+    // Typed in: the reload's value waits, and the user's next keys win over it.
     input->field()->selectAll();
     QTest::keyClicks(input->field(), QStringLiteral("1"));
-    input->setText(QStringLiteral("1.0"));
+    reload(QStringLiteral("1.0"));
     EXPECT_EQ(input->text(), QStringLiteral("1"));
     QTest::keyClicks(input->field(), QStringLiteral("5"));
     other->setFocus();
@@ -340,11 +347,20 @@ TEST(TextInput, AValueSetWhileTheUserTypesWaitsUntilTheFieldIsLeft)
     // Not typed in again: the held value shows when the field is left.
     input->field()->setFocus();
     QTest::keyClicks(input->field(), QStringLiteral("0"));
-    input->setText(QStringLiteral("150.0"));
+    reload(QStringLiteral("150.0"));
     EXPECT_EQ(input->text(), QStringLiteral("150"));
     other->setFocus();
     EXPECT_EQ(input->text(), QStringLiteral("150.0"));
     EXPECT_EQ(left, 2);
+
+    // The program's own value (a clear, a reset, a pick) shows at once and the
+    // next key extends it.
+    input->field()->setFocus();
+    QTest::keyClicks(input->field(), QStringLiteral("7"));
+    input->setText(QStringLiteral("2"));
+    EXPECT_EQ(input->text(), QStringLiteral("2"));
+    QTest::keyClicks(input->field(), QStringLiteral("5"));
+    EXPECT_EQ(input->text(), QStringLiteral("25"));
 }
 
 // The darkest pixel of a region: the ink of its text or symbol on a light field.

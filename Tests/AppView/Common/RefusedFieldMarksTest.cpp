@@ -161,7 +161,9 @@ TEST_P(RefusedFieldMarks, TheFieldIsMarkedWhileItsErrorShowsAndClearedOnEdit)
     scrollIntoView(input);
     renderWindow(window, QStringLiteral("refused-field-") + QString::fromLatin1(refusal.name));
 
-    QTest::keyClick(input->field(), Qt::Key_Backspace);
+    // Any key that changes the text is an edit. A refused autosave puts the
+    // server's value back, which may be empty, so a key is typed, not erased.
+    QTest::keyClicks(input->field(), QStringLiteral("1"));
     EXPECT_TRUE(waitUntil([&] { return markedKeys(screen).isEmpty(); })) << markedKeys(screen).join(u',').toStdString();
     // Closed as the application closes it: a field that commits when it loses focus does so now.
     window.hide();
