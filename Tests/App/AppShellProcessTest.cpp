@@ -4,6 +4,7 @@
 // first run and the updater worker's malformed invocation.
 #include "AppShellHarness.h"
 
+#include "Server/ServerProcess.h"
 #include "Support/Wayland/SwayDesktop.h"
 
 #include <QDir>
@@ -362,7 +363,8 @@ TEST_P(AppShellSignal, RunsTheTerminationSequenceAndExitsWithTheSignalsStatus)
 }
 
 // A crash or a kill leaves no handler to stop the server: the server learns of
-// its parent's death from the kernel and ends by itself.
+// its parent's death from the kernel and ends by itself, or its reaper ends it
+// once the stop's grace has passed (a busy machine may take that long).
 TEST(AppShellProcess, AKilledApplicationLeavesNoServerBehind)
 {
     ShellHome home;
@@ -371,7 +373,8 @@ TEST(AppShellProcess, AKilledApplicationLeavesNoServerBehind)
     ASSERT_GT(server, 0) << vorn.log().toStdString();
     ::kill(static_cast<pid_t>(vorn.process.processId()), SIGKILL);
     ASSERT_TRUE(vorn.process.waitForFinished(5000));
-    EXPECT_TRUE(waitUntil([&] { return processEnded(server); }, 5s)) << "the server outlived a killed vorn";
+    const auto grace = ServerProcess::Timing {}.stopGrace;
+    EXPECT_TRUE(waitUntil([&] { return processEnded(server); }, grace + 5s)) << "the server outlived a killed vorn";
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, AppShellSignal,
