@@ -29,9 +29,10 @@ protected:
 
     void SetUp() override { ASSERT_TRUE(s_wallet->ready()); }
 
-    static void expectEveryCallNamesVorn()
+    // Every call since the first `from` names the application.
+    static void expectEveryCallNamesVorn(qsizetype from = 0)
     {
-        const QStringList ids = s_wallet->applicationIds();
+        const QStringList ids = s_wallet->applicationIds().mid(from);
         EXPECT_FALSE(ids.isEmpty());
         for (const QString& id : ids)
             EXPECT_EQ(id.toStdString(), "Vorn");
@@ -71,6 +72,22 @@ TEST_P(KeychainKWalletTest, writesReadsAndDeletesNamingTheApplication)
     expectEveryCallNamesVorn();
 }
 
+// A wallet that will not open (its prompt cancelled) stores nothing, reads as
+// no key, and cannot tell that an item is gone.
+TEST_P(KeychainKWalletTest, aRefusedWalletFailsEveryRequest)
+{
+    const Keychain::Item item = GetParam();
+    ASSERT_EQ(runTask(Keychain::write(QStringLiteral("kept"), item)), Keychain::WriteResult::stored);
+    s_wallet->setRefuseOpen(true);
+    EXPECT_EQ(runTask(Keychain::write(QStringLiteral("new"), item, Keychain::promptDeadline)), Keychain::WriteResult::refused);
+    EXPECT_EQ(runTask(Keychain::read(item)), std::nullopt);
+    EXPECT_FALSE(runTask(Keychain::deleteItem(item)));
+    s_wallet->setRefuseOpen(false);
+    EXPECT_EQ(runTask(Keychain::read(item)), QStringLiteral("kept"));
+    EXPECT_TRUE(runTask(Keychain::deleteItem(item)));
+    expectEveryCallNamesVorn();
+}
+
 // A key the keychain library stored before reads back, and the library reads
 // what the application stores: both keep it in the same wallet, folder and entry.
 TEST_P(KeychainKWalletTest, sharesEntriesWithTheKeychainLibrary)
@@ -80,9 +97,11 @@ TEST_P(KeychainKWalletTest, sharesEntriesWithTheKeychainLibrary)
     stored.setTextData(QStringLiteral("saved before"));
     ASSERT_EQ(runLibraryJob(stored, item), QKeychain::NoError) << stored.errorString().toStdString();
     ASSERT_EQ(s_wallet->entry(item.service, item.account), QStringLiteral("saved before"));
+    const qsizetype libraryCalls = s_wallet->applicationIds().size();
     EXPECT_EQ(runTask(Keychain::read(item)), QStringLiteral("saved before"));
-
     ASSERT_EQ(runTask(Keychain::write(QStringLiteral("saved now"), item)), Keychain::WriteResult::stored);
+    expectEveryCallNamesVorn(libraryCalls);
+
     QKeychain::ReadPasswordJob read(item.service);
     ASSERT_EQ(runLibraryJob(read, item), QKeychain::NoError);
     EXPECT_EQ(read.textData(), QStringLiteral("saved now"));

@@ -64,7 +64,7 @@ QDBusMessage StandInKWallet::answer(const QDBusMessage& message)
         return message.createReply(wallet);
     m_applicationIds << arguments.value(arguments.size() - 1).toString();
     if (member == QLatin1String("open"))
-        return message.createReply(arguments.value(0).toString() == wallet ? handle : -1);
+        return message.createReply(arguments.value(0).toString() == wallet && !m_refuseOpen ? handle : -1);
     if (arguments.value(0).toInt() != handle)
         return message.createErrorReply(QDBusError::AccessDenied, QStringLiteral("not an open wallet"));
     const QString name = wallet + u'/' + arguments.value(1).toString() + u'/' + arguments.value(2).toString();

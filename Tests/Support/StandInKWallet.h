@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QThread>
 
+#include <atomic>
 #include <memory>
 
 // A KDE wallet service (kwalletd5) of our own on a private session bus, which
@@ -26,6 +27,8 @@ public:
     ~StandInKWallet() override;
 
     bool ready() const { return m_ready; }
+    // Whether open() refuses, as when the user cancels the wallet's prompt.
+    void setRefuseOpen(bool refuse) { m_refuseOpen = refuse; }
     // The application id of every call that names one, in order.
     QStringList applicationIds() const;
     // The password kept under wallet/folder/key, or a null string.
@@ -41,6 +44,7 @@ private:
     std::unique_ptr<QDBusConnection> m_bus;
     QThread m_thread;
     bool m_ready = false;
+    std::atomic<bool> m_refuseOpen{false};
     mutable QMutex m_lock;
     QStringList m_applicationIds;
     QMap<QString, QString> m_entries; // "wallet/folder/key" → password
