@@ -112,7 +112,8 @@ QCoro::Task<std::optional<int>> KWalletClient::open()
     auto opening = call(QStringLiteral("open"), {m_wallet, qlonglong(0), applicationId});
     const QDBusMessage reply = co_await std::move(opening);
     if (!succeeded(reply) || reply.arguments().constFirst().toInt() < 0) {
-        qCWarning(lcConfig).noquote() << "Vorn: the KDE wallet did not open for" << m_folder << ":" << reply.errorMessage();
+        const QString why = reply.type() == QDBusMessage::ErrorMessage ? reply.errorMessage() : QStringLiteral("refused");
+        qCWarning(lcConfig).noquote() << "Vorn: the KDE wallet did not open for" << m_folder << ":" << why;
         co_return std::nullopt;
     }
     co_return reply.arguments().constFirst().toInt();
