@@ -1,5 +1,7 @@
 #include "Config/Keychain.h"
 
+#include "Config/KWalletClient.h"
+
 #include "Shared/Log.h"
 #include "Shared/Utf8Text.h"
 
@@ -7,6 +9,7 @@
 #include <qt6keychain/keychain.h>
 
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -59,10 +62,41 @@ QCoro::Task<QKeychain::Error> run(std::unique_ptr<Job, JobDeleter>& job)
     co_return error.value_or(QKeychain::OtherError);
 }
 
+using WalletAnswer = std::optional<std::tuple<bool, QString>>;
+
+// Starts one request to the desktop's KDE wallet and resumes with its answer
+// (succeeded, value), or with nullopt once `deadline` has passed; the request
+// then still finishes on its own.
+template<typename Start>
+QCoro::Task<WalletAnswer> askWallet(const QString& wallet, const Keychain::Item& item, Start start,
+                                    std::chrono::milliseconds deadline = Keychain::noDeadline)
+{
+    auto* client = new KWalletClient(wallet, item.service, item.account);
+    auto answered = qCoro(client, &KWalletClient::finished, deadline);
+    start(*client);
+    WalletAnswer answer = co_await std::move(answered);
+    if (!answer)
+        qCWarning(lcConfig).noquote() << "Vorn: the KDE wallet did not answer in time for" << item.service;
+    co_return answer;
 }
 
+bool walletSucceeded(const WalletAnswer& answer) { return answer && std::get<0>(*answer); }
+
+}
+
+// Where the desktop's store is KWallet, the application asks the wallet itself,
+// so that its prompts name the application; everywhere else the keychain library
+// picks the store.
 QCoro::Task<std::optional<QString>> Keychain::read(Item item)
 {
+    auto finding = KWalletClient::desktopWallet();
+    if (const std::optional<QString> wallet = co_await std::move(finding)) {
+        auto asking = askWallet(*wallet, item, [](KWalletClient& client) { client.read(); });
+        const WalletAnswer answer = co_await std::move(asking);
+        if (!walletSucceeded(answer))
+            co_return std::nullopt;
+        co_return std::get<1>(*answer);
+    }
     auto job = makeJob<QKeychain::ReadPasswordJob>(item);
     auto running = run(job);
     const QKeychain::Error error = co_await std::move(running);
@@ -76,6 +110,14 @@ QCoro::Task<Keychain::WriteResult> Keychain::write(QString value, Item item, std
     // A lone surrogate has no UTF-8 form; storing a replacement would change the secret.
     if (value.isEmpty() || !value.isValidUtf16())
         co_return WriteResult::refused;
+    auto finding = KWalletClient::desktopWallet();
+    if (const std::optional<QString> wallet = co_await std::move(finding)) {
+        auto asking = askWallet(*wallet, item, [&value](KWalletClient& client) { client.write(value); }, deadline);
+        const WalletAnswer answer = co_await std::move(asking);
+        if (!answer)
+            co_return WriteResult::timedOut;
+        co_return walletSucceeded(answer) ? WriteResult::stored : WriteResult::refused;
+    }
     auto job = makeJob<QKeychain::WritePasswordJob>(item);
     job->setTextData(value);
     auto running = run(job, deadline);
@@ -87,6 +129,12 @@ QCoro::Task<Keychain::WriteResult> Keychain::write(QString value, Item item, std
 
 QCoro::Task<bool> Keychain::deleteItem(Item item)
 {
+    auto finding = KWalletClient::desktopWallet();
+    if (const std::optional<QString> wallet = co_await std::move(finding)) {
+        auto asking = askWallet(*wallet, item, [](KWalletClient& client) { client.remove(); });
+        const WalletAnswer answer = co_await std::move(asking);
+        co_return walletSucceeded(answer);
+    }
     auto job = makeJob<QKeychain::DeletePasswordJob>(item);
     auto running = run(job);
     const QKeychain::Error error = co_await std::move(running);

@@ -7,7 +7,8 @@
 #include <optional>
 
 // The application's own secrets (not the server's), kept in the user's secret
-// store (the freedesktop Secret Service) as items addressed by service and
+// store (the KDE wallet in a Plasma session whose wallet service answers, the
+// freedesktop Secret Service elsewhere) as items addressed by service and
 // account. Every operation is asynchronous and reports plain results; any
 // failure of the store reads as "no secret".
 class Keychain {
