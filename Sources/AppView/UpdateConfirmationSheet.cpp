@@ -2,6 +2,7 @@
 
 #include "AppView/ReleaseNotesImageGroup.h"
 #include "Shared/Localized.h"
+#include "Theme/ScrollAreaFocusRing.h"
 #include "Theme/Components/Squircle.h"
 #include "Theme/Components/SquircleGradient.h"
 #include "Theme/Components/VORNButton.h"
@@ -131,6 +132,7 @@ QWidget* UpdateConfirmationSheet::notesArea()
     auto* scroller = new QScrollArea;
     scroller->setObjectName(QStringLiteral("release-notes"));
     useVerticalScrolling(scroller);
+    ScrollAreaFocusRing::attach(scroller);  // the notes are read by the arrow and page keys too
     auto* content = new QWidget;
     content->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(content);

@@ -93,30 +93,35 @@ bool explicitlyHidden(const QWidget* widget)
     return widget->testAttribute(Qt::WA_WState_ExplicitShowHide) && widget->testAttribute(Qt::WA_WState_Hidden);
 }
 
-void collect(const QLayout* layout, QList<QWidget*>& into);
+// Disabled controls count for the Tab order only: Tab skips them while they
+// are off, and one turned on (Download once a name is typed) is then reached
+// in its place, not left out of the chain.
+enum class Disabled { skip, keep };
 
-void collect(QWidget* widget, QList<QWidget*>& into)
+void collect(const QLayout* layout, QList<QWidget*>& into, Disabled disabled);
+
+void collect(QWidget* widget, QList<QWidget*>& into, Disabled disabled)
 {
     if (explicitlyHidden(widget) || widget->isWindow())
         return;
-    if ((widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled())
+    if ((widget->focusPolicy() & Qt::TabFocus) && (widget->isEnabled() || disabled == Disabled::keep))
         into.append(widget);
     if (widget->layout()) {
-        collect(widget->layout(), into);
+        collect(widget->layout(), into, disabled);
         return;
     }
     for (QWidget* child : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        collect(child, into);
+        collect(child, into, disabled);
 }
 
-void collect(const QLayout* layout, QList<QWidget*>& into)
+void collect(const QLayout* layout, QList<QWidget*>& into, Disabled disabled)
 {
     for (int i = 0; i < layout->count(); ++i) {
         QLayoutItem* item = layout->itemAt(i);
         if (QWidget* widget = item->widget())
-            collect(widget, into);
+            collect(widget, into, disabled);
         else if (const QLayout* inner = item->layout())
-            collect(inner, into);
+            collect(inner, into, disabled);
     }
 }
 
@@ -141,13 +146,15 @@ QList<QWidget*> FocusKeeper::controls(QWidget* area)
 {
     QList<QWidget*> found;
     if (area->layout())
-        collect(area->layout(), found);
+        collect(area->layout(), found, Disabled::skip);
     return found;
 }
 
 void FocusKeeper::orderTabs(QWidget* area)
 {
-    const QList<QWidget*> ordered = controls(area);
+    QList<QWidget*> ordered;
+    if (area->layout())
+        collect(area->layout(), ordered, Disabled::keep);
     for (qsizetype i = 1; i < ordered.size(); ++i)
         QWidget::setTabOrder(ordered[i - 1], ordered[i]);
 }

@@ -1,5 +1,6 @@
 #include "Widgets/ModelCardSheetParts.h"
 
+#include "Theme/ScrollAreaFocusRing.h"
 #include "Theme/SymbolView.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
@@ -44,6 +45,7 @@ QScrollArea* scroller(QWidget* content, Qt::ScrollBarPolicy vertical)
     auto* area = new QScrollArea;
     area->setWidget(content);
     useVerticalScrolling(area, vertical);
+    ScrollAreaFocusRing::attach(area);  // a Tab stop for the arrow and page keys, and shown as one
     content->setAutoFillBackground(false);
     return area;
 }

@@ -1,6 +1,7 @@
 #include "Widgets/WindowPlacement.h"
 
 #include <QEvent>
+#include <QResizeEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -48,9 +49,21 @@ WindowPlacement::WindowPlacement(QWidget* window)
 
 bool WindowPlacement::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_window && event->type() == QEvent::Show)
+    if (watched != m_window)
+        return false;
+    if (event->type() == QEvent::Show)
         startFollowing();
+    else if (event->type() == QEvent::Resize && grewWithItsContent(*static_cast<QResizeEvent*>(event)))
+        startFollowing();  // a sheet that turns into a taller state may now reach past the screen
     return false;
+}
+
+bool WindowPlacement::grewWithItsContent(const QResizeEvent& event) const
+{
+    // Only a window at its least height grew because its content asks for
+    // more; a window the user made taller is left where the user put it.
+    return m_window->isVisible() && !m_ticks.isActive() && event.oldSize().isValid()
+        && event.size().height() > event.oldSize().height() && m_window->height() <= m_window->minimumHeight();
 }
 
 void WindowPlacement::startFollowing()

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QTimer>
 
+class QResizeEvent;
 class QWidget;
 
 // Keeps a top-level window (the main window, the first-run window, a sheet) inside the
@@ -11,7 +12,8 @@ class QWidget;
 // window, so a show is followed for a moment and the window is moved (and made
 // shorter or narrower where it does not fit) as soon as the frame is there.
 // On a screen shorter than the window's own minimum height, that minimum gives
-// way to the available height: every control stays on screen. Under Wayland no
+// way to the available height: every control stays on screen. A window whose
+// content makes it taller (a sheet turning into its result) is fitted again. Under Wayland no
 // frame is ever reported, so the fit leaves room for a compositor's title bar.
 class WindowPlacement : public QObject {
     Q_OBJECT
@@ -28,6 +30,7 @@ protected:
 private:
     explicit WindowPlacement(QWidget* window);
     void startFollowing();
+    bool grewWithItsContent(const QResizeEvent& event) const;
     void check();
     void fit();
     bool isInside() const;

@@ -228,11 +228,10 @@ void PinnedBanner::addBox(QWidget* box)
 
 void PinnedBanner::rebuild()
 {
-    if (const QSet<QString> fields = refusedFields(); fields != marked) {
-        marked = fields;
-        if (parentWidget())
-            TextInput::markRefused(parentWidget(), marked);
-    }
+    // Every time, not only when the set changed: a page rebuilt while its
+    // error's footer was being replaced made its inputs in between, unmarked.
+    if (parentWidget())
+        TextInput::markRefused(parentWidget(), refusedFields());
     // Later: a Dismiss click is still being handled by the box it removes.
     while (QLayoutItem* item = column->takeAt(0)) {
         item->widget()->hide();

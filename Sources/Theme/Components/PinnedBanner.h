@@ -89,6 +89,5 @@ private:
     QHash<const QObject*, Messages> posted;
     QHash<const QObject*, std::function<void()>> dismissers;
     QSet<QString> dismissed;
-    QSet<QString> marked;
     bool rebuildPending = false;
 };

@@ -16,9 +16,12 @@
 #include "Support/RunTask.h"
 #include "Support/SyncReply.h"
 #include "Support/X11/X11Input.h"
+#include "Theme/Components/TextInput.h"
+#include "Theme/Components/VORNButton.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -112,6 +115,28 @@ TEST_F(DownloadsKeyboardWindow, TabWalksTheTaskRowsInReadingOrder)
         xdotool({QStringLiteral("key"), QStringLiteral("Tab")});
         EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == next; }))
             << "expected " << nameOf(next).toStdString() << ", focus on " << nameOf(QApplication::focusWidget()).toStdString();
+    }
+}
+
+// A repository typed into the empty field, then Tab at once: the keys go to
+// Download, the next control in reading order (it was off while the field was
+// empty), and again after more is typed while its search list shows.
+TEST_F(DownloadsKeyboardWindow, TabFromTheRepositoryFieldReachesDownload)
+{
+    DownloadsScreen* screen = open();
+    ASSERT_NE(screen, nullptr);
+    DownloadsHubForm* form = screen->form(0);
+    ASSERT_TRUE(tabUntil([&] { return QApplication::focusWidget() == form->repoField()->field(); }));
+    for (const char* typed : {"unsloth/gem", "ma-3-4b-it-GGUF"}) {
+        xdotool({QStringLiteral("type"), QString::fromLatin1(typed)});
+        ASSERT_TRUE(waitUntil([&] { return form->downloadButton()->isEnabled(); }));
+        xdotool({QStringLiteral("key"), QStringLiteral("Tab")});
+        EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == form->downloadButton(); }))
+            << "focus on " << nameOf(QApplication::focusWidget()).toStdString();
+        xdotool({QStringLiteral("key"), QStringLiteral("shift+Tab")});
+        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == form->repoField()->field(); }))
+            << "focus on " << nameOf(QApplication::focusWidget()).toStdString();
+        xdotool({QStringLiteral("key"), QStringLiteral("End")});
     }
 }
 

@@ -195,10 +195,11 @@ void createSubKey(ModelsRig& rig)
     ASSERT_TRUE(tabUntil([&] { return QApplication::focusWidget() == newButton; }));
     key("space");
     ASSERT_TRUE(waitUntil([&] { return screen->subKeyForm().showCreate(); }));
-    ASSERT_TRUE(tabUntil([&] {
+    // The form takes the keys at its Name field: a name typed right away lands there.
+    ASSERT_TRUE(waitUntil([&] {
         auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         return field && field->placeholderText() == QStringLiteral("Claude Code on laptop");
-    }, 10));
+    })) << controlName(QApplication::focusWidget()).toStdString();
     xdotool({QStringLiteral("type"), QStringLiteral("laptop")});
     key("Tab");
     xdotool({QStringLiteral("type"), QStringLiteral("my-sub-key-1")});
@@ -209,16 +210,22 @@ void createSubKey(ModelsRig& rig)
     ASSERT_TRUE(waitUntil([&] { return !screen->subKeyForm().showCreate() && !screen->viewModel().subKeys().isEmpty(); }));
 }
 
-// A refused Top P, Back, "Discard Changes": the models library shows.
-void discardChanges(ModelsRig& rig)
+// Tab to Top P on the top page and type a value its check refuses.
+void typeARefusedTopP(ModelSettingsScreen* screen)
 {
-    ModelSettingsScreen* screen = openModel(rig, std::nullopt);
-    ASSERT_NE(screen, nullptr);
     TextInput* topP = screen->topPage()->generationSection()->input(QLatin1String(GenerationSectionRows::topP));
     ASSERT_TRUE(tabUntil([&] { return QApplication::focusWidget() == topP->field(); }, 80));
     key("ctrl+a");
     xdotool({QStringLiteral("type"), QStringLiteral("1.5")});
     ASSERT_TRUE(waitUntil([&] { return screen->viewModel().refusedField() == QStringLiteral("top_p"); }));
+}
+
+// A refused Top P, Back, "Discard Changes": the models library shows.
+void discardChanges(ModelsRig& rig)
+{
+    ModelSettingsScreen* screen = openModel(rig, std::nullopt);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NO_FATAL_FAILURE(typeARefusedTopP(screen));
     clickOn(screen->backButton());
     QMessageBox* question = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (question = screen->leaveQuestionBox()) && question->isActiveWindow(); }));
@@ -376,6 +383,41 @@ const ActionCase actions[] = {
 };
 
 class KeysAfterActions : public testing::TestWithParam<ActionCase> {};
+
+// The part of `widget` that its scroll areas show.
+bool wholeInView(QWidget* widget)
+{
+    return widget->visibleRegion().boundingRect() == widget->rect();
+}
+
+// A refused Top P typed on the top page, a sub-page opened, Back: the question
+// shows over the top page with the refused field in view, and "Keep Editing"
+// gives the field the keys with its mark still on.
+TEST(KeysAfterActionsAlone, ARefusedFieldStaysInViewAndMarkedBehindTheLeaveQuestion)
+{
+    ModelsRig rig;
+    ModelSettingsScreen* screen = openModel(rig, std::nullopt);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NO_FATAL_FAILURE(typeARefusedTopP(screen));
+    rig.app.services->setModelDetailPage(ModelSettingsPage::advanced);
+    ASSERT_TRUE(waitUntil([&] { return !screen->topPage(); }));
+    spin(300);
+    clickOn(screen->backButton());
+    QMessageBox* question = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (question = screen->leaveQuestionBox()) && question->isActiveWindow(); }));
+    spin(300);  // the page behind the question has laid itself out
+    ASSERT_NE(screen->topPage(), nullptr);
+    TextInput* topP = screen->topPage()->generationSection()->input(QLatin1String(GenerationSectionRows::topP));
+    EXPECT_TRUE(wholeInView(topP)) << "Top P is out of view behind the question";
+    EXPECT_TRUE(topP->isInvalid());
+    clickOn(DestructiveConfirmation::cancelButton(question));
+    ASSERT_TRUE(waitUntil([&] { return !screen->leaveQuestionBox() && rig.shown.isActiveWindow(); }));
+    spin(300);
+    EXPECT_EQ(QApplication::focusWidget(), topP->field()) << controlName(QApplication::focusWidget()).toStdString();
+    EXPECT_TRUE(wholeInView(topP));
+    EXPECT_TRUE(topP->isInvalid()) << "the refused field lost its mark";
+}
+
 
 bool inOneOf(const QList<QWidget*>& areas, QWidget* widget)
 {

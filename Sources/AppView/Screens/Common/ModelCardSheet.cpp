@@ -144,8 +144,9 @@ ModelCardSheet::ModelCardSheet(const ModelCardTarget& target, VORNClient& client
     pages->addWidget(new QWidget);  // the loaded card, built for each card that arrives
     column->addLayout(pages, 1);
 
-    // The keys start in the sheet, not on the close button: Return reaches the default action.
-    setFocusPolicy(Qt::StrongFocus);
+    // The keys start in the sheet, not on the close button: Return reaches the
+    // default action. Tab never comes back to the sheet itself, which shows no ring.
+    setFocusPolicy(Qt::NoFocus);
     setFocus(Qt::OtherFocusReason);
     connect(vm, &ModelCardSheetVM::stateChanged, this, &ModelCardSheet::showState);
     connect(vm, &ModelCardSheetVM::tabChanged, this, &ModelCardSheet::showTab);

@@ -227,12 +227,19 @@ void ModelSettingsScreen::showRefusedField()
 
 void ModelSettingsScreen::focusRefusedField()
 {
-    if (TextInput* input = refusedInput()) {
-        scroller->ensureWidgetVisible(input, 0, 40);
+    if (TextInput* input = refusedInput())
         input->field()->setFocus(Qt::OtherFocusReason);
-    } else if (footerHost) {
+    bringRefusalIntoView();
+    // A page just opened for the field lays itself out on the next turn: only then is its place known.
+    QTimer::singleShot(0, this, &ModelSettingsScreen::bringRefusalIntoView);
+}
+
+void ModelSettingsScreen::bringRefusalIntoView()
+{
+    if (TextInput* input = refusedInput())
+        scroller->ensureWidgetVisible(input, 0, 40);
+    else if (footerHost)
         scroller->ensureWidgetVisible(footerHost, 0, 40);
-    }
 }
 
 void ModelSettingsScreen::openCluster()

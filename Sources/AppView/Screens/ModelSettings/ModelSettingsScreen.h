@@ -76,6 +76,7 @@ private:
     // Brings the field a check refused into view (on its page) with its message.
     void showRefusedField();
     void focusRefusedField();
+    void bringRefusalIntoView();
     void showFooter();
     QWidget* makePage(const std::optional<ModelSettingsPage>& page);
 

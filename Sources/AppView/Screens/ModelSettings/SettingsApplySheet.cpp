@@ -38,7 +38,8 @@ QLabel* selectable(const QString& content, qreal points, QColor VORNTheme::*colo
     // Errors are the server's reply: never read as markup.
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // Selected by the pointer and copied by the keys; not a Tab stop, which would show nothing.
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setFont(themeFont(points, QFont::Normal, mono));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, vornTheme().*color);
@@ -70,6 +71,7 @@ QScrollArea* scroller(QWidget* content, int height, bool fixed)
     area->setWidget(content);
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
+    area->setFocusPolicy(Qt::NoFocus);  // Tab goes through its content, never stops on the area itself
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->viewport()->setAutoFillBackground(false);
@@ -92,7 +94,9 @@ SettingsApplySheet::SettingsApplySheet(ModelSettingsScreenVM& vm, std::shared_pt
     setObjectName(QStringLiteral("settings-apply-sheet"));
     setWindowModality(Qt::WindowModal);
     setFixedWidth(560);
-    setFocusPolicy(Qt::StrongFocus);
+    // The sheet may hold the keys while no control can (an apply runs), but
+    // Tab never stops on it: it shows no ring.
+    setFocusPolicy(Qt::NoFocus);
     frame = new QVBoxLayout(this);
     frame->setContentsMargins(20, 20, 20, 20);
     frame->setSizeConstraint(QLayout::SetFixedSize);
@@ -227,6 +231,7 @@ void SettingsApplySheet::buildRecipeInput(QVBoxLayout* column)
     editor->setObjectName(QStringLiteral("recipe-editor"));
     editor->setFrameShape(QFrame::NoFrame);
     editor->setFont(themeFont(11, QFont::Normal, true));
+    editor->setTabChangesFocus(true);  // a recipe holds no tabs; Tab reaches Cancel and Apply
     editor->viewport()->setAutoFillBackground(false);
     editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
     box->setFixedHeight(110 + 12);

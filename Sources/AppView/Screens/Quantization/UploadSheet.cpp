@@ -108,6 +108,7 @@ UploadSheet::UploadSheet(const ZQTaskDTO& task, QuantizationScreenVM& vm, VORNCl
     scroller = new QScrollArea;
     scroller->setWidget(body);
     useVerticalScrolling(scroller);
+    scroller->setFocusPolicy(Qt::NoFocus);  // Tab goes through its fields, never stops on the area itself
     body->installEventFilter(this);
     if (parent)
         parent->window()->installEventFilter(this);

@@ -267,6 +267,7 @@ void SecurityScreen::showSubKeys()
             newKeyRow->setWarning(form->keyProblem());
         return;
     }
+    const bool opening = subKeysGroup && form->showCreate() && !shownForm;  // by the user, not a first build
     shownSubKeys = vm->subKeys();
     shownForm = form->showCreate();
     newKeyField = nullptr;
@@ -275,8 +276,9 @@ void SecurityScreen::showSubKeys()
     newKeyCopy = nullptr;
     auto* group = new ListGroup;
     SettingsSection::replace(subKeysSlot, subKeysGroup, group);
-    if (shownForm)
-        group->addRow(makeCreateForm());
+    QWidget* createForm = shownForm ? makeCreateForm() : nullptr;
+    if (createForm)
+        group->addRow(createForm);
     if (shownSubKeys.isEmpty() && !shownForm) {
         auto* empty = new ThemeText(localized("security.sub_keys.empty", "No sub keys yet.",
                                               "Empty-state text shown when there are no sub-keys"),
@@ -290,6 +292,10 @@ void SecurityScreen::showSubKeys()
     }
     for (qsizetype i = 0; i < shownSubKeys.size(); ++i)
         group->addRow(makeSubKeyRow(shownSubKeys.at(i), i == shownSubKeys.size() - 1 && !shownForm));
+    // "+ New" hands the keys to the form's first field: a name typed at once lands in it.
+    if (opening)
+        if (auto* first = createForm->findChild<TextInput*>())
+            first->field()->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget* SecurityScreen::makeCreateForm()
