@@ -93,3 +93,41 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }
+
+// The Tab order in reading order, with a control that is off when the order is
+// made: Tab passes it by while it is off and reaches it in its place once it is
+// on; the enabled controls keep their order either way.
+TEST(FocusKeeperTabOrder, ADisabledControlKeepsItsPlace)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* field = new QLineEdit;
+    auto* download = new QPushButton(QStringLiteral("Download"));
+    auto* configure = new QPushButton(QStringLiteral("Configure"));
+    column->addWidget(field);
+    column->addWidget(download);
+    column->addWidget(configure);
+    download->setEnabled(false);
+    FocusKeeper::orderTabs(&window);
+    window.show();
+    QApplication::setActiveWindow(&window);
+
+    struct Row {
+        bool downloadOn;
+        QWidget* afterField;
+        QWidget* afterDownload;  // what follows Download, or the field's next when it is off
+    };
+    const Row rows[] = {{false, configure, configure}, {true, download, configure}};
+    for (const Row& row : rows) {
+        download->setEnabled(row.downloadOn);
+        field->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(waitUntil([&] { return field->hasFocus(); }));
+        QWidget* next = field->nextInFocusChain();
+        while (!next->isEnabled() || !(next->focusPolicy() & Qt::TabFocus))
+            next = next->nextInFocusChain();
+        EXPECT_EQ(next, row.afterField) << "Download " << (row.downloadOn ? "on" : "off");
+        if (row.downloadOn) {
+            EXPECT_EQ(download->nextInFocusChain(), row.afterDownload);
+        }
+    }
+}
