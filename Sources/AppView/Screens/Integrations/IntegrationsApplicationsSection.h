@@ -2,6 +2,8 @@
 
 #include "AppView/ViewModels/Integrations/IntegrationTool.h"
 
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <optional>
@@ -31,6 +33,7 @@ private:
     void refreshTiles();
     void refreshDetail();
     QString detailKey() const;
+    void holdPaintUntilLaidOut();
 
     IntegrationsScreenVM& vm;
     VORNClient& client;
@@ -40,4 +43,7 @@ private:
     QVBoxLayout* detailSlot = nullptr;
     QWidget* shownDetail = nullptr;
     QString shownKey;
+    // The window whose painting waits while a new panel is laid out.
+    QPointer<QWidget> heldWindow;
+    QTimer laidOut;
 };
