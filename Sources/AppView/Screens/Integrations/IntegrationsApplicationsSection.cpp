@@ -39,15 +39,6 @@ IntegrationsApplicationsSection::IntegrationsApplicationsSection(IntegrationsScr
         grid->addTile(tile);
         tiles.append(tile);
     }
-    // A zero-interval timer fires once every event posted meanwhile, the
-    // layout passes included, has been handled.
-    laidOut.setSingleShot(true);
-    laidOut.setInterval(0);
-    connect(&laidOut, &QTimer::timeout, this, [this] {
-        if (heldWindow)
-            heldWindow->setUpdatesEnabled(true);
-        heldWindow = nullptr;
-    });
     refreshDetail();
     new FocusKeeper(this);  // a choice in the detail builds a new panel under the keys
     connect(&vm, &IntegrationsScreenVM::changed, this, &IntegrationsApplicationsSection::refreshDetail);
@@ -114,18 +105,4 @@ void IntegrationsApplicationsSection::refreshDetail()
         shownDetail = new FreeRow(true, 8, hint);
     }
     detailSlot->addWidget(shownDetail);
-    holdPaintUntilLaidOut();
-}
-
-// A new panel's wrapped commands learn their height from their width a few
-// layout passes after it is added: shown before, the rows below them (the
-// Mode row under the pointer) would jump for a moment.
-void IntegrationsApplicationsSection::holdPaintUntilLaidOut()
-{
-    QWidget* shown = window();
-    if (!shown->isVisible() || heldWindow)
-        return;
-    heldWindow = shown;
-    shown->setUpdatesEnabled(false);
-    laidOut.start();
 }

@@ -2,8 +2,6 @@
 
 #include "AppView/ViewModels/Integrations/IntegrationTool.h"
 
-#include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 #include <optional>
@@ -33,7 +31,6 @@ private:
     void refreshTiles();
     void refreshDetail();
     QString detailKey() const;
-    void holdPaintUntilLaidOut();
 
     IntegrationsScreenVM& vm;
     VORNClient& client;
@@ -43,7 +40,4 @@ private:
     QVBoxLayout* detailSlot = nullptr;
     QWidget* shownDetail = nullptr;
     QString shownKey;
-    // The window whose painting waits while a new panel is laid out.
-    QPointer<QWidget> heldWindow;
-    QTimer laidOut;
 };
