@@ -273,16 +273,16 @@ TEST_P(LockedKeyringScreenTest, TheListsComeAndTheTokenRowSaysTheKeyringHasNotAn
     } else {
         EXPECT_EQ(note(), QStringLiteral("The system keyring has not answered yet."));
     }
-    // A token typed meanwhile is the user's to validate.
-    QTest::keyClicks(screen.uploadSheet()->tokenField()->field(), QStringLiteral("hf_devtoken123"));
-    EXPECT_TRUE(screen.uploadSheet()->validateButton()->isEnabled());
-    EXPECT_EQ(vm.uploadToken(), QStringLiteral("hf_devtoken123"));
     for (const Look& look : {looks[0], looks[1]}) {
         Appearance appearance(look.scheme, look.enhanced);
         renderScreen(*screen.uploadSheet(), screen.uploadSheet()->size(),
                      QStringLiteral("upload-sheet-locked-keyring-%1-%2")
                          .arg(waitEnds ? QLatin1String("ended") : QLatin1String("waiting"), QLatin1String(look.name)));
     }
+    // A token typed meanwhile is the user's to validate.
+    QTest::keyClicks(screen.uploadSheet()->tokenField()->field(), QStringLiteral("hf_devtoken123"));
+    EXPECT_TRUE(screen.uploadSheet()->validateButton()->isEnabled());
+    EXPECT_EQ(vm.uploadToken(), QStringLiteral("hf_devtoken123"));
 }
 
 INSTANTIATE_TEST_SUITE_P(ReadWaits, LockedKeyringScreenTest, ::testing::Values(std::chrono::milliseconds(1s), std::chrono::milliseconds(600s)),
