@@ -266,6 +266,17 @@ bool AppView::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void AppView::keyPressEvent(QKeyEvent* event)
+{
+    // Page Down and Page Up that no control took (the sidebar, the search
+    // field, a button) scroll the shown page.
+    if (const int pages = ContentScaffold::pageKeyStep(event)) {
+        content->scrollByPages(pages);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void AppView::paintEvent(QPaintEvent*)
 {
     QPainter(this).fillRect(rect(), vornTheme().windowBg);

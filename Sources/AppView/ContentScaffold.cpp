@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QScrollArea>
@@ -19,6 +20,8 @@
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <cstdlib>
 
 namespace {
 
@@ -295,6 +298,33 @@ void ContentScaffold::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     placeBanner();
+}
+
+void ContentScaffold::scrollByPages(int pages)
+{
+    QScrollArea* area = pageScroller();
+    if (!area)
+        return;
+    const auto action = pages > 0 ? QAbstractSlider::SliderPageStepAdd : QAbstractSlider::SliderPageStepSub;
+    for (int page = 0; page < std::abs(pages); ++page)
+        area->verticalScrollBar()->triggerAction(action);
+}
+
+int ContentScaffold::pageKeyStep(const QKeyEvent* event)
+{
+    if (event->modifiers() & ~Qt::KeypadModifier)
+        return 0;
+    return event->key() == Qt::Key_PageDown ? 1 : event->key() == Qt::Key_PageUp ? -1 : 0;
+}
+
+void ContentScaffold::keyPressEvent(QKeyEvent* event)
+{
+    // A screen without a scroll view of the page's own lets the keys through to here.
+    if (const int pages = pageKeyStep(event)) {
+        scrollByPages(pages);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void ContentScaffold::setTitles(const QString& title, const std::optional<QString>& subtitle)

@@ -9,6 +9,7 @@
 #include <optional>
 
 class PinnedBanner;
+class QKeyEvent;
 class QScrollArea;
 class QPropertyAnimation;
 class QStackedLayout;
@@ -50,11 +51,17 @@ public:
     // Only in the scrolling layout; otherwise nothing happens and `served` is not called.
     void scrollToAnchor(const QString& anchor, std::function<void()> served);
     QScrollArea* scrollArea() const { return scroller; }
+    // Scrolls the shown page by `pages` pages (negative: up), as Page Down
+    // and Page Up do wherever no control takes them.
+    void scrollByPages(int pages);
+    // 1 for Page Down, -1 for Page Up (without modifiers), else 0.
+    static int pageKeyStep(const QKeyEvent* event);
     PinnedBanner* pinnedBanner() const { return banner; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

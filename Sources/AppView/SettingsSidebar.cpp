@@ -1,5 +1,6 @@
 #include "AppView/SettingsSidebar.h"
 
+#include "AppView/ContentScaffold.h"
 #include "AppView/SidebarRow.h"
 #include "Shared/Localized.h"
 #include "Theme/ThemeFont.h"
@@ -74,6 +75,11 @@ void SettingsSidebar::setSelection(AppSection section)
 
 void SettingsSidebar::keyPressEvent(QKeyEvent* event)
 {
+    // Page Down and Page Up scroll the page beside, not the short sidebar.
+    if (ContentScaffold::pageKeyStep(event)) {
+        event->ignore();
+        return;
+    }
     // Up and down walk the rows in sidebar order.
     if (event->key() != Qt::Key_Up && event->key() != Qt::Key_Down) {
         QScrollArea::keyPressEvent(event);

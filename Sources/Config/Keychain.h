@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 // The application's own secrets (not the server's), kept in the user's secret
@@ -31,15 +32,25 @@ public:
     static constexpr std::chrono::seconds promptDeadline{30};
     static constexpr std::chrono::milliseconds noDeadline{-1};
 
+    // What a read waited for at most a deadline found.
+    struct Reading {
+        std::optional<QString> value; // nullopt: none stored, the store failed, or it did not answer
+        bool answered = true;         // false: no answer before the deadline
+    };
+
     static Item askAIRemoteKey() { return {QStringLiteral("app.vorn.ask-ai-remote"), QStringLiteral("api-key")}; }
     static Item huggingFaceToken() { return {QStringLiteral("app.vorn.hf-upload"), QStringLiteral("huggingface-token")}; }
 
     // The stored text, or nullopt when there is none or the store fails.
     static QCoro::Task<std::optional<QString>> read(Item item);
+    // The same, waiting for the store's answer at most `deadline`; a read
+    // answered later is let go.
+    static QCoro::Task<Reading> read(Item item, std::chrono::milliseconds deadline);
     // Stores a non-empty value (replacing any old one), waiting for the store's
     // answer at most `deadline`. A store that answers later still finishes on
-    // its own; its outcome is only logged.
-    static QCoro::Task<WriteResult> write(QString value, Item item, std::chrono::milliseconds deadline = noDeadline);
+    // its own and then tells `lateOutcome` (when given) what became of it.
+    static QCoro::Task<WriteResult> write(QString value, Item item, std::chrono::milliseconds deadline = noDeadline,
+                                          std::function<void(WriteResult)> lateOutcome = {});
     // True when the item no longer exists afterwards (a missing item included).
     static QCoro::Task<bool> deleteItem(Item item);
 };

@@ -25,6 +25,7 @@ void ThemeText::setText(const QString& text)
         return;
     content = text;
     forgetLines();
+    showCutToolTip();
     updateGeometry();
     update();
 }
@@ -39,6 +40,7 @@ void ThemeText::setLines(Lines newLines, int newMaxLines)
     if (lines == Lines::single)
         policy.setHorizontalPolicy(QSizePolicy::Preferred);
     setSizePolicy(policy);
+    showCutToolTip();
     updateGeometry();
     update();
 }
@@ -47,6 +49,31 @@ void ThemeText::setElideMode(Qt::TextElideMode mode)
 {
     elideMode = mode;
     update();
+}
+
+void ThemeText::setToolTipWhenCut(bool on)
+{
+    toolTipWhenCut = on;
+    showCutToolTip();
+}
+
+bool ThemeText::isCut() const
+{
+    if (content.isEmpty())
+        return false;
+    if (lines == Lines::single)
+        return QFontMetrics(font()).horizontalAdvance(content) > width();
+    return maxLines > 0 && layOutLines(content, width(), 0).size() > maxLines;
+}
+
+void ThemeText::showCutToolTip()
+{
+    if (!toolTipWhenCut)
+        return;
+    const bool cut = isCut();
+    setToolTip(cut ? content : QString());
+    // Only a cut text takes the pointer, to show its tooltip.
+    setAttribute(Qt::WA_TransparentForMouseEvents, !cut);
 }
 
 void ThemeText::setAlignment(Qt::Alignment horizontal)
@@ -116,8 +143,9 @@ int ThemeText::heightForWidth(int width) const
     if (lines == Lines::single)
         return metrics.height();
     qsizetype count = std::max<qsizetype>(1, wrappedLines(width).size());
+    count = std::max<qsizetype>(count, reservedLines);
     for (const QString& text : reserved)
-        count = std::max(count, layOutLines(text, width).size());
+        count = std::max(count, layOutLines(text, width, maxLines).size());
     return static_cast<int>(count) * metrics.lineSpacing() - metrics.leading();
 }
 
@@ -127,10 +155,16 @@ void ThemeText::reserveRoomFor(const QStringList& texts)
     updateGeometry();
 }
 
+void ThemeText::reserveLines(int count)
+{
+    reservedLines = count;
+    updateGeometry();
+}
+
 const QStringList& ThemeText::wrappedLines(int width) const
 {
     if (width != linesWidth) {
-        cachedLines = layOutLines(content, width);
+        cachedLines = layOutLines(content, width, maxLines);
         linesWidth = width;
     }
     return cachedLines;
@@ -143,12 +177,20 @@ void ThemeText::forgetLines()
 
 void ThemeText::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
         forgetLines();
+        showCutToolTip();
+    }
     QWidget::changeEvent(event);
 }
 
-QStringList ThemeText::layOutLines(const QString& text, int width) const
+void ThemeText::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    showCutToolTip();
+}
+
+QStringList ThemeText::layOutLines(const QString& text, int width, int limit) const
 {
     QStringList result;
     if (text.isEmpty())
@@ -164,7 +206,7 @@ QStringList ThemeText::layOutLines(const QString& text, int width) const
         layout.beginLayout();
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(std::max(1, width));
-            if (maxLines > 0 && result.size() == maxLines - 1) {
+            if (limit > 0 && result.size() == limit - 1) {
                 // The last allowed line takes the rest of the text, cut at its end.
                 const QString rest = text.mid(start + line.textStart());
                 result.append(QFontMetrics(font()).elidedText(rest.simplified(), Qt::ElideRight, width));

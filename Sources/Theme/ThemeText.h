@@ -29,6 +29,14 @@ public:
     // Keeps the height of the tallest of `texts` at the text's width, shown or
     // not, so a text that changes among them never moves what lies below.
     void reserveRoomFor(const QStringList& texts);
+    // Keeps the height of `count` lines at least, whatever the text: for a
+    // text that changes with the state of a row whose controls change width.
+    void reserveLines(int count);
+    // A text cut at its lines (or its one line) then shows its whole text as
+    // its tooltip, so that it can still be read.
+    void setToolTipWhenCut(bool on);
+    // Whether the text shows less than all of itself at its width.
+    bool isCut() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -38,12 +46,15 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // The wrapped lines at a width; laid out once per width, text and font.
     const QStringList& wrappedLines(int width) const;
-    QStringList layOutLines(const QString& text, int width) const;
+    // At most `limit` lines (0: no limit), the last one cut at its end.
+    QStringList layOutLines(const QString& text, int width, int limit) const;
     void forgetLines();
+    void showCutToolTip();
 
     QString content;
     ThemeColor color;
@@ -52,7 +63,9 @@ private:
     Qt::TextElideMode elideMode = Qt::ElideRight;
     Qt::Alignment alignment = Qt::AlignLeft;
     qreal opacity = 1.0;
+    bool toolTipWhenCut = false;
     QStringList reserved;
+    int reservedLines = 0;
     mutable int linesWidth = -1;
     mutable QStringList cachedLines;
 };

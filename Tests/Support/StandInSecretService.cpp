@@ -12,6 +12,8 @@ namespace {
 const QString root = QStringLiteral("/org/freedesktop/secrets");
 const QString collection = QStringLiteral("/org/freedesktop/secrets/collection/login");
 const QString prompt = QStringLiteral("/org/freedesktop/secrets/prompt/1");
+const QString latePrompt = QStringLiteral("/org/freedesktop/secrets/prompt/late");
+const QString lockedItem = QStringLiteral("/org/freedesktop/secrets/collection/login/locked");
 const QString noPrompt = QStringLiteral("/");
 
 QVariant path(const QString& text) { return QVariant::fromValue(QDBusObjectPath(text)); }
@@ -79,6 +81,8 @@ bool StandInSecretService::handleMessage(const QDBusMessage& message, const QDBu
     } else if (member == QLatin1String("CreateItem")) {
         createItem(message, connection);
         return true;
+    } else if (member == QLatin1String("Unlock")) {
+        reply = unlock(message);
     } else if (member == QLatin1String("Prompt")) {
         // Shown, and never answered.
         reply = message.createReply();
@@ -95,7 +99,8 @@ QStringList StandInSecretService::searchedServices() const
     return m_searched;
 }
 
-// Finds nothing: the stored items are only counted, never read back.
+// Finds nothing, or one locked item: the stored items are only counted,
+// never read back.
 void StandInSecretService::searchItems(const QDBusMessage& message, const QDBusConnection& connection)
 {
     QMap<QString, QString> attributes;
@@ -104,8 +109,33 @@ void StandInSecretService::searchItems(const QDBusMessage& message, const QDBusC
         QMutexLocker locked(&m_lock);
         m_searched << attributes.value(QStringLiteral("server"));
     }
+    QList<QDBusObjectPath> lockedItems;
+    if (m_read.load() == Read::neverAnswer)
+        lockedItems << QDBusObjectPath(lockedItem);
     connection.send(message.createReply({QVariant::fromValue(QList<QDBusObjectPath>()),
-                                         QVariant::fromValue(QList<QDBusObjectPath>())}));
+                                         QVariant::fromValue(lockedItems)}));
+}
+
+// Unlocks nothing at once: the prompt it opens never completes.
+QDBusMessage StandInSecretService::unlock(const QDBusMessage& message)
+{
+    ++m_unlockRequests;
+    return message.createReply({QVariant::fromValue(QList<QDBusObjectPath>()), path(prompt)});
+}
+
+void StandInSecretService::answerLateStores()
+{
+    QMutexLocker locked(&m_lock);
+    for (const QByteArray& secret : std::as_const(m_lateSecrets)) {
+        m_secrets << secret;
+        QDBusMessage completed = QDBusMessage::createSignal(latePrompt, QStringLiteral("org.freedesktop.Secret.Prompt"),
+                                                            QStringLiteral("Completed"));
+        completed << false
+                  << QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusObjectPath(
+                         collection + QStringLiteral("/") + QString::number(m_secrets.size())))));
+        m_bus->send(completed);
+    }
+    m_lateSecrets.clear();
 }
 
 void StandInSecretService::createItem(const QDBusMessage& message, const QDBusConnection& connection)
@@ -125,5 +155,11 @@ void StandInSecretService::createItem(const QDBusMessage& message, const QDBusCo
     case Store::neverAnswer:
         connection.send(message.createReply({path(noPrompt), path(prompt)}));
         return;
+    case Store::answerLate: {
+        QMutexLocker locked(&m_lock);
+        m_lateSecrets << secretValue(message.arguments().value(1));
+        connection.send(message.createReply({path(noPrompt), path(latePrompt)}));
+        return;
+    }
     }
 }

@@ -18,18 +18,27 @@
 // and answers the store of a new item as a test asks. A store it accepts is
 // kept; one it refuses gets an access-denied error, as a keyring whose user
 // said no; one it never answers opens a prompt that never completes, as an
-// unlock prompt nobody answers or one that cannot show.
+// unlock prompt nobody answers or one that cannot show; one it answers late
+// opens a prompt that completes, keeping the item, when the test says so. A
+// read finds nothing, or (a locked keyring) finds an item whose unlock
+// prompt never completes.
 // Set it up before the process's first use of the session bus: the secret
 // library and Qt keep their first connection.
 class StandInSecretService : public QDBusVirtualObject {
 public:
-    enum class Store { accept, refuse, neverAnswer };
+    enum class Store { accept, refuse, neverAnswer, answerLate };
+    enum class Read { findNothing, neverAnswer };
 
     StandInSecretService();
     ~StandInSecretService() override;
 
     bool ready() const { return m_ready; }
     void setStore(Store store) { m_store = store; }
+    void setRead(Read read) { m_read = read; }
+    // Completes the prompt of every store held by answerLate, keeping its item.
+    void answerLateStores();
+    // Unlocks asked for so far (reads of a locked keyring).
+    int unlockRequests() const { return m_unlockRequests; }
     // The secrets of the items stored so far, in order.
     QList<QByteArray> storedSecrets() const;
     // Stores asked for so far, whatever their answer.
@@ -44,13 +53,17 @@ public:
 private:
     void createItem(const QDBusMessage& message, const QDBusConnection& connection);
     void searchItems(const QDBusMessage& message, const QDBusConnection& connection);
+    QDBusMessage unlock(const QDBusMessage& message);
 
     PrivateSessionBus m_sessionBus;
     std::unique_ptr<QDBusConnection> m_bus;
     bool m_ready = false;
     std::atomic<Store> m_store{Store::accept};
+    std::atomic<Read> m_read{Read::findNothing};
     std::atomic<int> m_storeRequests{0};
+    std::atomic<int> m_unlockRequests{0};
     mutable QMutex m_lock;
     QList<QByteArray> m_secrets;
+    QList<QByteArray> m_lateSecrets; // held by the store's open prompt
     QStringList m_searched;
 };

@@ -17,6 +17,14 @@ void showOptional(ThemeText* line, const std::optional<QString>& text)
     line->setVisible(hasText(text));
 }
 
+// The line keeps its room in the column while it is hidden.
+void keepRoomWhenHidden(ThemeText* line)
+{
+    QSizePolicy kept = line->sizePolicy();
+    kept.setRetainSizeWhenHidden(true);
+    line->setSizePolicy(kept);
+}
+
 }
 
 Row::Row(const std::optional<QString>& labelText, const std::optional<QString>& sublabelText,
@@ -35,6 +43,8 @@ Row::Row(const std::optional<QString>& labelText, const std::optional<QString>& 
         label = new ThemeText(*labelText, themeFont(13, QFont::Medium), themeColor(&VORNTheme::text));
         sublabel = new ThemeText(QString(), themeFont(11.5), themeColor(&VORNTheme::textSecondary));
         sublabel->setLines(ThemeText::Lines::wrap, 2);
+        // Cut at two lines, the sublabel can still be read whole (a rule it states, say).
+        sublabel->setToolTipWhenCut(true);
         warning = new ThemeText(QString(), themeFont(11.5), themeColor(&VORNTheme::warningText));
         column->addWidget(label);
         column->addWidget(sublabel);
@@ -67,8 +77,14 @@ void Row::reserveWarningLine(const QStringList& warnings)
 {
     if (!warning)
         return;
-    QSizePolicy kept = warning->sizePolicy();
-    kept.setRetainSizeWhenHidden(true);
-    warning->setSizePolicy(kept);
+    keepRoomWhenHidden(warning);
     warning->reserveRoomFor(warnings);
+}
+
+void Row::keepSublabelRoom(int lines)
+{
+    if (!sublabel)
+        return;
+    keepRoomWhenHidden(sublabel);
+    sublabel->reserveLines(lines);
 }

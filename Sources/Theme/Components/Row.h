@@ -23,6 +23,9 @@ public:
     // the room of the tallest of `warnings` at its width, shown or empty, so
     // the row's height and what lies below stay put.
     void reserveWarningLine(const QStringList& warnings);
+    // For a row whose sublabel and controls change with its state: the
+    // sublabel keeps the room of `lines` lines, shown or empty.
+    void keepSublabelRoom(int lines);
 
     ThemeText* labelText() const { return label; }
     ThemeText* sublabelText() const { return sublabel; }

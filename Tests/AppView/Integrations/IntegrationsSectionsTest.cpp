@@ -27,6 +27,7 @@
 #include <QTest>
 
 using IntegrationsTesting::choose;
+using IntegrationsTesting::laidOutHeight;
 using IntegrationsTesting::screenLooks;
 using IntegrationsTesting::Shown;
 using Form = IntegrationsScreenVM::WebSearchForm;
@@ -117,6 +118,8 @@ TEST(IntegrationsSections, TheTestButtonShowsSearchOkWithTheCount)
     Shown s;
     IntegrationsWebSearchSection& web = *s.screen.webSearch();
     EXPECT_FALSE(web.testMessage()->isVisibleTo(&s.screen));
+    const QWidget& testRow = *web.testMessage()->parentWidget();
+    const int rowHeight = laidOutHeight(testRow);
     s.server.setFaults({{"POST /admin/api/web-search/test", QJsonObject {{"delay", 0.3}, {"times", 1}}}});
     web.testButton()->click();
     EXPECT_EQ(web.testButton()->text(), "Testing...");
@@ -125,6 +128,7 @@ TEST(IntegrationsSections, TheTestButtonShowsSearchOkWithTheCount)
     EXPECT_EQ(web.testButton()->text(), "Test search");
     EXPECT_EQ(web.testMessage()->text(), "Search OK: 3 results");
     EXPECT_TRUE(web.testMessage()->isVisibleTo(&s.screen));
+    EXPECT_EQ(laidOutHeight(testRow), rowHeight) << "the result's line moved the page below";
     EXPECT_EQ(web.testMessage()->currentColor(), vornTheme().successText);
     EXPECT_TRUE(s.posts().isEmpty());
 
@@ -241,7 +245,12 @@ TEST(IntegrationsSections, ApplyingALauncherPathShowsTheAvailablePillWithItsVers
         s.render(QStringLiteral("integrations-engine-available-") + look.name);
     }
 
+    // At the width the screen gets in the main window, Change keeps the row's
+    // height: nothing below it moves under the pointer.
+    s.screen.resize(724, s.screen.height());
+    const int detectedHeight = laidOutHeight(*engine.launcherRow());
     engine.changeButton()->click();
+    EXPECT_EQ(laidOutHeight(*engine.launcherRow()), detectedHeight);
     EXPECT_TRUE(engine.pathInput()->isVisibleTo(&s.screen));
     EXPECT_TRUE(engine.cancelButton()->isVisibleTo(&s.screen));
     EXPECT_TRUE(engine.detectButton()->isVisibleTo(&s.screen));

@@ -75,6 +75,13 @@ struct Shown {
     IntegrationsScreen screen;
 };
 
+// The height the widget's layout gives it at its width.
+inline int laidOutHeight(const QWidget& widget)
+{
+    QCoreApplication::processEvents();
+    return widget.hasHeightForWidth() ? widget.heightForWidth(widget.width()) : widget.sizeHint().height();
+}
+
 inline void choose(Popup* popup, const QString& value)
 {
     const int index = popup->findData(value);

@@ -60,8 +60,10 @@ QuantizationScreenVM::Timing shortTiming()
 
 QuantizationScreenVM::TokenStore noTokens()
 {
-    return {[]() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; },
-            [](QString) -> QCoro::Task<Keychain::WriteResult> { co_return Keychain::WriteResult::stored; }};
+    return {[]() -> QCoro::Task<Keychain::Reading> { co_return Keychain::Reading{}; },
+            [](QString, QuantizationScreenVM::TokenStore::LateOutcome) -> QCoro::Task<Keychain::WriteResult> {
+                co_return Keychain::WriteResult::stored;
+            }};
 }
 
 // Chooses the entry with `value`, as a click in the menu does.

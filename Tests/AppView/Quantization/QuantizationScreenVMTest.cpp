@@ -73,8 +73,8 @@ protected:
     // A token store in memory.
     QuantizationScreenVM::TokenStore memoryTokens()
     {
-        return {[this]() -> QCoro::Task<std::optional<QString>> { co_return storedToken; },
-                [this](QString token) -> QCoro::Task<Keychain::WriteResult> {
+        return {[this]() -> QCoro::Task<Keychain::Reading> { co_return Keychain::Reading{storedToken}; },
+                [this](QString token, QuantizationScreenVM::TokenStore::LateOutcome) -> QCoro::Task<Keychain::WriteResult> {
                     storedToken = token;
                     co_return Keychain::WriteResult::stored;
                 }};

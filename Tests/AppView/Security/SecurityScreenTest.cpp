@@ -20,6 +20,7 @@
 #include "Theme/Appearance.h"
 #include "Theme/Components/DestructiveConfirmation.h"
 #include "Theme/Components/FooterBar.h"
+#include "Theme/Components/Row.h"
 #include "Theme/Components/RowSwitch.h"
 #include "Theme/Components/TextInput.h"
 #include "Theme/Components/VORNButton.h"
@@ -27,6 +28,8 @@
 #include "Theme/VORNThemeBinder.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -126,12 +129,18 @@ TEST_F(SecurityScreenTest, AnUnsendableSubKeySaysWhyUnderItsField)
 {
     const QString blanks = QStringLiteral("A key cannot hold spaces, tabs, line breaks or other control characters.");
     const QString tooShort = QStringLiteral("A key needs at least 4 characters.");
+    const auto invisible = [](const char* point) {
+        return QStringLiteral("A key cannot hold invisible characters, and this one holds %1.").arg(QLatin1String(point));
+    };
     const struct {
         const char* key;
         std::optional<QString> message;
     } cases[] = {
         {"my sub key", blanks}, {" padded-key", blanks}, {"line\nbreak", blanks}, {"tab\tkey", blanks},
         {"abc", tooShort},      {"", std::nullopt},      {"my-sub-key", std::nullopt},
+        // A user who sees no space is told there is a character they cannot see.
+        {"zw\u200bkey-abc", invisible("U+200B")}, {"bom\ufeffkey-abc", invisible("U+FEFF")},
+        {"soft\u00adhyphen", invisible("U+00AD")}, {"rtl\u202ekey-abc", invisible("U+202E")},
     };
     SecurityScreen screen(*app.services);
     shown(screen);
@@ -143,7 +152,7 @@ TEST_F(SecurityScreenTest, AnUnsendableSubKeySaysWhyUnderItsField)
         EXPECT_EQ(screen.subKeyForm().keyProblem(), c.message);
         QStringList shownMessages;
         for (const ThemeText* text : screen.findChildren<ThemeText*>())
-            if (text->isVisibleTo(&screen) && (text->text() == blanks || text->text() == tooShort))
+            if (text->isVisibleTo(&screen) && text->text().startsWith(QStringLiteral("A key ")))
                 shownMessages << text->text();
         EXPECT_EQ(shownMessages, c.message ? QStringList {*c.message} : QStringList {});
         EXPECT_EQ(screen.subKeyForm().canCreate(), !c.message && *c.key);
@@ -250,6 +259,45 @@ protected:
     AppView window{*app.services};
 };
 
+}
+
+// A server key the rule refuses keeps Save disabled and sends nothing; the
+// sublabel, cut at the window's width, holds the whole rule as its tooltip.
+TEST_F(SecurityKeyboardTest, ARefusedServerKeyLeavesTheWholeRuleInTheSublabelsTooltip)
+{
+    SecurityScreen* screen = open();
+    ASSERT_NE(screen, nullptr);
+    window.resize(920, 600);
+    QCoreApplication::processEvents();
+    const QString rule = QStringLiteral("Used to authenticate /v1 and admin requests. ≥ 4 printable chars, no whitespace.");
+    ThemeText* sublabel = screen->apiKeyRow()->sublabelText();
+    ASSERT_EQ(sublabel->text(), rule);
+    const char* const refused[] = {"zw\u200bkey-abc", "bom\ufeffkey-abc", "soft\u00adhyphen", "rtl\u202ekey-abc",
+                                   "space key-abc", "tab\tkey-abc"};
+    for (const char* key : refused) {
+        SCOPED_TRACE(key);
+        server.clearRequests();
+        QLineEdit* field = screen->apiKeyField()->field();
+        field->setFocus();
+        field->selectAll();
+        // Pasted, as a key copied from elsewhere comes.
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(key));
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(screen->keyEditor().fieldText(), QString::fromUtf8(key));
+        EXPECT_FALSE(screen->apiKeySaveButton()->isEnabled());
+        QTest::keyClick(field, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        for (const QJsonValue& request : server.requests())
+            EXPECT_NE(request.toObject().value(QStringLiteral("method")).toString(), QStringLiteral("POST"))
+                << request.toObject().value(QStringLiteral("path")).toString().toStdString();
+        EXPECT_TRUE(sublabel->isCut()) << "the rule fits at " << sublabel->width() << " px: widen nothing here";
+        EXPECT_EQ(sublabel->toolTip(), rule);
+    }
+    for (const Look& look : {Look{"light", Appearance::Scheme::light, false}, Look{"dark", Appearance::Scheme::dark, false}}) {
+        Appearance appearance(look.scheme, false);
+        renderScreen(window, window.size(), QStringLiteral("security-refused-key-920-") + look.name);
+    }
 }
 
 TEST_F(SecurityKeyboardTest, CreatingASubKeyByKeyboardLeavesTheKeysOnTheScreen)

@@ -339,7 +339,8 @@ TEST(SecurityKeyRulesTest, SaveAndCreateNeedFourCharactersWithoutWhiteSpaceOrCon
 
 // A key holding a character that draws nothing shows as another key ("zw\u200bkey"
 // as "zwkey"): the server key and a sub-key refuse it as they refuse a space,
-// and visible letters of any script stay welcome.
+// the sub-key's warning naming the character, and visible letters of any
+// script stay welcome.
 TEST(SecurityKeyRulesTest, KeysThatHoldCharactersThatDrawNothingAreRefusedAsBlanksAre)
 {
     const char32_t invisible[] = {
@@ -372,7 +373,10 @@ TEST(SecurityKeyRulesTest, KeysThatHoldCharactersThatDrawNothingAreRefusedAsBlan
         form.setNewKey(key);
         EXPECT_FALSE(editor.canSave());
         EXPECT_FALSE(form.canCreate());
-        EXPECT_EQ(form.keyProblem(), blanksMessage);
+        EXPECT_NE(form.keyProblem(), blanksMessage) << "a user who sees no space looks for one";
+        const QString code = QString::number(uint(point), 16).rightJustified(4, QLatin1Char('0')).toUpper();
+        EXPECT_EQ(form.keyProblem(),
+                  QStringLiteral("A key cannot hold invisible characters, and this one holds U+%1.").arg(code));
     }
     for (const QString& key : visible) {
         SCOPED_TRACE(key.toStdString());

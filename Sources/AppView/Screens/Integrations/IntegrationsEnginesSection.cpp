@@ -113,6 +113,10 @@ IntegrationsEnginesSection::IntegrationsEnginesSection(IntegrationsScreenVM& vm,
 
     launcher = new Row(localized("integrations.brumo.binary", "Brumo", "Row label for the Brumo launcher"),
                        std::nullopt, std::nullopt, false, makeLauncherControls());
+    // The detected path and the form's explanation take turns beside controls
+    // of other widths: the row keeps the sublabel's two lines in both, so
+    // Change moves nothing below it.
+    launcher->keepSublabelRoom(2);
     prefillRow = new Row(prefillTitle,
                          label("integrations.brumo.ane_prefill.sub",
                                "Let Brumo run part of long prompts on the Neural Engine when that is faster.",

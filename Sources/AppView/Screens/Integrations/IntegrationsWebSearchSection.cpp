@@ -209,6 +209,11 @@ QWidget* IntegrationsWebSearchSection::makeTestRow()
     texts->addWidget(new ThemeText(text("integrations.websearch.test_label", "Run a test search with the settings above"),
                                    themeFont(13, QFont::Medium), themeColor(&VORNTheme::text)));
     testResult = new ThemeText(QString(), themeFont(11.5), themeColor(&VORNTheme::successText));
+    // The result's line is kept before the first test: its coming moves nothing below.
+    QSizePolicy kept = testResult->sizePolicy();
+    kept.setRetainSizeWhenHidden(true);
+    testResult->setSizePolicy(kept);
+    testResult->reserveLines(1);
     texts->addWidget(testResult);
     line->addLayout(texts, 1);
     test = new VORNButton(text("integrations.websearch.test_button", "Test search"),

@@ -32,6 +32,8 @@ public:
     SecurityAPIKeyEditorVM& keyEditor() const { return *editor; }
     SecuritySubKeyFormVM& subKeyForm() const { return *form; }
     TextInput* apiKeyField() const { return keyField; }
+    Row* apiKeyRow() const { return keyRow; }
+    VORNButton* apiKeySaveButton() const { return saveButton; }
     // The switch of the key-less inference row; the warning it raises.
     RowSwitch* keylessSwitch() const { return keyless; }
     RowSwitch* skipVerificationSwitch() const { return skipVerification; }

@@ -31,7 +31,13 @@ AskAIScreenVM::AskAIScreenVM(AppServices& services, AskAIController& controller,
     , m_seams(std::move(seams))
 {
     if (!m_seams.readRemoteKey)
-        m_seams.readRemoteKey = [] { return Keychain::read(Keychain::askAIRemoteKey()); };
+        // The other server's model list waits for its key, but not past the
+        // store's own bound: a locked keyring nobody unlocks must not keep
+        // the screen loading for good.
+        m_seams.readRemoteKey = []() -> QCoro::Task<std::optional<QString>> {
+            auto reading = Keychain::read(Keychain::askAIRemoteKey(), Keychain::promptDeadline);
+            co_return (co_await std::move(reading)).value;
+        };
     if (!m_seams.listModels)
         m_seams.listModels = [&controller](AskAIEndpoint endpoint) { return controller.listModels(std::move(endpoint)); };
     if (!m_seams.readMicrophone) {

@@ -254,12 +254,9 @@ QCoro::Task<> QuantizationScreenVM::start(VORNClient* client)
 {
     m_client = client;
     QPointer<QuantizationScreenVM> self = this;
-    auto reading = m_tokens.read();
-    const std::optional<QString> stored = co_await reading;
-    if (!self)
-        co_return;
-    if (stored && !stored->isEmpty())
-        setUploadToken(*stored);
+    // The token only fills the upload sheet's field; a keyring waiting on an
+    // unlock prompt must not hold back the lists.
+    readStoredToken();
     auto models = loadModels();
     co_await models;
     if (!self)

@@ -41,14 +41,17 @@ public:
         std::chrono::milliseconds successClear{5000};
     };
     // Where the hub token is kept: the keyring item, or a stand-in for tests.
-    // A store is waited for at most `deadline`.
+    // A read and a store are each waited for at most `deadline`; a store
+    // answered later tells its `late` outcome.
     struct TokenStore {
-        std::function<QCoro::Task<std::optional<QString>>()> read;
-        std::function<QCoro::Task<Keychain::WriteResult>(QString token)> write;
+        using LateOutcome = std::function<void(Keychain::WriteResult)>;
+        std::function<QCoro::Task<Keychain::Reading>()> read;
+        std::function<QCoro::Task<Keychain::WriteResult>(QString token, LateOutcome late)> write;
         static TokenStore keychain(std::chrono::milliseconds deadline = Keychain::promptDeadline);
     };
-    // What became of the last validated token in the keyring.
-    enum class TokenStorage { none, storing, stored, refused, timedOut };
+    // What the keyring is doing or did with the token: reading the stored one
+    // (unread: no answer in time), or storing the last validated one.
+    enum class TokenStorage { none, reading, unread, storing, stored, refused, timedOut };
 
     static constexpr double levelValues[] = {2, 2.5, 2.7, 2.8, 3, 3.5, 4, 5, 6, 8};
 
@@ -107,8 +110,9 @@ public:
     // Set once the server has validated the token; the validation's result
     // shows meanwhile. An edit of the token forgets it.
     TokenStorage uploadTokenStorage() const { return m_uploadTokenStorage; }
-    // The token row's note: where the token is kept, or that the keyring
-    // refused it or did not answer (then uploadTokenNotStored()).
+    // The token row's note: where the token is kept, that the keyring is
+    // still reading or storing it, or that it refused it or did not answer
+    // (then uploadTokenNotStored()).
     QString uploadTokenNote() const;
     bool uploadTokenNotStored() const;
     // Every text uploadTokenNote() may give.
@@ -140,7 +144,8 @@ public:
     void scheduleEstimateRefresh(VORNClient* client);
     void startQuantization(VORNClient* client);
 
-    // With the screen: the initial loads, then polling until stop().
+    // With the screen: the initial loads, then polling until stop(). The
+    // stored token is read beside them: the lists never wait on the keyring.
     QCoro::Task<> start(VORNClient* client);
     void stop();
     bool isPolling() const { return m_poller.isRunning(); }
@@ -184,6 +189,7 @@ private:
     QCoro::Task<> runTaskAction(bool cancel, QString taskId, VORNClient* client);
     QCoro::Task<> runUploadAction(bool cancel, QString taskId, VORNClient* client);
     bool anyTaskActive() const;
+    QCoro::Task<> readStoredToken();
     QCoro::Task<> storeUploadToken(QString token);
     void setUploadTokenStorage(TokenStorage storage);
 
@@ -230,7 +236,7 @@ private:
     QString m_uploadNamespace;
     bool m_isValidatingToken = false;
     TokenStorage m_uploadTokenStorage = TokenStorage::none;
-    // A store still waiting when the token is validated again or edited is older news.
+    // A read or store still waiting when the token is validated again or edited is older news.
     ReplyOrder m_tokenStoreOrder;
     std::optional<QString> m_lastUploadError;
     RefusedField m_uploadRefused;

@@ -33,6 +33,24 @@ QString keptNote()
                      "Sublabel of the hub access token");
 }
 
+QString storingNote()
+{
+    return localized("quant.upload_modal.token.sub.storing", "Storing in the system keyring…",
+                     "Sublabel of the hub access token while the keyring has not yet answered a store");
+}
+
+QString readingNote()
+{
+    return localized("quant.upload_modal.token.sub.reading", "The system keyring has not answered yet.",
+                     "Sublabel of the hub access token while the keyring has not yet answered a read");
+}
+
+QString unreadNote()
+{
+    return localized("quant.upload_modal.token.sub.unread", "Not read: the system keyring did not answer.",
+                     "Sublabel of the hub access token when the keyring did not answer a read in time");
+}
+
 QString refusedNote()
 {
     return localized("quant.upload_modal.token.sub.refused",
@@ -64,8 +82,10 @@ QuantizationScreenVM::TokenStorage storageAfter(Keychain::WriteResult result)
 
 QuantizationScreenVM::TokenStore QuantizationScreenVM::TokenStore::keychain(std::chrono::milliseconds deadline)
 {
-    return {[] { return Keychain::read(Keychain::huggingFaceToken()); },
-            [deadline](QString token) { return Keychain::write(std::move(token), Keychain::huggingFaceToken(), deadline); }};
+    return {[deadline] { return Keychain::read(Keychain::huggingFaceToken(), deadline); },
+            [deadline](QString token, LateOutcome late) {
+                return Keychain::write(std::move(token), Keychain::huggingFaceToken(), deadline, std::move(late));
+            }};
 }
 
 void QuantizationScreenVM::setUploadTarget(const std::optional<ZQTaskDTO>& task)
@@ -159,12 +179,32 @@ QCoro::Task<> QuantizationScreenVM::validateUploadToken(VORNClient* client)
         storeUploadToken(token);
 }
 
+QCoro::Task<> QuantizationScreenVM::readStoredToken()
+{
+    const quint64 ticket = m_tokenStoreOrder.ask();
+    setUploadTokenStorage(TokenStorage::reading);
+    QPointer<QuantizationScreenVM> self = this;
+    auto reading = m_tokens.read();
+    const Keychain::Reading stored = co_await reading;
+    // A token typed or validated meanwhile is the user's: the stored one does not replace it.
+    if (!self || !m_tokenStoreOrder.accept(ticket))
+        co_return;
+    if (stored.value && !stored.value->isEmpty())
+        setUploadToken(*stored.value);
+    setUploadTokenStorage(stored.answered ? TokenStorage::none : TokenStorage::unread);
+}
+
 QCoro::Task<> QuantizationScreenVM::storeUploadToken(QString token)
 {
     const quint64 ticket = m_tokenStoreOrder.ask();
     setUploadTokenStorage(TokenStorage::storing);
     QPointer<QuantizationScreenVM> self = this;
-    auto storing = m_tokens.write(std::move(token));
+    // A keyring that answers after the wait (a prompt answered late) still has the last word.
+    auto late = [self, ticket](Keychain::WriteResult result) {
+        if (self && self->m_tokenStoreOrder.isCurrent(ticket))
+            self->setUploadTokenStorage(storageAfter(result));
+    };
+    auto storing = m_tokens.write(std::move(token), late);
     const Keychain::WriteResult result = co_await storing;
     if (!self || !m_tokenStoreOrder.accept(ticket))
         co_return;
@@ -174,21 +214,33 @@ QCoro::Task<> QuantizationScreenVM::storeUploadToken(QString token)
 QString QuantizationScreenVM::uploadTokenNote() const
 {
     switch (m_uploadTokenStorage) {
+    case TokenStorage::reading:
+        return readingNote();
+    case TokenStorage::unread:
+        return unreadNote();
+    case TokenStorage::storing:
+        return storingNote();
     case TokenStorage::refused:
         return refusedNote();
     case TokenStorage::timedOut:
         return unansweredNote();
-    default:
-        return keptNote();
+    case TokenStorage::none:
+    case TokenStorage::stored:
+        break;
     }
+    return keptNote();
 }
 
 bool QuantizationScreenVM::uploadTokenNotStored() const
 {
-    return m_uploadTokenStorage == TokenStorage::refused || m_uploadTokenStorage == TokenStorage::timedOut;
+    return m_uploadTokenStorage == TokenStorage::refused || m_uploadTokenStorage == TokenStorage::timedOut ||
+           m_uploadTokenStorage == TokenStorage::unread;
 }
 
-QStringList QuantizationScreenVM::uploadTokenNotes() { return {keptNote(), refusedNote(), unansweredNote()}; }
+QStringList QuantizationScreenVM::uploadTokenNotes()
+{
+    return {keptNote(), readingNote(), unreadNote(), storingNote(), refusedNote(), unansweredNote()};
+}
 
 HFUploadStartRequest QuantizationScreenVM::uploadRequest(const QString& repoName, const QString& readmeSourcePath,
                                                          bool redownloadNotice, bool isPrivate) const

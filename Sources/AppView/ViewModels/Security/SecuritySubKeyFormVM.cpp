@@ -7,6 +7,7 @@
 #include "Net/VORNClient.h"
 #include "Net/VORNClientError.h"
 #include "Shared/Localized.h"
+#include "Shared/UnicodeText.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -38,6 +39,25 @@ QString blanksProblem()
     return localized("security.sub_keys.key_blanks",
                      "A key cannot hold spaces, tabs, line breaks or other control characters.",
                      "Message under the sub-key field when the key holds white space or control characters");
+}
+
+// An invisible character leaves no gap a user could look for: the warning
+// names the first one by its code point.
+QString invisibleProblem(char32_t point)
+{
+    return localized("security.sub_keys.key_invisible",
+                     "A key cannot hold invisible characters, and this one holds %1.",
+                     "Message under the sub-key field when the key holds a character that draws nothing; "
+                     "the placeholder is its code point, such as U+200B")
+        .arg(QStringLiteral("U+%1").arg(uint(point), 4, 16, QLatin1Char('0')).toUpper());
+}
+
+std::optional<char32_t> firstInvisible(const QString& text)
+{
+    for (const char32_t point : text.toUcs4())
+        if (UnicodeText::isInvisible(point))
+            return point;
+    return std::nullopt;
 }
 
 QString shortProblem()
@@ -79,14 +99,17 @@ std::optional<QString> SecuritySubKeyFormVM::keyProblem() const
 {
     if (m_newKey.isEmpty() || APIKeyRules::isAcceptable(m_newKey))
         return std::nullopt;
-    if (APIKeyRules::hasBlankOrHiddenCharacter(m_newKey))
+    if (APIKeyRules::hasWhiteSpace(m_newKey) || APIKeyRules::hasControlCharacter(m_newKey))
         return blanksProblem();
+    if (const std::optional<char32_t> invisible = firstInvisible(m_newKey))
+        return invisibleProblem(*invisible);
     return shortProblem();
 }
 
 QStringList SecuritySubKeyFormVM::keyProblems()
 {
-    return {blanksProblem(), shortProblem()};
+    // The widest code point stands for any.
+    return {blanksProblem(), invisibleProblem(0x10FFFF), shortProblem()};
 }
 
 void SecuritySubKeyFormVM::open()
