@@ -253,24 +253,31 @@ TEST_P(TalkAICardUnderCompositor, TheSharedScreenShowsWhatLiesUnderTheCard)
     pause(500);
     const QRect cardAt = card().frameGeometry().adjusted(-32, -32, 32, 32);
 
-    ASSERT_TRUE(speaking());  // the turn's screenshot is taken as it begins
-    fixture.frames(20, TalkAIFixture::kLoud);
-    fixture.frames(30, TalkAIFixture::kQuiet);
-    ASSERT_TRUE(fixture.waitForMessages(QStringLiteral("conversation.item.create"), 1)) << "the turn's screenshot";
-
-    const QJsonObject item = fixture.messagesOf(QStringLiteral("conversation.item.create")).front()[QStringLiteral("item")].toObject();
-    const QString url = item[QStringLiteral("content")][0][QStringLiteral("image_url")].toString();
-    const QString prefix = QStringLiteral("data:image/jpeg;base64,");
-    ASSERT_TRUE(url.startsWith(prefix));
-    const QImage picture = QImage::fromData(QByteArray::fromBase64(url.mid(prefix.size()).toLatin1()), "JPEG");
-    ASSERT_FALSE(picture.isNull());
     const int screenWidth = QGuiApplication::primaryScreen()->size().width();
-    const int notTheOther = CountingClient::notItsColourWithin(picture, screenWidth, cardAt);
-    if (notTheOther > 0) {
-        QDir().mkpath(QStringLiteral(VORN_APPVIEW_RENDER_DIR));
-        picture.save(QStringLiteral(VORN_APPVIEW_RENDER_DIR "/talkai-share-under-%1.png").arg(QLatin1String(GetParam().name)));
+    // Turns one after the other, as a conversation goes: each one's screenshot.
+    for (std::size_t turn = 1; turn <= 3; ++turn) {
+        ASSERT_TRUE(speaking());  // the turn's screenshot is taken as it begins
+        fixture.frames(20, TalkAIFixture::kLoud);
+        fixture.frames(30, TalkAIFixture::kQuiet);
+        ASSERT_TRUE(fixture.waitForMessages(QStringLiteral("conversation.item.create"), turn)) << "the screenshot of turn " << turn;
+        const QJsonObject item =
+            fixture.messagesOf(QStringLiteral("conversation.item.create"))[turn - 1][QStringLiteral("item")].toObject();
+        const QString url = item[QStringLiteral("content")][0][QStringLiteral("image_url")].toString();
+        const QString prefix = QStringLiteral("data:image/jpeg;base64,");
+        ASSERT_TRUE(url.startsWith(prefix));
+        const QImage picture = QImage::fromData(QByteArray::fromBase64(url.mid(prefix.size()).toLatin1()), "JPEG");
+        ASSERT_FALSE(picture.isNull());
+        const int notTheOther = CountingClient::notItsColourWithin(picture, screenWidth, cardAt);
+        if (notTheOther > 0) {
+            QDir().mkpath(QStringLiteral(VORN_APPVIEW_RENDER_DIR));
+            picture.save(QStringLiteral(VORN_APPVIEW_RENDER_DIR "/talkai-share-under-%1.png").arg(QLatin1String(GetParam().name)));
+        }
+        EXPECT_EQ(notTheOther, 0) << "pixels under the card that are not the other application's, turn " << turn;
+        ASSERT_TRUE(waitUntil([&] {
+            fixture.playToEnd();
+            return fixture.is(Case::listening);
+        }));
     }
-    EXPECT_EQ(notTheOther, 0) << "pixels under the card that are not the other application's";
 }
 
 INSTANTIATE_TEST_SUITE_P(ShadowsAndFading, TalkAICardUnderCompositor, RunningCompositor::shadowsAndFading(),
