@@ -127,12 +127,12 @@ TEST(ElidedLabels, ShowOnlyWholeCharactersAtEveryWidth)
                 if (!shown.contains(kEllipsis))
                     continue;
                 ++cuts;
-                EXPECT_FALSE(hasALoneSurrogate(shown)) << width << ": " << shown.toStdString();
                 const QStringList broken = brokenClusters(shown, line->text());
-                EXPECT_TRUE(broken.isEmpty()) << width << ": " << shown.toStdString() << " breaks "
-                                              << broken.join(QLatin1Char('|')).toStdString();
+                const bool whole = !hasALoneSurrogate(shown) && broken.isEmpty();
+                EXPECT_TRUE(whole) << width << ": " << shown.toStdString() << " breaks "
+                                   << broken.join(QLatin1Char('|')).toStdString();
                 EXPECT_LE(metrics.horizontalAdvance(shown), width + 0.01) << width << " fits";
-                if (HasFailure())
+                if (!whole)
                     break;
             }
             EXPECT_GT(cuts, 20) << "widths that cut the text";
