@@ -14,6 +14,8 @@
 #include "AskAI/Views/AskAIInputView.h"
 #include "Config/AppConfig.h"
 
+#include "RunningCompositor.h"
+#include "Support/X11/CountingClient.h"
 #include "Support/X11/StandInCompositor.h"
 #include "TextBehind.h"
 #include "Support/X11/X11Input.h"
@@ -29,6 +31,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -491,6 +494,81 @@ TEST_F(AskAIPanelX11, KeysAfterASelectionReachThePromptAndCtrlCCopiesIt)
     }
     server.setFaults({});
 }
+
+// The image a completion request carried, decoded: the first image part of its messages.
+QImage imageSentIn(const QJsonObject& request)
+{
+    const QJsonObject body = QJsonDocument::fromJson(request[QStringLiteral("body")].toString().toUtf8()).object();
+    const QString prefix = QStringLiteral("data:image/jpeg;base64,");
+    for (const QJsonValue& message : body[QStringLiteral("messages")].toArray()) {
+        for (const QJsonValue& part : message[QStringLiteral("content")].toArray()) {
+            const QString url = part[QStringLiteral("image_url")][QStringLiteral("url")].toString();
+            if (url.startsWith(prefix))
+                return QImage::fromData(QByteArray::fromBase64(url.mid(prefix.size()).toLatin1()), "JPEG");
+        }
+    }
+    return {};
+}
+
+// The panel's screenshot tool under a compositor that draws shadows and fades
+// windows: the image the model gets shows the other application where the
+// panel stood, with no shadow or faded picture of the panel over it.
+class AskAIPanelUnderCompositor : public AskAIPanelX11, public testing::WithParamInterface<RunningCompositor::Row> {};
+
+TEST_P(AskAIPanelUnderCompositor, TheScreenshotShowsWhatLiesUnderThePanel)
+{
+    RunningCompositor compositor(GetParam().command);
+    ASSERT_TRUE(compositor.ready());
+    // A model that reads images and asks for a screenshot first.
+    TestFiles::writeText(server.basePath() + QStringLiteral("/models/tool-capture_screen/config.json"),
+                         R"({"model_type": "gemma3"})");
+    store.update([](AskAIPrefs& prefs) {
+        prefs.defaultModel = QStringLiteral("tool-capture_screen");
+        prefs.defaultTools.enabled = true;
+        prefs.defaultTools.webSearch = false;
+        prefs.defaultTools.readLinks = false;
+        prefs.defaultTools.screenCapture = true;
+    });
+    CountingClient other;
+    ASSERT_TRUE(other.started());
+    ASSERT_TRUE(other.tookTheKeyboard()) << "the other application is on the screen";
+    // A framed window of ours beside it, as the main window is.
+    QWidget main;
+    main.setWindowTitle(QStringLiteral("main"));
+    main.setGeometry(160, 420, 300, 140);
+    main.show();
+    ASSERT_TRUE(waitUntil([&] { return main.windowHandle()->isExposed(); }, 10s));
+    pressHotKey();
+    ASSERT_TRUE(waitUntil([&] { return panelHasKeyboard(); }, 10s));
+    // Over the middle of the other application's window.
+    xdotool({QStringLiteral("windowmove"), QStringLiteral("--sync"), QString::number(panel()->winId()), QStringLiteral("300"),
+             QStringLiteral("200")});
+    ASSERT_TRUE(waitUntil([&] { return panel()->geometry().topLeft() == QPoint(300, 200); }, 5s));
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("1200"), QStringLiteral("760")});
+    pause(500ms);
+    const QRect panelAt = panel()->frameGeometry().adjusted(-32, -32, 32, 32);
+
+    askAndWait(QStringLiteral("What is on my screen?"));
+    const AskAIConversation::Turn turn = controller->conversation().turns().last();
+    ASSERT_FALSE(turn.error) << turn.error->toStdString();
+    QImage picture;
+    for (const QJsonObject& request : server.requestsTo(QStringLiteral("POST"), QStringLiteral("/v1/chat/completions")))
+        if (picture.isNull())
+            picture = imageSentIn(request);
+    ASSERT_FALSE(picture.isNull()) << "the screenshot went to the model";
+    const int screenWidth = QGuiApplication::primaryScreen()->size().width();
+    const QRect mainAt = main.frameGeometry().adjusted(-32, -32, 32, 32);
+    const int notTheOther = CountingClient::notItsColourWithin(picture, screenWidth, panelAt) +
+                            CountingClient::notItsColourWithin(picture, screenWidth, mainAt);
+    if (notTheOther > 0) {
+        QDir().mkpath(QStringLiteral(VORN_APPVIEW_RENDER_DIR));
+        picture.save(QStringLiteral(VORN_APPVIEW_RENDER_DIR "/askai-capture-under-%1.png").arg(QLatin1String(GetParam().name)));
+    }
+    EXPECT_EQ(notTheOther, 0) << "pixels under the panel and the main window that are not the other application's";
+}
+
+INSTANTIATE_TEST_SUITE_P(ShadowsAndFading, AskAIPanelUnderCompositor, RunningCompositor::shadowsAndFading(),
+                         RunningCompositor::rowName);
 
 TEST_F(AskAIPanelX11, WithoutACompositorThePanelIsOpaqueAndSquareAndFollowsOneThatStarts)
 {

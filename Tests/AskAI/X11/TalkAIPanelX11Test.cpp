@@ -235,6 +235,12 @@ TEST_P(TalkAICardUnderCompositor, TheSharedScreenShowsWhatLiesUnderTheCard)
     CountingClient other;
     ASSERT_TRUE(other.started());
     ASSERT_TRUE(other.tookTheKeyboard()) << "the other application is on the screen";
+    // A framed window of ours beside it, as the main window is.
+    QWidget main;
+    main.setWindowTitle(QStringLiteral("main"));
+    main.setGeometry(140, 380, 200, 160);
+    main.show();
+    ASSERT_TRUE(waitUntil([&] { return main.windowHandle()->isExposed(); }, 10s));
     fixture.captureScreen = [](int pixels) { return ScreenCapture::capture(pixels); };
     ASSERT_TRUE(fixture.openListening());
     ASSERT_TRUE(waitUntil([&] { return cardHasKeyboard(); }, 10s)) << "focused " << focusedWindow();
@@ -252,6 +258,7 @@ TEST_P(TalkAICardUnderCompositor, TheSharedScreenShowsWhatLiesUnderTheCard)
     xdotool({QStringLiteral("mousemove"), QStringLiteral("1200"), QStringLiteral("760")});
     pause(500);
     const QRect cardAt = card().frameGeometry().adjusted(-32, -32, 32, 32);
+    const QRect mainAt = main.frameGeometry().adjusted(-32, -32, 32, 32);
 
     const int screenWidth = QGuiApplication::primaryScreen()->size().width();
     // Turns one after the other, as a conversation goes: each one's screenshot.
@@ -267,12 +274,13 @@ TEST_P(TalkAICardUnderCompositor, TheSharedScreenShowsWhatLiesUnderTheCard)
         ASSERT_TRUE(url.startsWith(prefix));
         const QImage picture = QImage::fromData(QByteArray::fromBase64(url.mid(prefix.size()).toLatin1()), "JPEG");
         ASSERT_FALSE(picture.isNull());
-        const int notTheOther = CountingClient::notItsColourWithin(picture, screenWidth, cardAt);
+        const int notTheOther = CountingClient::notItsColourWithin(picture, screenWidth, cardAt) +
+                                CountingClient::notItsColourWithin(picture, screenWidth, mainAt);
         if (notTheOther > 0) {
             QDir().mkpath(QStringLiteral(VORN_APPVIEW_RENDER_DIR));
             picture.save(QStringLiteral(VORN_APPVIEW_RENDER_DIR "/talkai-share-under-%1.png").arg(QLatin1String(GetParam().name)));
         }
-        EXPECT_EQ(notTheOther, 0) << "pixels under the card that are not the other application's, turn " << turn;
+        EXPECT_EQ(notTheOther, 0) << "pixels under the card and the main window that are not the other application's, turn " << turn;
         ASSERT_TRUE(waitUntil([&] {
             fixture.playToEnd();
             return fixture.is(Case::listening);
