@@ -1,6 +1,7 @@
 #include "AppView/SettingsSearchResultRow.h"
 
 #include "Shared/Localized.h"
+#include "Theme/ElidedText.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/VORNThemeBinder.h"
 
@@ -34,10 +35,10 @@ void SettingsSearchResultRow::paintContent(QPainter& painter)
     painter.setFont(labelFont);
     painter.setPen(isSelected() ? theme.accent : theme.text);
     painter.drawText(QRect(box.left(), box.top(), box.width(), labelMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     labelMetrics.elidedText(label, Qt::ElideRight, box.width()));
+                     ElidedText::elided(label, labelMetrics, Qt::ElideRight, box.width()));
     painter.setFont(crumbFont);
     painter.setPen(theme.textSecondary);
     const QFontMetrics crumbMetrics(crumbFont);
     painter.drawText(QRect(box.left(), box.top() + labelMetrics.height() + 3, box.width(), crumbMetrics.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter, crumbMetrics.elidedText(breadcrumb, Qt::ElideRight, box.width()));
+                     Qt::AlignLeft | Qt::AlignVCenter, ElidedText::elided(breadcrumb, crumbMetrics, Qt::ElideRight, box.width()));
 }

@@ -1,5 +1,6 @@
 #include "AppView/SidebarRow.h"
 
+#include "Theme/ElidedText.h"
 #include "Theme/SymbolIcon.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/VORNThemeBinder.h"
@@ -34,5 +35,5 @@ void SidebarRow::paintContent(QPainter& painter)
     painter.setPen(ink);
     const QRect textBox = rect().adjusted(44, 0, -14, 0);
     painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
-                     painter.fontMetrics().elidedText(text(), Qt::ElideRight, textBox.width()));
+                     ElidedText::elided(text(), painter.fontMetrics(), Qt::ElideRight, textBox.width()));
 }

@@ -18,6 +18,16 @@ constexpr int kStep = 4;
 constexpr int kTolerance = 8;
 // A share of the samples seen again that chance does not give: what lies under a window is seldom that window.
 constexpr int kShownPercent = 90;
+// Room around a window for the window manager's frame and a compositor's
+// shadow (picom's and xcompmgr's reach 27 pixels past the frame).
+constexpr int kShadowMargin = 64;
+// A fading shadow lightens much of what it covered; a blinking caret under it is not that.
+constexpr int kFadingPercent = 1;
+
+int lightness(QRgb colour)
+{
+    return qGray(colour);
+}
 
 bool alike(QRgb a, QRgb b)
 {
@@ -59,6 +69,11 @@ OwnWindowPixels OwnWindowPixels::take(const QImage& screen, QPoint origin)
     for (QWindow* window : OwnWindowsHidden::shownWindows()) {
         QPoint at;
         const QImage own = ownContent(connection, xcb_window_t(window->winId()), at);
+        if (!own.isNull()) {
+            const QRect shadowed = QRect(at - origin, own.size()).adjusted(-kShadowMargin, -kShadowMargin,
+                                                                          kShadowMargin, kShadowMargin);
+            pixels.m_shadowed.push_back(shadowed.intersected(screen.rect()));
+        }
         Window samples;
         for (int y = 0; y < own.height(); y += kStep) {
             for (int x = 0; x < own.width(); x += kStep) {
@@ -90,4 +105,24 @@ bool OwnWindowPixels::showIn(const QImage& screen) const
         if (shows(window, screen))
             return true;
     return false;
+}
+
+bool OwnWindowPixels::fadingBetween(const QImage& earlier, const QImage& later) const
+{
+    if (earlier.size() != later.size())
+        return false;
+    qsizetype samples = 0;
+    qsizetype lighter = 0;
+    qsizetype darker = 0;
+    for (const QRect& area : m_shadowed) {
+        for (int y = area.top(); y <= area.bottom(); y += kStep) {
+            for (int x = area.left(); x <= area.right(); x += kStep) {
+                const int change = lightness(later.pixel(x, y)) - lightness(earlier.pixel(x, y));
+                ++samples;
+                lighter += change > kTolerance ? 1 : 0;
+                darker += change < -kTolerance ? 1 : 0;
+            }
+        }
+    }
+    return lighter * 100 >= samples * kFadingPercent && lighter > 0 && darker * 10 < lighter;
 }

@@ -67,8 +67,10 @@ OwnWindowsHidden::OwnWindowsHidden(bool transparent)
     xcb_connection_t* connection = X11Keyboard::connection();
     if (!connection || !hasShapes(connection))
         return;
-    if (transparent)
+    if (transparent) {
         m_opacityAtom = x11Atom(connection, "_NET_WM_WINDOW_OPACITY");
+        m_shadowAtom = x11Atom(connection, "_COMPTON_SHADOW");
+    }
     for (QWindow* window : shownWindows()) {
         Away away;
         away.outer = outermost(connection, xcb_window_t(window->winId()));
@@ -106,17 +108,21 @@ OwnWindowsHidden::~OwnWindowsHidden() { restore(); }
 
 void OwnWindowsHidden::makeTransparent(xcb_connection_t* connection, Away& away, quint32 window) const
 {
-    away.opacities.push_back({window, cardinal(connection, window, m_opacityAtom)});
-    setCardinal(connection, window, m_opacityAtom, 0);
+    for (const quint32 atom : {m_shadowAtom, m_opacityAtom}) {
+        if (atom == XCB_ATOM_NONE)
+            continue;
+        away.properties.push_back({window, atom, cardinal(connection, window, atom)});
+        setCardinal(connection, window, atom, 0);
+    }
 }
 
-void OwnWindowsHidden::restoreOpacity(xcb_connection_t* connection, const Away& away) const
+void OwnWindowsHidden::restoreProperties(xcb_connection_t* connection, const Away& away) const
 {
-    for (const Opacity& opacity : away.opacities) {
-        if (opacity.value)
-            setCardinal(connection, opacity.window, m_opacityAtom, *opacity.value);
+    for (const Property& property : away.properties) {
+        if (property.value)
+            setCardinal(connection, property.window, property.atom, *property.value);
         else
-            xcb_delete_property(connection, opacity.window, m_opacityAtom);
+            xcb_delete_property(connection, property.window, property.atom);
     }
 }
 
@@ -130,7 +136,7 @@ void OwnWindowsHidden::restore()
     if (!connection)
         return;
     for (const Away& away : m_windows) {
-        restoreOpacity(connection, away);
+        restoreProperties(connection, away);
         if (!away.wasShaped) {
             xcb_shape_mask(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, away.outer, 0, 0, XCB_PIXMAP_NONE);
             continue;

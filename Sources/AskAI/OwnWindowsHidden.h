@@ -22,7 +22,9 @@ struct xcb_connection_t;
 // A compositing manager may go on painting a window's last picture after its
 // outline went (xcompmgr does): `transparent` also makes each window and its
 // frame fully transparent (`_NET_WM_WINDOW_OPACITY` 0, which the common X
-// compositors honour) and gives them back the opacity they had.
+// compositors honour) and shadowless (`_COMPTON_SHADOW` 0, which picom and
+// its kin honour at once; xcompmgr fades its shadow out with the opacity),
+// and gives them back the values they had.
 class OwnWindowsHidden {
 public:
     explicit OwnWindowsHidden(bool transparent = false);
@@ -45,22 +47,24 @@ private:
         quint16 width = 0;
         quint16 height = 0;
     };
-    struct Opacity {
+    struct Property {
         quint32 window = 0;
-        std::optional<quint32> value;  // none: the window had no opacity of its own
+        quint32 atom = 0;
+        std::optional<quint32> value;  // none: the window had no value of its own
     };
     struct Away {
         quint32 outer = 0;  // the window manager's frame, or the window itself where it has none
-        std::vector<Opacity> opacities;  // with `transparent`: the frame's and the window's
+        std::vector<Property> properties;  // with `transparent`: the frame's and the window's opacity and shadow
         bool wasShaped = false;
         quint8 ordering = 0;
         std::vector<Rectangle> outline;  // its own outline, where it had one
     };
 
     void makeTransparent(xcb_connection_t* connection, Away& away, quint32 window) const;
-    void restoreOpacity(xcb_connection_t* connection, const Away& away) const;
+    void restoreProperties(xcb_connection_t* connection, const Away& away) const;
 
     std::vector<Away> m_windows;
     quint32 m_opacityAtom = 0;
+    quint32 m_shadowAtom = 0;
     bool m_restored = false;
 };

@@ -29,6 +29,28 @@ constexpr auto kHiddenFrame = 80ms;
 // Under a compositor the screen is looked at until it no longer shows our windows, at most this long.
 constexpr auto kCompositorTick = 20ms;
 constexpr auto kCompositorLimit = 3s;
+// Longer than a compositor's fade: picom and xcompmgr take a window from
+// opaque to gone in steps of 0.03 every 10 ms, about a third of a second.
+constexpr auto kFadeLength = 400ms;
+
+// When our windows last came back under a compositor, which fades them in
+// for a fade's length: taken out again meanwhile, xcompmgr finishes fading
+// them in and keeps their shadow on the screen for good.
+QElapsedTimer& sinceOurWindowsCameBack()
+{
+    static QElapsedTimer cameBack;
+    return cameBack;
+}
+
+QCoro::Task<void> waitUntilTheyHaveFadedIn()
+{
+    const QElapsedTimer& cameBack = sinceOurWindowsCameBack();
+    const qint64 fade = std::chrono::milliseconds(kFadeLength).count();
+    if (cameBack.isValid() && cameBack.elapsed() < fade) {
+        auto rest = QCoro::sleepFor(std::chrono::milliseconds(fade - cameBack.elapsed()));
+        co_await rest;
+    }
+}
 
 QScreen* screenUnderPointer()
 {
@@ -44,19 +66,34 @@ QPoint originOf(const QScreen& screen)
 }
 
 // A compositor paints the screen when it likes: the picture is taken once it
-// no longer shows any of our windows, and refused if it still does at the end.
+// no longer shows any of our windows and, a fade's length later, no shadow of
+// theirs is still fading out; refused if it still shows them at the end.
 QCoro::Task<QPixmap> grabWithoutUs(QPointer<QScreen> screen, const OwnWindowPixels& ours)
 {
     QElapsedTimer waited;
     waited.start();
+    QImage earlier;  // the first picture without our windows since the last that still faded
+    qint64 earlierAt = 0;
     while (true) {
         auto frame = QCoro::sleepFor(kCompositorTick);
         co_await frame;
         if (!screen)
             throw ScreenCaptureError(ScreenCaptureError::Case::noDisplay);
         QPixmap shot = screen->grabWindow(0);
-        if (shot.isNull() || !ours.showIn(shot.toImage()))
+        if (shot.isNull())
             co_return shot;
+        QImage picture = shot.toImage();
+        if (ours.showIn(picture)) {
+            earlier = QImage();
+        } else if (earlier.isNull()) {
+            earlier = std::move(picture);
+            earlierAt = waited.elapsed();
+        } else if (waited.elapsed() - earlierAt >= std::chrono::milliseconds(kFadeLength).count()) {
+            if (!ours.fadingBetween(earlier, picture))
+                co_return shot;
+            earlier = std::move(picture);
+            earlierAt = waited.elapsed();
+        }
         if (waited.elapsed() >= std::chrono::milliseconds(kCompositorLimit).count()) {
             qCWarning(lcAskAI) << "Vorn: screen capture refused, the compositor still showed our windows";
             throw VornError(QStringLiteral("Vorn's own windows stayed on the screen, so no screenshot was taken."));
@@ -101,6 +138,12 @@ QCoro::Task<AskAIImage> ScreenCapture::capture(int maxPixelSize)
     // Where a compositor blends the windows, ours go fully transparent too, and
     // the screen is checked for them before the picture is kept.
     const bool compositing = CompositorWatch::instance().isRunning();
+    if (compositing) {
+        auto fadingIn = waitUntilTheyHaveFadedIn();
+        co_await fadingIn;
+        if (!screen)
+            throw ScreenCaptureError(ScreenCaptureError::Case::noDisplay);
+    }
     const OwnWindowPixels ours =
         compositing ? OwnWindowPixels::take(screen->grabWindow(0).toImage(), originOf(*screen)) : OwnWindowPixels();
     QPixmap shot;
@@ -119,6 +162,8 @@ QCoro::Task<AskAIImage> ScreenCapture::capture(int maxPixelSize)
             shot = screen->grabWindow(0);
         }
         hidden.restore();
+        if (hidden.hidAny() && compositing)
+            sinceOurWindowsCameBack().start();
     }
     if (shot.isNull())
         throw ScreenCaptureError(ScreenCaptureError::Case::noDisplay);

@@ -1,5 +1,6 @@
 #include "Theme/ThemeText.h"
 
+#include "Theme/ElidedText.h"
 #include "Theme/VORNThemeBinder.h"
 
 #include <QEvent>
@@ -209,7 +210,7 @@ QStringList ThemeText::layOutLines(const QString& text, int width, int limit) co
             if (limit > 0 && result.size() == limit - 1) {
                 // The last allowed line takes the rest of the text, cut at its end.
                 const QString rest = text.mid(start + line.textStart());
-                result.append(QFontMetrics(font()).elidedText(rest.simplified(), Qt::ElideRight, width));
+                result.append(ElidedText::elided(rest.simplified(), QFontMetrics(font()), Qt::ElideRight, width));
                 layout.endLayout();
                 return result;
             }
@@ -221,6 +222,13 @@ QStringList ThemeText::layOutLines(const QString& text, int width, int limit) co
     return result;
 }
 
+QString ThemeText::shownText() const
+{
+    if (lines == Lines::single)
+        return ElidedText::elided(content, QFontMetrics(font()), elideMode, width());
+    return wrappedLines(width()).join(QLatin1Char('\n'));
+}
+
 void ThemeText::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -229,8 +237,7 @@ void ThemeText::paintEvent(QPaintEvent*)
     painter.setPen(currentColor());
     const QFontMetrics metrics(font());
     if (lines == Lines::single) {
-        const QString shown = metrics.elidedText(content, elideMode, width());
-        painter.drawText(QRect(0, 0, width(), height()), alignment | Qt::AlignVCenter, shown);
+        painter.drawText(QRect(0, 0, width(), height()), alignment | Qt::AlignVCenter, shownText());
         return;
     }
     int y = 0;

@@ -16,6 +16,9 @@ public:
 
     void setText(const QString& text);
     QString text() const { return content; }
+    // The text as drawn at the current width: on one line, cut as the elision
+    // mode says; wrapped, its lines joined by line feeds.
+    QString shownText() const;
     void setLines(Lines lines, int maxLines = 0);
     void setElideMode(Qt::TextElideMode mode);
     // Where each line sits across the width: at the leading edge (the default),

@@ -1,6 +1,7 @@
 #include "Welcome/WelcomeCTA.h"
 
 #include "Theme/ContinuousShape.h"
+#include "Theme/ElidedText.h"
 #include "Theme/FocusRing.h"
 #include "Theme/SymbolIcon.h"
 #include "Theme/ThemeFont.h"
@@ -151,7 +152,7 @@ void WelcomeCTA::paintEvent(QPaintEvent*)
         x += kSpinner + kGap;
     }
     const bool fits = metrics.horizontalAdvance(text()) <= titleRoom;
-    const QString title = fits ? text() : metrics.elidedText(text(), Qt::ElideRight, titleRoom);
+    const QString title = fits ? text() : ElidedText::elided(text(), metrics, Qt::ElideRight, titleRoom);
     painter.setFont(label);
     painter.setPen(Qt::white);
     // A pixel of slack: the advance is rounded, the drawn text is not.

@@ -1,5 +1,7 @@
 #include "Welcome/WelcomeText.h"
 
+#include "Theme/ElidedText.h"
+
 #include <QPainter>
 #include <QTextLayout>
 
@@ -59,7 +61,7 @@ QStringList WelcomeText::lines(int width) const
     const QFontMetrics metrics(font());
     const int available = textWidth(width);
     if (single)
-        return {metrics.elidedText(text(), elide, available)};
+        return {ElidedText::elided(text(), metrics, elide, available)};
     QStringList result;
     const QStringList paragraphs = text().split(QLatin1Char('\n'));
     for (qsizetype index = 0; index < paragraphs.size(); ++index) {
@@ -74,7 +76,7 @@ QStringList WelcomeText::lines(int width) const
             if (maxLines > 0 && result.size() == maxLines - 1) {
                 // The last allowed line takes the rest of the text, cut at its end.
                 const QString rest = (QStringList {paragraph.mid(line.textStart())} + paragraphs.mid(index + 1)).join(QLatin1Char(' '));
-                result.append(metrics.elidedText(rest.simplified(), Qt::ElideRight, available));
+                result.append(ElidedText::elided(rest.simplified(), metrics, Qt::ElideRight, available));
                 layout.endLayout();
                 return result;
             }

@@ -17,7 +17,10 @@ MarkdownBlockView::MarkdownBlockView(QWidget* parent) : QTextBrowser(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setOpenLinks(false);
     setOpenExternalLinks(false);
-    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
+    // Shift with an arrow, Home or End grows a selection made with the pointer;
+    // the text shows no caret of its own, as it cannot be edited.
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::LinksAccessibleByMouse);
+    setCursorWidth(0);
     setContextMenuPolicy(Qt::DefaultContextMenu);
     // Transparent through its palette: a style sheet per block costs more than
     // the block itself when an answer has hundreds of them.

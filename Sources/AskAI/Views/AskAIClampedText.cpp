@@ -1,5 +1,6 @@
 #include "AskAI/Views/AskAIClampedText.h"
 
+#include "Theme/ElidedText.h"
 #include "Theme/VORNThemeBinder.h"
 
 #include <QTextLayout>
@@ -50,7 +51,7 @@ QStringList AskAIClampedText::linesAt(int width) const
                 // The last allowed line takes the rest of the text, cut at its end.
                 QStringList rest{paragraphs[p].mid(line.textStart())};
                 rest += paragraphs.mid(p + 1);
-                result.append(metrics.elidedText(rest.join(QLatin1Char(' ')).simplified(), Qt::ElideRight, width));
+                result.append(ElidedText::elided(rest.join(QLatin1Char(' ')).simplified(), metrics, Qt::ElideRight, width));
                 layout.endLayout();
                 return result;
             }

@@ -3,8 +3,12 @@
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QTextEdit>
 #include <QScopedValueRollback>
+
+#include <algorithm>
+#include <iterator>
 
 AskAIPromptFocusKeeper::AskAIPromptFocusKeeper(QWidget& transcript, QWidget& prompt, QObject* parent)
     : QObject(parent), m_transcript(transcript), m_prompt(prompt)
@@ -15,8 +19,17 @@ AskAIPromptFocusKeeper::AskAIPromptFocusKeeper(QWidget& transcript, QWidget& pro
 
 namespace {
 
-// What a selected answer does with the keyboard itself: copy its selection or select all of it. A modifier
-// alone is the start of such a key.
+// The keys that change a selection by the keyboard: Shift with an arrow, Home, End or a page key.
+constexpr QKeySequence::StandardKey selectionKeys[] = {
+    QKeySequence::SelectNextChar,      QKeySequence::SelectPreviousChar,    QKeySequence::SelectNextWord,
+    QKeySequence::SelectPreviousWord,  QKeySequence::SelectNextLine,        QKeySequence::SelectPreviousLine,
+    QKeySequence::SelectStartOfLine,   QKeySequence::SelectEndOfLine,       QKeySequence::SelectStartOfBlock,
+    QKeySequence::SelectEndOfBlock,    QKeySequence::SelectStartOfDocument, QKeySequence::SelectEndOfDocument,
+    QKeySequence::SelectNextPage,      QKeySequence::SelectPreviousPage,
+};
+
+// What a selected text does with the keyboard itself: copy its selection, select all of it or change the
+// selection. A modifier alone is the start of such a key.
 bool staysWithTheSelection(const QKeyEvent& key)
 {
     switch (key.key()) {
@@ -30,8 +43,22 @@ bool staysWithTheSelection(const QKeyEvent& key)
     case Qt::Key_CapsLock:
         return true;
     default:
-        return key.matches(QKeySequence::Copy) || key.matches(QKeySequence::SelectAll);
+        if (key.matches(QKeySequence::Copy) || key.matches(QKeySequence::SelectAll))
+            return true;
+        return std::any_of(std::begin(selectionKeys), std::end(selectionKeys),
+                           [&](QKeySequence::StandardKey selecting) { return key.matches(selecting); });
     }
+}
+
+// A text of the transcript that holds a selection: an answer's words, or a label (the question, the
+// reasoning, an error).
+bool holdsASelection(const QWidget& widget)
+{
+    if (const auto* text = qobject_cast<const QTextEdit*>(&widget))
+        return text->textCursor().hasSelection();
+    if (const auto* label = qobject_cast<const QLabel*>(&widget))
+        return label->hasSelectedText();
+    return false;
 }
 
 }
@@ -71,9 +98,9 @@ void AskAIPromptFocusKeeper::giveBack(const QPointer<QWidget>& clicked)
     if (!clicked)
         return;
     for (QWidget* above = clicked; above && above != &m_transcript; above = above->parentWidget()) {
-        if (auto* text = qobject_cast<QTextEdit*>(above); text && text->textCursor().hasSelection()) {
+        if (holdsASelection(*above)) {
             // A double click's second press takes no focus: the selection still gets the keyboard.
-            text->setFocus(Qt::MouseFocusReason);
+            above->setFocus(Qt::MouseFocusReason);
             return;
         }
     }

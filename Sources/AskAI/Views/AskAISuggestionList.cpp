@@ -1,5 +1,6 @@
 #include "AskAI/Views/AskAISuggestionList.h"
 
+#include "Theme/ElidedText.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/VORNThemeBinder.h"
 
@@ -85,7 +86,7 @@ void AskAISuggestionList::paintEvent(QPaintEvent*)
         int x = content.left();
         const int right = content.right() + 1;
         // The command keeps its width; the model and the preview share what is left.
-        const QString command = commandMetrics.elidedText(u'/' + preset.command, Qt::ElideRight, right - x);
+        const QString command = ElidedText::elided(u'/' + preset.command, commandMetrics, Qt::ElideRight, right - x);
         painter.setFont(commandFont());
         painter.setPen(theme.text);
         const int commandWidth = commandMetrics.horizontalAdvance(command);
@@ -101,13 +102,13 @@ void AskAISuggestionList::paintEvent(QPaintEvent*)
                                                  : std::min(modelNatural, std::max(left / 2, left - detailMetrics.averageCharWidth() * 12));
         if (!preset.model.isEmpty() && modelWidth > 0) {
             painter.setPen(theme.textSecondary);
-            const QString model = detailMetrics.elidedText(preset.model, Qt::ElideMiddle, modelWidth);
+            const QString model = ElidedText::elided(preset.model, detailMetrics, Qt::ElideMiddle, modelWidth);
             painter.drawText(QRect(x, content.top(), modelWidth, content.height()), Qt::AlignVCenter | Qt::AlignLeft, model);
             x += detailMetrics.horizontalAdvance(model) + itemSpacing;
         }
         if (!preview.isEmpty() && right - x > 0) {
             painter.setPen(theme.textTertiary);
-            const QString shown = detailMetrics.elidedText(preview, Qt::ElideRight, right - x);
+            const QString shown = ElidedText::elided(preview, detailMetrics, Qt::ElideRight, right - x);
             painter.drawText(QRect(x, content.top(), right - x, content.height()), Qt::AlignVCenter | Qt::AlignLeft, shown);
         }
     }

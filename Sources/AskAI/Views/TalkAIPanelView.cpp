@@ -6,8 +6,9 @@
 #include "AskAI/Views/TalkAIOrb.h"
 #include "AskAI/Views/TalkAIRoundButton.h"
 #include "Shared/Localized.h"
-#include "Theme/ContinuousShape.h"
 #include "Theme/Components/VORNButton.h"
+#include "Theme/ContinuousShape.h"
+#include "Theme/ElidedText.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
 #include "Theme/VORNTheme.h"
@@ -307,7 +308,7 @@ void TalkAIPanelView::showToolText()
     // Two lines at most, the middle giving way: the tool's name and the end of its detail stay.
     const QFontMetrics metrics(toolText->font());
     const int room = 2 * (cardWidth - 2 * captionSide) - metrics.averageCharWidth() * 4;
-    toolText->setText(metrics.elidedText(state.captionText(), Qt::ElideMiddle, room));
+    toolText->setText(ElidedText::elided(state.captionText(), metrics, Qt::ElideMiddle, room));
 }
 
 void TalkAIPanelView::copyPressed()

@@ -2,6 +2,7 @@
 
 #include "Shared/Localized.h"
 #include "Theme/ContinuousShape.h"
+#include "Theme/ElidedText.h"
 #include "Theme/FocusRing.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/VORNThemeBinder.h"
@@ -71,7 +72,7 @@ int CodeChip::textWidth() const
 
 QString CodeChip::shownText() const
 {
-    return QFontMetrics(font()).elidedText(text, Qt::ElideMiddle, textWidth());
+    return ElidedText::elided(text, QFontMetrics(font()), Qt::ElideMiddle, textWidth());
 }
 
 void CodeChip::paintEvent(QPaintEvent*)

@@ -1,6 +1,7 @@
 #include "Theme/Components/Popup.h"
 
 #include "Theme/ContinuousShape.h"
+#include "Theme/ElidedText.h"
 #include "Theme/FocusRing.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/VORNThemeBinder.h"
@@ -126,7 +127,7 @@ void Popup::paintEvent(QPaintEvent*)
     painter.setPen(theme.text);
     painter.setFont(font());
     painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetrics(font()).elidedText(currentText(), Qt::ElideRight, textArea.width()));
+                     ElidedText::elided(currentText(), QFontMetrics(font()), Qt::ElideRight, textArea.width()));
     drawUpDownChevrons(painter, QPointF(width() - chevronArea / 2.0 - 1, height() / 2.0), theme.textSecondary);
 }
 

@@ -1,6 +1,7 @@
 #include "Theme/Components/Segmented.h"
 
 #include "Theme/ContinuousShape.h"
+#include "Theme/ElidedText.h"
 #include "Theme/FocusRing.h"
 #include "Theme/SymbolIcon.h"
 #include "Theme/ThemeFont.h"
@@ -111,7 +112,7 @@ void Segmented::paintEvent(QPaintEvent*)
         painter.setFont(i == chosen ? chosenFont : font());
         const QRect textArea(x, segment.top(), segment.right() - x, segment.height());
         painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter,
-                         QFontMetrics(painter.font()).elidedText(options[i].label, Qt::ElideRight, textArea.width()));
+                         ElidedText::elided(options[i].label, QFontMetrics(painter.font()), Qt::ElideRight, textArea.width()));
     }
     if (hasFocus())
         paintFocusRing(painter, QRectF(rect()), 7);

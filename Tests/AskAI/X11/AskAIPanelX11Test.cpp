@@ -10,9 +10,12 @@
 #include "Theme/VORNTheme.h"
 #include "Widgets/MarkdownBlockView.h"
 #include "Widgets/MarkdownView.h"
+#include "AskAI/Views/AskAIClampedText.h"
 #include "AskAI/Views/AskAIInputView.h"
 #include "Config/AppConfig.h"
 
+#include "RunningCompositor.h"
+#include "Support/X11/CountingClient.h"
 #include "Support/X11/StandInCompositor.h"
 #include "TextBehind.h"
 #include "Support/X11/X11Input.h"
@@ -22,12 +25,18 @@
 #include "Support/TempHome.h"
 #include "Support/TestFiles.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QClipboard>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPointer>
+#include <QTextEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QProcess>
@@ -94,9 +103,11 @@ protected:
 
     void pressHotKey() { xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+a")}); }
 
+    // The question typed into the panel, opened by the hot key unless it is open already.
     void askAndWait(const QString& question)
     {
-        pressHotKey();
+        if (!panelHasKeyboard())
+            pressHotKey();
         ASSERT_TRUE(waitUntil([&] { return panelHasKeyboard(); }, 10s));
         controller->setDraft(question);
         controller->submit();
@@ -359,58 +370,205 @@ TEST_F(AskAIPanelX11, ClicksInTheTranscriptLeaveTheKeyboardInThePrompt)
     ASSERT_TRUE(waitUntil([&] { return controller->conversation().turns().isEmpty(); }, 5s));
 }
 
-// The first words of the last answer, selected by a drag of the pointer.
-MarkdownBlockView* dragSelectTheLastAnswer(AskAIPanelWindow& panel)
+// What is selected in a text of the transcript: an answer's words or a label.
+QString selectedIn(const QWidget& text)
 {
-    const QList<AskAITurnView*> turns = panel.findChildren<AskAITurnView*>();
-    if (turns.isEmpty())
-        return nullptr;
-    MarkdownBlockView* words = turns.last()->answerView()->findChild<MarkdownBlockView*>();
-    if (!words)
-        return nullptr;
-    const QPoint from = words->viewport()->mapToGlobal(QPoint(2, words->viewport()->height() / 2));
+    if (const auto* label = qobject_cast<const QLabel*>(&text))
+        return label->selectedText();
+    if (const auto* words = qobject_cast<const QTextEdit*>(&text))
+        return words->textCursor().selectedText();
+    return {};
+}
+
+// Where the pointer selects in a text: an answer's block takes the mouse on its viewport.
+QWidget& mouseSurfaceOf(QWidget& text)
+{
+    if (auto* words = qobject_cast<QAbstractScrollArea*>(&text))
+        return *words->viewport();
+    return text;
+}
+
+// A drag of the pointer over the first words of a text, or a double click on them.
+void selectWithThePointer(QWidget& text, bool doubleClick)
+{
+    QWidget& surface = mouseSurfaceOf(text);
+    const QPoint from = surface.mapToGlobal(QPoint(doubleClick ? 12 : 2, surface.height() / 2));
     xdotool({QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y())});
+    if (doubleClick) {
+        xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("1")});
+        return;
+    }
     xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
     for (int step = 1; step <= 4; ++step)
         xdotool({QStringLiteral("mousemove"), QString::number(from.x() + 15 * step), QString::number(from.y())});
     xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
-    if (!waitUntil([&] { return words->textCursor().hasSelection() && words->hasFocus(); }, 5s))
-        return nullptr;
-    return words;
 }
 
-// After a drag selection the answer keeps the keyboard only for copying: typing
-// and the panel's keys go on to the prompt.
+// The text of the last turn that a row selects in.
+enum class Selected { answer, question, error };
+
+QWidget* textOfTheLastTurn(AskAIPanelWindow& panel, const AskAIConversation::Turn& turn, Selected which)
+{
+    const QList<AskAITurnView*> views = panel.findChildren<AskAITurnView*>();
+    if (views.isEmpty())
+        return nullptr;
+    if (which == Selected::answer)
+        return views.last()->answerView()->findChild<MarkdownBlockView*>();
+    const QString wanted = which == Selected::question ? turn.question : turn.error.value_or(QString());
+    for (AskAIClampedText* label : views.last()->findChildren<AskAIClampedText*>())
+        if (!wanted.isEmpty() && label->fullText() == wanted && label->isVisible())
+            return label;
+    return nullptr;
+}
+
+// After a selection in the transcript the selected text keeps the keyboard
+// only for copying it and for growing it: Ctrl+C copies what the user
+// selected, Shift+Right takes one more character, and typing and the panel's
+// keys go on to the prompt.
 TEST_F(AskAIPanelX11, KeysAfterASelectionReachThePromptAndCtrlCCopiesIt)
 {
-    askAndWait(QStringLiteral("Something to copy."));
-    ASSERT_TRUE(waitUntil([&] { return panelHasKeyboard(); }, 5s));
-    pause(300ms);
+    const struct {
+        const char* name;
+        Selected in;
+        bool doubleClick;
+        bool growWithShiftRight;
+        bool thenSendWithCtrlReturn;
+    } rows[] = {
+        {"a drag in the answer", Selected::answer, false, false, true},
+        {"a double click in the answer", Selected::answer, true, false, false},
+        {"a drag in the question", Selected::question, false, false, false},
+        {"a drag in an error", Selected::error, false, false, false},
+        {"a drag in the answer, then Shift+Right", Selected::answer, false, true, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        server.setFaults(row.in == Selected::error
+                             ? QJsonObject{{QStringLiteral("POST /v1/chat/completions"),
+                                            QJsonObject{{QStringLiteral("status"), 500},
+                                                        {QStringLiteral("body"), QJsonObject{{QStringLiteral("detail"),
+                                                                                              QStringLiteral("The model ran out of memory while loading.")}}}}}}
+                             : QJsonObject{});
+        askAndWait(QStringLiteral("Something to copy."));
+        ASSERT_TRUE(waitUntil([&] { return panelHasKeyboard(); }, 5s));
+        pause(300ms);
+        const AskAIConversation::Turn turn = controller->conversation().turns().last();
+        ASSERT_EQ(turn.error.has_value(), row.in == Selected::error);
+        QPointer<QWidget> text = textOfTheLastTurn(*panel(), turn, row.in);
+        ASSERT_TRUE(text);
 
-    MarkdownBlockView* words = dragSelectTheLastAnswer(*panel());
-    ASSERT_TRUE(words) << "a drag selected words of the answer and they have the keyboard";
-    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+c")});
-    const QString selected = words->textCursor().selectedText();
-    ASSERT_FALSE(selected.isEmpty());
-    EXPECT_TRUE(waitUntil([&] { return QGuiApplication::clipboard()->text() == selected; }, 5s))
-        << QGuiApplication::clipboard()->text().toStdString();
-    EXPECT_TRUE(typingReachesThePrompt(QStringLiteral("q"))) << "a letter after the copy";
-
-    ASSERT_TRUE(dragSelectTheLastAnswer(*panel()));
-    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+Return")});
-    ASSERT_TRUE(waitUntil([&] {
-        const auto& turns = controller->conversation().turns();
-        return turns.size() == 2 && !turns.last().isStreaming;
-    }, 30s)) << "Ctrl+Enter sends the draft";
-    EXPECT_EQ(controller->conversation().turns().last().question, QStringLiteral("q"));
-
-    pause(300ms);
-    ASSERT_TRUE(dragSelectTheLastAnswer(*panel()));
-    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+n")});
-    ASSERT_TRUE(waitUntil([&] { return controller->conversation().turns().isEmpty(); }, 5s)) << "Ctrl+N";
-    EXPECT_TRUE(typingReachesThePrompt(QStringLiteral("z"))) << "a letter after Ctrl+N";
+        selectWithThePointer(*text, row.doubleClick);
+        ASSERT_TRUE(waitUntil([&] { return text && !selectedIn(*text).isEmpty() && text->hasFocus(); }, 5s))
+            << "the selection holds and has the keyboard";
+        if (row.growWithShiftRight) {
+            const QString before = selectedIn(*text);
+            xdotool({QStringLiteral("key"), QStringLiteral("shift+Right")});
+            EXPECT_TRUE(waitUntil([&] { return selectedIn(*text).size() == before.size() + 1; }, 5s))
+                << selectedIn(*text).toStdString();
+            EXPECT_TRUE(selectedIn(*text).startsWith(before));
+        }
+        const QString selected = selectedIn(*text);
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+c")});
+        EXPECT_TRUE(waitUntil([&] { return QGuiApplication::clipboard()->text() == selected; }, 5s))
+            << QGuiApplication::clipboard()->text().toStdString() << " for " << selected.toStdString();
+        if (row.thenSendWithCtrlReturn) {
+            EXPECT_TRUE(typingReachesThePrompt(QStringLiteral("q"))) << "a letter after the copy";
+            selectWithThePointer(*text, false);
+            ASSERT_TRUE(waitUntil([&] { return text && !selectedIn(*text).isEmpty() && text->hasFocus(); }, 5s));
+            xdotool({QStringLiteral("key"), QStringLiteral("ctrl+Return")});
+            ASSERT_TRUE(waitUntil([&] {
+                const auto& turns = controller->conversation().turns();
+                return turns.size() == 2 && !turns.last().isStreaming;
+            }, 30s)) << "Ctrl+Enter sends the draft";
+            EXPECT_EQ(controller->conversation().turns().last().question, QStringLiteral("q"));
+            pause(300ms);
+            QWidget* last = textOfTheLastTurn(*panel(), controller->conversation().turns().last(), Selected::answer);
+            ASSERT_TRUE(last);
+            selectWithThePointer(*last, false);
+            ASSERT_TRUE(waitUntil([&] { return !selectedIn(*last).isEmpty() && last->hasFocus(); }, 5s));
+        }
+        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+n")});
+        ASSERT_TRUE(waitUntil([&] { return controller->conversation().turns().isEmpty(); }, 5s)) << "Ctrl+N";
+        EXPECT_TRUE(typingReachesThePrompt(QStringLiteral("z"))) << "a letter after Ctrl+N";
+        controller->setDraft(QString());
+    }
+    server.setFaults({});
 }
+
+// The image a completion request carried, decoded: the first image part of its messages.
+QImage imageSentIn(const QJsonObject& request)
+{
+    const QJsonObject body = QJsonDocument::fromJson(request[QStringLiteral("body")].toString().toUtf8()).object();
+    const QString prefix = QStringLiteral("data:image/jpeg;base64,");
+    for (const QJsonValue& message : body[QStringLiteral("messages")].toArray()) {
+        for (const QJsonValue& part : message[QStringLiteral("content")].toArray()) {
+            const QString url = part[QStringLiteral("image_url")][QStringLiteral("url")].toString();
+            if (url.startsWith(prefix))
+                return QImage::fromData(QByteArray::fromBase64(url.mid(prefix.size()).toLatin1()), "JPEG");
+        }
+    }
+    return {};
+}
+
+// The panel's screenshot tool under a compositor that draws shadows and fades
+// windows: the image the model gets shows the other application where the
+// panel stood, with no shadow or faded picture of the panel over it.
+class AskAIPanelUnderCompositor : public AskAIPanelX11, public testing::WithParamInterface<RunningCompositor::Row> {};
+
+TEST_P(AskAIPanelUnderCompositor, TheScreenshotShowsWhatLiesUnderThePanel)
+{
+    RunningCompositor compositor(GetParam().command);
+    ASSERT_TRUE(compositor.ready());
+    // A model that reads images and asks for a screenshot first.
+    TestFiles::writeText(server.basePath() + QStringLiteral("/models/tool-capture_screen/config.json"),
+                         R"({"model_type": "gemma3"})");
+    store.update([](AskAIPrefs& prefs) {
+        prefs.defaultModel = QStringLiteral("tool-capture_screen");
+        prefs.defaultTools.enabled = true;
+        prefs.defaultTools.webSearch = false;
+        prefs.defaultTools.readLinks = false;
+        prefs.defaultTools.screenCapture = true;
+    });
+    CountingClient other;
+    ASSERT_TRUE(other.started());
+    ASSERT_TRUE(other.tookTheKeyboard()) << "the other application is on the screen";
+    // A framed window of ours beside it, as the main window is.
+    QWidget main;
+    main.setWindowTitle(QStringLiteral("main"));
+    main.setGeometry(160, 420, 300, 140);
+    main.show();
+    ASSERT_TRUE(waitUntil([&] { return main.windowHandle()->isExposed(); }, 10s));
+    pressHotKey();
+    ASSERT_TRUE(waitUntil([&] { return panelHasKeyboard(); }, 10s));
+    // Over the middle of the other application's window.
+    xdotool({QStringLiteral("windowmove"), QStringLiteral("--sync"), QString::number(panel()->winId()), QStringLiteral("300"),
+             QStringLiteral("200")});
+    ASSERT_TRUE(waitUntil([&] { return panel()->geometry().topLeft() == QPoint(300, 200); }, 5s));
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("1200"), QStringLiteral("760")});
+    pause(500ms);
+    const QRect panelAt = panel()->frameGeometry().adjusted(-32, -32, 32, 32);
+
+    askAndWait(QStringLiteral("What is on my screen?"));
+    const AskAIConversation::Turn turn = controller->conversation().turns().last();
+    ASSERT_FALSE(turn.error) << turn.error->toStdString();
+    QImage picture;
+    for (const QJsonObject& request : server.requestsTo(QStringLiteral("POST"), QStringLiteral("/v1/chat/completions")))
+        if (picture.isNull())
+            picture = imageSentIn(request);
+    ASSERT_FALSE(picture.isNull()) << "the screenshot went to the model";
+    const int screenWidth = QGuiApplication::primaryScreen()->size().width();
+    const QRect mainAt = main.frameGeometry().adjusted(-32, -32, 32, 32);
+    const int notTheOther = CountingClient::notItsColourWithin(picture, screenWidth, panelAt) +
+                            CountingClient::notItsColourWithin(picture, screenWidth, mainAt);
+    if (notTheOther > 0) {
+        QDir().mkpath(QStringLiteral(VORN_APPVIEW_RENDER_DIR));
+        picture.save(QStringLiteral(VORN_APPVIEW_RENDER_DIR "/askai-capture-under-%1.png").arg(QLatin1String(GetParam().name)));
+    }
+    EXPECT_EQ(notTheOther, 0) << "pixels under the panel and the main window that are not the other application's";
+}
+
+INSTANTIATE_TEST_SUITE_P(ShadowsAndFading, AskAIPanelUnderCompositor, RunningCompositor::shadowsAndFading(),
+                         RunningCompositor::rowName);
 
 TEST_F(AskAIPanelX11, WithoutACompositorThePanelIsOpaqueAndSquareAndFollowsOneThatStarts)
 {

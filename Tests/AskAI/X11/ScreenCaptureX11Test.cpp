@@ -8,8 +8,10 @@
 #include "Support/X11/CountingClient.h"
 #include "Support/X11/StandInCompositor.h"
 #include "Support/X11/X11Input.h"
+#include "RunningCompositor.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QProcess>
@@ -208,44 +210,7 @@ TEST(ScreenCaptureX11, EachWindowComesBackInTheStateItHad)
     }
 }
 
-// A compositing manager on the test's desktop while the row runs.
-class Compositor {
-public:
-    // An empty command: none runs.
-    explicit Compositor(const QStringList& command)
-    {
-        if (command.isEmpty())
-            return;
-        m_process.emplace();
-        m_process->start(command.first(), command.mid(1));
-    }
-    ~Compositor()
-    {
-        if (!m_process)
-            return;
-        m_process->terminate();
-        if (!m_process->waitForFinished(5000))
-            m_process->kill();
-        m_process->waitForFinished();
-        waitUntil([] { return !CompositorWatch::instance().isRunning(); }, 10s);
-    }
-    // Whether the screen's compositing-manager selection is owned as the row asks.
-    bool ready() const
-    {
-        const bool wanted = m_process.has_value();
-        return waitUntil([&] { return CompositorWatch::instance().isRunning() == wanted; }, 10s);
-    }
-
-private:
-    std::optional<QProcess> m_process;
-};
-
-struct CompositorRow {
-    const char* name;
-    QStringList command;
-};
-
-class ScreenCaptureUnderCompositor : public testing::TestWithParam<CompositorRow> {};
+class ScreenCaptureUnderCompositor : public testing::TestWithParam<RunningCompositor::Row> {};
 
 // The known colour of our window, and whether a pixel of the (JPEG) image is near it.
 const QColor kOurColour(255, 0, 255);
@@ -272,38 +237,63 @@ void fillWithOurColour(QWidget& window)
     window.setAutoFillBackground(true);
 }
 
+bool hasNoPropertySet(const QWidget& window, const QString& property)
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window.winId()), property});
+    xprop.waitForFinished();
+    // Where no client ever named the property, the X server has no atom for it either.
+    const QByteArray said = xprop.readAllStandardOutput();
+    return said.contains("not found") || said.contains("no such atom");
+}
+
 // Whether the window is without an opacity of its own, as Qt leaves a window at full opacity.
 bool hasNoOpacitySet(const QWidget& window)
 {
-    QProcess opacity;
-    opacity.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window.winId()),
-                                            QStringLiteral("_NET_WM_WINDOW_OPACITY")});
-    opacity.waitForFinished();
-    return opacity.readAllStandardOutput().contains("not found");
+    return hasNoPropertySet(window, QStringLiteral("_NET_WM_WINDOW_OPACITY"));
 }
 
-// Our window of one colour over another application's window, while the user
-// types into ours: no pixel of ours is in any picture, whichever compositor
-// paints the screen, and the other application gets neither a key nor the focus.
+bool hasNoShadowSet(const QWidget& window)
+{
+    return hasNoPropertySet(window, QStringLiteral("_COMPTON_SHADOW"));
+}
+
+// Where a window of ours and its frame and shadow stand on the screen.
+QRect shadowedFrameOf(const QWidget& window)
+{
+    constexpr int kShadow = 32;
+    return window.frameGeometry().adjusted(-kShadow, -kShadow, kShadow, kShadow);
+}
+
+// Our windows of one colour, a framed window and a floating panel, over
+// another application's window, while the user types into the panel: no pixel
+// of ours is in any picture and the other application's colour is all there
+// is where ours stood, whichever compositor paints the screen, with its
+// shadows and fades; the other application gets neither a key nor the focus.
 TEST_P(ScreenCaptureUnderCompositor, LeavesOurWindowOutAndTheKeyboardWithIt)
 {
-    Compositor compositor(GetParam().command);
+    RunningCompositor compositor(GetParam().command);
     ASSERT_TRUE(compositor.ready());
     CountingClient other;
     ASSERT_TRUE(other.started());
     ASSERT_TRUE(other.tookTheKeyboard()) << "the other application had the keyboard";
+    QWidget main;
+    main.setWindowTitle(QStringLiteral("main"));
+    fillWithOurColour(main);
+    main.setGeometry(220, 190, 300, 200);
+    main.show();
     TypedPanel ours;
     fillWithOurColour(ours.window);
-    ours.window.setGeometry(200, 150, 520, 320);
-    ASSERT_TRUE(waitUntil([&] { return ours.window.windowHandle()->isExposed(); }, 10s));
+    ours.window.setGeometry(580, 380, 260, 140);
+    ASSERT_TRUE(waitUntil([&] { return ours.window.windowHandle()->isExposed() && main.windowHandle()->isExposed(); }, 10s));
     X11PanelWindow::takeFocus(quint32(ours.window.winId()), 0);
     ASSERT_TRUE(waitUntil([&] { return focusedWindow() == ours.window.winId(); }, 10s));
     ASSERT_TRUE(waitUntil([] { return ourPixels(QGuiApplication::primaryScreen()->grabWindow(0).toImage()) > 10'000; }, 10s))
-        << "our window shows on the screen";
-    pause(300ms);
+        << "our windows show on the screen";
+    pause(500ms);
     other.heard();
 
-    const QString typed(200, QLatin1Char('k'));
+    const QString typed(1200, QLatin1Char('k'));
     TypingUser typing(typed);
     ASSERT_TRUE(typing.started());
     int captures = 0;
@@ -312,11 +302,20 @@ TEST_P(ScreenCaptureUnderCompositor, LeavesOurWindowOutAndTheKeyboardWithIt)
         const QImage picture = QImage::fromData(shot.jpegData, "JPEG");
         ASSERT_FALSE(picture.isNull());
         EXPECT_EQ(ourPixels(picture), 0) << "capture " << captures;
-        const QColor under = picture.pixelColor(230, 150);
-        EXPECT_TRUE(under.blue() > 170 && under.red() < 90) << "the other application's window shows: " << under.name().toStdString();
+        const int screenWidth = QGuiApplication::primaryScreen()->size().width();
+        EXPECT_EQ(CountingClient::notItsColourWithin(picture, screenWidth, shadowedFrameOf(main)), 0)
+            << "under the framed window, capture " << captures;
+        EXPECT_EQ(CountingClient::notItsColourWithin(picture, screenWidth, shadowedFrameOf(ours.window)), 0)
+            << "under the panel, capture " << captures;
+        if (HasFailure()) {
+            QDir().mkpath(QStringLiteral(VORN_APPVIEW_RENDER_DIR));
+            picture.save(QStringLiteral(VORN_APPVIEW_RENDER_DIR "/capture-under-%1.png").arg(QLatin1String(GetParam().name)));
+            break;
+        }
         ++captures;
         pause(40ms);
     }
+    ASSERT_TRUE(waitUntil([&] { return !typing.typing(); }, 30s));
     pause(500ms);
 
     EXPECT_GE(captures, 5);
@@ -325,8 +324,9 @@ TEST_P(ScreenCaptureUnderCompositor, LeavesOurWindowOutAndTheKeyboardWithIt)
     EXPECT_EQ(heard.second, 0) << "times the other application got the keyboard";
     EXPECT_EQ(ours.field->text().toStdString(), typed.toStdString()) << "the keys that reached our window";
     EXPECT_TRUE(hasNoOpacitySet(ours.window)) << "our window has no opacity of its own again";
+    EXPECT_TRUE(hasNoShadowSet(ours.window)) << "nor a shadow setting";
     EXPECT_TRUE(waitUntil([] { return ourPixels(QGuiApplication::primaryScreen()->grabWindow(0).toImage()) > 10'000; }, 5s))
-        << "our window is back on the screen";
+        << "our windows are back on the screen";
 }
 
 // A compositor that goes on painting our window after it was left out, as
@@ -373,10 +373,5 @@ TEST(ScreenCaptureX11, AWindowTheScreenStillShowsIsNeverSent)
     stale.waitForFinished();
 }
 
-INSTANTIATE_TEST_SUITE_P(Compositors, ScreenCaptureUnderCompositor,
-                         testing::Values(CompositorRow{"none", {}}, CompositorRow{"xcompmgr", {QStringLiteral("xcompmgr")}},
-                                         CompositorRow{"picom", {QStringLiteral("picom"), QStringLiteral("--backend"),
-                                                                 QStringLiteral("xrender"), QStringLiteral("--config"),
-                                                                 QStringLiteral("/dev/null")}}),
-                         [](const testing::TestParamInfo<CompositorRow>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Compositors, ScreenCaptureUnderCompositor, RunningCompositor::everyRow(), RunningCompositor::rowName);
 }

@@ -1,6 +1,7 @@
 #include "../TalkAIFixture.h"
 #include "Support/X11/CountingClient.h"
 #include "Support/X11/X11Input.h"
+#include "RunningCompositor.h"
 #include "TextBehind.h"
 
 #include "AskAI/ScreenCapture.h"
@@ -13,6 +14,9 @@
 #include <QEvent>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QProcess>
 #include <QScreen>
 #include <QWidget>
@@ -218,6 +222,74 @@ TEST_F(TalkAIPanelX11, ASharedScreensTurnsLeaveTheKeyboardInTheCard)
     EXPECT_TRUE(cardHasKeyboard()) << "focused " << focusedWindow();
     EXPECT_EQ(card().geometry(), cardAt);
 }
+
+// The card's Share Screen under a compositor that draws shadows and fades
+// windows: the image the model gets shows the other application where the
+// card stood, with no shadow or faded picture of the card over it.
+class TalkAICardUnderCompositor : public TalkAIPanelX11, public testing::WithParamInterface<RunningCompositor::Row> {};
+
+TEST_P(TalkAICardUnderCompositor, TheSharedScreenShowsWhatLiesUnderTheCard)
+{
+    RunningCompositor compositor(GetParam().command);
+    ASSERT_TRUE(compositor.ready());
+    CountingClient other;
+    ASSERT_TRUE(other.started());
+    ASSERT_TRUE(other.tookTheKeyboard()) << "the other application is on the screen";
+    // A framed window of ours beside it, as the main window is.
+    QWidget main;
+    main.setWindowTitle(QStringLiteral("main"));
+    main.setGeometry(140, 380, 200, 160);
+    main.show();
+    ASSERT_TRUE(waitUntil([&] { return main.windowHandle()->isExposed(); }, 10s));
+    fixture.captureScreen = [](int pixels) { return ScreenCapture::capture(pixels); };
+    ASSERT_TRUE(fixture.openListening());
+    ASSERT_TRUE(waitUntil([&] { return cardHasKeyboard(); }, 10s)) << "focused " << focusedWindow();
+    // Over the middle of the other application's window.
+    xdotool({QStringLiteral("windowmove"), QStringLiteral("--sync"), QString::number(card().winId()), QStringLiteral("380"),
+             QStringLiteral("160")});
+    ASSERT_TRUE(waitUntil([&] { return card().geometry().topLeft() == QPoint(380, 160); }, 5s));
+    TalkAIRoundButton* share = card().findChild<TalkAIPanelView*>()->shareButton();
+    ASSERT_TRUE(share && share->isVisible() && share->isEnabled());
+    const QPoint button = share->mapToGlobal(share->rect().center());
+    xdotool({QStringLiteral("mousemove"), QString::number(button.x()), QString::number(button.y())});
+    xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    ASSERT_TRUE(waitUntil([&] { return fixture.controller->isSharingScreen(); }, 5s));
+    // The pointer away from the card, so nothing of ours but the card is on the screen.
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("1200"), QStringLiteral("760")});
+    pause(500);
+    const QRect cardAt = card().frameGeometry().adjusted(-32, -32, 32, 32);
+    const QRect mainAt = main.frameGeometry().adjusted(-32, -32, 32, 32);
+
+    const int screenWidth = QGuiApplication::primaryScreen()->size().width();
+    // Turns one after the other, as a conversation goes: each one's screenshot.
+    for (std::size_t turn = 1; turn <= 3; ++turn) {
+        ASSERT_TRUE(speaking());  // the turn's screenshot is taken as it begins
+        fixture.frames(20, TalkAIFixture::kLoud);
+        fixture.frames(30, TalkAIFixture::kQuiet);
+        ASSERT_TRUE(fixture.waitForMessages(QStringLiteral("conversation.item.create"), turn)) << "the screenshot of turn " << turn;
+        const QJsonObject item =
+            fixture.messagesOf(QStringLiteral("conversation.item.create"))[turn - 1][QStringLiteral("item")].toObject();
+        const QString url = item[QStringLiteral("content")][0][QStringLiteral("image_url")].toString();
+        const QString prefix = QStringLiteral("data:image/jpeg;base64,");
+        ASSERT_TRUE(url.startsWith(prefix));
+        const QImage picture = QImage::fromData(QByteArray::fromBase64(url.mid(prefix.size()).toLatin1()), "JPEG");
+        ASSERT_FALSE(picture.isNull());
+        const int notTheOther = CountingClient::notItsColourWithin(picture, screenWidth, cardAt) +
+                                CountingClient::notItsColourWithin(picture, screenWidth, mainAt);
+        if (notTheOther > 0) {
+            QDir().mkpath(QStringLiteral(VORN_APPVIEW_RENDER_DIR));
+            picture.save(QStringLiteral(VORN_APPVIEW_RENDER_DIR "/talkai-share-under-%1.png").arg(QLatin1String(GetParam().name)));
+        }
+        EXPECT_EQ(notTheOther, 0) << "pixels under the card and the main window that are not the other application's, turn " << turn;
+        ASSERT_TRUE(waitUntil([&] {
+            fixture.playToEnd();
+            return fixture.is(Case::listening);
+        }));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ShadowsAndFading, TalkAICardUnderCompositor, RunningCompositor::shadowsAndFading(),
+                         RunningCompositor::rowName);
 
 // Without a compositor the card is drawn opaque and square, its round buttons too.
 TEST_F(TalkAIPanelX11, WithoutACompositorTheCardAndItsButtonsAreOpaque)

@@ -2,10 +2,13 @@
 
 #include "Support/RunTask.h"
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QPair>
 #include <QProcess>
+#include <QRect>
 
 #include <chrono>
 
@@ -24,6 +27,30 @@ public:
         m_process.waitForFinished();
     }
     bool started() const { return m_started; }
+
+    // Its window on the screen (`--count-keys` paints it blue).
+    static constexpr QRect window{100, 100, 800, 500};
+
+    // The pixels of `picture`, the whole screen of `screenWidth` points scaled
+    // down or not, that lie within `area` of the screen and over its window
+    // but do not show its colour.
+    static int notItsColourWithin(const QImage& picture, int screenWidth, QRect area)
+    {
+        const double scale = double(picture.width()) / screenWidth;
+        const auto scaled = [&](QRect rect) {
+            return QRect(QPoint(int(rect.left() * scale), int(rect.top() * scale)),
+                         QPoint(int(rect.right() * scale), int(rect.bottom() * scale)));
+        };
+        // Off its edges, where the window manager's frame may stand and the picture's JPEG blends it with what lies beside it.
+        const QRect inside = scaled(area.intersected(window.adjusted(30, 30, -30, -30)));
+        int count = 0;
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                const QColor colour = picture.pixelColor(x, y);
+                count += colour.blue() > 170 && colour.red() < 90 && colour.green() < 90 ? 0 : 1;
+            }
+        return count;
+    }
 
     // What it said since the last call: the keys and the focus it was given.
     QPair<int, int> heard()

@@ -4,6 +4,7 @@
 #include "Shared/Localized.h"
 #include "Theme/Components/VORNButton.h"
 #include "Theme/ContinuousShape.h"
+#include "Theme/ElidedText.h"
 #include "Theme/ReadableColor.h"
 #include "Theme/SymbolView.h"
 #include "Theme/ThemeFont.h"
@@ -64,7 +65,7 @@ void AccuracyBenchPill::paintEvent(QPaintEvent*)
     painter.setPen(theme.readableOn(tint, fill));
     painter.setFont(font());
     const QRect inside = rect().adjusted(kPillPadding, 0, -kPillPadding, 0);
-    painter.drawText(inside, Qt::AlignCenter, QFontMetrics(font()).elidedText(text, Qt::ElideMiddle, inside.width()));
+    painter.drawText(inside, Qt::AlignCenter, ElidedText::elided(text, QFontMetrics(font()), Qt::ElideMiddle, inside.width()));
 }
 
 QString AccuracyBenchUploadRow::siteName()

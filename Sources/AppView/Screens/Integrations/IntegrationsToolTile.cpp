@@ -2,6 +2,7 @@
 
 #include "AppView/Screens/Integrations/IntegrationsIcon.h"
 #include "Theme/ContinuousShape.h"
+#include "Theme/ElidedText.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/VORNThemeBinder.h"
 
@@ -40,7 +41,7 @@ QStringList nameLines(const QString& name, qreal width)
     layout.endLayout();
     const QString head = name.left(first.textLength()).trimmed();
     const QString rest = name.mid(first.textLength()).trimmed();
-    return {head, metrics.elidedText(rest, Qt::ElideRight, width)};
+    return {head, ElidedText::elided(rest, metrics, Qt::ElideRight, width)};
 }
 
 }

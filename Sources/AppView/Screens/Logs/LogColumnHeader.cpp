@@ -2,6 +2,7 @@
 
 #include "AppView/Screens/Logs/LogRowDelegate.h"
 #include "Shared/Localized.h"
+#include "Theme/ElidedText.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/VORNThemeBinder.h"
 
@@ -51,7 +52,7 @@ void LogColumnHeader::paintEvent(QPaintEvent*)
         if (width <= 0)
             break;
         painter.drawText(QRectF(x, line.top(), width, line.height()), Qt::AlignVCenter | Qt::AlignLeft,
-                         painter.fontMetrics().elidedText(cell.title, Qt::ElideRight, int(width)));
+                         ElidedText::elided(cell.title, painter.fontMetrics(), Qt::ElideRight, int(width)));
         x += cell.width + D::spacing;
     }
     painter.setPen(theme.groupBorder);

@@ -3,6 +3,7 @@
 #include "AppView/Screens/Logs/LogRowModel.h"
 #include "AppView/Utils/LogRecords/LogParser.h"
 #include "Shared/Localized.h"
+#include "Theme/ElidedText.h"
 #include "Theme/SystemColors.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/VORNThemeBinder.h"
@@ -125,7 +126,7 @@ void paintText(QPainter& painter, const QFont& font, const QColor& color, const 
 {
     painter.setFont(font);
     painter.setPen(color);
-    const QString shown = QFontMetricsF(font).elidedText(text, elide, box.width());
+    const QString shown = ElidedText::elided(text, QFontMetricsF(font), elide, box.width());
     painter.drawText(box, Qt::AlignVCenter | Qt::AlignLeft, shown);
 }
 

@@ -1,6 +1,7 @@
 #include "AppView/Screens/ModelSettings/ProfileMeter.h"
 
 #include "Theme/ContinuousShape.h"
+#include "Theme/ElidedText.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/VORNThemeBinder.h"
 
@@ -74,7 +75,7 @@ void ProfileMeter::paintEvent(QPaintEvent*)
     painter.setFont(labelFont());
     painter.setPen(theme.textSecondary);
     const int valueWidth = values.horizontalAdvance(text);
-    painter.drawText(QPoint(0, baseline), labels.elidedText(label, Qt::ElideRight, std::max(0, width() - valueWidth - 4)));
+    painter.drawText(QPoint(0, baseline), ElidedText::elided(label, labels, Qt::ElideRight, std::max(0, width() - valueWidth - 4)));
     painter.setFont(valueFont());
     painter.setPen(theme.text);
     painter.drawText(QPoint(width() - valueWidth, baseline), text);

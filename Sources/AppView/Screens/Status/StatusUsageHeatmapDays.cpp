@@ -4,6 +4,7 @@
 #include "AppView/ViewModels/Status/StatusUsageHistoryVM.h"
 #include "Shared/Localized.h"
 #include "Theme/ContinuousShape.h"
+#include "Theme/ElidedText.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/VORNThemeBinder.h"
 
@@ -100,7 +101,7 @@ void StatusUsageHeatmapDays::paintEvent(QPaintEvent* event)
         const UsageDayDTO& day = dayAt(row);
         painter.setPen(theme.text);
         painter.drawText(QRectF(0, row * rowPitch, dateWidth, cellHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                         QFontMetrics(dateFont).elidedText(day.date, Qt::ElideRight, dateWidth));
+                         ElidedText::elided(day.date, QFontMetrics(dateFont), Qt::ElideRight, dateWidth));
         for (int hour = 0; hour < hours; ++hour) {
             const qint64 count = StatusUsageHistoryVM::countAt(day, hour);
             const QColor fill = count > 0 ? withOpacity(theme.greenDot, StatusUsageHistoryVM::shade(count, peak))

@@ -1,6 +1,7 @@
 #include "AppView/Screens/Status/StatusUsageTile.h"
 
 #include "Theme/ContinuousShape.h"
+#include "Theme/ElidedText.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/VORNThemeBinder.h"
 
@@ -48,7 +49,7 @@ void StatusUsageTile::paintEvent(QPaintEvent*)
     painter.setPen(theme.textSecondary);
     const QFontMetrics labelMetrics(labelFont);
     painter.drawText(QRect(inner.left(), inner.top(), inner.width(), labelMetrics.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter, labelMetrics.elidedText(labelText, Qt::ElideRight, inner.width()));
+                     Qt::AlignLeft | Qt::AlignVCenter, ElidedText::elided(labelText, labelMetrics, Qt::ElideRight, inner.width()));
 
     // The count keeps one line: smaller first, cut only below 0.6 of its size.
     QFont valueFont = themeFont(valuePoints, QFont::Normal, true);
@@ -63,5 +64,5 @@ void StatusUsageTile::paintEvent(QPaintEvent*)
     painter.setFont(valueFont);
     painter.setPen(theme.text);
     painter.drawText(QRect(inner.left(), valueTop, inner.width(), fullHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                     valueMetrics.elidedText(valueText, Qt::ElideRight, inner.width()));
+                     ElidedText::elided(valueText, valueMetrics, Qt::ElideRight, inner.width()));
 }
