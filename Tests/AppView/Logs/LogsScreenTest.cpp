@@ -342,11 +342,14 @@ void expectWholeLines(QPlainTextEdit* view, const char* name)
     EXPECT_GE(seen, 1) << name << " shows no line";
 }
 
-// `part` lies whole inside the card's viewport once the card is scrolled to it.
+// `part` lies whole inside the card's viewport once the card is scrolled down
+// to it: the way the card scrolls where it is too low.
 void expectReachable(LogDetailCard* card, QWidget* part, const std::string& name)
 {
     QScrollArea* area = card->contentScroller();
-    area->ensureWidgetVisible(part, 0, 0);
+    const int top = part->mapTo(area->widget(), QPoint(0, 0)).y();
+    QScrollBar* down = area->verticalScrollBar();
+    down->setValue(std::clamp(top + part->height() - area->viewport()->height(), down->minimum(), top));
     QCoreApplication::processEvents();
     const QRect place(part->mapTo(area->viewport(), QPoint(0, 0)), part->size());
     EXPECT_TRUE(area->viewport()->rect().contains(place))
