@@ -144,6 +144,7 @@ LogDetailCard::LogDetailCard(std::function<void(AppSection)> onOpen, std::functi
     useVerticalScrolling(scroller);
     scroller->setFocusPolicy(Qt::NoFocus);
     scroller->viewport()->installEventFilter(this);
+    content->installEventFilter(this);
     auto* frame = new QVBoxLayout(this);
     frame->setContentsMargins(0, 0, 0, 0);
     frame->addWidget(scroller);
@@ -226,7 +227,10 @@ void LogDetailCard::setRow(const LogRow& row)
 
 bool LogDetailCard::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == scroller->viewport() && event->type() == QEvent::Resize)
+    // A new size of the card, or of a part (a rebuilt header), asks for the parts to be fitted again.
+    const bool resized = watched == scroller->viewport() && event->type() == QEvent::Resize;
+    const bool partsChanged = watched == scroller->widget() && event->type() == QEvent::LayoutRequest;
+    if (resized || partsChanged)
         arrangeParts();
     return QWidget::eventFilter(watched, event);
 }
