@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QScrollArea>
+#include <QBoxLayout>
 #include <QScrollBar>
 #include <QStackedLayout>
 #include <QTimer>
@@ -34,6 +35,7 @@ ContentScaffold::ContentScaffold(QWidget* parent)
       titleText(new ThemeText(QString(), themeFont(20, QFont::Bold), themeColor(&VORNTheme::text))),
       subtitleText(new ThemeText(QString(), themeFont(12), themeColor(&VORNTheme::textSecondary))),
       banner(new PinnedBanner(this)),
+      roomWait(new QTimer(this)),
       stack(new QStackedLayout),
       scroller(new QScrollArea),
       plainHost(new QWidget),
@@ -72,6 +74,9 @@ ContentScaffold::ContentScaffold(QWidget* parent)
     scroller->installEventFilter(this);
     plainHost->installEventFilter(this);
 
+    // The pointer is not an event source of its own while it rests: it is looked at.
+    roomWait->setInterval(100);
+    connect(roomWait, &QTimer::timeout, this, &ContentScaffold::fitRoomOnceThePointerMoves);
     anchorDelay->setSingleShot(true);
     anchorDelay->setInterval(60);
     connect(anchorDelay, &QTimer::timeout, this, &ContentScaffold::runAnchorScroll);
@@ -109,6 +114,7 @@ void ContentScaffold::setScreen(QWidget* screen, AppSection section, bool ownsSc
     LayoutSlot::clear(plainHost->layout());
     pageInset = 0;
     insetPage = nullptr;
+    roomWait->stop();
     current = screen;
     // A control hidden, disabled or rebuilt under the keys hands them to one beside it, not to the search.
     FocusKeeper::keep(screen);
@@ -118,8 +124,10 @@ void ContentScaffold::setScreen(QWidget* screen, AppSection section, bool ownsSc
     case Layout::logs:
         plainHost->layout()->addWidget(column(screen, 18, true));
         stack->setCurrentWidget(plainHost);
-        if (QWidget* header = screenHeader())
+        if (QWidget* header = screenHeader()) {
             header->installEventFilter(this);
+            addRoomBelow(header);
+        }
         break;
     case Layout::ownsScroll:
         plainHost->layout()->addWidget(screen);
@@ -179,7 +187,8 @@ void ContentScaffold::placeBanner()
     // short of a shown scroll bar.
     QRect page(under->mapTo(this, QPoint(0, 0)), under->size());
     // A screen that does not scroll keeps its header, and the controls in it
-    // (Logs: Lines, Reload, Copy), clear of the banner: the retry stays in reach.
+    // (Logs: Lines, Reload, Copy), clear of the banner: the retry stays in
+    // reach. The banner lies in the room below it (keepControlsClear).
     if (const QWidget* header = shownLayout == Layout::logs ? screenHeader() : nullptr)
         page.setTop(header->mapTo(this, QPoint(0, header->height())).y());
     // The room kept for a hidden scroll bar is the page's, not the banner's.
@@ -192,6 +201,55 @@ void ContentScaffold::placeBanner()
     banner->raise();
     keepPageUnderBanner(height);
     keepBarRoom();
+    keepControlsClear(height);
+}
+
+void ContentScaffold::addRoomBelow(QWidget* header)
+{
+    auto* column = qobject_cast<QBoxLayout*>(current->layout());
+    if (!column)
+        return;
+    bannerRoom = new QWidget;
+    bannerRoom->setObjectName(QStringLiteral("bannerRoom"));
+    bannerRoom->setFixedHeight(0);
+    column->insertWidget(column->indexOf(header) + 1, bannerRoom);
+}
+
+void ContentScaffold::keepControlsClear(int bannerHeight)
+{
+    if (!bannerRoom || bannerRoom->maximumHeight() == bannerHeight) {
+        roomWait->stop();
+        return;
+    }
+    // The room moves the controls below it: not under a pointer resting on
+    // them, where a click would land on another control than the one aimed at.
+    if (pointerOverControls()) {
+        if (!roomWait->isActive()) {
+            restingAt = QCursor::pos();
+            roomWait->start();
+        }
+        return;
+    }
+    roomWait->stop();
+    bannerRoom->setFixedHeight(bannerHeight);
+}
+
+void ContentScaffold::fitRoomOnceThePointerMoves()
+{
+    if (QCursor::pos() == restingAt && pointerOverControls())
+        return;
+    roomWait->stop();
+    if (bannerRoom)
+        bannerRoom->setFixedHeight(banner->isVisibleTo(this) ? banner->height() : 0);
+}
+
+bool ContentScaffold::pointerOverControls() const
+{
+    const QWidget* header = screenHeader();
+    if (!header || !current->isVisible())
+        return false;
+    const QPoint at = current->mapFromGlobal(QCursor::pos());
+    return current->rect().contains(at) && at.y() > header->geometry().bottom();
 }
 
 void ContentScaffold::keepBarRoom()

@@ -21,10 +21,12 @@ class ThemeText;
 // screen at most 720 wide without a scroll view (it scrolls itself), a screen
 // that owns its scroll view filling everything, or any other screen at most 720
 // wide in a vertical scroll view that can be scrolled to a named anchor.
-// The screen's PinnedBanner lies over the top of the screen's scroll view (or,
-// without one, of the screen below its header): the errors and successes of the screen's footers
-// and banners stay in view there while the content scrolls, and nothing under
-// the pointer moves when they come and go. The page scrolled under the banner
+// The screen's PinnedBanner lies over the top of the screen's scroll view: the
+// errors and successes of the screen's footers and banners stay in view there
+// while the content scrolls, and nothing under the pointer moves when they
+// come and go. The Logs screen, which does not scroll, gives the banner room
+// of its own below its header, so it covers none of its controls; that room
+// opens and closes while the pointer is not resting on what it moves. The page scrolled under the banner
 // gets room at its top as tall as the banner, scrolled by as much, so its first
 // rows can still be scrolled into view below it. Once the banner has gone,
 // that room closes as soon as the pointer is off the page. The room of the
@@ -72,10 +74,15 @@ private:
     void placeBanner();
     void keepPageUnderBanner(int bannerHeight);
     void keepBarRoom();
+    void keepControlsClear(int bannerHeight);
+    void fitRoomOnceThePointerMoves();
+    bool pointerOverControls() const;
     void followKeptValue(int maximum);
     QScrollArea* pageScroller();
     // The header of a screen without a scroll view, which the banner stays below.
     QWidget* screenHeader() const;
+    // Below that header, the room the banner lies in, above the screen's controls.
+    void addRoomBelow(QWidget* header);
     static bool pointerOver(const QWidget* area);
 
     ThemeText* titleText;
@@ -89,6 +96,10 @@ private:
     // The scroll that keeps the page in place, while the range is still too short for it.
     std::optional<int> keptValue;
     QPointer<QScrollArea> followedArea;
+    QPointer<QWidget> bannerRoom;
+    // Where the pointer rests while the room waits for it to move.
+    QPoint restingAt;
+    QTimer* roomWait;
     QStackedLayout* stack;
     QScrollArea* scroller;
     QWidget* plainHost;

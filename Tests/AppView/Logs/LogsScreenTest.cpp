@@ -20,10 +20,13 @@
 #include "Theme/ThemeText.h"
 
 #include <QAbstractItemView>
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTextBlock>
+#include <QTextLayout>
+#include <QtMath>
 #include <QLabel>
 #include <QLayout>
 #include <QListView>
@@ -239,66 +242,6 @@ TEST(LogsScreen, SelectedRowOpensItsCardWhoseHandleResizesIt)
     }
 }
 
-// At its least height, in the width the 920 px window gives the screen, the
-// card of a repeated memory-guard error with a long message shows its parts
-// one under another, never one over another, and its memory chips whole:
-// what does not fit scrolls inside the card.
-TEST(LogsScreen, AtItsLeastSizeTheCardsPartsDoNotOverlapAndItsChipsKeepTheirSize)
-{
-    const char* repeated = R"(2024-03-01 10:00:04,000 - vorn.memory - ERROR - Request rejected: process memory limit exceeded (usage 41.2 GB, abort threshold (hard watermark) 44.0 GB; memory ceiling is 48.0 GB; would require ~52.5 GB peak)
-  while prefilling 31,000 tokens
-  of request req-41
-2024-03-01 10:00:09,000 - vorn.memory - ERROR - Request rejected: process memory limit exceeded (usage 41.2 GB, abort threshold (hard watermark) 44.0 GB; memory ceiling is 48.0 GB; would require ~52.5 GB peak)
-  while prefilling 31,000 tokens
-  of request req-41
-)";
-    for (const int width : {724, 420}) {
-        SCOPED_TRACE(width);
-        AppViewFixture app;
-        QSettings().setValue(QStringLiteral("logs.detailHeight"), 120);
-        LogsScreen screen(*app.services);
-        LogsScreenVM& vm = screen.viewModel();
-        vm.apply(QString::fromUtf8(repeated), 240);
-        screen.resize(width, 600);
-        screen.show();
-        ASSERT_EQ(vm.rows().size(), 1);
-        vm.setSelectedRowID(vm.rows()[0].id());
-        LogDetailCard* card = screen.detailCard();
-        for (int pass = 0; pass < 4; ++pass)
-            QCoreApplication::processEvents();
-        ASSERT_EQ(card->height(), 120);
-        ASSERT_TRUE(card->memoryRow()->isVisibleTo(card));
-        ASSERT_TRUE(card->occurrencesHeading()->isVisibleTo(card));
-        const QWidget* content = card->contentScroller()->widget();
-        const QList<QWidget*> parts {card->messageView(), card->memoryRow(), card->occurrencesHeading(),
-                                     card->occurrencesList()};
-        int bottom = 0;
-        for (QWidget* part : parts) {
-            const QRect place(part->mapTo(content, QPoint(0, 0)), part->size());
-            EXPECT_GE(place.top(), bottom) << part->metaObject()->className() << " over the part above it";
-            EXPECT_GT(place.height(), 0);
-            bottom = place.bottom() + 1;
-        }
-        // Nothing runs out past the content's edges, which the card can scroll to.
-        EXPECT_LE(bottom, content->height()) << "a part cut off at the card's lower edge";
-        const QRect memory(card->memoryRow()->mapTo(content, QPoint(0, 0)), card->memoryRow()->size());
-        EXPECT_LE(memory.right() + 1, content->width()) << "the memory row cut off at the card's side";
-        const QScrollBar* down = card->contentScroller()->verticalScrollBar();
-        EXPECT_EQ(content->height(), card->contentScroller()->viewport()->height() + down->maximum());
-        EXPECT_GE(card->messageView()->height(), 40);
-        const QList<QWidget*> chips = card->memoryRow()->findChildren<QWidget*>(QStringLiteral("memoryChip"));
-        EXPECT_EQ(chips.size(), 4);
-        for (QWidget* chip : chips) {
-            EXPECT_GE(chip->width(), chip->sizeHint().width()) << "a compressed chip";
-            for (QLabel* text : chip->findChildren<QLabel*>())
-                EXPECT_GE(text->width(), text->sizeHint().width()) << text->text().toStdString() << " cut";
-        }
-        if (width == 724)
-            renderScreen(screen, QSize(width, 600), QStringLiteral("logs-detail-least-height-light"));
-    }
-    QSettings().remove(QStringLiteral("logs.detailHeight"));
-}
-
 TEST(LogsScreen, RowTimesShowTheClockPartOfAFullStamp)
 {
     const struct {
@@ -360,6 +303,169 @@ qint64 topRowID(LogsScreen& screen)
     return top.isValid() ? screen.viewModel().rows().at(top.row()).id() : -1;
 }
 
+}
+
+namespace {
+
+// The laid-out lines of a text view, in its viewport: where each starts, how
+// high it is and how far its text runs.
+QList<QRect> laidOutLines(QPlainTextEdit* view)
+{
+    QList<QRect> lines;
+    for (QTextBlock block = view->document()->firstBlock(); block.isValid(); block = block.next()) {
+        view->document()->documentLayout()->blockBoundingRect(block);
+        const QTextLayout* layout = block.layout();
+        const QRect start = view->cursorRect(QTextCursor(block));
+        for (int index = 0; index < layout->lineCount(); ++index) {
+            const QTextLine line = layout->lineAt(index);
+            lines << QRect(start.left(), start.top() + qRound(line.y()), qCeil(line.naturalTextWidth()),
+                           qRound(line.height()));
+        }
+    }
+    return lines;
+}
+
+// Every line the view shows, it shows whole: none cut at its edges. The view
+// keeps one pixel below its last whole line (it counts a line as shown only
+// with that pixel to spare), where the next line's blank top edge may show.
+void expectWholeLines(QPlainTextEdit* view, const char* name)
+{
+    const QRect shown = view->viewport()->rect();
+    int seen = 0;
+    for (const QRect& line : laidOutLines(view)) {
+        if (line.intersected(shown).height() <= 1)
+            continue;
+        ++seen;
+        EXPECT_TRUE(shown.contains(line)) << name << ": a line at y " << line.top() << "+" << line.height()
+                                          << " cut by the view, " << shown.height() << " high";
+    }
+    EXPECT_GE(seen, 1) << name << " shows no line";
+}
+
+// `part` lies whole inside the card's viewport once the card is scrolled down
+// to it: the way the card scrolls where it is too low.
+void expectReachable(LogDetailCard* card, QWidget* part, const std::string& name)
+{
+    QScrollArea* area = card->contentScroller();
+    const int top = part->mapTo(area->widget(), QPoint(0, 0)).y();
+    QScrollBar* down = area->verticalScrollBar();
+    down->setValue(std::clamp(top + part->height() - area->viewport()->height(), down->minimum(), top));
+    QCoreApplication::processEvents();
+    const QRect place(part->mapTo(area->viewport(), QPoint(0, 0)), part->size());
+    EXPECT_TRUE(area->viewport()->rect().contains(place))
+        << name << " at " << place.x() << "," << place.y() << " " << place.width() << "x" << place.height()
+        << " outside the card's viewport of " << area->viewport()->width() << "x" << area->viewport()->height();
+    area->verticalScrollBar()->setValue(0);
+}
+
+}
+
+// In the width the 920 px window gives the screen, and a narrow one, at the
+// height the window gives the card and at its least height, the card of a
+// memory-guard error (two figures, and four with repeats) shows its parts one
+// under another, never one over another, its memory chips whole and nothing
+// else out of reach sideways: Close, every word of the message and both
+// actions lie inside the card, the message in whole lines. Only the chips
+// scroll sideways, where the card is narrower than they are.
+TEST(LogsScreen, AtItsLeastSizeTheCardsPartsDoNotOverlapAndItsChipsKeepTheirSize)
+{
+    const char* twoFigures = R"(2024-03-01 10:00:04,000 - vorn.memory - ERROR - Request rejected: process memory limit exceeded (usage 41.2 GB, abort threshold (hard watermark) 44.0 GB)
+)";
+    const char* fourFiguresRepeated = R"(2024-03-01 10:00:04,000 - vorn.memory - ERROR - Prefill would require ~48.5 GB peak (usage 41.2 GB, abort threshold (hard watermark) 44.0 GB, metal ceiling 46.0 GB); raise memory_guard_tier or reduce context
+  while prefilling 31,000 tokens
+  of request req-41
+2024-03-01 10:00:09,000 - vorn.memory - ERROR - Prefill would require ~48.5 GB peak (usage 41.2 GB, abort threshold (hard watermark) 44.0 GB, metal ceiling 46.0 GB); raise memory_guard_tier or reduce context
+  while prefilling 31,000 tokens
+  of request req-41
+)";
+    const struct {
+        const char* name;
+        const char* log;
+        int figures;
+        bool repeated;
+    } entries[] = {{"two figures", twoFigures, 2, false}, {"four figures, repeated", fourFiguresRepeated, 4, true}};
+    for (const auto& entry : entries) {
+        for (const int width : {724, 420}) {
+            for (const int cardHeight : {int(LogSplitHandle::defaultHeight), 120}) {
+                SCOPED_TRACE(testing::Message() << entry.name << ", " << width << " wide, card " << cardHeight);
+                AppViewFixture app;
+                QSettings().setValue(QStringLiteral("logs.detailHeight"), cardHeight);
+                LogsScreen screen(*app.services);
+                LogsScreenVM& vm = screen.viewModel();
+                vm.apply(QString::fromUtf8(entry.log), 240);
+                screen.resize(width, 600);
+                screen.show();
+                ASSERT_EQ(vm.rows().size(), 1);
+                vm.setSelectedRowID(vm.rows()[0].id());
+                LogDetailCard* card = screen.detailCard();
+                settle();
+                if (cardHeight == 120) {
+                    ASSERT_EQ(card->height(), 120);
+                }
+                ASSERT_TRUE(card->memoryRow()->isVisibleTo(card));
+                ASSERT_EQ(card->occurrencesHeading()->isVisibleTo(card), entry.repeated);
+                const QWidget* content = card->contentScroller()->widget();
+                QList<QWidget*> parts {card->messageView(), card->memoryRow()};
+                if (entry.repeated)
+                    parts << card->occurrencesHeading() << card->occurrencesList();
+                int bottom = 0;
+                for (QWidget* part : parts) {
+                    const QRect place(part->mapTo(content, QPoint(0, 0)), part->size());
+                    EXPECT_GE(place.top(), bottom) << part->metaObject()->className() << " over the part above it";
+                    EXPECT_GT(place.height(), 0);
+                    bottom = place.bottom() + 1;
+                }
+                // Nothing runs out past the content's lower edge, which the card can scroll to.
+                EXPECT_LE(bottom, content->height()) << "a part cut off at the card's lower edge";
+                const QScrollBar* down = card->contentScroller()->verticalScrollBar();
+                EXPECT_EQ(content->height(), card->contentScroller()->viewport()->height() + down->maximum());
+                // The content keeps the card's width: it never scrolls sideways as a whole.
+                EXPECT_EQ(content->width(), card->contentScroller()->viewport()->width()) << "the card scrolls sideways";
+                const QRect memory(card->memoryRow()->mapTo(content, QPoint(0, 0)), card->memoryRow()->size());
+                EXPECT_LE(memory.right() + 1, content->width()) << "the memory row cut off at the card's side";
+                EXPECT_GE(card->messageView()->height(), 40);
+
+                auto* close = card->findChild<VORNButton*>(QStringLiteral("logDetailClose"));
+                ASSERT_NE(close, nullptr);
+                expectReachable(card, close, "Close");
+                const QList<VORNButton*> actions = card->memoryActions()->findChildren<VORNButton*>();
+                ASSERT_EQ(actions.size(), 2);
+                for (VORNButton* action : actions)
+                    expectReachable(card, action, action->text().toStdString());
+                // Every word of the message within the card's width, its lines whole in the view.
+                QPlainTextEdit* message = card->messageView();
+                const QRect messageBox(message->mapTo(card->contentScroller()->viewport(), QPoint(0, 0)), message->size());
+                EXPECT_GE(messageBox.left(), 0);
+                EXPECT_LE(messageBox.right(), card->contentScroller()->viewport()->width() - 1) << "the message runs past the card";
+                for (const QRect& line : laidOutLines(message))
+                    EXPECT_LE(line.right(), message->viewport()->width() - 1) << "a word of the message past the view's edge";
+                expectWholeLines(message, "the message");
+                if (entry.repeated)
+                    expectWholeLines(card->occurrencesList(), "the occurrences");
+
+                const QList<QWidget*> chips = card->memoryRow()->findChildren<QWidget*>(QStringLiteral("memoryChip"));
+                EXPECT_EQ(chips.size(), entry.figures);
+                for (QWidget* chip : chips) {
+                    EXPECT_GE(chip->width(), chip->sizeHint().width()) << "a compressed chip";
+                    for (QLabel* text : chip->findChildren<QLabel*>())
+                        EXPECT_GE(text->width(), text->sizeHint().width()) << text->text().toStdString() << " cut";
+                }
+                // The chips scroll sideways only where they are wider than the card, and then they can.
+                QScrollArea* chipsArea = card->chipsScroller();
+                const int chipsWidth = chipsArea->widget()->width();
+                EXPECT_EQ(chipsArea->horizontalScrollBar()->maximum(), std::max(0, chipsWidth - chipsArea->viewport()->width()));
+                EXPECT_GE(chipsArea->viewport()->height(), chipsArea->widget()->height()) << "the chips cut by their scroll bar";
+                if (width == 724) {
+                    renderScreen(screen, QSize(width, 600),
+                                 QStringLiteral("logs-detail-%1-%2-light").arg(entry.figures).arg(cardHeight));
+                    Appearance dark(Appearance::Scheme::dark, false);
+                    renderScreen(screen, QSize(width, 600),
+                                 QStringLiteral("logs-detail-%1-%2-dark").arg(entry.figures).arg(cardHeight));
+                }
+            }
+        }
+    }
+    QSettings().remove(QStringLiteral("logs.detailHeight"));
 }
 
 TEST(LogsScreen, AClickTogglesTheSelection)

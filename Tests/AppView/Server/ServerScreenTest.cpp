@@ -233,7 +233,7 @@ TEST(ServerScreen, WithTheServerStoppedItSaysSoShowsNoMadeUpValuesAndOffersStart
     EXPECT_EQ(screen.serverStateNotice()->title(), QStringLiteral("The server is not running"));
     // Only the port can be changed while stopped: a new listen address needs the running server.
     EXPECT_EQ(screen.serverStateNotice()->detailText(),
-              QStringLiteral("Start it to see and change its settings. The port below can be changed now."));
+              QStringLiteral("Start it to see and change its settings. The port above can be changed now."));
     EXPECT_TRUE(state.noticeShown);
     EXPECT_FALSE(state.serverSectionsShown) << "built-in defaults shown as the server's values";
     EXPECT_FALSE(state.applyEnabled) << "Apply offered without an edit";

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QBoxLayout;
 class QLabel;
 class QPlainTextEdit;
 class QScrollArea;
@@ -29,10 +30,14 @@ public:
     QLabel* occurrencesHeading() const { return heading; }
     QPlainTextEdit* occurrencesList() const { return times; }
     QLabel* occurrencesMore() const { return more; }
-    // The card's content, which scrolls inside it where the card is too small.
+    // The card's content, which scrolls down inside it where the card is too low.
     QScrollArea* contentScroller() const { return scroller; }
+    // The memory chips, which alone scroll sideways where the card is too narrow for them.
+    QScrollArea* chipsScroller() const { return chipsArea; }
+    QWidget* memoryActions() const { return actions; }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     // Escape closes the card; the Logs screen passes it on from wherever focus is.
     void keyPressEvent(QKeyEvent* event) override;
@@ -41,12 +46,20 @@ private:
     void fillHeader(const LogRecord& record);
     void fillMemory(const LogRecord& record);
     void fillOccurrences(const QStringList& rowTimes);
+    QWidget* makeActions();
+    // Fits the parts to the card's width and height: the actions beside the
+    // chips or under them, the message in whole lines.
+    void arrangeParts();
+    void arrangeMemory(int width);
 
     std::function<void(AppSection)> onOpen;
     std::function<void()> onClose;
     QWidget* header;
     QPlainTextEdit* message;
     QWidget* memory;
+    QBoxLayout* memoryLine;
+    QScrollArea* chipsArea;
+    QWidget* actions;
     QLabel* heading;
     QPlainTextEdit* times;
     QLabel* more;

@@ -42,7 +42,8 @@
 
 namespace {
 
-constexpr int minimumPaneHeight = 240;
+// Low enough for the whole screen, its banner's room included, to fit the smallest window.
+constexpr int minimumPaneHeight = 120;
 
 QList<PopupOption> lineOptions()
 {
@@ -115,7 +116,6 @@ LogsScreen::LogsScreen(AppServices& services, QWidget* parent)
     auto* paneBox = new QVBoxLayout;
     paneBox->setContentsMargins(14, 8, 14, 8);
     paneBox->addWidget(panes);
-    // Low enough for the whole screen, footer included, to fit the smallest window.
     panes->setMinimumHeight(minimumPaneHeight);
     rawFind = new LogFindBar(*rawView);
     column->addWidget(rawFind);

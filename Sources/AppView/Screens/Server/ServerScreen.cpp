@@ -82,13 +82,15 @@ ServerScreen::ServerScreen(AppServices& services, QWidget* parent)
     column->setSpacing(0);
     hero = new ServerHeroCard(services, vm);
     column->addWidget(hero);
-    stateNotice = new ServerStateNotice([this] { hero->runStart(); }, [this] { load(); });
-    column->addWidget(stateNotice);
     column->addWidget(header(localized("server.section.network", "Network")));
     column->addWidget(makeNetworkGroup());
     column->addWidget(header(localized("server.section.endpoints", "API Endpoints")));
     endpoints = new ServerEndpointsList;
     column->addWidget(endpoints);
+    // In place of the first section it stands for: coming and going as the
+    // server stops and starts, it moves nothing above it.
+    stateNotice = new ServerStateNotice([this] { hero->runStart(); }, [this] { load(); });
+    column->addWidget(stateNotice);
     // What only the server can tell is shown once it has told it.
     const auto serverOnly = [this, column](QWidget* widget) {
         serverSections.append(widget);

@@ -60,7 +60,7 @@ void ServerStateNotice::present(Kind kind)
         heading->setText(localized("server.state.not_running", "The server is not running",
                                    "Server screen while no server can be asked for its settings"));
         detail->setText(localized("server.state.not_running.sub",
-                                  "Start it to see and change its settings. The port below can be changed now.",
+                                  "Start it to see and change its settings. The port above can be changed now.",
                                   "Under the not-running line of the Server screen"));
         action->setText(localized("server.hero.start", "Start Server", "Start the server"));
         break;
