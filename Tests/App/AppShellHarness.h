@@ -114,6 +114,9 @@ public:
     }
     int exitAfter(int signal)
     {
+        // An ended process has no id: kill(0) would end this test's whole process group.
+        if (process.processId() <= 0)
+            return -1;
         ::kill(static_cast<pid_t>(process.processId()), signal);
         if (!process.waitForFinished(15000) || process.exitStatus() != QProcess::NormalExit)
             return -1;
