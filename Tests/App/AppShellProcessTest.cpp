@@ -442,18 +442,25 @@ QString silentX11Display()
 // An X server that accepts connections and never answers them: Xvfb, stopped.
 class StoppedXServer {
 public:
-    StoppedXServer() : m_display(silentX11Display())
+    StoppedXServer()
     {
-        m_server.start(QStringLiteral("Xvfb"), {m_display, QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        const QString socket = QStringLiteral("/tmp/.X11-unix/X") + m_display.mid(1);
-        if (m_server.waitForStarted() && waitUntil([&] { return QFileInfo::exists(socket); }, 20s))
-            ::kill(pid_t(m_server.processId()), SIGSTOP);
-        else
-            m_display.clear();
+        // Xvfb picks a free display itself, so no other test's server is stopped.
+        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                                                QStringLiteral("tcp")});
+        QByteArray number;
+        waitUntil([&] {
+            m_server.waitForReadyRead(100);
+            number += m_server.readAllStandardOutput();
+            return number.contains('\n') || m_server.state() == QProcess::NotRunning;
+        }, 20s);
+        if (m_server.state() != QProcess::Running || m_server.processId() <= 0 || !number.contains('\n'))
+            return;
+        m_display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+        ::kill(pid_t(m_server.processId()), SIGSTOP);
     }
     ~StoppedXServer()
     {
-        if (m_server.state() == QProcess::NotRunning)
+        if (m_server.state() == QProcess::NotRunning || m_server.processId() <= 0)
             return;
         ::kill(pid_t(m_server.processId()), SIGCONT);
         m_server.terminate();
