@@ -156,6 +156,7 @@ QCoro::Task<> AppDelegate::launchSteps()
     client.setApiKey(config.apiKey);
 
     if (AppConfig::hasExistingConfig()) {
+        windowsDecided();
         auto bootstrap = bootstrapServer(config);
         co_await bootstrap;
         if (self) {
@@ -168,6 +169,16 @@ QCoro::Task<> AppDelegate::launchSteps()
     qCInfo(lcApp).noquote() << "Vorn: no configuration under" << config.basePath << "— showing the first-run window";
     m_dockPolicy.backend().activate();
     presentWelcome();
+    windowsDecided();
+}
+
+void AppDelegate::windowsDecided()
+{
+    m_windowsDecided = true;
+    if (!std::exchange(m_bringForwardWhenDecided, false))
+        return;
+    bringForward();
+    WindowActivation::dropUnused();
 }
 
 QCoro::Task<> AppDelegate::setUpCLIShim()
@@ -362,7 +373,7 @@ void AppDelegate::makeMainWindowIfNeeded()
         connect(closeWindow, &QAction::triggered, this, &AppDelegate::hideWindowsAndDropDockIcon);
         m_mainWindow->addAction(closeWindow);
         dockBackend().setTaskbarWindow(m_mainWindow);
-        WindowPlacement::follow(m_mainWindow);
+        WindowPlacement::follow(m_mainWindow, WindowPlacement::Start::centred);
         qCInfo(lcApp).noquote() << "Vorn: main window opened";
     }
 }
@@ -381,6 +392,16 @@ void AppDelegate::handOver(const QStringList& arguments, const ActivationToken& 
         return;
     }
     openAssistants(request);
+    // Until the launch knows whether this is a first run (the shell-path
+    // question may still be open), the main window would be the wrong one:
+    // the question comes forward, and the launch brings its window forward
+    // once decided, with the token if the question left it.
+    if (request.bringsForward() && !m_windowsDecided) {
+        qCInfo(lcApp) << "Vorn: a later start's window waits until the launch has chosen it";
+        m_bringForwardWhenDecided = true;
+        m_cliPathPrompt.bringForward();
+        return;
+    }
     if (request.bringsForward())
         bringForward();
     // A request that brought no window forward (an assistant, a link that

@@ -112,6 +112,9 @@ private:
     std::unique_ptr<QObject> makeMenubar(ServerProcess* server, const AppConfig& config,
                                          std::optional<QString> lastError);
     void presentWelcome();
+    // The launch has chosen between the first-run window and the main window;
+    // a hand-over that came before then brings that window forward now.
+    void windowsDecided();
     void welcomeDidFinish(std::unique_ptr<ServerProcess> server);
     void welcomeDidClose();
     void openAskAISettings();
@@ -142,5 +145,7 @@ private:
     bool m_quitting = false;  // the termination sequence has begun
     int m_exitStatus = 0;     // 128 plus the number of a signal that ends the application
     bool m_trayHiddenAlertShown = false;  // the alert comes once per launch
+    bool m_windowsDecided = false;
+    bool m_bringForwardWhenDecided = false;
     std::optional<QCoro::Task<>> m_launching;
 };

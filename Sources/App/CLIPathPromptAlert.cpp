@@ -1,9 +1,9 @@
 #include "App/CLIPathPromptAlert.h"
 
+#include "App/WindowActivation.h"
 #include "Theme/Components/PlainTextBox.h"
 
 #include <QCoroSignal>
-#include <QMessageBox>
 #include <QPushButton>
 
 QCoro::Task<CLISetupPrompt::Choice> CLIPathPromptAlert::promptForCLIPathChange(QString title, QString message,
@@ -22,8 +22,8 @@ QCoro::Task<CLISetupPrompt::Choice> CLIPathPromptAlert::promptForCLIPathChange(Q
     box.setWindowModality(Qt::ApplicationModal);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.show();
-    box.raise();
-    box.activateWindow();
+    shown = &box;
+    bringForward();
     // Modal for the user, but the main loop keeps running while it is shown.
     auto finished = qCoro(&box, &QMessageBox::finished);
     co_await finished;
@@ -32,4 +32,12 @@ QCoro::Task<CLISetupPrompt::Choice> CLIPathPromptAlert::promptForCLIPathChange(Q
     if (box.clickedButton() == never)
         co_return CLISetupPrompt::Choice::dontAskAgain;
     co_return CLISetupPrompt::Choice::dismissNow;
+}
+
+void CLIPathPromptAlert::bringForward()
+{
+    if (!shown)
+        return;
+    shown->raise();
+    WindowActivation::activate(shown);
 }

@@ -1,5 +1,6 @@
 #include "App/StartupDisplay.h"
 
+#include "Shared/DesktopSession.h"
 #include "Shared/UnixSocketProbe.h"
 
 #include <QCoreApplication>
@@ -11,14 +12,26 @@
 
 #include <xcb/xcb.h>
 
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
+
 namespace StartupDisplay {
 
 namespace {
 
+// An X server that accepts but never answers (stopped) would hold the start
+// in xcb_connect for good: the check gives up after this long.
+constexpr std::chrono::milliseconds kXServerPatience {2500};
+
 // Qt's own choice when no platform is named: Wayland in a session that has
-// only a Wayland display (choosePlatform() names xcb where both are there).
+// only a Wayland display. Where choosePlatform() preferred xcb in a Wayland
+// session, Wayland is there to fall back on.
 QStringList platformsToTry()
 {
+    if (DesktopSession::xcbIsOwnPreference())
+        return {QStringLiteral("xcb"), QStringLiteral("wayland")};
     const QString named = qEnvironmentVariable("QT_QPA_PLATFORM");
     if (!named.isEmpty())
         return named.split(QLatin1Char(';'), Qt::SkipEmptyParts);
@@ -87,10 +100,17 @@ QString waylandSocketPath()
 
 bool xServerAnswers()
 {
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    const bool answers = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
-    return answers;
+    // The connection is tried on a thread of its own, left behind blocked if
+    // the server never answers: the process ends soon after anyway.
+    auto answer = std::make_shared<std::promise<bool>>();
+    std::future<bool> answered = answer->get_future();
+    std::thread([answer] {
+        xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+        const bool answers = xcb_connection_has_error(connection) == 0;
+        xcb_disconnect(connection);
+        answer->set_value(answers);
+    }).detach();
+    return answered.wait_for(kXServerPatience) == std::future_status::ready && answered.get();
 }
 
 QString displayProblem(const QString& key)
@@ -130,14 +150,18 @@ QString pluginProblem(const QString& key)
 
 QString problem()
 {
+    const bool fallbackAllowed = DesktopSession::xcbIsOwnPreference();
     QString first;
     for (const QString& platform : platformsToTry()) {
         const QString key = pluginKey(platform);
         QString found = pluginProblem(key);
         if (found.isEmpty())
             found = displayProblem(key);
-        if (found.isEmpty())
+        if (found.isEmpty()) {
+            if (fallbackAllowed)
+                qputenv("QT_QPA_PLATFORM", platform.toLatin1());
             return {};
+        }
         if (first.isEmpty())
             first = found;
     }

@@ -22,16 +22,26 @@ WelcomeWizard::~WelcomeWizard() = default;
 
 void WelcomeWizard::show()
 {
-    const bool first = !window->window();
-    window->show();
-    desktop.setDialogParent(window->window());
-    // Its footer, with the buttons and every message, stays on a short screen.
-    if (first)
-        WindowPlacement::follow(window->window());
+    if (showWindow())
+        return;
+    // Qt no longer finds the launcher's token in the environment: the first
+    // show takes it from where the start left it.
+    WindowActivation::activate(window->window());
 }
 
 void WelcomeWizard::bringForward()
 {
-    show();
+    showWindow();
     WindowActivation::activate(window->window());
+}
+
+bool WelcomeWizard::showWindow()
+{
+    const bool shownBefore = window->window();
+    window->show();
+    desktop.setDialogParent(window->window());
+    // Centred, and its footer, with the buttons and every message, stays on a short screen.
+    if (!shownBefore)
+        WindowPlacement::follow(window->window(), WindowPlacement::Start::centred);
+    return shownBefore;
 }

@@ -23,6 +23,9 @@ public:
     WelcomeWindowController& controller() const { return *window; }
 
 private:
+    // Shows the window, made on first use; whether it existed before.
+    bool showWindow();
+
     AppWelcomeServices services;
     SystemWelcomeDesktop desktop;
     std::unique_ptr<WelcomeWindowController> window;

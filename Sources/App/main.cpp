@@ -82,12 +82,15 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "%s\n", qPrintable(problem));
         return 1;
     }
-    // The launcher's token is for the window this start brings forward. Qt
-    // reads both variables too: it puts the startup id on the first window
-    // shown, and spends the token on the first window it activates (the
-    // first-run window, the shell-path question) if that comes first.
+    // The launcher's token is for the window this start brings forward. Qt's
+    // X11 platform takes the startup id for the first window shown as the
+    // application object is made.
     PendingActivation::offer(ActivationToken::fromEnvironment());
     QApplication app(argc, argv);
+    // From here on the token waits in PendingActivation alone: left in the
+    // environment it would reach the server and every other child, which
+    // are no windows of this start.
+    ActivationToken::clearEnvironment();
     // A signal from here on waits for the event loop, which ends the application in order.
     SignalHandlers::shared().listen();
     QApplication::setOrganizationName(QStringLiteral("Vorn"));

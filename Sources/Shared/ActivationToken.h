@@ -16,4 +16,7 @@ struct ActivationToken {
 
     // The token this process was started with.
     static ActivationToken fromEnvironment();
+    // Takes both variables out of this process's environment, so no child
+    // inherits a token that was given for this process alone.
+    static void clearEnvironment();
 };

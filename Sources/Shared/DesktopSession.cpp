@@ -5,6 +5,12 @@
 
 namespace DesktopSession {
 
+namespace {
+
+bool xcbChosenHere = false;
+
+}
+
 bool isWayland()
 {
     return qEnvironmentVariable("XDG_SESSION_TYPE").compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0
@@ -13,8 +19,20 @@ bool isWayland()
 
 void choosePlatform()
 {
-    if (isWayland() && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+    if (isWayland() && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY")) {
         qputenv("QT_QPA_PLATFORM", "xcb");
+        xcbChosenHere = true;
+    }
+}
+
+bool xcbIsOwnPreference()
+{
+    return xcbChosenHere && qgetenv("QT_QPA_PLATFORM") == "xcb";
+}
+
+bool isXwayland()
+{
+    return isWayland() && !qEnvironmentVariableIsEmpty("DISPLAY");
 }
 
 bool hasDisplay()

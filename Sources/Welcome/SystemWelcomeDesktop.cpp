@@ -2,8 +2,20 @@
 
 #include "Widgets/FileDialogFit.h"
 
-#include <QDesktopServices>
+#include <QCoroProcess>
 #include <QFileDialog>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <chrono>
+
+namespace {
+
+// xdg-open answers once it handed the address over or gave up; one that
+// runs the browser itself in the foreground has handed it over by then.
+constexpr std::chrono::seconds kOpenerPatience {10};
+
+}
 
 std::optional<QString> SystemWelcomeDesktop::chooseFolder(const QString& prompt, const QString& message,
                                                           const QString& startFolder)
@@ -18,7 +30,30 @@ std::optional<QString> SystemWelcomeDesktop::chooseFolder(const QString& prompt,
     return dialog.selectedFiles().constFirst();
 }
 
-bool SystemWelcomeDesktop::openURL(const QUrl& url)
+QCoro::Task<bool> SystemWelcomeDesktop::openURL(QUrl url)
 {
-    return QDesktopServices::openUrl(url);
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty())
+        co_return false;
+    // Not owned by the wait: an opener still running after it ends on its own.
+    auto* process = new QProcess;
+    process->setProgram(opener);
+    process->setArguments({url.toString(QUrl::FullyEncoded)});
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->start();
+    auto starting = qCoro(process).waitForStarted(kOpenerPatience);
+    const bool started = co_await starting;
+    bool finished = false;
+    if (started) {
+        auto ending = qCoro(process).waitForFinished(kOpenerPatience);
+        finished = co_await ending;
+    }
+    if (started && !finished && process->state() != QProcess::NotRunning) {
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        co_return true;
+    }
+    const bool opened = started && process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    process->deleteLater();
+    co_return opened;
 }

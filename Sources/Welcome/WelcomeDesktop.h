@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QString>
 #include <QUrl>
 
@@ -14,6 +15,7 @@ public:
     // One folder (no files; new folders allowed), or nothing when cancelled.
     virtual std::optional<QString> chooseFolder(const QString& prompt, const QString& message,
                                                 const QString& startFolder) = 0;
-    // Hands the address to the default browser.
-    virtual bool openURL(const QUrl& url) = 0;
+    // Hands the address to the default browser; true once the opener said it
+    // took it, false when there is no opener or it could not open it.
+    virtual QCoro::Task<bool> openURL(QUrl url) = 0;
 };

@@ -101,6 +101,9 @@ void WelcomeFooter::rebuildPrimaryButton()
         row->addWidget(button);
     }
     primary = button;
+    // The last page has no field: its one action takes the keys, so Return opens the dashboard.
+    if (vm.step() == WelcomeStep::complete)
+        button->setFocus(Qt::OtherFocusReason);
 }
 
 void WelcomeFooter::refresh()

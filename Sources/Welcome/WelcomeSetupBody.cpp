@@ -146,8 +146,9 @@ QWidget* WelcomeSetupBody::buildKeyContent()
     keyOptions.mono = true;
     keyOptions.width = 220;
     key = new TextInput(vm.apiKey(), keyOptions, [this](const QString& text) { vm.setApiKey(text); });
-    // Return in the last field is the footer's Start Server (which checks the form first).
-    connect(key->field(), &QLineEdit::returnPressed, this, [this] { vm.startFromSetup(); });
+    // Return in any field is the footer's Start Server (which checks the form first).
+    for (const TextInput* input : {port, key})
+        connect(input->field(), &QLineEdit::returnPressed, this, [this] { vm.startFromSetup(); });
     row->addWidget(key, 0, Qt::AlignVCenter);
     const VORNButtonStyle quiet {VORNButtonStyle::Kind::plain, VORNButtonStyle::Size::small};
     showHide = new WelcomeSymbolButton(QStringLiteral("eye"), 13, QString(), quiet, showHideTooltip(false),

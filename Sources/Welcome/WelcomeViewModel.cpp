@@ -333,24 +333,31 @@ QCoro::Task<> WelcomeViewModel::sendApiKey(QString key)
     }
 }
 
-bool WelcomeViewModel::openWebDashboard()
+QCoro::Task<bool> WelcomeViewModel::openWebDashboard()
 {
+    if (m_isOpening)
+        co_return false;
     const AppConfig config = m_services.config();
-    std::optional<QUrl> unopened;
-    const bool formed = WebAdminURL::open(config.bindAddress, config.port, kDashboardRedirect, [this, &unopened](const QUrl& url) {
-        if (!m_desktop.openURL(url))
-            unopened = url;
-    });
+    std::optional<QUrl> address;
+    if (!WebAdminURL::open(config.bindAddress, config.port, kDashboardRedirect, [&address](const QUrl& url) { address = url; }))
+        co_return false;
+    QPointer<WelcomeViewModel> self = this;
+    m_isOpening = true;
+    auto opening = m_desktop.openURL(*address);
+    const bool opened = co_await opening;
+    if (!self)
+        co_return false;
+    m_isOpening = false;
     // With no browser to take it, the wizard stays and hands the address over.
-    if (formed && unopened) {
-        m_unopenedDashboard = unopened->toString(QUrl::FullyEncoded);
+    if (!opened) {
+        m_unopenedDashboard = address->toString(QUrl::FullyEncoded);
         setLastError(localized("welcome.error.no_browser", "No web browser was found to open it.",
                                "Footer error when opening the web dashboard found no browser, beside the Copy Address button"));
-        return false;
+        co_return false;
     }
-    if (formed && onOpenDashboard)
+    if (onOpenDashboard)
         onOpenDashboard();
-    return formed;
+    co_return true;
 }
 
 void WelcomeViewModel::copyDashboardAddress() const

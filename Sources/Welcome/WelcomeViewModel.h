@@ -63,7 +63,9 @@ public:
     QCoro::Task<> startFromSetup();
     // True when the wizard reached its completion page.
     QCoro::Task<bool> startServer();
-    bool openWebDashboard();
+    // Hands the dashboard to the browser and closes the wizard once the
+    // opener took it; true then.
+    QCoro::Task<bool> openWebDashboard();
     // The dashboard's address after no browser could open it, for the user to
     // copy; empty until then.
     const QString& unopenedDashboard() const { return m_unopenedDashboard; }
@@ -103,6 +105,7 @@ private:
     std::optional<QString> m_lastError;
     QString m_unopenedDashboard;
     bool m_isStarting = false;
+    bool m_isOpening = false;
     bool m_startCompleted = false;
     Outcome m_outcome = Outcome::none;
     std::optional<qint64> m_startedPort;

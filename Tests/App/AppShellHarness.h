@@ -72,6 +72,17 @@ public:
     int port = 0;
 };
 
+// A later start of vorn: its exit status once it handed `arguments` to the
+// running one (-1 if it did not end).
+inline int startLater(const QStringList& arguments = {})
+{
+    QProcess later;
+    later.start(kBin + QStringLiteral("vorn"), arguments);
+    if (!later.waitForFinished(40000) || later.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return later.exitCode();
+}
+
 // vorn with its standard error collected.
 class Vorn {
 public:
@@ -103,6 +114,9 @@ public:
     }
     int exitAfter(int signal)
     {
+        // An ended process has no id: kill(0) would end this test's whole process group.
+        if (process.processId() <= 0)
+            return -1;
         ::kill(static_cast<pid_t>(process.processId()), signal);
         if (!process.waitForFinished(15000) || process.exitStatus() != QProcess::NormalExit)
             return -1;

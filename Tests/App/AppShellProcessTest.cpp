@@ -418,8 +418,9 @@ struct DisplayRow {
     bool waylandCompositor;   // a real compositor behind WAYLAND_DISPLAY
     bool hideWaylandPlugin;   // Qt's platform folder without the Wayland plugins
     const char* waylandDisplay;
-    const char* x11Display;
+    const char* x11Display;   // a display nothing listens on, or (with stoppedXServer) a stopped X server
     const char* lineNames;    // what the one line says; null: the start succeeds
+    bool stoppedXServer = false;
 };
 
 void PrintTo(const DisplayRow& row, std::ostream* out)
@@ -436,6 +437,53 @@ QString silentX11Display()
     while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
         ++number;
     return QStringLiteral(":%1").arg(number);
+}
+
+// An X server that accepts connections and never answers them: Xvfb, stopped.
+class StoppedXServer {
+public:
+    StoppedXServer()
+    {
+        // Xvfb picks a free display itself, so no other test's server is stopped.
+        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                                                QStringLiteral("tcp")});
+        QByteArray number;
+        waitUntil([&] {
+            m_server.waitForReadyRead(100);
+            number += m_server.readAllStandardOutput();
+            return number.contains('\n') || m_server.state() == QProcess::NotRunning;
+        }, 20s);
+        if (m_server.state() != QProcess::Running || m_server.processId() <= 0 || !number.contains('\n'))
+            return;
+        m_display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+        ::kill(pid_t(m_server.processId()), SIGSTOP);
+    }
+    ~StoppedXServer()
+    {
+        if (m_server.state() == QProcess::NotRunning || m_server.processId() <= 0)
+            return;
+        ::kill(pid_t(m_server.processId()), SIGCONT);
+        m_server.terminate();
+        m_server.waitForFinished(10000);
+    }
+    // Empty when Xvfb did not come up.
+    const QString& display() const { return m_display; }
+
+private:
+    QString m_display;
+    QProcess m_server;
+};
+
+// Whether the process `pid`'s environment holds `name`.
+bool environmentHolds(qint64 pid, const QByteArray& name)
+{
+    QFile file(QStringLiteral("/proc/%1/environ").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& entry : file.readAll().split('\0'))
+        if (entry.startsWith(name + '='))
+            return true;
+    return false;
 }
 
 // Runs `command` in a mount namespace of its own whose Qt platform-plugin
@@ -472,12 +520,24 @@ TEST_P(AppShellDisplay, AStartWithoutAWorkingDisplaySaysSoInOneLineAndNeverAbort
     home.home.setEnv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
     const QString wayland = sway ? sway->socket() : QString::fromLatin1(row.waylandDisplay);
     home.home.setEnv("WAYLAND_DISPLAY", wayland.isEmpty() ? std::nullopt : std::optional(QFile::encodeName(wayland)));
-    const QString x11 = row.x11Display ? silentX11Display() : QString();
+    std::optional<StoppedXServer> stopped;
+    if (row.stoppedXServer) {
+        stopped.emplace();
+        ASSERT_FALSE(stopped->display().isEmpty()) << "Xvfb did not start";
+    }
+    const QString x11 = stopped ? stopped->display() : row.x11Display ? silentX11Display() : QString();
     home.home.setEnv("DISPLAY", x11.isEmpty() ? std::nullopt : std::optional(x11.toLatin1()));
 
     if (!row.lineNames) {
+        // What a launcher hands this start alone: its server never sees it.
+        home.home.setEnv("XDG_ACTIVATION_TOKEN", QByteArray("launcher-token"));
+        home.home.setEnv("DESKTOP_STARTUP_ID", QByteArray("launcher/vorn_TIME1"));
         Vorn vorn;
-        EXPECT_GT(vorn.runningServer(), 0) << vorn.log().toStdString();
+        const qint64 server = vorn.runningServer();
+        EXPECT_GT(server, 0) << vorn.log().toStdString();
+        for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"})
+            EXPECT_FALSE(environmentHolds(server, name)) << name << " reached the server";
+        EXPECT_TRUE(environmentHolds(server, "VORN_SUPERVISED")) << "the server's environment was not read";
         EXPECT_EQ(vorn.exitAfter(SIGTERM), 143) << vorn.log().toStdString();
         return;
     }
@@ -500,5 +560,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DisplayRow {"WaylandOnlyPluginAbsent", true, true, nullptr, nullptr, "qt6-wayland"},
                       DisplayRow {"WaylandDisplayMissing", false, false, "wayland-nonexistent", nullptr,
                                   "the Wayland display wayland-nonexistent does not answer"},
-                      DisplayRow {"X11DisplaySilent", false, false, nullptr, ":x", "the X display %x does not answer"}),
+                      DisplayRow {"X11DisplaySilent", false, false, nullptr, ":x", "the X display %x does not answer"},
+                      DisplayRow {"LiveWaylandBesideASilentX11Display", true, false, nullptr, ":x", nullptr},
+                      DisplayRow {"X11ServerStopped", false, false, nullptr, ":x", "the X display %x does not answer", true}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -66,6 +66,17 @@ void renderBoth(QWidget& view, const QString& name)
     }
 }
 
+// The view shown and active, on its setup page.
+WelcomeSetupBody* showSetupPage(WelcomeView& view)
+{
+    view.show();
+    view.activateWindow();
+    QApplication::setActiveWindow(&view);
+    view.footer()->primaryButton()->click();  // Get Started
+    QCoreApplication::processEvents();
+    return qobject_cast<WelcomeSetupBody*>(view.page());
+}
+
 struct Pages : ::testing::Test {
     TempHome home;
     WelcomeTestServices services;
@@ -340,12 +351,7 @@ TEST(WelcomeCTA, AFocusedButtonShowsItAndTheKeyboardPressesIt)
 TEST_F(Pages, TabReachesTheFieldsFirstAndReturnInTheKeyFieldStarts)
 {
     WelcomeView view(vm);
-    view.show();
-    view.activateWindow();
-    QApplication::setActiveWindow(&view);
-    view.footer()->primaryButton()->click();  // Get Started
-    QCoreApplication::processEvents();
-    auto* setup = qobject_cast<WelcomeSetupBody*>(view.page());
+    WelcomeSetupBody* setup = showSetupPage(view);
     ASSERT_NE(setup, nullptr);
     QWidget* const expected[] = {setup->portField()->field(), setup->browseButton(), setup->keyField()->field(),
                                  setup->showHideButton(), setup->regenerateButton(), view.footer()->backButton(),
@@ -380,4 +386,34 @@ TEST_F(Pages, TabReachesTheFieldsFirstAndReturnInTheKeyFieldStarts)
     QApplication::sendEvent(key, &enter);
     EXPECT_TRUE(waitUntil([&] { return vm.step() == WelcomeStep::complete; }, 30s))
         << vm.lastError().value_or(QString()).toStdString();
+}
+
+// Return in either field of the setup page is Start Server; on the completion
+// page, which has no field, "Open Web Dashboard" has the keys.
+TEST_F(Pages, ReturnInEitherSetupFieldStartsAndOnTheLastPageOpensTheDashboard)
+{
+    for (const bool inPortField : {true, false}) {
+        SCOPED_TRACE(inPortField ? "port field" : "key field");
+        WelcomeViewModel model(services, nullptr, desktop);
+        model.setTiming({.settle = 50ms, .runningDeadline = 8s, .poll = 50ms});
+        WelcomeView view(model);
+        WelcomeSetupBody* setup = showSetupPage(view);
+        ASSERT_NE(setup, nullptr);
+        model.setPortText(QString::number(freeLoopbackPort()));
+        model.setApiKey(QStringLiteral("abcd"));
+        QLineEdit* field = (inPortField ? setup->portField() : setup->keyField())->field();
+        field->setFocus(Qt::TabFocusReason);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(field, &enter);
+        ASSERT_TRUE(waitUntil([&] { return model.step() == WelcomeStep::complete; }, 30s))
+            << model.lastError().value_or(QString()).toStdString();
+
+        QCoreApplication::processEvents();
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_EQ(focused, view.footer()->primaryButton())
+            << "the keys are with " << (focused ? focused->metaObject()->className() : "nothing");
+        const qsizetype openedBefore = desktop.opened.size();
+        QApplication::sendEvent(focused, &enter);
+        EXPECT_EQ(desktop.opened.size(), openedBefore + 1) << "Return did not open the dashboard";
+    }
 }

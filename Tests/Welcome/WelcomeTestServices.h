@@ -38,10 +38,10 @@ public:
 class WelcomeTestDesktop : public WelcomeDesktop {
 public:
     std::optional<QString> chooseFolder(const QString&, const QString&, const QString&) override { return nextFolder; }
-    bool openURL(const QUrl& url) override
+    QCoro::Task<bool> openURL(QUrl url) override
     {
         opened.append(url);
-        return browserFound;
+        co_return browserFound;
     }
 
     bool browserFound = true;

@@ -301,7 +301,7 @@ TEST_F(Wizard, TheDashboardOpensWithoutTheKey)
     services.current.port = 8123;
     int closed = 0;
     vm->onOpenDashboard = [&] { ++closed; };
-    EXPECT_TRUE(vm->openWebDashboard());
+    EXPECT_TRUE(runTask(vm->openWebDashboard()));
     ASSERT_EQ(desktop.opened.size(), 1);
     const QUrl url = desktop.opened.front();
     EXPECT_EQ(url.toString(QUrl::FullyEncoded), QStringLiteral("http://127.0.0.1:8123/admin/auto-login?redirect=/admin/dashboard"));
@@ -309,7 +309,7 @@ TEST_F(Wizard, TheDashboardOpensWithoutTheKey)
     EXPECT_EQ(closed, 1);
 
     services.current.bindAddress = QStringLiteral("not a host");
-    EXPECT_FALSE(vm->openWebDashboard());
+    EXPECT_FALSE(runTask(vm->openWebDashboard()));
     EXPECT_EQ(desktop.opened.size(), 1);
     EXPECT_EQ(closed, 1);
 }
@@ -320,7 +320,7 @@ TEST_F(Wizard, WithoutABrowserTheWizardStaysAndGivesTheDashboardsAddressToCopy)
     desktop.browserFound = false;
     int closed = 0;
     vm->onOpenDashboard = [&] { ++closed; };
-    EXPECT_FALSE(vm->openWebDashboard());
+    EXPECT_FALSE(runTask(vm->openWebDashboard()));
     EXPECT_EQ(closed, 0) << "the wizard closed although nothing opened";
     const QString address = QStringLiteral("http://127.0.0.1:8123/admin/auto-login?redirect=/admin/dashboard");
     EXPECT_EQ(vm->unopenedDashboard(), address);

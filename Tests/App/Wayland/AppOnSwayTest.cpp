@@ -37,23 +37,40 @@ QRect frameOf(const QJsonObject& window)
     return content.adjusted(0, -decoration.height(), 0, 0);
 }
 
+// A screenshot for review, once the window at `where` has drawn itself.
+void screenshotOf(const SwayDesktop& sway, const QString& name, QPoint where)
+{
+    const QString path = QStringLiteral(VORN_APP_RENDER_DIR "/") + name;
+    waitUntil([&] {
+        const QImage shot = sway.screenshot(path) ? QImage(path) : QImage();
+        return !shot.isNull() && shot.pixel(where) != shot.pixel(0, 0);
+    }, 10s);
+}
+
+// The home's environment for a client of `sway` in a Wayland session, with a
+// runtime folder of its own: natively, or through Xwayland on `x11Display`.
+void useSway(ShellHome& home, const SwayDesktop& sway, const QString& x11Display = {})
+{
+    const QString runtime = home.home.file(QStringLiteral("runtime"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    home.home.setEnv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    home.home.setEnv("XDG_SESSION_TYPE", QByteArray("wayland"));
+    home.home.setEnv("WAYLAND_DISPLAY", QFile::encodeName(sway.socket()));
+    home.home.setEnv("DISPLAY", x11Display.isEmpty() ? std::nullopt : std::optional(x11Display.toLatin1()));
+    home.home.setEnv("QT_QPA_PLATFORM", x11Display.isEmpty() ? std::optional(QByteArray("wayland")) : std::nullopt);
+}
+
 // vorn on sway's display natively, with the Ask AI assistant on.
 class AppOnSway : public ::testing::Test {
 protected:
-    explicit AppOnSway(const char* resolution = "1600x1000") : sway(resolution) {}
+    AppOnSway() : sway("1600x1000") {}
 
     void SetUp() override
     {
         if (!sway.unavailable().isEmpty())
             GTEST_SKIP() << sway.unavailable().toStdString();
-        const QString runtime = home.home.file(QStringLiteral("runtime"));
-        QDir().mkpath(runtime);
-        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        home.home.setEnv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
-        home.home.setEnv("DISPLAY", std::nullopt);
-        home.home.setEnv("QT_QPA_PLATFORM", QByteArray("wayland"));
-        home.home.setEnv("XDG_SESSION_TYPE", QByteArray("wayland"));
-        home.home.setEnv("WAYLAND_DISPLAY", QFile::encodeName(sway.socket()));
+        useSway(home, sway);
         if (tray) {
             ASSERT_TRUE(tray->ready()) << "dbus-daemon or the tray watcher did not come up";
             home.home.setEnv("DBUS_SESSION_BUS_ADDRESS", tray->address().toUtf8());
@@ -77,15 +94,7 @@ protected:
         return found;
     }
 
-    // A screenshot for review, once the window at `where` has drawn itself.
-    void screenshot(const QString& name, QPoint where)
-    {
-        const QString path = QStringLiteral(VORN_APP_RENDER_DIR "/") + name;
-        waitUntil([&] {
-            const QImage shot = sway.screenshot(path) ? QImage(path) : QImage();
-            return !shot.isNull() && shot.pixel(where) != shot.pixel(0, 0);
-        }, 10s);
-    }
+    void screenshot(const QString& name, QPoint where) { screenshotOf(sway, name, where); }
 
     void startAgain(const QStringList& arguments, const QString& activationToken = {})
     {
@@ -103,11 +112,6 @@ protected:
     ShellHome home;
     std::unique_ptr<TrayBus> tray;  // a session bus with a tray, where a test needs one
     std::optional<Vorn> vorn;
-};
-
-class AppOnSmallSway : public AppOnSway {
-protected:
-    AppOnSmallSway() : AppOnSway("1024x600") {}
 };
 
 // How the user asks the running application for its main window.
@@ -185,19 +189,105 @@ TEST_F(AppOnSway, TheAskAIPanelFloatsAtItsOwnSize)
     screenshot(QStringLiteral("sway-1600x1000-ask-panel.png"), rect.center());
 }
 
-TEST_F(AppOnSmallSway, TheMainWindowsFrameLiesInsideA600PixelOutput)
+namespace {
+
+// A window of vorn on sway's 1024x600 output, natively or as an X11 client
+// through sway's Xwayland (what a session with DISPLAY set gets by default).
+struct SmallOutputRow {
+    const char* name;
+    bool throughXwayland;
+    bool firstRun;  // the first-run window, else the main window
+};
+
+void PrintTo(const SmallOutputRow& row, std::ostream* out)
 {
-    startAgain({QStringLiteral("vornapp://main")});
-    std::optional<QJsonObject> window = waitForWindow(QStringLiteral("Status"));
-    ASSERT_TRUE(window) << vorn->log().toStdString();
+    *out << row.name;
+}
+
+class SmallSwayWindow : public ::testing::TestWithParam<SmallOutputRow> {
+protected:
+    SmallSwayWindow() : sway("1024x600"), home(!GetParam().firstRun) {}
+
+    void SetUp() override
+    {
+        if (!sway.unavailable().isEmpty())
+            GTEST_SKIP() << sway.unavailable().toStdString();
+        const QString display = GetParam().throughXwayland ? sway.x11Display() : QString();
+        ASSERT_EQ(display.isEmpty(), !GetParam().throughXwayland) << "sway has no Xwayland";
+        useSway(home, sway, display);
+    }
+
+    QString title() const { return GetParam().firstRun ? QStringLiteral("Welcome to Vorn") : QStringLiteral("Status"); }
+    int ownHeight() const { return GetParam().firstRun ? 620 : 600; }
+
+    std::optional<QJsonObject> window() { return sway.window(title()); }
+
+    SwayDesktop sway;
+    ShellHome home;
+};
+
+}
+
+TEST_P(SmallSwayWindow, TheFrameLiesInsideTheOutputAndTheWindowRegrowsWithIt)
+{
+    Vorn vorn(GetParam().firstRun ? QStringList {} : QStringList {QStringLiteral("vornapp://main")});
+    std::optional<QJsonObject> shown;
+    ASSERT_TRUE(waitUntil([&] { return (shown = window()).has_value(); }, 30s)) << vorn.log().toStdString();
+    EXPECT_EQ(shown->value(QLatin1String("shell")).toString(),
+              GetParam().throughXwayland ? QStringLiteral("xwayland") : QStringLiteral("xdg_shell"));
     const QRect output(0, 0, 1024, 600);
-    // The fit comes after the first frame: wait for it, not for a fixed time.
-    waitUntil([&] { return (window = sway.window(QStringLiteral("Status"))) && output.contains(frameOf(*window)); }, 10s);
-    ASSERT_TRUE(window);
-    EXPECT_TRUE(output.contains(frameOf(*window)))
-        << "frame " << frameOf(*window).y() << "+" << frameOf(*window).height() << ": "
-        << QJsonDocument(*window).toJson().toStdString();
-    screenshot(QStringLiteral("sway-1024x600-main-window.png"), frameOf(*window).center());
+    // The fit may come after the first frame: wait for it, not for a fixed time.
+    waitUntil([&] { return (shown = window()) && output.contains(frameOf(*shown)); }, 10s);
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(output.contains(frameOf(*shown)))
+        << "frame " << frameOf(*shown).y() << "+" << frameOf(*shown).height() << ": "
+        << QJsonDocument(*shown).toJson().toStdString();
+    const QString platform = GetParam().throughXwayland ? QStringLiteral("xwayland") : QStringLiteral("native");
+    const QString which = GetParam().firstRun ? QStringLiteral("first-run-window") : QStringLiteral("main-window");
+    screenshotOf(sway, QStringLiteral("sway-1024x600-%1-%2.png").arg(platform, which), frameOf(*shown).center());
+
+    // The output grows: the window made shorter for it takes its own height again.
+    ASSERT_TRUE(sway.command(QStringLiteral("output HEADLESS-1 resolution 1600x1000")));
+    EXPECT_TRUE(waitUntil([&] { return (shown = window()) && rectOf(*shown, "window_rect").height() == ownHeight(); }, 15s))
+        << QJsonDocument(shown.value_or(QJsonObject())).toJson().toStdString();
+    EXPECT_EQ(vorn.exitAfter(SIGTERM), 143) << vorn.log().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, SmallSwayWindow,
+    ::testing::Values(SmallOutputRow {"NativeMainWindow", false, false}, SmallOutputRow {"NativeFirstRunWindow", false, true},
+                      SmallOutputRow {"XwaylandMainWindow", true, false},
+                      SmallOutputRow {"XwaylandFirstRunWindow", true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A later start while a first run still asks its shell-path question: the
+// question, then the first-run window, are the only windows; the main window
+// of an unconfigured application never opens.
+TEST(FirstRunHandOverOnSway, ALaterStartDuringTheShellPathQuestionLeavesOnlyTheFirstRunWindow)
+{
+    SwayDesktop sway;
+    if (!sway.unavailable().isEmpty())
+        GTEST_SKIP() << sway.unavailable().toStdString();
+    ShellHome home(false);
+    QFile::remove(QDir(home.support()).filePath(QStringLiteral("cli-path-prefs.json")));
+    useSway(home, sway);
+    Vorn vorn;
+    const qint64 pid = vorn.process.processId();
+    ASSERT_TRUE(waitUntil([&] { return sway.titlesOf(pid).contains(QStringLiteral("Vorn")); }, 20s))
+        << "the shell-path question did not show: " << vorn.log().toStdString();
+
+    EXPECT_EQ(startLater(), 0);
+    // The request is carried out once the later start has gone: the question
+    // is answered only after that (or after a main window it opened is shown).
+    ASSERT_TRUE(waitUntil([&] {
+        return vorn.log().contains(QStringLiteral("waits until the launch has chosen it")) || sway.titlesOf(pid).size() > 1;
+    }, 15s)) << vorn.log().toStdString();
+    ASSERT_TRUE(sway.command(QStringLiteral("[title=\"^Vorn$\"] kill")));
+
+    ASSERT_TRUE(waitUntil([&] { return sway.titlesOf(pid).contains(QStringLiteral("Welcome to Vorn")); }, 20s))
+        << sway.titlesOf(pid).join(QStringLiteral(", ")).toStdString() << vorn.log().toStdString();
+    EXPECT_EQ(sway.titlesOf(pid), QStringList {QStringLiteral("Welcome to Vorn")}) << vorn.log().toStdString();
+    EXPECT_EQ(vorn.exitAfter(SIGTERM), 143);
 }
 
 TEST_P(ActivationOnSway, TheMainWindowComesForwardOrAsksForAttention)

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <iostream>
 
 namespace SmallScreenChecks {
@@ -43,6 +44,20 @@ inline QRect framedInside(QWidget* window)
     waitUntil([&] {
         framed = X11Properties::framedGeometry(id);
         return !framed.isEmpty() && available().contains(framed);
+    }, 10s);
+    return framed;
+}
+
+// Waits until the window manager has framed `window` in the middle of the
+// available area (to the pixel that halving rounds off).
+inline QRect framedCentred(QWidget* window)
+{
+    const auto id = static_cast<uint32_t>(window->winId());
+    QRect framed;
+    waitUntil([&] {
+        framed = X11Properties::framedGeometry(id);
+        const QPoint off = framed.center() - available().center();
+        return !framed.isEmpty() && std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1;
     }, 10s);
     return framed;
 }

@@ -71,6 +71,8 @@ TEST(SmallScreenX11, TheMainWindowKeepsEveryControlOnScreen)
     ASSERT_NE(window, nullptr);
     const QRect framed = framedInside(window);
     EXPECT_TRUE(available().contains(framed)) << "frame " << describe(framed).toStdString();
+    const QRect centred = framedCentred(window);
+    EXPECT_LE((centred.center() - available().center()).manhattanLength(), 2) << "frame " << describe(centred).toStdString();
     QCoreApplication::processEvents();
     expectEveryControlOnScreen(window);
     saveScreenshot(framed, QStringLiteral("small-screen-main-window.png"));
@@ -83,6 +85,8 @@ TEST(SmallScreenX11, TheWizardKeepsItsFooterAndMessagesOnScreen)
     WelcomeWindow* window = run.window();
     const QRect framed = framedInside(window);
     EXPECT_TRUE(available().contains(framed)) << "frame " << describe(framed).toStdString();
+    const QRect centred = framedCentred(window);
+    EXPECT_LE((centred.center() - available().center()).manhattanLength(), 2) << "frame " << describe(centred).toStdString();
 
     // The setup page with a key too short: the footer shows why it will not start.
     WelcomeViewModel& vm = *run.controller()->viewModel();

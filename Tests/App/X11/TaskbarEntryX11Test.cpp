@@ -27,6 +27,7 @@ namespace {
 
 using X11Properties::atom;
 using X11Properties::property32;
+using X11Properties::sendDeleteWindow;
 
 enum class WmState { withdrawn = 0, normal = 1, iconic = 3 };
 
@@ -48,21 +49,6 @@ bool listed(uint32_t window)
 bool xdotool(const QStringList& arguments)
 {
     return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
-}
-
-// What the title bar's close button sends.
-void sendDeleteWindow(uint32_t window)
-{
-    xcb_client_message_event_t message {};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window;
-    message.type = atom("WM_PROTOCOLS");
-    message.data.data32[0] = atom("WM_DELETE_WINDOW");
-    message.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_connection_t* x = X11Keyboard::connection();
-    xcb_send_event(x, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
-    xcb_flush(x);
 }
 
 enum class CloseBy { titleBarButton, ctrlQ };

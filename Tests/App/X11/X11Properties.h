@@ -5,6 +5,8 @@
 #include "AskAI/X11Keyboard.h"
 
 #include <QRect>
+#include <QString>
+#include <QStringList>
 
 #include <xcb/xcb.h>
 
@@ -54,6 +56,64 @@ inline QRect framedGeometry(uint32_t window)
     std::free(size);
     std::free(origin);
     return framed;
+}
+
+// A text property (_NET_WM_NAME), as UTF-8.
+inline QString text(uint32_t window, const char* name)
+{
+    xcb_connection_t* x = X11Keyboard::connection();
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        x, xcb_get_property(x, 0, window, atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr);
+    QString value;
+    if (reply && reply->format == 8)
+        value = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply));
+    std::free(reply);
+    return value;
+}
+
+// The windows the window manager lists (its task-bar entries) that belong to
+// the process `pid`.
+inline std::vector<uint32_t> clientsOf(qint64 pid)
+{
+    std::vector<uint32_t> clients;
+    for (const uint32_t client : property32(X11Keyboard::rootWindow(), "_NET_CLIENT_LIST")) {
+        const std::vector<uint32_t> owner = property32(client, "_NET_WM_PID");
+        if (!owner.empty() && owner.front() == pid)
+            clients.push_back(client);
+    }
+    return clients;
+}
+
+inline QStringList clientTitles(qint64 pid)
+{
+    QStringList titles;
+    for (const uint32_t client : clientsOf(pid))
+        titles << text(client, "_NET_WM_NAME");
+    return titles;
+}
+
+// What the title bar's close button sends.
+inline void sendDeleteWindow(uint32_t window)
+{
+    xcb_client_message_event_t message {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = atom("WM_PROTOCOLS");
+    message.data.data32[0] = atom("WM_DELETE_WINDOW");
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_connection_t* x = X11Keyboard::connection();
+    xcb_send_event(x, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    xcb_flush(x);
+}
+
+// The first listed window of the process `pid` titled `title`; 0 if none.
+inline uint32_t clientTitled(qint64 pid, const QString& title)
+{
+    for (const uint32_t client : clientsOf(pid))
+        if (text(client, "_NET_WM_NAME") == title)
+            return client;
+    return 0;
 }
 
 }

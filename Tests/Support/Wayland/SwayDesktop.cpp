@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <pwd.h>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -77,7 +78,7 @@ SwayDesktop::SwayDesktop(const char* resolution)
         m_unavailable = QStringLiteral("sway is not installed (scripts/setup installs it)");
         return;
     }
-    const QString runtime = m_dir.filePath(QStringLiteral("runtime"));
+    const QString runtime = m_runtime = m_dir.filePath(QStringLiteral("runtime"));
     const QString config = m_dir.filePath(QStringLiteral("config"));
     QDir().mkpath(runtime);
     const bool root = ::geteuid() == 0;
@@ -154,6 +155,17 @@ std::optional<QJsonObject> SwayDesktop::window(const QString& title) const
     return std::nullopt;
 }
 
+QStringList SwayDesktop::titlesOf(qint64 pid) const
+{
+    QList<QJsonObject> windows;
+    collectWindows(tree(), windows);
+    QStringList titles;
+    for (const QJsonObject& found : windows)
+        if (found.value(QLatin1String("pid")).toInteger() == pid)
+            titles << found.value(QLatin1String("name")).toString();
+    return titles;
+}
+
 std::optional<QJsonObject> SwayDesktop::workspaceOf(const QString& title) const
 {
     QList<QJsonObject> found;
@@ -189,4 +201,25 @@ bool SwayDesktop::screenshot(const QString& path) const
     grim.setProcessEnvironment(clientEnvironment());
     grim.start(QStringLiteral("grim"), {path});
     return grim.waitForFinished(int(scaledTimeout(20s).count())) && grim.exitCode() == 0;
+}
+
+QString SwayDesktop::x11Display() const
+{
+    // Xwayland admits only sway's own user unless told otherwise.
+    const passwd* user = ::getpwuid(::geteuid());
+    const QString answer = QDir(m_runtime).filePath(QStringLiteral("x11-display"));
+    QFile::remove(answer);
+    if (!user || !command(QStringLiteral("exec xhost +si:localuser:%1 >/dev/null && printf %s \"$DISPLAY\" > %2")
+                              .arg(QString::fromLocal8Bit(user->pw_name), answer)))
+        return {};
+    QString display;
+    const QDeadlineTimer deadline(scaledTimeout(20s));
+    while (display.isEmpty() && !deadline.hasExpired()) {
+        QFile file(answer);
+        if (file.open(QIODevice::ReadOnly))
+            display = QString::fromLocal8Bit(file.readAll()).trimmed();
+        if (display.isEmpty())
+            QThread::msleep(50);
+    }
+    return display;
 }

@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <optional>
@@ -32,6 +33,8 @@ public:
 
     // The first window (a node with a pid) whose `name` is `title`.
     std::optional<QJsonObject> window(const QString& title) const;
+    // The titles of the windows of the process `pid`.
+    QStringList titlesOf(qint64 pid) const;
     // The workspace holding the window titled `title`.
     std::optional<QJsonObject> workspaceOf(const QString& title) const;
     // The whole output as a PNG at `path` (grim).
@@ -41,11 +44,15 @@ public:
     bool addKeyboard();
     // The environment of a client of this desktop.
     QProcessEnvironment clientEnvironment() const;
+    // DISPLAY for an X11 client through sway's Xwayland (started on the first
+    // connection), which lets this test's user in; empty if it has none.
+    QString x11Display() const;
 
 private:
     QTemporaryDir m_dir;
     QProcess m_sway;
     QProcess m_keyboard;
+    QString m_runtime;
     QString m_socket;
     QString m_ipc;
     QString m_unavailable;
