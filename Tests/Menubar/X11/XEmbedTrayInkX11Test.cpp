@@ -33,7 +33,6 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
-#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -526,33 +525,43 @@ double whiteShare(const QIcon& icon)
 
 } // namespace
 
-// Whatever the tray published first, an item ends in the ink of the colour it publishes last.
+// Waits until the X server has handled every request the application sent so
+// far (Qt's own on its tray, made while it handled the tray's announcement).
+void applicationRequestsHandled()
+{
+    std::free(xcb_get_input_focus_reply(x11(), xcb_get_input_focus(x11()), nullptr));
+}
+
+// Whatever the tray published first, an item ends in the ink of the colour it
+// publishes last, also once the application has taken in the tray's
+// announcement (when Qt's tray code sets the tray's event mask anew).
 TEST_P(TrayColourChanges, TheItemEndsInTheLaterColoursInk)
 {
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/vorn-test-bus");
     ASSERT_TRUE(x11());
     StandInTray tray;
     ASSERT_TRUE(tray.ready());
-    tray.start(kLightPanelInk);
+    const bool restart = GetParam().change == Change::restart;
+    // A tray restarted under a live item; else the tray comes after the item, as at a login.
+    if (restart)
+        tray.start(kDarkPanelInk);
     TrayItem item(TrayItemIdentity {QStringLiteral("vorn"), QStringLiteral("Vorn"), true});
     const auto draw = [&] { item.setIcon(MenubarIcon::statusIcon(false, item.shade())); };
     QObject::connect(&item, &TrayItem::shadeChanged, draw);
     draw();
     item.show();
-    ASSERT_TRUE(waitUntil([&] { return item.shade() == TrayShade::light; }, 20s)) << "the first tray's colours";
-    EXPECT_EQ(whiteShare(item.icon()), 0);
-    switch (GetParam().change) {
-    case Change::restart:
+    if (restart) {
+        ASSERT_TRUE(waitUntil([&] { return item.shade() == TrayShade::dark; }, 20s)) << "the first tray's colours";
         // As xfce4-panel does when it starts again: announced in black, its own colour a moment later.
         tray.leave();
         tray.start(Qt::black);
-        std::this_thread::sleep_for(2ms);
-        tray.publish(kDarkPanelInk);
-        break;
-    case Change::liveChange:
-        tray.publish(kDarkPanelInk);
-        break;
+    } else {
+        tray.start(kLightPanelInk);
     }
+    ASSERT_TRUE(waitUntil([&] { return item.shade() == TrayShade::light; }, 20s)) << "the announced colours";
+    EXPECT_EQ(whiteShare(item.icon()), 0);
+    applicationRequestsHandled();
+    tray.publish(kDarkPanelInk);
     EXPECT_TRUE(waitUntil([&] { return item.shade() == TrayShade::dark && whiteShare(item.icon()) > 0.9; }, 20s))
         << "shade " << int(item.shade()) << ", white share " << whiteShare(item.icon());
     // And it stays there: no later reading takes it back.
