@@ -95,9 +95,9 @@ bool isPixelNumber(const QString& text)
 }
 
 // The ink of the whole-pixel characters. Where the panel's shade is unknown
-// they are the mid grey of a bar's level, without a shadow: over 3:1 from
-// panels from #202020 to #F6F6F6, where a light ink with a dark shadow read on
-// a light panel only by its shadow, a shape of its own ("41" as "-1l").
+// they are the mid grey of a bar's level, without a shadow: over 3:1 from dark
+// and light panels alike, where a light ink with a dark shadow read on a light
+// panel only by its shadow, a shape of its own ("41" as "-1l").
 QColor pixelInk(TrayShade shade, qreal opacity)
 {
     return shade == TrayShade::unknown ? TrayInk::solid() : ink(shade, opacity);
