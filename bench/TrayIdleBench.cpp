@@ -145,7 +145,8 @@ void pump(std::chrono::milliseconds span)
     waitUntil([] { return false; }, span);
 }
 
-// One minute of the idling application with `switches` on; false when it could not run.
+// One minute of the idling application with `switches` on; false when it could
+// not run or its processor time went over `cpuLimitPercent`.
 bool measure(const char* label, const QList<const char*>& switches, double cpuLimitPercent)
 {
     QTemporaryDir home;
@@ -233,7 +234,11 @@ bool measure(const char* label, const QList<const char*>& switches, double cpuLi
     ::kill(pid_t(pid), SIGTERM);
     if (!vorn.waitForFinished(10000))
         vorn.kill();
-    return true;
+    // A figure over its limit fails the run, so a script or CI that runs it sees it.
+    const bool withinLimit = exact / 60 * 100 <= cpuLimitPercent;
+    if (!withinLimit)
+        std::fprintf(stderr, "%s: processor time over its limit of %.2f %%\n", label, cpuLimitPercent);
+    return withinLimit;
 }
 
 } // namespace

@@ -17,10 +17,13 @@
 namespace {
 
 constexpr int kStatusSizes[] = {16, 22, 24, 32, 48, 64};
+// The running cube's light rim, as a share of the stopped cube's line: thin
+// enough to leave the body solid at 16 px on a light panel, where it does not show.
+constexpr qreal kRunningRim = 0.7;
 
 // An isometric cube in a square of `side` pixels: the outline of its six-sided
 // silhouette and the three edges meeting at its front corner.
-QPixmap cube(int side, bool filled, const QColor& color)
+QPixmap cube(int side, bool filled, const QColor& color, bool innerEdges = true, qreal strokeScale = 1)
 {
     QPixmap pixmap(side, side);
     pixmap.fill(Qt::transparent);
@@ -36,7 +39,7 @@ QPixmap cube(int side, bool filled, const QColor& color)
     for (const QPointF& p : {right, rightLow, bottom, leftLow, left})
         silhouette.lineTo(p);
     silhouette.closeSubpath();
-    QPen pen(color, stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    QPen pen(color, stroke * strokeScale, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     if (filled) {
         painter.fillPath(silhouette, color);
         // The inner edges are cut out, so the faces stay readable at 16 px.
@@ -46,6 +49,8 @@ QPixmap cube(int side, bool filled, const QColor& color)
     painter.setPen(pen);
     if (!filled)
         painter.drawPath(silhouette);
+    if (!innerEdges)
+        return pixmap;
     painter.drawLine(centre, left);
     painter.drawLine(centre, right);
     painter.drawLine(centre, bottom);
@@ -80,15 +85,25 @@ QIcon MenubarIcon::statusIcon(bool filled, TrayShade shade)
         // In the tray's own shade the cube is drawn plainly in its ink.
         // Elsewhere, with no template flag on tray icons and panels dark or
         // light, the outline is the light ink with its dark edge, which reads
-        // on both, and the running cube is solid mid grey without an edge,
-        // like a bar's level: a light body shows only its edge on a light
-        // panel and looks stopped.
-        QImage drawn;
-        if (shade != TrayShade::unknown)
-            drawn = cube(side, filled, TrayInk::on(shade)).toImage();
-        else
-            drawn = filled ? cube(side, true, TrayInk::solid()).toImage()
-                           : TrayInk::edged(cube(side, false, TrayInk::color()).toImage());
+        // on both, and the running cube is that outline over a solid mid-grey
+        // body, like a bar's level: the stronger picture on either panel (a
+        // light body alone shows only its edge on a light panel and looks
+        // stopped; a grey body alone is dimmer than the bright outline on a
+        // dark one).
+        if (shade != TrayShade::unknown) {
+            icon.addPixmap(cube(side, filled, TrayInk::on(shade)));
+            continue;
+        }
+        const QImage lines = cube(side, false, TrayInk::color()).toImage();
+        QImage drawn = TrayInk::edged(lines);
+        if (filled) {
+            // The body goes over the lines' dark edge inside the silhouette, which
+            // would cut it into pieces on a dark panel; the light inner edges
+            // show through its cuts, and the light rim goes on top again.
+            QPainter painter(&drawn);
+            painter.drawPixmap(0, 0, cube(side, true, TrayInk::solid()));
+            painter.drawPixmap(0, 0, cube(side, false, TrayInk::color(), false, kRunningRim));
+        }
         icon.addPixmap(QPixmap::fromImage(drawn));
     }
     return icon;

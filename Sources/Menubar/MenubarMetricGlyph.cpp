@@ -2,7 +2,7 @@
 
 #include "Menubar/TrayInk.h"
 #include "Menubar/TrayLettering.h"
-#include "Menubar/TrayPixelNumbers.h"
+#include "Menubar/TrayPixelFace.h"
 
 #include "Shared/CLocaleNumber.h"
 
@@ -12,6 +12,8 @@
 #include <QPainterPath>
 #include <QScreen>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -51,10 +53,17 @@ constexpr TrayLettering::Style kInitialStyle {5.4, 0.24, 0};
 
 qreal valueLeft() { return TrayLettering::width(QStringLiteral("P"), kLabelStyle) + 2.8; }
 
-// Where the numbers end: at one pixel per point their shadow takes the last pixel.
-qreal valueRight(qreal dpr) { return dpr < 1.5 ? kSide - 1 : kSide; }
-
 constexpr qreal kRowHeight = (kSide - kTagHeight) / 2;
+
+// The space kept empty at each side of a glyph, in logical pixels: one device
+// pixel, so that items a panel sets edge to edge (xfce4-panel, trayer) do not
+// run together, beyond the reach of the dark edge that light strokes get
+// where the panel's shade is unknown.
+qreal sideMargin(qreal devicePixelRatio, TrayShade shade)
+{
+    const int edge = shade == TrayShade::unknown ? std::max(1, int(std::lround(devicePixelRatio))) : 0;
+    return (1 + edge) / devicePixelRatio;
+}
 
 // Both rows in one size: the one in which the wider number fits, and never
 // larger than four digits allow, so the glyph keeps still as rates change.
@@ -67,13 +76,101 @@ TrayLettering::Style fittedValueStyle(const QString& p, const QString& t, qreal 
     return style;
 }
 
-// At one pixel per point both numbers are written in whole pixels where both
-// are in that face and fit; larger numbers keep the strokes, fitted.
-bool writesInPixels(const QString& p, const QString& t, qreal right, qreal devicePixelRatio)
+// The rate glyph's two rows under its tag: the prompt rate, then the generation rate.
+struct RateRow {
+    const char* label;
+    const QString& value;
+    qreal top;
+};
+
+std::array<RateRow, 2> rateRows(const QString& p, const QString& t)
 {
-    const int room = int(right) - int(valueLeft());
-    return devicePixelRatio < 1.5 && TrayPixelNumbers::covers(p) && TrayPixelNumbers::covers(t)
-           && std::max(TrayPixelNumbers::width(p), TrayPixelNumbers::width(t)) <= room;
+    return {RateRow {"P", p, kTagHeight}, RateRow {"T", t, kTagHeight + kRowHeight}};
+}
+
+// Whether `text` is a number the whole-pixel face writes: its capitals are for tags and labels.
+bool isPixelNumber(const QString& text)
+{
+    return TrayPixelFace::covers(text) && std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.isUpper(); });
+}
+
+// The ink of the whole-pixel characters. Where the panel's shade is unknown
+// they are the mid grey of a bar's level, without a shadow: over 3:1 from dark
+// and light panels alike, where a light ink with a dark shadow read on a light
+// panel only by its shadow, a shape of its own ("41" as "-1l").
+QColor pixelInk(TrayShade shade, qreal opacity)
+{
+    return shade == TrayShade::unknown ? TrayInk::solid() : ink(shade, opacity);
+}
+
+// The rate glyph at one pixel per point: its tag, labels and numbers in whole
+// pixels where the face has them and they fit; the rest in strokes, which
+// keep the light ink and its shadow where the shade is unknown.
+QImage pixelRates(const QString& tag, const QString& p, const QString& t, TrayShade shade)
+{
+    constexpr int left = 1, right = MenubarMetricGlyph::side - 1;  // an empty column at each side
+    constexpr int labelWidth = 3, valueLeft = left + labelWidth + 1;
+    QImage strokes = canvas(1);
+    QImage pixels = canvas(1);
+    QPainter stroked(&strokes);
+    stroked.setRenderHint(QPainter::Antialiasing);
+    QPainter painter(&pixels);
+    if (TrayPixelFace::covers(tag) && TrayPixelFace::width(tag) <= right - left) {
+        const int tagLeft = (MenubarMetricGlyph::side - TrayPixelFace::width(tag)) / 2;
+        TrayPixelFace::draw(painter, tag, tagLeft + TrayPixelFace::width(tag), 0, pixelInk(shade, 0.85));
+    } else {
+        TrayLettering::draw(stroked, tag, QRectF(left, 0, right - 1 - left, kTagHeight), Qt::AlignHCenter, kTagStyle,
+                            ink(shade, 0.85));
+    }
+    const int room = right - valueLeft;
+    const bool inPixels = isPixelNumber(p) && isPixelNumber(t)
+                          && std::max(TrayPixelFace::width(p), TrayPixelFace::width(t)) <= room;
+    // Strokes leave a column more for their shadow; their round pen's overhang is cut at that edge.
+    const int strokeRight = shade == TrayShade::unknown ? right - 1 : right;
+    stroked.setClipRect(QRect(left, 0, strokeRight - left, MenubarMetricGlyph::side));
+    const TrayLettering::Style valueStyle = fittedValueStyle(p, t, strokeRight - valueLeft);
+    const std::array<RateRow, 2> rows = rateRows(p, t);
+    for (const auto& row : rows) {
+        const int numberTop = int(std::lround(row.top + (kRowHeight - TrayPixelFace::height) / 2));
+        // The label stands on the numbers' baseline.
+        TrayPixelFace::draw(painter, QLatin1String(row.label), left + labelWidth,
+                            numberTop + TrayPixelFace::height - TrayPixelFace::capitalHeight, pixelInk(shade, 0.7));
+        if (inPixels)
+            TrayPixelFace::draw(painter, row.value, right, numberTop, pixelInk(shade, 0.95));
+        else
+            TrayLettering::draw(stroked, row.value, QRectF(valueLeft, row.top, strokeRight - valueLeft, kRowHeight),
+                                Qt::AlignRight, valueStyle, ink(shade, 0.95));
+    }
+    stroked.end();
+    painter.end();
+    QImage image = shade == TrayShade::unknown ? TrayInk::lettered(strokes) : strokes;
+    QPainter over(&image);
+    over.drawImage(QPoint(0, 0), pixels);
+    over.end();
+    return image;
+}
+
+// The rate glyph on a screen of two pixels per point and more, in strokes.
+QImage strokedRates(const QString& tag, const QString& p, const QString& t, qreal devicePixelRatio, TrayShade shade)
+{
+    const qreal margin = sideMargin(devicePixelRatio, shade);
+    QImage image = canvas(devicePixelRatio);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    TrayLettering::draw(painter, tag, QRectF(margin, 0, kSide - 2 * margin, kTagHeight), Qt::AlignHCenter, kTagStyle,
+                        ink(shade, 0.85));
+    const qreal left = margin + valueLeft(), right = kSide - margin;
+    const TrayLettering::Style valueStyle = fittedValueStyle(p, t, right - left);
+    const std::array<RateRow, 2> rows = rateRows(p, t);
+    for (const auto& row : rows) {
+        TrayLettering::draw(painter, QLatin1String(row.label), QRectF(margin, row.top, valueLeft(), kRowHeight),
+                            Qt::AlignLeft, kLabelStyle, ink(shade, 0.7));
+        TrayLettering::draw(painter, row.value, QRectF(left, row.top, right - left, kRowHeight), Qt::AlignRight,
+                            valueStyle, ink(shade, 0.95));
+    }
+    painter.end();
+    // In the tray's own shade the ink reads by itself; elsewhere the light ink needs its edge.
+    return shade == TrayShade::unknown ? TrayInk::lettered(image) : image;
 }
 
 constexpr int kSmall = MenubarMetricGlyph::smallSide;
@@ -82,7 +179,7 @@ constexpr int kSmall = MenubarMetricGlyph::smallSide;
 // "12k" where only that fits.
 QString smallNumber(const QString& number, int room)
 {
-    if (!TrayPixelNumbers::covers(number) || TrayPixelNumbers::width(number) <= room || !number.endsWith(u'k'))
+    if (!isPixelNumber(number) || TrayPixelFace::width(number) <= room || !number.endsWith(u'k'))
         return number;
     return QString::number(std::llround(number.chopped(1).toDouble())) + u'k';
 }
@@ -91,9 +188,13 @@ QString smallNumber(const QString& number, int room)
 // with room for their shadow below and to the right.
 QImage smallRates(const QString& p, const QString& t, qreal devicePixelRatio, TrayShade shade)
 {
+    // At one pixel per point the whole-pixel numbers go without a shadow, as in the rate glyph.
+    const bool plainPixels = devicePixelRatio < 1.5;
     QImage image = canvas(devicePixelRatio, kSmall);
+    QImage pixels = canvas(devicePixelRatio, kSmall);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
+    QPainter plain(&pixels);
     const int right = kSmall - 1;
     const struct {
         const QString& value;
@@ -101,14 +202,20 @@ QImage smallRates(const QString& p, const QString& t, qreal devicePixelRatio, Tr
     } rows[] = {{p, 1}, {t, kSmall / 2 + 1}};
     for (const auto& row : rows) {
         const QString number = smallNumber(row.value, right);
-        if (TrayPixelNumbers::covers(number) && TrayPixelNumbers::width(number) <= right)
-            TrayPixelNumbers::draw(painter, number, right, row.top, ink(shade, 0.95));
+        if (isPixelNumber(number) && TrayPixelFace::width(number) <= right)
+            TrayPixelFace::draw(plainPixels ? plain : painter, number, right, row.top,
+                                plainPixels ? pixelInk(shade, 0.95) : ink(shade, 0.95));
         else
-            TrayLettering::draw(painter, number, QRectF(0, row.top, right, TrayPixelNumbers::height), Qt::AlignRight,
+            TrayLettering::draw(painter, number, QRectF(0, row.top, right, TrayPixelFace::height), Qt::AlignRight,
                                 fittedValueStyle(number, number, right), ink(shade, 0.95));
     }
     painter.end();
-    return shade == TrayShade::unknown ? TrayInk::lettered(image) : image;
+    plain.end();
+    QImage out = shade == TrayShade::unknown ? TrayInk::lettered(image) : image;
+    QPainter over(&out);
+    over.drawImage(QPoint(0, 0), pixels);
+    over.end();
+    return out;
 }
 
 } // namespace
@@ -116,35 +223,10 @@ QImage smallRates(const QString& p, const QString& t, qreal devicePixelRatio, Tr
 QImage MenubarMetricGlyph::image(const QString& tag, const QString& promptValue, const QString& generationValue,
                                  qreal devicePixelRatio, TrayShade shade, int square)
 {
-    if (square == smallSide)
-        return smallRates(numberPart(promptValue), numberPart(generationValue), devicePixelRatio, shade);
-    QImage image = canvas(devicePixelRatio);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    TrayLettering::draw(painter, tag, QRectF(0, 0, kSide, kTagHeight), Qt::AlignHCenter, kTagStyle, ink(shade, 0.85));
     const QString p = numberPart(promptValue), t = numberPart(generationValue);
-    const qreal right = valueRight(devicePixelRatio);
-    const bool inPixels = writesInPixels(p, t, right, devicePixelRatio);
-    const TrayLettering::Style valueStyle = fittedValueStyle(p, t, right - valueLeft());
-    const struct {
-        const char* label;
-        const QString& value;
-        qreal top;
-    } rows[] = {{"P", p, kTagHeight}, {"T", t, kTagHeight + kRowHeight}};
-    for (const auto& row : rows) {
-        TrayLettering::draw(painter, QLatin1String(row.label), QRectF(0, row.top, valueLeft(), kRowHeight),
-                            Qt::AlignLeft, kLabelStyle, ink(shade, 0.7));
-        if (inPixels)
-            TrayPixelNumbers::draw(painter, row.value, int(right),
-                                   int(std::lround(row.top + (kRowHeight - TrayPixelNumbers::height) / 2)),
-                                   ink(shade, 0.95));
-        else
-            TrayLettering::draw(painter, row.value, QRectF(valueLeft(), row.top, right - valueLeft(), kRowHeight),
-                                Qt::AlignRight, valueStyle, ink(shade, 0.95));
-    }
-    painter.end();
-    // In the tray's own shade the ink reads by itself; elsewhere the light ink needs its shadow.
-    return shade == TrayShade::unknown ? TrayInk::lettered(image) : image;
+    if (square == smallSide)
+        return smallRates(p, t, devicePixelRatio, shade);
+    return devicePixelRatio < 1.5 ? pixelRates(tag, p, t, shade) : strokedRates(tag, p, t, devicePixelRatio, shade);
 }
 
 namespace {
@@ -157,14 +239,15 @@ struct BarColumn {
 // The small glyph has no initials: the bars take its whole height.
 qreal tagHeight(int square) { return square == kSmall ? 0 : kTagHeight; }
 
-QList<BarColumn> barColumns(qsizetype n, int square)
+// The bars side by side between the glyph's empty side columns.
+QList<BarColumn> barColumns(qsizetype n, int square, qreal margin)
 {
-    const qreal column = (square - kBarGap * qreal(n - 1)) / qreal(n);
+    const qreal column = (square - 2 * margin - kBarGap * qreal(n - 1)) / qreal(n);
     const qreal barWidth = std::min(kBarWidthMax, column);
     const qreal barHeight = square - tagHeight(square) - (square == kSmall ? 0 : 0.5);
     QList<BarColumn> columns;
     for (qsizetype i = 0; i < n; ++i) {
-        const qreal left = qreal(i) * (column + kBarGap);
+        const qreal left = margin + qreal(i) * (column + kBarGap);
         columns.append({QRectF(left + (column - barWidth) / 2, 0, barWidth, barHeight),
                         QRectF(left - 2, square - tagHeight(square), column + 4, tagHeight(square))});
     }
@@ -207,7 +290,7 @@ QImage barsBackdrop(const QList<MenubarMetricGlyph::Segment>& segments, qreal de
     QImage initials = canvas(devicePixelRatio, square);
     QPainter lettering(&initials);
     lettering.setRenderHint(QPainter::Antialiasing);
-    const QList<BarColumn> columns = barColumns(segments.size(), square);
+    const QList<BarColumn> columns = barColumns(segments.size(), square, sideMargin(devicePixelRatio, shade));
     for (qsizetype i = 0; square != kSmall && i < segments.size(); ++i)
         TrayLettering::draw(lettering, segments[i].tag.left(1), columns[i].tag, Qt::AlignHCenter, kInitialStyle,
                             ink(shade, 0.85));
@@ -237,7 +320,7 @@ QImage MenubarMetricGlyph::barsImage(const QList<Segment>& segments, qreal devic
     image.setDevicePixelRatio(devicePixelRatio);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QList<BarColumn> columns = barColumns(segments.size(), square);
+    const QList<BarColumn> columns = barColumns(segments.size(), square, sideMargin(devicePixelRatio, shade));
     const QColor levelInk = shade == TrayShade::unknown ? TrayInk::solid() : ink(shade, 0.9);
     for (qsizetype i = 0; i < segments.size(); ++i) {
         const int level = quantizedBarLevel(segments[i].fraction);

@@ -18,8 +18,11 @@
 // letters: the two rates alone, one over the other, in whole pixels, and the
 // bars alone, full height. In the tray's ink (TrayInk:
 // white or black where the tray tells its shade, else light with a dark edge,
-// readable on any panel), never recoloured by the host; written
-// in the tray's own lettering, so no font is ever loaded for them. Pure functions.
+// readable on any panel; at one pixel per point the whole-pixel characters
+// are its mid grey instead), never recoloured by the host; written in the
+// tray's own lettering, so no font is ever loaded for them. Each keeps an
+// empty device-pixel column at either side, so items set edge to edge do not
+// run together. Pure functions.
 class MenubarMetricGlyph {
 public:
     struct Segment {

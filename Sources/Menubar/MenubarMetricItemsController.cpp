@@ -137,7 +137,7 @@ void MenubarMetricItemsController::clicked(MenubarMetricsStore::Kind kind)
                                                                 thenClose(m_openDashboard)),
                             entry->item->anchor());
     if (entry->popover->isVisible())
-        entry->item->silenceToolTipWhileShown(*entry->popover);
+        entry->item->silenceHoverTextWhileShown(*entry->popover);
 }
 
 TrayItem* MenubarMetricItemsController::item(MenubarMetricsStore::Kind kind) const

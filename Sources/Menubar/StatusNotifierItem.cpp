@@ -165,6 +165,15 @@ void StatusNotifierItem::showToolTipNow(const QString& text)
     sendToolTip();
 }
 
+void StatusNotifierItem::setTitleHidden(bool hidden)
+{
+    if (hidden == m_titleHidden)
+        return;
+    m_titleHidden = hidden;
+    if (m_bus)
+        emit NewTitle();
+}
+
 void StatusNotifierItem::sendToolTip()
 {
     if (m_bus)

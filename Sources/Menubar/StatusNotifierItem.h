@@ -62,12 +62,15 @@ public:
     // Sets the tooltip and tells the host at once, picture or not: for a
     // change the user caused (a popover opening or closing), not the figures'.
     void showToolTipNow(const QString& text);
+    // Whether `Title` is empty, told to the host at once: some hosts show
+    // the title as a tooltip where the tooltip is empty.
+    void setTitleHidden(bool hidden);
     // Another menu under the same item: the host reads the new layout.
     void setMenu(QMenu* menu);
 
     QString category() const { return QStringLiteral("ApplicationStatus"); }
     QString id() const { return m_identity.id; }
-    QString title() const { return m_identity.title; }
+    QString title() const { return m_titleHidden ? QString() : m_identity.title; }
     QString status() const { return QStringLiteral("Active"); }
     int windowId() const { return 0; }
     QString emptyText() const { return {}; }
@@ -119,6 +122,7 @@ private:
     QString m_iconName;
     QString m_iconThemePath;
     QString m_toolTip;
+    bool m_titleHidden = false;
     bool m_toolTipUnsent = false;   // changed since the last NewToolTip
     bool m_pictureUnpaired = false; // a NewIcon went out without a NewToolTip after it
     bool m_registered = false;

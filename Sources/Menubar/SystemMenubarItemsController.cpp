@@ -147,7 +147,7 @@ void SystemMenubarItemsController::showCards(const QList<SystemStatKind>& kinds,
                                                                MenubarMetricPrefs::refreshInterval()),
                        anchor);
     if (m_item && m_popover->isVisible())
-        m_item->silenceToolTipWhileShown(*m_popover);
+        m_item->silenceHoverTextWhileShown(*m_popover);
 }
 
 void SystemMenubarItemsController::closePopover()

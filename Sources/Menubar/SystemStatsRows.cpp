@@ -11,6 +11,44 @@ MenuEntry row(const char* id, const QString& label, const QString& value)
     return MenuEntry::info(QLatin1String(id), label + QStringLiteral(":  ") + value);
 }
 
+// The widest usual form of the load averages. A host sizes the submenu to its
+// rows when it first shows them, before the figures came, and cut a row that
+// grew afterwards ("Load avg: 16.80 · 13.02 · 9.8"): the row keeps this width
+// from the start.
+const QString kWidestLoad = QStringLiteral("88.88 \u00b7 88.88 \u00b7 88.88");
+
+// `text` written in blanks at least as wide: a figure space for a digit (and
+// for a middle dot, narrower), a punctuation space for the point.
+QString blankOf(const QString& text)
+{
+    QString blank = text;
+    for (QChar& c : blank)
+        if (c.isDigit() || c == QChar(0x00b7))
+            c = QChar(0x2007);
+        else if (c == u'.')
+            c = QChar(0x2008);
+    return blank;
+}
+
+// A dash for figures not known, followed by the blank width of the figures.
+QString loadPlaceholder(const QString& dash)
+{
+    return dash + blankOf(kWidestLoad);
+}
+
+// The load averages at the width of their widest usual form: a figure under
+// ten is led by a figure space, a digit's width.
+QString steadyLoadAverages(const QList<double>& values)
+{
+    if (values.isEmpty())
+        return loadPlaceholder(SystemStatsSampler::formatLoadAverages(values));
+    QStringList figures = SystemStatsSampler::formatLoadAverages(values).split(QStringLiteral(" \u00b7 "));
+    for (QString& figure : figures)
+        if (figure.size() < 5)
+            figure.prepend(QString(5 - figure.size(), QChar(0x2007)));
+    return figures.join(QStringLiteral(" \u00b7 "));
+}
+
 // The rows before the machine was first sampled: every figure a dash, none a zero that reads as a reading.
 QList<MenuEntry> notYetSampled(QList<MenuEntry> rows)
 {
@@ -21,7 +59,8 @@ QList<MenuEntry> notYetSampled(QList<MenuEntry> rows)
             continue;
         if (entry.id == QLatin1String("system.memoryUsed"))
             entry.text = localized("menubar.system.memory_in_use", "In use");
-        entry.text = entry.text.section(QStringLiteral(":  "), 0, 0) + QStringLiteral(":  ") + dash;
+        const QString figure = entry.id == QLatin1String("system.load") ? loadPlaceholder(dash) : dash;
+        entry.text = entry.text.section(QStringLiteral(":  "), 0, 0) + QStringLiteral(":  ") + figure;
     }
     return rows;
 }
@@ -48,8 +87,7 @@ QList<MenuEntry> SystemStatsRows::sampledRows(const SystemStatsSnapshot& s)
                    StatsFormat::percent(s.cpuTotalUsage));
     return cpu + QList<MenuEntry>{
         row("system.thermal", localized("menubar.system.thermal", "Thermal"), StatsFormat::thermalLabel(s.thermalState)),
-        row("system.load", localized("menubar.system.load_avg", "Load avg"),
-            SystemStatsSampler::formatLoadAverages(s.loadAverages)),
+        row("system.load", localized("menubar.system.load_avg", "Load avg"), steadyLoadAverages(s.loadAverages)),
         row("system.uptime", localized("menubar.system.uptime", "Uptime"),
             SystemStatsSampler::formatUptime(s.uptimeSeconds)),
         MenuEntry::separator(QStringLiteral("system.gpu.separator")),

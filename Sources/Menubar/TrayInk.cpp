@@ -20,7 +20,7 @@ QColor TrayInk::on(TrayShade shade, qreal opacity)
 
 QColor TrayInk::solid()
 {
-    return QColor(0x84, 0x84, 0x84);
+    return QColor(0x7A, 0x7A, 0x7A);
 }
 
 QColor TrayInk::guide()

@@ -19,9 +19,11 @@ public:
     // The ink for a panel of a known shade: white on a dark one, black on a light one.
     static QColor on(TrayShade shade, qreal opacity = 1);
     // The ink of a solid area that must read as solid on any panel (a bar's
-    // level): a mid grey that stands out by more than 3:1 from panels from
-    // #202020 to #F6F6F6, where the light ink's edge alone would outline a
-    // light level on a light panel and the eye reads the track instead.
+    // level, the lettering at one pixel per point): a mid grey that stands
+    // out by more than 3:1 from dark panels from black to #2B2B2B and from
+    // light ones from #E6E6E6 to white, where the light ink's edge alone
+    // would outline a light level on a light panel and the eye reads the
+    // track instead.
     static QColor solid();
     // A faint guide (a bar's empty track): seen on either panel, but under
     // 3:1 on both, so it never reads as a level.

@@ -55,7 +55,7 @@ void TrayItem::setIcon(const QIcon& icon, const QString& name, const QString& th
 void TrayItem::setToolTip(const QString& text)
 {
     m_toolTip = text;
-    if (m_toolTipSilenced)
+    if (m_hoverTextSilenced)
         return;
     if (m_item)
         m_item->setToolTip(text);
@@ -63,20 +63,22 @@ void TrayItem::setToolTip(const QString& text)
         m_fallback->setToolTip(text);
 }
 
-void TrayItem::silenceToolTipWhileShown(MenubarPopover& popover)
+void TrayItem::silenceHoverTextWhileShown(MenubarPopover& popover)
 {
-    setToolTipSilenced(true);
-    connect(&popover, &MenubarPopover::closed, this, [this] { setToolTipSilenced(false); },
+    setHoverTextSilenced(true);
+    connect(&popover, &MenubarPopover::closed, this, [this] { setHoverTextSilenced(false); },
             Qt::SingleShotConnection);
 }
 
-void TrayItem::setToolTipSilenced(bool silenced)
+void TrayItem::setHoverTextSilenced(bool silenced)
 {
-    if (silenced == m_toolTipSilenced)
+    if (silenced == m_hoverTextSilenced)
         return;
-    m_toolTipSilenced = silenced;
-    if (m_item)
+    m_hoverTextSilenced = silenced;
+    if (m_item) {
+        m_item->setTitleHidden(silenced);
         m_item->showToolTipNow(shownToolTip());
+    }
     if (m_fallback)
         m_fallback->setToolTip(shownToolTip());
 }
@@ -198,6 +200,7 @@ void TrayItem::buildStatusNotifierItem()
     m_item = std::make_unique<StatusNotifierItem>(m_identity, m_menu.data());
     m_item->setIcon(m_icon, m_iconName, m_iconThemePath);
     m_item->setToolTip(shownToolTip());
+    m_item->setTitleHidden(m_hoverTextSilenced);
     connect(m_item.get(), &StatusNotifierItem::activated, this, &TrayItem::clickedAt);
     connect(m_item.get(), &StatusNotifierItem::secondaryActivated, this,
             [this] { emit activated(QSystemTrayIcon::MiddleClick); });

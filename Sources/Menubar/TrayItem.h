@@ -34,10 +34,11 @@ public:
     QIcon icon() const { return m_icon; }
     void setToolTip(const QString& text);
     QString toolTip() const { return m_toolTip; }
-    // While `popover` shows, the item has no tooltip: a host's tooltip would
-    // cover the popover's top and, as the popover's grab hides the pointer's
+    // While `popover` shows, the item has no tooltip and no title (which some
+    // hosts show in place of an empty tooltip): a host's tooltip would cover
+    // the popover's top and, as the popover's grab hides the pointer's
     // leaving from the panel, stay on screen stale after it closed.
-    void silenceToolTipWhileShown(MenubarPopover& popover);
+    void silenceHoverTextWhileShown(MenubarPopover& popover);
     // Not owned; another may take its place at any time, the item staying on the tray.
     void setContextMenu(QMenu* menu);
 
@@ -81,8 +82,8 @@ private:
     void followHost();
     void clickedAt(QPoint at);
     void popUpMenu(QPoint at);
-    QString shownToolTip() const { return m_toolTipSilenced ? QString() : m_toolTip; }
-    void setToolTipSilenced(bool silenced);
+    QString shownToolTip() const { return m_hoverTextSilenced ? QString() : m_toolTip; }
+    void setHoverTextSilenced(bool silenced);
     void noteShade();
 
     TrayItemIdentity m_identity;
@@ -90,7 +91,7 @@ private:
     QString m_iconName;
     QString m_iconThemePath;
     QString m_toolTip;
-    bool m_toolTipSilenced = false;
+    bool m_hoverTextSilenced = false;
     QPointer<QMenu> m_menu;
     std::optional<QPoint> m_clickPoint;  // from the host's last click, where it gave one
     bool m_visible = false;

@@ -6,12 +6,11 @@
 #include "AskAI/X11Reply.h"
 #include "Theme/VORNTheme.h"
 
-#include <QCoreApplication>
+#include <QSocketNotifier>
 
 #include <xcb/xcb.h>
 
 #include <cstdlib>
-#include <memory>
 
 namespace {
 
@@ -29,23 +28,38 @@ XEmbedTrayColors& XEmbedTrayColors::shared()
 
 XEmbedTrayColors::XEmbedTrayColors()
 {
-    xcb_connection_t* connection = X11Keyboard::connection();
-    if (!connection)
+    // Only where the application itself runs on X.
+    if (!X11Keyboard::connection())
         return;
-    m_selection = x11Atom(connection, ("_NET_SYSTEM_TRAY_S" + QByteArray::number(X11Keyboard::screenNumber())).constData());
-    m_colours = x11Atom(connection, "_NET_SYSTEM_TRAY_COLORS");
-    m_manager = x11Atom(connection, "MANAGER");
+    int screen = 0;
+    m_connection = xcb_connect(nullptr, &screen);
+    if (xcb_connection_has_error(m_connection)) {
+        xcb_disconnect(m_connection);
+        m_connection = nullptr;
+        return;
+    }
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
+    for (int i = 0; i < screen && screens.rem > 0; ++i)
+        xcb_screen_next(&screens);
+    m_root = screens.rem > 0 ? screens.data->root : X11Keyboard::rootWindow();
+    m_selection = x11Atom(m_connection, ("_NET_SYSTEM_TRAY_S" + QByteArray::number(screen)).constData());
+    m_colours = x11Atom(m_connection, "_NET_SYSTEM_TRAY_COLORS");
+    m_manager = x11Atom(m_connection, "MANAGER");
     // A new tray's MANAGER message goes to the root window's structure listeners.
-    x11SelectMoreEvents(connection, X11Keyboard::rootWindow(), XCB_EVENT_MASK_STRUCTURE_NOTIFY);
-    QCoreApplication::instance()->installNativeEventFilter(this);
+    x11SelectMoreEvents(m_connection, m_root, XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+    m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read);
+    connect(m_notifier.get(), &QSocketNotifier::activated, this, &XEmbedTrayColors::handleEvents);
     followOwner();
     readColours();
+    // The replies above may have queued events that no longer wake the notifier.
+    handleEvents();
 }
 
 XEmbedTrayColors::~XEmbedTrayColors()
 {
-    if (QCoreApplication::instance())
-        QCoreApplication::instance()->removeNativeEventFilter(this);
+    m_notifier.reset();
+    if (m_connection)
+        xcb_disconnect(m_connection);
 }
 
 TrayShade XEmbedTrayColors::shade() const
@@ -58,21 +72,21 @@ TrayShade XEmbedTrayColors::shade() const
 
 void XEmbedTrayColors::followOwner()
 {
-    xcb_connection_t* connection = X11Keyboard::connection();
     X11Reply<xcb_get_selection_owner_reply_t> reply(
-        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, m_selection), nullptr));
+        xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, m_selection), nullptr));
     m_owner = reply ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
+    // Selected before the colours are read: a change made after the reading is reported.
     if (m_owner != XCB_WINDOW_NONE)
-        x11SelectMoreEvents(connection, m_owner, XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+        x11SelectMoreEvents(m_connection, m_owner, XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY);
 }
 
 void XEmbedTrayColors::readColours()
 {
     std::optional<QColor> foreground;
-    if (xcb_connection_t* connection = X11Keyboard::connection(); connection && m_owner != XCB_WINDOW_NONE) {
+    if (m_connection && m_owner != XCB_WINDOW_NONE) {
         const xcb_get_property_cookie_t cookie =
-            xcb_get_property(connection, 0, m_owner, m_colours, XCB_ATOM_CARDINAL, 0, kForegroundChannels);
-        X11Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection, cookie, nullptr));
+            xcb_get_property(m_connection, 0, m_owner, m_colours, XCB_ATOM_CARDINAL, 0, kForegroundChannels);
+        X11Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(m_connection, cookie, nullptr));
         if (reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) >= 4 * kForegroundChannels) {
             const auto* channel = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
             foreground = QColor::fromRgba64(quint16(channel[0]), quint16(channel[1]), quint16(channel[2]));
@@ -84,11 +98,17 @@ void XEmbedTrayColors::readColours()
     emit changed();
 }
 
-bool XEmbedTrayColors::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+void XEmbedTrayColors::handleEvents()
 {
-    if (eventType != "xcb_generic_event_t")
-        return false;
-    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    // Handling an event waits for replies, which may queue further events: all are taken here.
+    while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+        handle(event);
+        std::free(event);
+    }
+}
+
+void XEmbedTrayColors::handle(const xcb_generic_event_t* event)
+{
     switch (event->response_type & 0x7f) {
     case XCB_CLIENT_MESSAGE: {
         const auto* manager = reinterpret_cast<const xcb_client_message_event_t*>(event);
@@ -113,5 +133,4 @@ bool XEmbedTrayColors::nativeEventFilter(const QByteArray& eventType, void* mess
         break;
     default: break;
     }
-    return false;
 }

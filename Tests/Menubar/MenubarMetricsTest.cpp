@@ -9,7 +9,7 @@
 #include "Menubar/TrayItem.h"
 #include "Menubar/SystemMenubarItemsController.h"
 #include "Menubar/TrayLettering.h"
-#include "Menubar/TrayPixelNumbers.h"
+#include "Menubar/TrayPixelFace.h"
 #include "Shared/Preferences.h"
 
 #include "MenubarRender.h"
@@ -21,6 +21,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QMap>
 #include <QPainter>
 #include <QRegularExpression>
 
@@ -209,17 +210,15 @@ TEST(MenubarMetricGlyph, SquareGlyphsReadOnLightAndDarkPanels)
             const double least = dpr == 2 ? 0.08 : 0.06;
             for (const QImage& glyph : glyphs) {
                 EXPECT_EQ(glyph.size(), QSize(22 * dpr, 22 * dpr));
+                // At 1x the rates' mid grey stands out by 3:1 from either panel, not by 40 % of the luminance range.
+                const bool midGrey = dpr == 1 && &glyph != &glyphs.last();
                 for (const QColor& panel : trayTestPanels())
-                    EXPECT_GT(legibleShare(glyph, panel), least) << panel.name().toStdString();
+                    EXPECT_GT(midGrey ? double(pixelsStandingOut(glyph, panel, 3)) / (22 * 22) : legibleShare(glyph, panel),
+                              least) << panel.name().toStdString();
             }
-            // At 1x a dark edge all round a pixel-wide stroke made a blot of
-            // the rates on a light panel (0.05-0.11 here); the letters must
-            // read as their own shapes on either panel. (At 2x the strokes are
-            // wide beside their edge, and the share above covers them.)
-            for (qsizetype i = 0; dpr == 1 && i < glyphs.size() - 1; ++i)
-                for (const QColor& panel : trayTestPanels()) {
-                    EXPECT_GT(shapeMatch(glyphs[i], panel), 0.12) << i << ' ' << panel.name().toStdString();
-                }
+            // At 1x the rates are whole pixels in a mid grey: whether each reads
+            // as itself on either panel is CharactersOnPanels below. (At 2x the
+            // strokes are wide beside their edge, and the share above covers them.)
             ASSERT_TRUE(trayPanelSheet(glyphs).save(
                 menubarRenderDir() + QStringLiteral("/tray-metric-glyphs-app-%1%2.png").arg(shade, dpr == 2 ? "@2x" : "")));
         }
@@ -263,9 +262,20 @@ INSTANTIATE_TEST_SUITE_P(LightAndDarkPanels, BarLevels,
                          testing::Values(BarPanel{QColor(0xf0, 0xf0, 0xf0), 1}, BarPanel{QColor(0xf0, 0xf0, 0xf0), 2},
                                          BarPanel{QColor(0x20, 0x20, 0x20), 1}, BarPanel{QColor(0x20, 0x20, 0x20), 2}));
 
-// At one pixel per point no digit may read as another, nor a "1" as the "I"
-// of a tag: where two stand in a rate, what reads on the panel (halfway in
-// light between it and the far end) differs by at least `least` pixels,
+// What stands out from `panel` by 3:1 in `area` of the picture: what reads there.
+QList<QList<bool>> standingOutIn(const QImage& picture, const QColor& panel, const QRect& area)
+{
+    const QList<QList<bool>> all = standingOut(picture, panel, 3);
+    QList<QList<bool>> out;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        out << all[y].mid(area.left(), area.width());
+    return out;
+}
+
+// At one pixel per point no digit may read as another (nor a "1" as the "I"
+// of a tag, which CharactersOnPanels checks where the tag stands): where two
+// stand in a rate, what reads on the panel (what stands out from it by 3:1)
+// differs by at least `least` pixels,
 // allowing for a shift. A bare stem with a small flag differed from the "I"
 // by 6 pixels on a light panel and by 1 on a dark one; digits of strokes about
 // three pixels wide read "8", "3" and "0" 2 to 7 pixels apart on a light panel
@@ -288,15 +298,13 @@ TEST_P(LookAlikes, DifferAtOnePixelPerPoint)
     // The "P" row's numbers.
     const QRect numbers(5, 6, 17, 9);
     const auto reading = [&](const QString& value) {
-        return readsHalfway(MenubarMetricGlyph::image("LIV", value, "0tk/s", 1), c.panel, numbers);
+        return standingOutIn(MenubarMetricGlyph::image("LIV", value, "0tk/s", 1), c.panel, numbers);
     };
     EXPECT_GE(shiftedDifference(reading(c.one), reading(c.other)), c.least);
 }
 
 INSTANTIATE_TEST_SUITE_P(RateDigits, LookAlikes,
-                         testing::Values(LookAlike{"1", "I", QColor(0xf0, 0xf0, 0xf0), 9},
-                                         LookAlike{"1", "I", QColor(0x20, 0x20, 0x20), 3},
-                                         LookAlike{"8", "3", QColor(0xf0, 0xf0, 0xf0), 6},
+                         testing::Values(LookAlike{"8", "3", QColor(0xf0, 0xf0, 0xf0), 6},
                                          LookAlike{"8", "3", QColor(0x20, 0x20, 0x20), 6},
                                          LookAlike{"8", "0", QColor(0xf0, 0xf0, 0xf0), 6},
                                          LookAlike{"8", "0", QColor(0x20, 0x20, 0x20), 6},
@@ -311,13 +319,160 @@ TEST(RateDigits, EveryTwoDigitsDifferAtOnePixelPerPoint)
         for (char a = '0'; a <= '9'; ++a)
             for (char b = char(a + 1); b <= '9'; ++b) {
                 const auto reading = [&](char digit) {
-                    return readsHalfway(MenubarMetricGlyph::image("LIV", QString(QLatin1Char(digit)), "0tk/s", 1),
-                                        panel, numbers);
+                    return standingOutIn(MenubarMetricGlyph::image("LIV", QString(QLatin1Char(digit)), "0tk/s", 1),
+                                         panel, numbers);
                 };
                 EXPECT_GE(shiftedDifference(reading(a), reading(b)), 4)
                     << a << '/' << b << " on " << panel.name().toStdString();
             }
 }
+
+// A character as rows of "#" (ink) and ".", trimmed to its ink.
+using Mask = QStringList;
+
+Mask trimmed(const Mask& rows)
+{
+    int top = int(rows.size()), bottom = -1, left = std::numeric_limits<int>::max(), right = -1;
+    for (int y = 0; y < int(rows.size()); ++y)
+        for (int x = 0; x < int(rows[y].size()); ++x)
+            if (rows[y][x] == u'#') {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    Mask out;
+    for (int y = top; y <= bottom; ++y)
+        out << rows[y].mid(left, right - left + 1);
+    return out;
+}
+
+// What stands out from `panel` by 3:1 in `area` of the glyph: what a user reads there.
+Mask readIn(const QImage& glyph, const QColor& panel, const QRect& area)
+{
+    const QList<QList<bool>> out = standingOut(glyph, panel, 3);
+    Mask rows;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        QString row;
+        for (int x = area.left(); x <= area.right(); ++x)
+            row += out[y][x] ? u'#' : u'.';
+        rows << row;
+    }
+    return trimmed(rows);
+}
+
+// The cells in which two characters differ, both set at their top left.
+int mismatch(const Mask& a, const Mask& b)
+{
+    const auto at = [](const Mask& m, int x, int y) { return y < m.size() && x < m[y].size() && m[y][x] == u'#'; };
+    int differing = 0;
+    const int height = int(std::max(a.size(), b.size())), width = 6;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            differing += at(a, x, y) != at(b, x, y);
+    return differing;
+}
+
+// The faces a character of a rate glyph may be taken for: the digits, the
+// letters of the tags and rows, and a "Y", which a "V" narrowed too early reads as.
+QMap<QChar, Mask> readableFaces()
+{
+    QMap<QChar, Mask> faces;
+    for (const QChar c : QStringLiteral("0123456789AGILPTV"))
+        faces.insert(c, trimmed(TrayPixelFace::rows(c)));
+    faces.insert(u'Y', Mask {"#...#", ".#.#.", "..#..", "..#..", "..#.."});
+    return faces;
+}
+
+struct LightOrDarkPanel {
+    QColor panel;
+    friend void PrintTo(const LightOrDarkPanel& c, std::ostream* out) { *out << c.panel.name().toStdString(); }
+};
+
+class CharactersOnPanels : public testing::TestWithParam<LightOrDarkPanel> {};
+
+// Where nothing tells the panel's shade, each digit and each letter of the
+// tags and rows reads as itself at one pixel per point on a light panel as
+// on a dark one: what stands out from the panel by 3:1 matches the
+// character's own face better than any other. A light ink with a dark shadow
+// read on the light panels by its shadow alone ("41" as "-1l", "AVG" as "AYG").
+TEST_P(CharactersOnPanels, ReadAsThemselvesAtOnePixelPerPoint)
+{
+    const QColor panel = GetParam().panel;
+    const QMap<QChar, Mask> faces = readableFaces();
+    struct Shown {
+        QChar character;
+        QImage glyph;
+        QRect area;
+    };
+    QList<Shown> shown;
+    const QRect tagBand(0, 0, 22, 6), promptRow(0, 6, 22, 8), generationRow(0, 14, 22, 8);
+    for (const QChar digit : QStringLiteral("0123456789"))
+        shown.append({digit, MenubarMetricGlyph::image("LIV", QString(digit) + "tk/s", "0tk/s", 1),
+                      promptRow.adjusted(6, 0, 0, 0)});
+    for (const QChar letter : QStringLiteral("LIVAG"))
+        shown.append({letter, MenubarMetricGlyph::image(QString(letter), "0tk/s", "0tk/s", 1), tagBand});
+    const QImage rates = MenubarMetricGlyph::image("AVG", "0tk/s", "0tk/s", 1);
+    shown.append({u'P', rates, QRect(0, 6, 5, 8)});
+    shown.append({u'T', rates, QRect(0, 14, 5, 8)});
+    for (const Shown& one : shown) {
+        const Mask read = readIn(one.glyph, panel, one.area);
+        const int own = mismatch(read, faces.value(one.character));
+        for (auto other = faces.cbegin(); other != faces.cend(); ++other)
+            if (other.key() != one.character) {
+                EXPECT_LT(own, mismatch(read, other.value()))
+                    << QString(one.character).toStdString() << " reads as " << QString(other.key()).toStdString()
+                    << ": " << read.join(u'/').toStdString();
+            }
+    }
+    QList<QImage> sheet;
+    for (const Shown& one : shown)
+        sheet << one.glyph;
+    ASSERT_TRUE(trayPanelSheet(sheet).save(menubarRenderDir()
+                                           + QStringLiteral("/tray-characters-1x-%1.png").arg(panel.name().mid(1))));
+}
+
+INSTANTIATE_TEST_SUITE_P(LightAndDarkPanels, CharactersOnPanels,
+                         testing::Values(LightOrDarkPanel {QColor(0xf0, 0xf0, 0xf0)},   // trayer --tint 0xf0f0f0
+                                         LightOrDarkPanel {QColor(0xF6, 0xF5, 0xF4)},   // xfce4-panel, light
+                                         LightOrDarkPanel {QColor(0xE6, 0xE6, 0xE6)},   // lxqt-panel, light
+                                         LightOrDarkPanel {QColor(0x20, 0x20, 0x20)}));
+
+struct GlyphCase {
+    const char* name;
+    std::function<QImage(qreal dpr)> draw;
+    friend void PrintTo(const GlyphCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class GlyphSides : public testing::TestWithParam<GlyphCase> {};
+
+// Panels that set their items edge to edge (xfce4-panel, trayer) would run
+// one glyph into the next ("813P 813P"): the outermost device-pixel column
+// at each side of every glyph is empty, at one and two pixels per point.
+TEST_P(GlyphSides, OutermostColumnsAreEmpty)
+{
+    for (const qreal dpr : {1.0, 2.0}) {
+        const QImage glyph = GetParam().draw(dpr);
+        ASSERT_EQ(glyph.width(), int(22 * dpr));
+        for (const int x : {0, glyph.width() - 1})
+            for (int y = 0; y < glyph.height(); ++y)
+                ASSERT_EQ(qAlpha(glyph.pixel(x, y)), 0) << "column " << x << ", row " << y << " at " << dpr << "x";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(RatesAndBars, GlyphSides, testing::Values(
+    GlyphCase {"WidestRates", [](qreal dpr) { return MenubarMetricGlyph::image("LIV", "8888tk/s", "9999tk/s", dpr); }},
+    GlyphCase {"ThousandsRates", [](qreal dpr) { return MenubarMetricGlyph::image("ALL", "12.3ktk/s", "813tk/s", dpr); }},
+    GlyphCase {"RatesOnLight", [](qreal dpr) {
+        return MenubarMetricGlyph::image("AVG", "8888tk/s", "41tk/s", dpr, TrayShade::light); }},
+    GlyphCase {"RatesOnDark", [](qreal dpr) {
+        return MenubarMetricGlyph::image("AVG", "12.3ktk/s", "41tk/s", dpr, TrayShade::dark); }},
+    GlyphCase {"OneBar", [](qreal dpr) { return MenubarMetricGlyph::barsImage({{"MEM", 1.0}}, dpr); }},
+    GlyphCase {"ThreeBars", [](qreal dpr) {
+        return MenubarMetricGlyph::barsImage({{"CPU", 1.0}, {"GPU", 1.0}, {"MEM", 1.0}}, dpr); }},
+    GlyphCase {"ThreeBarsOnDark", [](qreal dpr) {
+        return MenubarMetricGlyph::barsImage({{"CPU", 1.0}, {"GPU", 0.5}, {"MEM", 1.0}}, dpr, TrayShade::dark); }}),
+    [](const testing::TestParamInfo<GlyphCase>& info) { return std::string(info.param.name); });
 
 // Whether this process has a font file or a cache of the font lookup mapped:
 // what writing in a system font costs the process.
@@ -561,17 +716,17 @@ QList<QList<double>> luminances(const QImage& picture, const QColor& ground, int
 }
 
 // A digit's face on its own as the tray draws it: the three-by-six pixels in
-// the tray's ink with the shadow that makes it read on a light panel, laid on
-// `ground`, with a pixel of ground all round.
+// the mid grey that reads on any panel, laid on `ground`, with a pixel of
+// ground all round.
 QList<QList<double>> face(char digit, const QColor& ground)
 {
     const QString text = QString(QLatin1Char(digit));
-    QImage image(TrayPixelNumbers::width(text) + 3, TrayPixelNumbers::height + 3, QImage::Format_ARGB32_Premultiplied);
+    QImage image(TrayPixelFace::width(text) + 2, TrayPixelFace::height + 2, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    TrayPixelNumbers::draw(painter, text, image.width() - 2, 1, TrayInk::color(0.95));
+    TrayPixelFace::draw(painter, text, image.width() - 1, 1, TrayInk::solid());
     painter.end();
-    return luminances(TrayInk::lettered(image), ground);
+    return luminances(image, ground);
 }
 
 // How closely the picture shows `face` anywhere in it: the best correlation

@@ -8,6 +8,8 @@
 #include "Support/TestFiles.h"
 #include "Shared/Preferences.h"
 
+#include <QApplication>
+#include <QFontMetricsF>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -367,7 +369,9 @@ TEST(SystemStatsRows, TheCardsValuesAsTextRows)
 {
     // Before the first reading (a host that reads the rows without opening the submenu) no figure reads as zero.
     EXPECT_EQ(texts(SystemStatsRows::rows({})),
-              QStringList({"Usage:  \u2014", "Thermal:  \u2014", "Load avg:  \u2014",
+              QStringList({"Usage:  \u2014", "Thermal:  \u2014",
+                           "Load avg:  \u2014\u2007\u2007\u2008\u2007\u2007 \u2007 \u2007\u2007\u2008\u2007\u2007 \u2007 "
+                           "\u2007\u2007\u2008\u2007\u2007",
                            "Uptime:  \u2014", "GPU:  \u2014", "GPU memory:  \u2014", "In use:  \u2014",
                            "Wired:  \u2014", "Active:  \u2014", "Compressed:  \u2014", "Free:  \u2014"}));
     EXPECT_TRUE(findEntry(SystemStatsRows::rows({}), QLatin1String(SystemStatsRows::openCardsID)));
@@ -388,10 +392,34 @@ TEST(SystemStatsRows, TheCardsValuesAsTextRows)
     busy.uptimeSeconds = 90061;
     busy.thermalState = ThermalSeverity::serious;
     EXPECT_EQ(texts(SystemStatsRows::rows(busy)),
-              QStringList({"E-cores:  25%", "P-cores:  90%", "Thermal:  Serious", "Load avg:  1.50 \u00b7 2.25 \u00b7 3.00",
+              QStringList({"E-cores:  25%", "P-cores:  90%", "Thermal:  Serious", "Load avg:  \u20071.50 \u00b7 \u20072.25 \u00b7 \u20073.00",
                            "Uptime:  1d 1h", "GPU:  50%", "GPU memory:  3.00 GB in use", "16.0 / 32 GB:  50%",
                            "Wired:  4.0 GB", "Active:  10.0 GB", "Compressed:  2.0 GB", "Free:  16.0 GB"}));
     EXPECT_TRUE(findEntry(SystemStatsRows::rows(busy), QLatin1String(SystemStatsRows::openCardsID)));
+}
+
+// A host sizes the submenu when it first shows it, before the figures came,
+// and cut a row that grew later ("Load avg: 16.80 · 13.02 · 9.8"): the row has
+// its widest usual form's width from the start, whatever the figures.
+TEST(SystemStatsRows, LoadAveragesKeepTheirWidestFormsWidth)
+{
+    const QFontMetricsF metrics(QApplication::font());
+    const auto loadRowWidth = [&](const SystemStatsSnapshot& snapshot) {
+        const std::optional<MenuEntry> row = findEntry(SystemStatsRows::rows(snapshot), QStringLiteral("system.load"));
+        return row ? metrics.horizontalAdvance(row->text) : 0.0;
+    };
+    const auto loaded = [](QList<double> loads) {
+        SystemStatsSnapshot snapshot;
+        snapshot.memory.totalBytes = 8 * kGiB;
+        snapshot.loadAverages = loads;
+        return snapshot;
+    };
+    const double widest = loadRowWidth(loaded({88.88, 88.88, 88.88}));
+    EXPECT_GE(widest, metrics.horizontalAdvance(QStringLiteral("Load avg:  88.88 \u00b7 88.88 \u00b7 88.88")));
+    for (const SystemStatsSnapshot& snapshot : {SystemStatsSnapshot {}, loaded({}), loaded({0.52, 0.61, 0.7}),
+                                                loaded({16.8, 13.02, 9.8}), loaded({1, 10, 99.99})})
+        EXPECT_GE(loadRowWidth(snapshot), widest - 0.01)
+            << findEntry(SystemStatsRows::rows(snapshot), QStringLiteral("system.load"))->text.toStdString();
 }
 
 // Without efficiency cores the processor has one load: no "E-cores 0%" beside it.

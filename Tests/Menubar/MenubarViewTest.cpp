@@ -241,7 +241,11 @@ TEST(StatusIcon, OutlineAndFilledDifferAndReadOnDarkAndLightPanels)
 // one: the running cube reads as a solid body (pixels standing out from the
 // panel by 3:1 together with their neighbours, over a twelfth of its square),
 // the stopped one as lines. A light filled cube with a dark edge showed only
-// its edge on a light panel (0 to 30 such pixels) and looked stopped.
+// its edge on a light panel (0 to 30 such pixels) and looked stopped. It is
+// also the stronger picture on a dark panel, where a mid-grey body alone was
+// dimmer than the stopped cube's bright lines: it weighs more (its contrast
+// with the panel, summed over its pixels) and has nearly as much that stands
+// out by 4.5:1, what catches the eye (the bright lines; the grey body alone had none).
 struct CubeOnPanel {
     QColor panel;
     int side;
@@ -260,6 +264,23 @@ TEST_P(RunningCube, StandsOutFarMoreThanTheStoppedOne)
     const int running = solid(true), stopped = solid(false);
     EXPECT_GE(running, c.side * c.side / 12) << running;
     EXPECT_GE(running, 1.4 * stopped) << running << " against " << stopped;
+    const auto picture = [&](bool running) {
+        return laidOn(MenubarIcon::statusIcon(running).pixmap(QSize(c.side, c.side), 1.0).toImage(), c.panel);
+    };
+    const auto weight = [&](bool running) {
+        const QImage laid = picture(running);
+        double sum = 0;
+        for (int y = 0; y < laid.height(); ++y)
+            for (int x = 0; x < laid.width(); ++x)
+                sum += contrastRatio(laid.pixelColor(x, y), c.panel) - 1;
+        return sum;
+    };
+    if (contrastLuminance(c.panel) < 0.2) {
+        EXPECT_GT(weight(true), weight(false));
+        const auto catching = [&](bool running) { return pixelsStandingOut(picture(running), c.panel, 4.5); };
+        EXPECT_GT(catching(false), 0);
+        EXPECT_GE(catching(true), 0.9 * catching(false));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(LightAndDarkPanels, RunningCube,

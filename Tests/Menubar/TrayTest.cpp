@@ -374,6 +374,10 @@ TEST_F(RealTrayWithItems, JoinTheTray)
                 if (pixmap.width() <= 16) {
                     EXPECT_GT(pixelsStandingOut(pixmap, panel, 3), 4)
                         << service.toStdString() << " at 16 px on " << panel.name().toStdString();
+                } else if (pixmap.width() <= 22) {
+                    // At one pixel per point the rates are a mid grey, over 3:1 from either panel.
+                    EXPECT_GT(pixelsStandingOut(pixmap, panel, 3), 0.04 * 22 * 22)
+                        << service.toStdString() << " at 22 px on " << panel.name().toStdString();
                 } else {
                     EXPECT_GT(legibleShare(pixmap, panel), 0.04)
                         << service.toStdString() << " " << pixmap.width() << " px on " << panel.name().toStdString();
@@ -386,10 +390,11 @@ TEST_F(RealTrayWithItems, JoinTheTray)
     ASSERT_TRUE(trayPanelSheet(pictures).save(menubarRenderDir() + QStringLiteral("/tray-exported-pixmaps.png")));
 }
 
-// While an item's popover shows the item has no tooltip, so a host's tooltip
-// neither covers the popover nor stays on screen after it; it comes back
-// when the popover closes.
-TEST_F(RealTrayWithItems, NoTooltipWhileThePopoverShows)
+// While an item's popover shows the item has no tooltip and no title (which
+// xfce4-panel shows where the tooltip is empty), so a host's tooltip neither
+// covers the popover nor stays on screen after it; both come back when the
+// popover closes.
+TEST_F(RealTrayWithItems, NoTooltipOrTitleWhileThePopoverShows)
 {
     std::optional<QString> system;
     ASSERT_TRUE(waitUntil([&] {
@@ -400,13 +405,16 @@ TEST_F(RealTrayWithItems, NoTooltipWhileThePopoverShows)
     }, 20s));
     for (int round = 0; round < 2; ++round) {
         m_bus.activate(*system);
+        const auto title = [&] { return m_bus.itemProperty(*system, QStringLiteral("Title")).toString(); };
         EXPECT_TRUE(waitUntil([&] { return m_bus.toolTipTitle(*system) == QString(); }, 10s))
             << round << ": " << m_bus.toolTipTitle(*system).value_or(QStringLiteral("(none)")).toStdString();
+        EXPECT_EQ(title(), QString()) << round;
         EXPECT_EQ(visibleWindows(m_bus, m_vorn), 1);
         m_bus.activate(*system);  // a second click closes it
         EXPECT_TRUE(waitUntil([&] {
             return m_bus.toolTipTitle(*system).value_or(QString()).startsWith(QStringLiteral("Vorn \u00b7 CPU"));
         }, 10s)) << round;
+        EXPECT_EQ(title(), QStringLiteral("Vorn system stats")) << round;
         EXPECT_TRUE(waitUntil([&] { return visibleWindows(m_bus, m_vorn) == 0; }, 10s));
     }
 }

@@ -53,8 +53,9 @@ struct Panel {
 
 const Panel kPolybarLight {"light", Host::polybar, QColor(0xf0, 0xf0, 0xf0), QColor(0x20, 0x20, 0x20)};
 const Panel kPolybarDark {"dark", Host::polybar, QColor(0x20, 0x20, 0x20), QColor(0xee, 0xee, 0xec)};
-// xfce4-panel publishes its colours in dark mode only. It is a StatusNotifier
-// host as well: on a session bus of its own it is only an XEmbed tray for us.
+// xfce4-panel publishes its colours in dark mode (and #2E3436 in light mode).
+// It is a StatusNotifier host as well: on a session bus of its own it is only
+// an XEmbed tray for us.
 const Panel kXfceDark {"xfce-dark", Host::xfce, QColor(), QColor(0xee, 0xee, 0xec)};
 
 // Where a mark must stand out from the panel: as text must (the pictures are
@@ -422,3 +423,153 @@ INSTANTIATE_TEST_SUITE_P(Panels, XEmbedTrayInk,
                                          InkCase {"XfceDarkBars", kXfceDark, Picture::bars},
                                          InkCase {"XfceDarkRate", kXfceDark, Picture::rate}),
                          [](const testing::TestParamInfo<InkCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// An XEmbed tray of the test's own on a connection of its own, as a panel is
+// to the application: it owns the screen's tray selection, publishes its
+// foreground and announces itself to the root window. It embeds nothing;
+// what is followed is the colour the items are drawn in.
+class StandInTray {
+public:
+    StandInTray()
+        : m_connection(xcb_connect(nullptr, nullptr))
+    {
+    }
+    ~StandInTray()
+    {
+        leave();
+        xcb_disconnect(m_connection);
+    }
+    bool ready() const { return xcb_connection_has_error(m_connection) == 0; }
+
+    // A new owner of the selection, with `foreground` published before it announces itself.
+    void start(const QColor& foreground)
+    {
+        leave();
+        m_owner = xcb_generate_id(m_connection);
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_owner, X11Keyboard::rootWindow(), 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        publish(foreground);
+        const xcb_atom_t selection = x11Atom(m_connection,
+            ("_NET_SYSTEM_TRAY_S" + QByteArray::number(X11Keyboard::screenNumber())).constData());
+        xcb_set_selection_owner(m_connection, m_owner, selection, XCB_CURRENT_TIME);
+        xcb_client_message_event_t manager {};
+        manager.response_type = XCB_CLIENT_MESSAGE;
+        manager.format = 32;
+        manager.window = X11Keyboard::rootWindow();
+        manager.type = x11Atom(m_connection, "MANAGER");
+        manager.data.data32[0] = XCB_CURRENT_TIME;
+        manager.data.data32[1] = selection;
+        manager.data.data32[2] = m_owner;
+        xcb_send_event(m_connection, 0, X11Keyboard::rootWindow(), XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&manager));
+        xcb_flush(m_connection);
+    }
+    // The tray's colours changed while it runs (what `xprop -set` does).
+    void publish(const QColor& foreground)
+    {
+        const QRgba64 c = foreground.rgba64();
+        QList<uint32_t> channels;
+        for (int colour = 0; colour < 4; ++colour)
+            channels << c.red() << c.green() << c.blue();
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_owner,
+                            x11Atom(m_connection, "_NET_SYSTEM_TRAY_COLORS"), XCB_ATOM_CARDINAL, 32,
+                            uint32_t(channels.size()), channels.constData());
+        xcb_flush(m_connection);
+    }
+    // The tray ends, its window with it (a panel killed).
+    void leave()
+    {
+        if (m_owner == XCB_WINDOW_NONE)
+            return;
+        xcb_destroy_window(m_connection, m_owner);
+        xcb_flush(m_connection);
+        m_owner = XCB_WINDOW_NONE;
+    }
+
+private:
+    xcb_connection_t* m_connection;
+    xcb_window_t m_owner = XCB_WINDOW_NONE;
+};
+
+const QColor kDarkPanelInk(0xee, 0xee, 0xec);  // xfce4-panel's foreground on its dark panel
+const QColor kLightPanelInk(0x20, 0x20, 0x20);
+
+enum class Change { restart, liveChange };
+
+struct ColourChange {
+    const char* name;
+    Change change;
+};
+
+void PrintTo(const ColourChange& c, std::ostream* os) { *os << c.name; }
+
+class TrayColourChanges : public testing::TestWithParam<ColourChange> {};
+
+// The share of the picture's ink that is white (the ink for a dark panel).
+double whiteShare(const QIcon& icon)
+{
+    const QImage picture = icon.pixmap(QSize(22, 22)).toImage().convertToFormat(QImage::Format_ARGB32);
+    int inked = 0, white = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor pixel = picture.pixelColor(x, y);
+            if (pixel.alpha() < 128)
+                continue;
+            ++inked;
+            white += pixel.lightness() > 230;
+        }
+    return inked ? double(white) / inked : 0;
+}
+
+} // namespace
+
+// Waits until the X server has handled every request the application sent so
+// far (Qt's own on its tray, made while it handled the tray's announcement).
+void applicationRequestsHandled()
+{
+    std::free(xcb_get_input_focus_reply(x11(), xcb_get_input_focus(x11()), nullptr));
+}
+
+// Whatever the tray published first, an item ends in the ink of the colour it
+// publishes last, also once the application has taken in the tray's
+// announcement (when Qt's tray code sets the tray's event mask anew).
+TEST_P(TrayColourChanges, TheItemEndsInTheLaterColoursInk)
+{
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/vorn-test-bus");
+    ASSERT_TRUE(x11());
+    StandInTray tray;
+    ASSERT_TRUE(tray.ready());
+    const bool restart = GetParam().change == Change::restart;
+    // A tray restarted under a live item; else the tray comes after the item, as at a login.
+    if (restart)
+        tray.start(kDarkPanelInk);
+    TrayItem item(TrayItemIdentity {QStringLiteral("vorn"), QStringLiteral("Vorn"), true});
+    const auto draw = [&] { item.setIcon(MenubarIcon::statusIcon(false, item.shade())); };
+    QObject::connect(&item, &TrayItem::shadeChanged, draw);
+    draw();
+    item.show();
+    if (restart) {
+        ASSERT_TRUE(waitUntil([&] { return item.shade() == TrayShade::dark; }, 20s)) << "the first tray's colours";
+        // As xfce4-panel does when it starts again: announced in black, its own colour a moment later.
+        tray.leave();
+        tray.start(Qt::black);
+    } else {
+        tray.start(kLightPanelInk);
+    }
+    ASSERT_TRUE(waitUntil([&] { return item.shade() == TrayShade::light; }, 20s)) << "the announced colours";
+    EXPECT_EQ(whiteShare(item.icon()), 0);
+    applicationRequestsHandled();
+    tray.publish(kDarkPanelInk);
+    EXPECT_TRUE(waitUntil([&] { return item.shade() == TrayShade::dark && whiteShare(item.icon()) > 0.9; }, 20s))
+        << "shade " << int(item.shade()) << ", white share " << whiteShare(item.icon());
+    // And it stays there: no later reading takes it back.
+    waitUntil([] { return false; }, 1s);
+    EXPECT_EQ(item.shade(), TrayShade::dark);
+}
+
+INSTANTIATE_TEST_SUITE_P(StandInTray, TrayColourChanges,
+                         testing::Values(ColourChange {"RestartAnnouncedInBlack", Change::restart},
+                                         ColourChange {"ColourChangedUnderALiveItem", Change::liveChange}),
+                         [](const testing::TestParamInfo<ColourChange>& info) { return std::string(info.param.name); });

@@ -1,4 +1,4 @@
-#include "Menubar/TrayPixelNumbers.h"
+#include "Menubar/TrayPixelFace.h"
 
 #include <QHash>
 #include <QList>
@@ -27,6 +27,14 @@ const QHash<QChar, Shape>& shapes()
         {QLatin1Char('.'), {".", ".", ".", ".", ".", "#"}},
         {QLatin1Char('k'), {"#..", "#..", "#.#", "##.", "##.", "#.#"}},
         {QChar(0x2013), {"...", "...", "...", "###", "...", "..."}},
+        {QLatin1Char('A'), {".#.", "#.#", "###", "#.#", "#.#"}},
+        {QLatin1Char('G'), {".##", "#..", "#.#", "#.#", ".##"}},
+        {QLatin1Char('I'), {"###", ".#.", ".#.", ".#.", "###"}},
+        {QLatin1Char('L'), {"#..", "#..", "#..", "#..", "###"}},
+        {QLatin1Char('P'), {"##.", "#.#", "##.", "#..", "#.."}},
+        {QLatin1Char('T'), {"###", ".#.", ".#.", ".#.", ".#."}},
+        // Five wide: three would be a "0" without its top, or, narrowed sooner, a "Y".
+        {QLatin1Char('V'), {"#...#", "#...#", ".#.#.", ".#.#.", "..#.."}},
     };
     return table;
 }
@@ -38,7 +46,7 @@ int shapeWidth(const Shape& shape)
 
 } // namespace
 
-bool TrayPixelNumbers::covers(const QString& text)
+bool TrayPixelFace::covers(const QString& text)
 {
     for (const QChar c : text)
         if (!shapes().contains(c))
@@ -46,7 +54,7 @@ bool TrayPixelNumbers::covers(const QString& text)
     return true;
 }
 
-int TrayPixelNumbers::width(const QString& text)
+int TrayPixelFace::width(const QString& text)
 {
     int total = 0;
     for (const QChar c : text)
@@ -54,7 +62,7 @@ int TrayPixelNumbers::width(const QString& text)
     return text.isEmpty() ? 0 : total - 1;
 }
 
-void TrayPixelNumbers::draw(QPainter& painter, const QString& text, int right, int top, const QColor& color)
+void TrayPixelFace::draw(QPainter& painter, const QString& text, int right, int top, const QColor& color)
 {
     int x = right - width(text);
     for (const QChar c : text) {
@@ -65,4 +73,12 @@ void TrayPixelNumbers::draw(QPainter& painter, const QString& text, int right, i
                     painter.fillRect(QRect(x + column, top + row, 1, 1), color);
         x += shapeWidth(shape) + 1;
     }
+}
+
+QStringList TrayPixelFace::rows(QChar c)
+{
+    QStringList rows;
+    for (const char* row : shapes().value(c))
+        rows << QLatin1String(row);
+    return rows;
 }

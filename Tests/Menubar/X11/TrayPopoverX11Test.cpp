@@ -1,0 +1,242 @@
+// A popover opened from a real xfce4-panel (a StatusNotifier host on the
+// test's own session bus): while it shows, none of the panel's windows (its
+// tooltip) lies over it. xfce shows an item's title as its tooltip where the
+// tooltip is empty.
+#include "AskAI/X11Keyboard.h"
+#include "Menubar/MenubarMetricItemsController.h"
+#include "Menubar/MenubarMetricsStore.h"
+#include "Menubar/MenubarPopover.h"
+#include "Menubar/SystemMenubarItemsController.h"
+#include "Shared/Preferences.h"
+#include "Support/PrivateSessionBus.h"
+#include "Support/RunTask.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct FreeReply {
+    void operator()(void* reply) const { std::free(reply); }
+};
+
+xcb_connection_t* x11() { return X11Keyboard::connection(); }
+
+void xdotool(const QStringList& arguments)
+{
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), arguments), 0) << arguments.join(' ').toStdString();
+}
+
+// xfce4-panel at the top of the screen, on the test's session bus, in a process group ended with it.
+class XfcePanel {
+public:
+    XfcePanel()
+    {
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+        m_process.setStandardErrorFile(QProcess::nullDevice());
+        m_process.setChildProcessModifier([] { ::setpgid(0, 0); });
+        m_process.start(QStringLiteral("xfce4-panel"), {});
+    }
+    ~XfcePanel()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        ::kill(-pid_t(m_process.processId()), SIGTERM);
+        if (!m_process.waitForFinished(5000))
+            ::kill(-pid_t(m_process.processId()), SIGKILL);
+        m_process.waitForFinished(5000);
+    }
+    bool started() { return m_process.waitForStarted(5000); }
+
+private:
+    QProcess m_process;
+};
+
+// The top strip of the screen, where the panel is, as the X server shows it.
+QImage panelStrip()
+{
+    const xcb_window_t root = X11Keyboard::rootWindow();
+    std::unique_ptr<xcb_get_geometry_reply_t, FreeReply> geometry(
+        xcb_get_geometry_reply(x11(), xcb_get_geometry(x11(), root), nullptr));
+    if (!geometry)
+        return {};
+    std::unique_ptr<xcb_get_image_reply_t, FreeReply> image(xcb_get_image_reply(
+        x11(), xcb_get_image(x11(), XCB_IMAGE_FORMAT_Z_PIXMAP, root, 0, 0, geometry->width, 40, ~0U), nullptr));
+    if (!image || image->depth < 24)
+        return {};
+    return QImage(xcb_get_image_data(image.get()), geometry->width, 40, geometry->width * 4, QImage::Format_RGB32)
+        .copy();
+}
+
+// The runs of columns in which two strips differ: where items came into the panel.
+QList<std::pair<int, int>> changedColumns(const QImage& before, const QImage& after)
+{
+    QList<std::pair<int, int>> runs;
+    for (int x = 0; x < std::min(before.width(), after.width()); ++x) {
+        bool changed = false;
+        for (int y = 0; y < std::min(before.height(), after.height()) && !changed; ++y)
+            changed = before.pixel(x, y) != after.pixel(x, y);
+        if (!changed)
+            continue;
+        if (!runs.isEmpty() && runs.last().second >= x - 3)
+            runs.last().second = x;
+        else
+            runs.append({x, x});
+    }
+    return runs;
+}
+
+// The mapped top-level windows of other clients that lie over `area`, with their geometry.
+QStringList othersOver(const QRect& area)
+{
+    QList<xcb_window_t> ours;
+    for (QWindow* window : QGuiApplication::allWindows())
+        if (window->handle())
+            ours << xcb_window_t(window->winId());
+    QStringList over;
+    std::unique_ptr<xcb_query_tree_reply_t, FreeReply> tree(
+        xcb_query_tree_reply(x11(), xcb_query_tree(x11(), X11Keyboard::rootWindow()), nullptr));
+    if (!tree)
+        return {QStringLiteral("no window tree")};
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+        const xcb_window_t window = children[i];
+        std::unique_ptr<xcb_get_window_attributes_reply_t, FreeReply> attributes(
+            xcb_get_window_attributes_reply(x11(), xcb_get_window_attributes(x11(), window), nullptr));
+        std::unique_ptr<xcb_get_geometry_reply_t, FreeReply> geometry(
+            xcb_get_geometry_reply(x11(), xcb_get_geometry(x11(), window), nullptr));
+        if (!attributes || !geometry || attributes->map_state != XCB_MAP_STATE_VIEWABLE || ours.contains(window)
+            || attributes->_class == XCB_WINDOW_CLASS_INPUT_ONLY)
+            continue;
+        // Our own windows are framed by openbox: a frame holding one of them is ours too.
+        std::unique_ptr<xcb_query_tree_reply_t, FreeReply> inner(
+            xcb_query_tree_reply(x11(), xcb_query_tree(x11(), window), nullptr));
+        bool framesOurs = false;
+        for (int j = 0; inner && j < xcb_query_tree_children_length(inner.get()); ++j)
+            framesOurs |= ours.contains(xcb_query_tree_children(inner.get())[j]);
+        const QRect place(geometry->x, geometry->y, geometry->width, geometry->height);
+        if (!framesOurs && place.intersects(area))
+            over << QStringLiteral("0x%1 %2x%3+%4+%5")
+                        .arg(window, 0, 16)
+                        .arg(place.width())
+                        .arg(place.height())
+                        .arg(place.x())
+                        .arg(place.y());
+    }
+    return over;
+}
+
+enum class Which { system, metric };
+
+struct PopoverCase {
+    const char* name;
+    Which which;
+};
+
+void PrintTo(const PopoverCase& c, std::ostream* os) { *os << c.name; }
+
+class XfcePopover : public testing::TestWithParam<PopoverCase> {};
+
+} // namespace
+
+// Pointer over the item, a click: while the popover shows, no window of the
+// panel (its tooltip, showing the item's tooltip or title) lies over it.
+TEST_P(XfcePopover, NoPanelWindowLiesOverThePopover)
+{
+    PrivateSessionBus bus;
+    ASSERT_TRUE(bus.ready()) << bus.diagnostics().toStdString();
+    ASSERT_TRUE(x11());
+    const QImage before = panelStrip();
+    XfcePanel panel;
+    ASSERT_TRUE(panel.started()) << "xfce4-panel is not installed (scripts/setup)";
+    // The application's default session bus was fixed before this test made its own.
+    const QDBusConnection watching = QDBusConnection::connectToBus(bus.address(), QStringLiteral("xfce-watching"));
+    ASSERT_TRUE(waitUntil([&] {
+        return watching.interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher")).value();
+    }, 30s)) << "the panel's StatusNotifier watcher";
+    // The panel drawn without our items.
+    QImage bare = panelStrip();
+    for (int second = 0; second < 30; ++second) {
+        waitUntil([] { return false; }, 1s);
+        const QImage now = panelStrip();
+        if (now == bare && now != before)
+            break;
+        bare = now;
+    }
+    ASSERT_NE(bare, before) << "the panel never showed";
+    Preferences::shared().setValue(QStringLiteral("menubar.showCPU"), true);
+    Preferences::shared().setValue(QStringLiteral("showLiveActivityInMenuBar"), true);
+    SystemMenubarItemsController system;
+    MenubarMetricsStore store;
+    MenubarMetricItemsController metrics(store, {}, {});
+    system.sync();
+    metrics.sync();
+    QList<std::pair<int, int>> runs;
+    ASSERT_TRUE(waitUntil([&] {
+        runs = changedColumns(bare, panelStrip());
+        return runs.size() >= 2;
+    }, 30s)) << "the panel never drew our items";
+    waitUntil([] { return false; }, 1s);
+    runs = changedColumns(bare, panelStrip());
+    MenubarPopover* wanted = nullptr;
+    const auto shown = [&]() -> MenubarPopover* {
+        MenubarPopover* open = system.popover() && system.popover()->isVisible() ? system.popover() : nullptr;
+        if (MenubarPopover* live = metrics.popover(MenubarMetricsStore::Kind::live); live && live->isVisible())
+            open = live;
+        return open;
+    };
+    // Where in the changed columns each item sits is the panel's choice: each square's width is tried.
+    QList<int> places;
+    for (const auto& [left, right] : runs)
+        for (int x = left + 8; x <= right; x += 16)
+            places << x;
+    for (const int x : places) {
+        const int y = 12;
+        // The pointer rests on the item long enough for the panel's tooltip, then clicks.
+        xdotool({QStringLiteral("mousemove"), QString::number(x), QString::number(y)});
+        waitUntil([] { return false; }, 1500ms);
+        xdotool({QStringLiteral("click"), QStringLiteral("1")});
+        if (!waitUntil([&] { return shown() != nullptr; }, 3s))
+            continue;
+        MenubarPopover* open = shown();
+        const bool isWanted = GetParam().which == Which::system ? open == system.popover()
+                                                                : open != system.popover();
+        if (isWanted) {
+            wanted = open;
+            break;
+        }
+        open->hide();
+    }
+    ASSERT_TRUE(wanted) << "no click on the panel opened the popover; " << places.size() << " places tried";
+    // Long enough for the panel to show a tooltip of its own again.
+    waitUntil([] { return false; }, 2s);
+    ASSERT_TRUE(wanted->isVisible());
+    const QStringList over = othersOver(wanted->frameGeometry());
+    EXPECT_TRUE(over.isEmpty()) << "over the popover at " << wanted->frameGeometry().x() << ','
+                                << wanted->frameGeometry().y() << ": " << over.join(QStringLiteral(", ")).toStdString();
+    wanted->hide();
+    Preferences::shared().remove(QStringLiteral("menubar.showCPU"));
+    Preferences::shared().remove(QStringLiteral("showLiveActivityInMenuBar"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, XfcePopover,
+                         testing::Values(PopoverCase {"SystemItem", Which::system},
+                                         PopoverCase {"LiveMetricItem", Which::metric}),
+                         [](const testing::TestParamInfo<PopoverCase>& info) { return std::string(info.param.name); });
