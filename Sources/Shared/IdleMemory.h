@@ -1,0 +1,17 @@
+#pragma once
+
+// What a process that goes idle gives back once its busy part is over (the
+// launch, a closed window): the heap's free pages, which the allocator would
+// otherwise keep for later use, and the executable's read-only pages that
+// start-up brought in. The kernel maps whole runs of the executable at each
+// touch, most of them used once; dropping them from this process leaves them
+// in the page cache, and what the idling application still runs comes back
+// on its next touch. Relocated and writable pages are never dropped.
+namespace IdleMemory {
+
+// Now.
+void release();
+// Once the event loop has finished its current turn.
+void releaseSoon();
+
+}
