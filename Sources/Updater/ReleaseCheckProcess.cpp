@@ -100,10 +100,12 @@ QCoro::Task<std::optional<AvailableRelease>> check(QString program, Request requ
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const QStringList arguments {QLatin1String(checkFlag), request.currentVersion, enumRawValue(request.channel),
                                  request.feed.toString(QUrl::FullyEncoded)};
-    // A program that is missing or not executable is refused at once.
+    // A program that cannot start never finishes: its failure ends the wait as well.
+    QObject::connect(&process, &QProcess::errorOccurred, &process, [&process](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            emit process.finished(-1, QProcess::CrashExit);
+    });
     process.start(program, arguments, QIODevice::ReadOnly);
-    if (process.state() == QProcess::NotRunning)
-        throw VornError(endedWithoutAnswerText());
     // The wrapper and its task are named: the task refers to the wrapper, and
     // g++ 12 can destroy temporaries inside a co_await operand twice.
     auto child = qCoro(process);
