@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
+#include <QPixmapCache>
 #include <QSessionManager>
 #include <QTimer>
 #include <QWidget>
@@ -379,7 +380,11 @@ void AppDelegate::releaseClosedMainWindow()
     // Parked in the task bar, or back on screen meanwhile: still in use.
     if (!m_mainWindow || m_mainWindow->isVisible())
         return;
-    connect(m_mainWindow, &QObject::destroyed, this, [] { IdleMemory::releaseSoon(); });
+    connect(m_mainWindow, &QObject::destroyed, this, [] {
+        // The pictures its screens drew are of no use to the tray.
+        QPixmapCache::clear();
+        IdleMemory::releaseSoon(IdleMemory::Extent::everyLibrary);
+    });
     m_mainWindow->deleteLater();
     qCInfo(lcApp).noquote() << "Vorn: closed main window released";
 }

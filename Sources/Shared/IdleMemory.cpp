@@ -10,8 +10,11 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstring>
 
 namespace {
+
+using Extent = IdleMemory::Extent;
 
 struct Range {
     std::uintptr_t begin = 0;
@@ -19,11 +22,27 @@ struct Range {
     bool overlaps(const Range& other) const { return begin < other.end && other.begin < end; }
 };
 
-// Drops this process's mapping of each read-only loadable segment of the
-// executable, except the one the dynamic linker relocated and then sealed.
-int dropReadOnlySegments(dl_phdr_info* info, size_t, void*)
+// An object whose code the dynamic linker patched in place (text
+// relocations) holds changed pages in its read-only segments: they stay.
+bool patchesItsText(const dl_phdr_info* info)
 {
-    // The first object is the executable itself.
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr)& header = info->dlpi_phdr[i];
+        if (header.p_type != PT_DYNAMIC)
+            continue;
+        for (const auto* entry = reinterpret_cast<const ElfW(Dyn)*>(info->dlpi_addr + header.p_vaddr);
+             entry->d_tag != DT_NULL; ++entry) {
+            if (entry->d_tag == DT_TEXTREL || (entry->d_tag == DT_FLAGS && (entry->d_un.d_val & DF_TEXTREL)))
+                return true;
+        }
+    }
+    return false;
+}
+
+// Drops this process's mapping of each read-only loadable segment of one
+// object, except the one the dynamic linker relocated and then sealed.
+void dropReadOnlySegments(const dl_phdr_info* info)
+{
     const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
     Range relro;
     for (int i = 0; i < info->dlpi_phnum; ++i) {
@@ -44,22 +63,32 @@ int dropReadOnlySegments(dl_phdr_info* info, size_t, void*)
             continue;
         madvise(reinterpret_cast<void*>(segment.begin), segment.end - segment.begin, MADV_DONTNEED);
     }
-    return 1;  // only the executable
+}
+
+int dropObject(dl_phdr_info* info, size_t, void* data)
+{
+    const Extent extent = *static_cast<const Extent*>(data);
+    // The kernel's own shared object (the vDSO) is no file's pages.
+    const bool kernels = info->dlpi_name && std::strstr(info->dlpi_name, "linux-vdso");
+    if (!kernels && !patchesItsText(info))
+        dropReadOnlySegments(info);
+    // The first object is the executable itself.
+    return extent == Extent::program ? 1 : 0;
 }
 
 }
 
 namespace IdleMemory {
 
-void release()
+void release(Extent extent)
 {
     malloc_trim(0);
-    dl_iterate_phdr(dropReadOnlySegments, nullptr);
+    dl_iterate_phdr(dropObject, &extent);
 }
 
-void releaseSoon()
+void releaseSoon(Extent extent)
 {
-    QTimer::singleShot(0, QCoreApplication::instance(), [] { release(); });
+    QTimer::singleShot(0, QCoreApplication::instance(), [extent] { release(extent); });
 }
 
 }
