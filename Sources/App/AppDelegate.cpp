@@ -377,8 +377,9 @@ void AppDelegate::makeMainWindowIfNeeded()
 
 void AppDelegate::releaseClosedMainWindow()
 {
-    // Parked in the task bar, or back on screen meanwhile: still in use.
-    if (!m_mainWindow || m_mainWindow->isVisible())
+    // Parked in the task bar, or back on screen meanwhile: still in use. A
+    // quit closes it too, and its screens still send what they hold.
+    if (!m_mainWindow || m_mainWindow->isVisible() || m_quitting)
         return;
     connect(m_mainWindow, &QObject::destroyed, this, [] {
         // The pictures its screens drew are of no use to the tray.
