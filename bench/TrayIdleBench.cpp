@@ -2,10 +2,13 @@
 // launches it (not as the test harness does) against the development server
 // on a private desktop with a tray host, at the default interval, no popover
 // open, with an API key as the welcome wizard writes it: with no tray items, with the live metric, and with
-// every item.
+// every item; and with every item once the main window was opened, every
+// section visited and the window closed a minute before.
 // Prints the resident memory and the processor time used over one minute,
-// and how often the items told the host to read their pictures and tooltips
-// again. A child burns 0-8 % of a core in random one-second steps meanwhile
+// beside a plain Qt tray (bench_plain_tray) started on the same desktop at
+// the same time, with the ratio of the two, and how often the items told the
+// host to read their pictures and tooltips again. The host is a watcher of
+// the bench's own, or with --xfce4-panel a real xfce4-panel. A child burns 0-8 % of a core in random one-second steps meanwhile
 // (the same steps in every run), so the bars move as on a quiet desktop and
 // the figure does not follow the machine's own load.
 #include "Menubar/TrayBus.h"
@@ -13,6 +16,8 @@
 #include "Support/RunTask.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -24,9 +29,11 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -140,14 +147,116 @@ while True:
     load.waitForStarted(5000);
 }
 
+// The application folder measured: this build's, or another build's (to
+// compare before and after) named by VORN_TRAY_IDLE_APP.
+QString vornProgram()
+{
+    const QString other = qEnvironmentVariable("VORN_TRAY_IDLE_APP");
+    return (other.isEmpty() ? QStringLiteral(VORN_BUNDLE_DIR) : other) + QStringLiteral("/Contents/MacOS/vorn");
+}
+
 void pump(std::chrono::milliseconds span)
 {
     waitUntil([] { return false; }, span);
 }
 
+struct Weight {
+    double residentMB = 0;
+    double proportionalMB = 0;
+};
+
+Weight weightOf(qint64 pid)
+{
+    return {residentMB(pid), rollupMB(pid, "Pss")};
+}
+
+// Vorn beside the plain tray; the goal is on the ratio of the resident sizes.
+void printWeights(const char* moment, Weight vorn, Weight plain)
+{
+    std::printf("  %s: Vorn %.1f MB resident, %.1f MB proportional; plain Qt tray %.1f MB, %.1f MB; "
+                "ratio %.2f resident (goal 1.5), %.2f proportional\n",
+                moment, vorn.residentMB, vorn.proportionalMB, plain.residentMB, plain.proportionalMB,
+                vorn.residentMB / std::max(plain.residentMB, 0.1), vorn.proportionalMB / std::max(plain.proportionalMB, 0.1));
+}
+
+// A real xfce4-panel on the desktop's bus: its tray plugin is the watcher and
+// the host. In a process group of its own, ended with the bench.
+class XfcePanel {
+public:
+    XfcePanel(const TrayBus& bus)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), bus.display());
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+        m_process.setProcessEnvironment(env);
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+        m_process.setStandardErrorFile(QProcess::nullDevice());
+        m_process.setChildProcessModifier([] { ::setpgid(0, 0); });
+        m_process.start(QStringLiteral("xfce4-panel"), {QStringLiteral("--disable-wm-check")});
+        QDBusConnection probe = QDBusConnection::connectToBus(bus.address(), QStringLiteral("tray-idle-probe"));
+        m_ready = waitUntil([&] {
+            return probe.interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher")).value();
+        }, 30s);
+        QDBusConnection::disconnectFromBus(QStringLiteral("tray-idle-probe"));
+    }
+    ~XfcePanel()
+    {
+        if (m_process.processId() > 0)
+            ::kill(-pid_t(m_process.processId()), SIGTERM);
+        m_process.waitForFinished(5000);
+    }
+    bool ready() const { return m_ready; }
+
+private:
+    QProcess m_process;
+    bool m_ready = false;
+};
+
+int runTool(const QString& tool, const QStringList& arguments, const QProcessEnvironment& env, QString* output = nullptr)
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(tool, arguments);
+    if (!process.waitForFinished(60000))
+        return -1;
+    if (output)
+        *output = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    return process.exitCode();
+}
+
+// As a user does: the main window from a second start (the desktop entry's
+// link), every section in turn with the arrow key in the sidebar, then the
+// window's Close Window command. False when the window never showed.
+bool visitMainWindow(const QProcessEnvironment& env, qint64 pid)
+{
+    runTool(vornProgram(), {QStringLiteral("vornapp://main")}, env);
+    QString window;
+    if (!waitUntil([&] {
+            runTool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                QStringLiteral("--pid"), QString::number(pid)}, env, &window);
+            return !window.isEmpty();
+        }, 60s))
+        return false;
+    window = window.section(QLatin1Char('\n'), 0, 0);
+    runTool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}, env);
+    pump(2s);
+    for (int section = 0; section < 16; ++section) {
+        runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Down")}, env);
+        pump(2s);
+    }
+    runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+q")}, env);
+    QString shown;
+    return waitUntil([&] {
+        runTool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                            QStringLiteral("--pid"), QString::number(pid)}, env, &shown);
+        return shown.isEmpty();
+    }, 30s);
+}
+
 // One minute of the idling application with `switches` on; false when it could
 // not run or its processor time went over `cpuLimitPercent`.
-bool measure(const char* label, const QList<const char*>& switches, double cpuLimitPercent)
+bool measure(const char* label, const QList<const char*>& switches, double cpuLimitPercent, bool onXfce,
+             bool afterMainWindow)
 {
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
@@ -169,8 +278,11 @@ bool measure(const char* label, const QList<const char*>& switches, double cpuLi
             settings.setValue(QLatin1String(key), true);
     }
 
-    TrayBus bus;
-    if (!bus.ready()) {
+    TrayBus bus(onXfce ? TrayBus::Host::none : TrayBus::Host::registered);
+    std::optional<XfcePanel> panel;
+    if (onXfce)
+        panel.emplace(bus);
+    if (!bus.ready() || (panel && !panel->ready())) {
         std::fprintf(stderr, "Xvfb, dbus-daemon or the tray host did not come up\n");
         return false;
     }
@@ -186,12 +298,21 @@ bool measure(const char* label, const QList<const char*>& switches, double cpuLi
     vorn.setProcessEnvironment(env);
     vorn.setStandardOutputFile(QProcess::nullDevice());
     vorn.setStandardErrorFile(QProcess::nullDevice());
-    vorn.start(QStringLiteral(VORN_BUNDLE_DIR "/Contents/MacOS/vorn"), {});
+    vorn.start(vornProgram(), {});
     if (!vorn.waitForStarted(10000)) {
         std::fprintf(stderr, "vorn did not start\n");
         return false;
     }
     const qint64 pid = vorn.processId();
+    QProcess plain;
+    plain.setProcessEnvironment(env);
+    plain.setStandardOutputFile(QProcess::nullDevice());
+    plain.setStandardErrorFile(QProcess::nullDevice());
+    plain.start(QStringLiteral(VORN_PLAIN_TRAY), {});
+    if (!plain.waitForStarted(10000)) {
+        std::fprintf(stderr, "the plain tray did not start\n");
+        return false;
+    }
     QProcess load;
     startJitteringLoad(load);
     pump(10s);  // launch, server start, first polls and the visibility probe
@@ -199,12 +320,16 @@ bool measure(const char* label, const QList<const char*>& switches, double cpuLi
     const int toolTipsBefore = bus.toolTipReads();
     const double cpuBefore = cpuSeconds(pid);
     const QMap<QString, ThreadTime> threadsBefore = threadTimes(pid);
+    const double plainCpuBefore = cpuSeconds(plain.processId());
     double peakMB = 0;
     for (int second = 0; second < 60; ++second) {
         pump(1s);
         peakMB = std::max(peakMB, residentMB(pid));
     }
     const double cpu = cpuSeconds(pid) - cpuBefore;
+    const double plainCpu = cpuSeconds(plain.processId()) - plainCpuBefore;
+    const Weight idle = weightOf(pid);
+    const Weight plainIdle = weightOf(plain.processId());
     const QMap<QString, ThreadTime> threadsAfter = threadTimes(pid);
     double exact = 0;
     QStringList perThread;
@@ -217,7 +342,10 @@ bool measure(const char* label, const QList<const char*>& switches, double cpuLi
                          .arg(seconds * 1000, 0, 'f', 1)
                          .arg(it->wakeUps - before.wakeUps);
     }
-    std::printf("tray idle over 60 s, %s, no popover\n", label);
+    std::printf("tray idle over 60 s, %s, no popover, host %s\n", label,
+                onXfce ? "xfce4-panel" : "the bench's own watcher");
+    printWeights("beside a plain tray", idle, plainIdle);
+    std::printf("  plain Qt tray:   %.2f s in clock ticks over the minute\n", plainCpu);
     std::printf("  resident memory: %.1f MB now, %.1f MB at most (limit 45 MB); proportional %.1f MB, of it %.1f MB "
                 "anonymous\n",
                 residentMB(pid), peakMB, rollupMB(pid, "Pss"), rollupMB(pid, "Pss_Anon"));
@@ -225,10 +353,24 @@ bool measure(const char* label, const QList<const char*>& switches, double cpuLi
     std::printf("  processor time:  %.3f s, %.3f %% of one core (limit %.2f %%; %.2f s in clock ticks)\n", exact,
                 exact / 60 * 100, cpuLimitPercent, cpu);
     std::printf("  by thread:       %s\n", qPrintable(perThread.join(QStringLiteral("; "))));
-    std::printf("  tray host reads: %d NewIcon, %d NewToolTip (each read again by the host)\n",
-                bus.pictureReads() - picturesBefore, bus.toolTipReads() - toolTipsBefore);
+    if (!onXfce)
+        std::printf("  tray host reads: %d NewIcon, %d NewToolTip (each read again by the host)\n",
+                    bus.pictureReads() - picturesBefore, bus.toolTipReads() - toolTipsBefore);
     std::printf("  jittering load:  0-8 %% of a core in random 1 s steps, all the minute\n");
     std::fflush(stdout);
+    if (afterMainWindow) {
+        if (!visitMainWindow(env, pid)) {
+            std::fprintf(stderr, "the main window did not show or did not close\n");
+        } else {
+            pump(60s);
+            printWeights("a minute after the main window closed", weightOf(pid), weightOf(plain.processId()));
+            std::printf("  against idle:    %+.1f MB resident, %+.1f MB proportional\n",
+                        residentMB(pid) - idle.residentMB, rollupMB(pid, "Pss") - idle.proportionalMB);
+            std::fflush(stdout);
+        }
+    }
+    plain.kill();
+    plain.waitForFinished();
     load.kill();
     load.waitForFinished();
     ::kill(pid_t(pid), SIGTERM);
@@ -248,9 +390,11 @@ struct Case {
     const char* label;
     QList<const char*> switches;
     double cpuLimitPercent;
+    bool afterMainWindow = false;
 };
 
-// Every case, or only those named on the command line ("off", "live", "all").
+// Every case, or only those named on the command line ("off", "live", "all",
+// "closed"); with "--xfce4-panel" a real panel is the tray host.
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -261,11 +405,16 @@ int main(int argc, char** argv)
          {"showLiveActivityInMenuBar", "menubar.showAverageActivity", "menubar.showAlltimeActivity", "menubar.showCPU",
           "menubar.showGPU", "menubar.showMemory"},
          0.15},
+        {"closed", "every item, the main window shown and closed",
+         {"showLiveActivityInMenuBar", "menubar.showAverageActivity", "menubar.showAlltimeActivity", "menubar.showCPU",
+          "menubar.showGPU", "menubar.showMemory"},
+         0.15, true},
     };
-    const QStringList chosen = app.arguments().mid(1);
+    QStringList chosen = app.arguments().mid(1);
+    const bool onXfce = chosen.removeAll(QStringLiteral("--xfce4-panel")) > 0;
     bool ran = true;
     for (const Case& one : cases)
         if (chosen.isEmpty() || chosen.contains(QLatin1String(one.name)))
-            ran = measure(one.label, one.switches, one.cpuLimitPercent) && ran;
+            ran = measure(one.label, one.switches, one.cpuLimitPercent, onXfce, one.afterMainWindow) && ran;
     return ran ? 0 : 1;
 }

@@ -14,6 +14,7 @@
 #include "Server/PythonRuntime.h"
 #include "Server/ServerProcess.h"
 #include "Server/SignalHandlers.h"
+#include "Shared/IdleMemory.h"
 #include "Shared/Localized.h"
 #include "Shared/Log.h"
 #include "Shared/PendingActivation.h"
@@ -25,6 +26,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
+#include <QPixmapCache>
 #include <QSessionManager>
 #include <QTimer>
 #include <QWidget>
@@ -57,6 +59,9 @@ AppDelegate::AppDelegate(AppSeams seams, const AppServicesFactories& factories, 
     , m_dockPolicy(makeDockBackend())
     , m_exit([](int status) { QCoreApplication::exit(status); })
 {
+    m_closedWindowRelease.setSingleShot(true);
+    m_closedWindowRelease.setInterval(m_seams.closedWindowKept);
+    connect(&m_closedWindowRelease, &QTimer::timeout, this, &AppDelegate::releaseClosedMainWindow);
     QtDockPolicyBackend& backend = dockBackend();
     QPointer<AppDelegate> self = this;
     backend.userWindowBecameMain = [self] {
@@ -339,6 +344,7 @@ void AppDelegate::presentAppView()
     // as it was; show() alone would leave it minimised.
     if (m_mainWindow->isMinimized())
         m_mainWindow->setWindowState(m_mainWindow->windowState() & ~Qt::WindowMinimized);
+    m_closedWindowRelease.stop();
     m_mainWindow->show();
     m_mainWindow->raise();
     WindowActivation::activate(m_mainWindow);
@@ -374,8 +380,25 @@ void AppDelegate::makeMainWindowIfNeeded()
         m_mainWindow->addAction(closeWindow);
         dockBackend().setTaskbarWindow(m_mainWindow);
         WindowPlacement::follow(m_mainWindow, WindowPlacement::Start::centred);
+        if (auto* view = qobject_cast<AppView*>(m_mainWindow.data()))
+            connect(view, &AppView::closed, &m_closedWindowRelease, qOverload<>(&QTimer::start));
         qCInfo(lcApp).noquote() << "Vorn: main window opened";
     }
+}
+
+void AppDelegate::releaseClosedMainWindow()
+{
+    // Parked in the task bar, or back on screen meanwhile: still in use. A
+    // quit closes it too, and its screens still send what they hold.
+    if (!m_mainWindow || m_mainWindow->isVisible() || m_quitting)
+        return;
+    connect(m_mainWindow, &QObject::destroyed, this, [] {
+        // The pictures its screens drew are of no use to the tray.
+        QPixmapCache::clear();
+        IdleMemory::releaseSoon(IdleMemory::Extent::everyLibrary);
+    });
+    m_mainWindow->deleteLater();
+    qCInfo(lcApp).noquote() << "Vorn: closed main window released";
 }
 
 void AppDelegate::hideWindowsAndDropDockIcon()

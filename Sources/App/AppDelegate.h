@@ -13,6 +13,7 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <chrono>
@@ -121,6 +122,8 @@ private:
     QtDockPolicyBackend& dockBackend();
     // Creates the main window (not shown) the first time.
     void makeMainWindowIfNeeded();
+    // A main window that stays closed for the seams' time goes, and the memory it held with it.
+    void releaseClosedMainWindow();
     // With "showDockIcon" on, the end of launch leaves the main window
     // minimised in the task bar.
     void keepTaskbarEntryAfterLaunch();
@@ -138,6 +141,7 @@ private:
     std::unique_ptr<AppControlServer> m_controlServer;
     std::unique_ptr<WelcomeFlow> m_welcome;
     QPointer<QWidget> m_mainWindow;
+    QTimer m_closedWindowRelease;
     SingleInstance* m_singleInstance = nullptr;
     Exit m_exit;
     bool m_explicitQuitRequested = false;

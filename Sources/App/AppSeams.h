@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <chrono>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -54,6 +56,9 @@ struct AppSeams {
     std::function<std::unique_ptr<WelcomeFlow>(const WelcomeRequest& request)> makeWelcome;
     // The main window; the shell shows it and keeps it across hides.
     std::function<QWidget*(AppServices& services)> makeMainWindow;
+    // How long a main window the user closed is kept for a quick return;
+    // then it goes with its screens (their view models stay with the services).
+    std::chrono::milliseconds closedWindowKept = std::chrono::seconds(20);
 
     static AppSeams standard();
 };

@@ -13,6 +13,7 @@
 #include "Shared/Log.h"
 #include "Shared/PendingActivation.h"
 #include "Shared/VornError.h"
+#include "Updater/ReleaseCheckProcess.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -40,6 +41,11 @@ int main(int argc, char* argv[])
     if (arguments.size() == 2 && arguments.at(1) == QLatin1String("--version")) {
         std::printf("%s\n", VORN_VERSION);
         return 0;
+    }
+    // The release check asks the feed in a process of its own, without a window system.
+    if (const auto check = ReleaseCheckProcess::request(arguments)) {
+        const QCoreApplication application(argc, argv);
+        return ReleaseCheckProcess::run(*check);
     }
     // The updater's worker runs before, and instead of, anything of the application.
     try {

@@ -173,9 +173,10 @@ void AppView::selectSection(AppSection section)
 
 void AppView::closeEvent(QCloseEvent* event)
 {
-    if (LeaveGuard::letsGo(content->screen(), [this] { close(); }))
+    if (LeaveGuard::letsGo(content->screen(), [this] { close(); })) {
         QWidget::closeEvent(event);
-    else
+        emit closed();
+    } else
         event->ignore();
 }
 

@@ -34,6 +34,10 @@ public:
     // Runs `leave` now (true) unless the shown screen holds it back to ask; it may run it later.
     bool leaveScreenThen(const std::function<void()>& leave);
 
+signals:
+    // The user closed the window and its screen let it go: nothing it shows is held unsaved.
+    void closed();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

@@ -180,6 +180,7 @@ private:
     QTimer m_systemStatsTimer;
     bool m_systemStatsSubmenuOpen = false;
     bool m_systemCardsShown = false;
+    bool m_launchMemoryReleased = false;
     std::optional<std::chrono::steady_clock::time_point> m_lastSystemTickAt;
 
     QList<MenuEntry> m_menu;

@@ -2,6 +2,7 @@
 
 #include "Menubar/MenubarMetricPrefs.h"
 #include "Shared/CLocaleNumber.h"
+#include "Shared/IdleMemory.h"
 #include "Shared/Localized.h"
 #include "Theme/CountFormat.h"
 
@@ -130,6 +131,11 @@ void MenubarController::statsDidUpdate()
     const bool succeeded = poller && poller->lastTickWasSuccess();
     if (succeeded && poller->lastStatusSuccessAt() && m_server)
         m_server->recordAuxiliaryHealthSuccess(*poller->lastStatusSuccessAt());
+    // The first answered poll ends the launch's work: what only it needed goes back.
+    if (succeeded && !m_launchMemoryReleased) {
+        m_launchMemoryReleased = true;
+        IdleMemory::releaseSoon();
+    }
 
     m_metricsStore.update(MenubarMetricsStore::poll(poller), serverRunning());
     // Every other row follows its own change signal; most polls change no text.

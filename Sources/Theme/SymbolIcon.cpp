@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 
 #include <algorithm>
@@ -71,10 +72,10 @@ QString SymbolIcon::fileFor(const QString& symbol)
 
 QPixmap SymbolIcon::pixmap(const QString& symbol, qreal points, const QColor& color, qreal devicePixelRatio)
 {
-    static QHash<QString, QPixmap> cache;
-    const QString key = QStringLiteral("%1|%2|%3|%4").arg(symbol).arg(points).arg(color.name(QColor::HexArgb)).arg(devicePixelRatio);
-    if (const auto found = cache.constFind(key); found != cache.constEnd())
-        return *found;
+    // In the application's pixmap cache: bounded, and emptied when a closed window's pictures go.
+    const QString key = QStringLiteral("vorn.symbol|%1|%2|%3|%4").arg(symbol).arg(points).arg(color.name(QColor::HexArgb)).arg(devicePixelRatio);
+    if (QPixmap found; QPixmapCache::find(key, &found))
+        return found;
     const QString file = fileFor(symbol);
     if (file.isEmpty()) {
         qCWarning(lcUi) << "Vorn: no icon for the symbol" << symbol;
@@ -93,7 +94,7 @@ QPixmap SymbolIcon::pixmap(const QString& symbol, qreal points, const QColor& co
         painter.fillRect(result.rect(), color);
     }
     result.setDevicePixelRatio(devicePixelRatio);
-    cache.insert(key, result);
+    QPixmapCache::insert(key, result);
     return result;
 }
 

@@ -8,6 +8,7 @@
 #include "Shared/VornError.h"
 #include "Updater/AppUpdater.h"
 #include "Updater/AvailableRelease.h"
+#include "Updater/ReleaseCheckProcess.h"
 #include "Updater/ReleasesChecker.h"
 #include "Updater/ShortVersion.h"
 #include "Updater/UpdatePrefs.h"
@@ -48,7 +49,12 @@ UpdateCheckState idleNow()
 
 UpdateController::Options UpdateController::standardOptions()
 {
-    return {UpdatePrefs::defaultPath(), shortVersionString(), UpdateSite::running(), ReleasesChecker::releasesURL()};
+    const UpdateSite site = UpdateSite::running();
+    // Only the application itself knows the check mode; any other program (a test) asks in its own process.
+    const QString own = QCoreApplication::applicationFilePath();
+    const bool isApplication = QFileInfo(own).canonicalFilePath() == QFileInfo(site.executable()).canonicalFilePath();
+    return {UpdatePrefs::defaultPath(), shortVersionString(), site, ReleasesChecker::releasesURL(),
+            isApplication ? own : QString()};
 }
 
 UpdateController::UpdateController(Options options, QObject* parent)
@@ -57,6 +63,7 @@ UpdateController::UpdateController(Options options, QObject* parent)
     , m_currentVersion(std::move(options.currentVersion))
     , m_site(std::move(options.site))
     , m_feed(std::move(options.feed))
+    , m_checkProgram(std::move(options.checkProgram))
 {
     const UpdatePrefs prefs = UpdatePrefs::read(m_prefsPath);
     m_channel = prefs.channel;
@@ -230,7 +237,9 @@ QCoro::Task<> UpdateController::runCheck(bool userInitiated, quint64 generation)
 
     std::optional<AvailableRelease> release;
     try {
-        auto asking = ReleasesChecker::check(m_currentVersion, m_channel, m_session, m_feed);
+        auto asking = m_checkProgram.isEmpty()
+                          ? ReleasesChecker::check(m_currentVersion, m_channel, m_session, m_feed)
+                          : ReleaseCheckProcess::check(m_checkProgram, {m_currentVersion, m_channel, m_feed});
         release = co_await asking;
     } catch (const VornError& error) {
         if (!superseded())

@@ -28,6 +28,9 @@ public:
         QString currentVersion;  // the running application's short version
         UpdateSite site;
         QUrl feed;               // the releases list
+        // The application's executable, which asks the feed in a short-lived
+        // process of its own (so this one never loads TLS); empty asks it here.
+        QString checkProgram = {};
     };
 
     // The running application's: its preferences file, version, folder and feed.
@@ -94,6 +97,7 @@ private:
     std::optional<std::pair<QString, QString>> m_archiveRefusal;  // version, reason
     UpdateSite m_site;
     QUrl m_feed;
+    QString m_checkProgram;
     QNetworkAccessManager m_session;
 
     UpdateCheckState m_state;

@@ -5,6 +5,7 @@
 #include "AppView/AppView.h"
 
 #include <QAction>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -166,6 +167,38 @@ INSTANTIATE_TEST_SUITE_P(
                       TaskbarRow {"refused_quit_on", true, CloseBy::refusedQuit, true},
                       TaskbarRow {"refused_quit_off", false, CloseBy::refusedQuit, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A main window the user closed and left closed goes, with its screens, once
+// the seams' time is up; the tray's "open" then makes a new one.
+class ReleasedWindowRows : public ::testing::TestWithParam<CloseBy> {};
+
+TEST_P(ReleasedWindowRows, AMainWindowLeftClosedIsReleasedAndOpensAgainAsANewOne)
+{
+    TempHome home;
+    AppSeams seams = AppSeams::standard();
+    seams.closedWindowKept = 200ms;
+    AppDelegate delegate(seams);
+    delegate.applicationWillFinishLaunching();
+    QCoreApplication::processEvents();
+    delegate.presentAppView();
+    QCoreApplication::processEvents();
+    const QPointer<QWidget> window = delegate.mainWindow();
+    ASSERT_TRUE(window && window->isVisible());
+
+    closeMainWindow(delegate, GetParam());
+    EXPECT_TRUE(waitUntil([&] { return window.isNull(); })) << "the closed window is kept";
+    EXPECT_EQ(delegate.mainWindow(), nullptr);
+
+    delegate.presentAppView();
+    ASSERT_NE(delegate.mainWindow(), nullptr);
+    EXPECT_TRUE(delegate.mainWindow()->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Closes, ReleasedWindowRows,
+                         ::testing::Values(CloseBy::closeButton, CloseBy::closeWindowCommand),
+                         [](const auto& info) {
+                             return std::string(info.param == CloseBy::closeButton ? "close_button" : "close_window_command");
+                         });
 
 TEST(AppDelegate, TurningShowInTaskbarOffHidesTheParkedWindowAndOnAgainParksIt)
 {

@@ -81,6 +81,27 @@ TEST(AppShellProcess, LaunchesWithoutAWindowAndAnswersEveryControlCommand)
     EXPECT_EQ(vorn.exitAfter(SIGTERM), 143);
 }
 
+// The release check at launch asks the feed from a process of its own: the
+// application that stays, idling in the tray, never maps the TLS stack.
+TEST(AppShellProcess, TheLaunchUpdateCheckLeavesNoTLSInTheApplication)
+{
+    ShellHome home;
+    Vorn vorn;
+    ASSERT_GT(vorn.runningServer(), 0) << vorn.log().toStdString();
+    const auto tlsMapped = [&] {
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(vorn.process.processId()));
+        if (!maps.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray mapped = maps.readAll();
+        return mapped.contains("libssl") || mapped.contains("libcrypto") || mapped.contains("opensslbackend");
+    };
+    // This machine reaches no feed, so the check ends with its failure line.
+    EXPECT_TRUE(waitUntil([&] { return vorn.log().contains(QStringLiteral("update check failed")) || tlsMapped(); }, 60s))
+        << vorn.log().toStdString();
+    EXPECT_FALSE(tlsMapped()) << "the application mapped OpenSSL";
+    EXPECT_EQ(vorn.exitAfter(SIGTERM), 143);
+}
+
 TEST(AppShellProcess, ASecondStartOpensTheMainWindowOfTheFirstAndEnds)
 {
     ShellHome home;

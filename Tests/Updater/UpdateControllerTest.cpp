@@ -411,6 +411,25 @@ TEST_F(UpdateControllerTest, theRecordOfAVersionThatDidNotStartEndsWhenThatVersi
 
 // A check that reaches no feed says so of the update server, while the same
 // failure of a request to Vorn's own server keeps its words.
+// The application asks the feed from a process of its own: the check's outcome is the same.
+TEST_F(UpdateControllerTest, aCheckAskedFromTheApplicationsOwnProcessOffersTheRelease)
+{
+    publish(QStringLiteral("2.0.0"));
+    QUrl feed = server.url(QStringLiteral("/repos/vorn-app/published/releases"));
+    feed.setQuery(QStringLiteral("per_page=20"));
+    UpdateController updates(UpdateController::Options {prefsPath, QStringLiteral("1.0.0"), site, feed,
+                                                        QStringLiteral(VORN_BUNDLE_DIR "/Contents/MacOS/vorn")});
+    updates.presentUpdateConfirmation = [this] { ++presented; };
+
+    updates.checkForUpdates();
+    ASSERT_TRUE(waitUntil([&] { return updates.confirmationUpdate() || updates.lastError(); }));
+    EXPECT_EQ(updates.state().kind, Kind::available) << updates.lastError().value_or(QString()).toStdString();
+    ASSERT_TRUE(updates.confirmationUpdate());
+    EXPECT_EQ(updates.confirmationUpdate()->version, QStringLiteral("2.0.0"));
+    EXPECT_TRUE(updates.confirmationUpdate()->dmgURL);
+    EXPECT_EQ(presented, 1);
+}
+
 TEST_F(UpdateControllerTest, aCheckThatReachesNoFeedNamesTheUpdateServer)
 {
     QUrl feed(QStringLiteral("http://127.0.0.1:%1/repos/vorn-app/vorn/releases").arg(freeLoopbackPort()));
