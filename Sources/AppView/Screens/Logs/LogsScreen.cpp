@@ -366,6 +366,9 @@ void LogsScreen::showRawText()
     rawEdgeKey = edgeKey;
     const bool follow = vm->autoScroll();
     const bool keepPlace = !follow && sameEdge;
+    // A rebuild of this very text goes on, unless the edge to end at changed.
+    if (rawBuild && rawBuild->revision == vm->rawRevision() && sameEdge)
+        return;
     if (!rawBuild && vm->rawRevision() == rawShownRevision) {
         if (!sameEdge)
             scrollRawToEdge(follow);

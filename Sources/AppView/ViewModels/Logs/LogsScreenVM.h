@@ -61,8 +61,8 @@ public:
     // How `rows` and the lines of `rawText` came from the ones before the
     // last logChanged, so views change only what changed. `rawTailStart` is
     // where the raw lines after the kept ones begin (-1: none follow them);
-    // `rawRevision` counts the
-    // changes of rawText, so a view can tell a change it missed.
+    // `rawRevision` counts the changes of rawText, so a view can tell a
+    // change it missed.
     const LogSlide& rowsSlide() const { return m_rowsSlide; }
     const LogSlide& rawSlide() const { return m_rawSlide; }
     qsizetype rawTailStart() const { return m_rawTailStart; }
