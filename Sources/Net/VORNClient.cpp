@@ -8,6 +8,7 @@
 #include "Server/PortListenerTrust.h"
 #include "Shared/Utf8Text.h"
 
+#include <QCoroFuture>
 #include <QCoroNetworkReply>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -16,6 +17,10 @@
 #include <QScopedPointer>
 #include <QStringList>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <exception>
+#include <utility>
 
 namespace {
 
@@ -162,7 +167,22 @@ QCoro::Task<QJsonValue> VORNClient::send(Exchange exchange, bool isRetry)
 {
     auto sending = sendForBody(std::move(exchange), isRetry);
     const QByteArray body = co_await std::move(sending);
-    co_return RecordCoder::parse(body);
+    // A large body (a log tail of megabytes) takes the main thread tens of
+    // milliseconds to parse: a worker parses it, so the UI keeps answering.
+    constexpr qsizetype parsedAsideFrom = 256 * 1024;
+    if (body.size() < parsedAsideFrom)
+        co_return RecordCoder::parse(body);
+    auto parsing = QtConcurrent::run([body]() -> std::pair<QJsonValue, std::exception_ptr> {
+        try {
+            return {RecordCoder::parse(body), nullptr};
+        } catch (...) {
+            return {QJsonValue(), std::current_exception()};
+        }
+    });
+    const auto [value, error] = co_await parsing;
+    if (error)
+        std::rethrow_exception(error);
+    co_return value;
 }
 
 QCoro::Task<QByteArray> VORNClient::sendForBody(Exchange exchange, bool isRetry)

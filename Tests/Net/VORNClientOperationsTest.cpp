@@ -335,6 +335,16 @@ TEST_F(VORNClientOperations, LogsAndCaches)
     EXPECT_EQ(vornDescription(failureOf(harness.client.getLogs(2, QStringLiteral("../settings.json")))),
               "HTTP 404: {\"detail\": \"Log file not found: ../settings.json\"}");
 
+    // A tail of megabytes reads back whole, as a short one does.
+    QStringList lines;
+    for (int line = 0; line < 20000; ++line)
+        lines << QStringLiteral("2024-03-01 10:00:00,000 - vorn.http - INFO - \"GET /v1/models\" 200 3ms request %1").arg(line);
+    TestFiles::writeText(harness.file(QStringLiteral("logs/large.log")), (lines.join(u'\n') + u'\n').toUtf8());
+    const LogsDTO large = runTask(harness.client.getLogs(20000, QStringLiteral("large.log")));
+    EXPECT_GT(large.logs.size(), 1000000);
+    EXPECT_EQ(large.logs, lines.join(u'\n'));
+    EXPECT_EQ(large.totalLines, 20000);
+
     harness.recordCompletion(QStringLiteral("m"), 10, 2);  // the server writes a cache block
     harness.recordCompletion(QStringLiteral("m"), 10, 2);
     EXPECT_EQ(runTask(harness.client.clearSsdCache()).totalDeleted, 2);

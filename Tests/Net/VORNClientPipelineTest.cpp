@@ -155,6 +155,8 @@ TEST(VORNClientPipeline, EveryFailureReachesTheUserAsText)
          QStringLiteral("The server's reply could not be read ("), VORNErrorCategory::parsing},
         {"empty 200", {{"status", 200}, {"text", ""}}, QStringLiteral("The server's reply could not be read ("),
          VORNErrorCategory::parsing},
+        {"not JSON, and large", {{"status", 200}, {"text", QString(400 * 1024, u'x')}},
+         QStringLiteral("The server's reply could not be read ("), VORNErrorCategory::parsing},
         {"required field missing", {{"status", 200}, {"body", QJsonObject{{"items", QJsonArray()}}}},
          QStringLiteral("The server's reply could not be read (models: missing required value)"),
          VORNErrorCategory::parsing},

@@ -655,6 +655,27 @@ void applyTail(LogsScreenVM& vm, const QStringList& log, int lines)
     vm.apply(log.mid(std::max<qsizetype>(0, log.size() - lines)).join(u'\n') + u'\n', log.size());
 }
 
+// A Logs screen shown at the main window's width, in a view, at a level,
+// following the log or not.
+struct ShownLogs {
+    ShownLogs(LogViewMode mode, LogLevel level, bool follow)
+        : screen(*app.services)
+        , vm(screen.viewModel())
+        , pane(screen.rawPane())
+    {
+        vm.setViewMode(mode);
+        vm.setMinLevel(level);
+        vm.setAutoScroll(follow);
+        screen.resize(920, 600);
+        screen.show();
+    }
+
+    AppViewFixture app;
+    LogsScreen screen;
+    LogsScreenVM& vm;
+    QPlainTextEdit* pane;
+};
+
 }
 
 // A tail that starts inside repeated lines still keeps the line the reader
@@ -664,16 +685,11 @@ TEST(LogsScreen, TheRawPaneHoldsStillInALogThatRepeatsItself)
 {
     for (LogLevel level : {LogLevel::trace, LogLevel::error}) {
         SCOPED_TRACE(LogLevels::rawValue(level).toStdString());
-        AppViewFixture app;
-        LogsScreen screen(*app.services);
-        LogsScreenVM& vm = screen.viewModel();
-        QPlainTextEdit* pane = screen.rawPane();
+        ShownLogs shown(LogViewMode::raw, level, false);
+        LogsScreen& screen = shown.screen;
+        LogsScreenVM& vm = shown.vm;
+        QPlainTextEdit* pane = shown.pane;
         QScrollBar* bar = pane->verticalScrollBar();
-        vm.setViewMode(LogViewMode::raw);
-        vm.setMinLevel(level);
-        vm.setAutoScroll(false);
-        screen.resize(920, 600);
-        screen.show();
         const auto topLine = [pane] { return pane->cursorForPosition(QPoint(0, 0)).block().text(); };
         const auto scrollToLineOf = [&](const QString& text) {
             const QTextBlock block = pane->document()->find(text).block();
@@ -861,5 +877,174 @@ TEST(LogsScreen, TheMemoryFiguresShowAtTheWindowsFixedWidth)
             Appearance dark(Appearance::Scheme::dark, false);
             renderScreen(screen, QSize(c.width, 600), QStringLiteral("logs-memory-chips-in-window-width-dark"));
         }
+    }
+}
+
+namespace {
+
+QString entry(int line, const char* level, const QString& message)
+{
+    return QStringLiteral("2024-03-01 10:%1:%2,000 - vorn.engine - %3 - %4")
+        .arg(line / 60 % 60, 2, 10, QChar(u'0')).arg(line % 60, 2, 10, QChar(u'0'))
+        .arg(QLatin1String(level), message);
+}
+
+// A log of requests with a debug line now and then.
+QStringList requestLog(int lines)
+{
+    QStringList log;
+    for (int line = 0; line < lines; ++line)
+        log << entry(line, line % 7 == 3 ? "DEBUG" : "INFO", QStringLiteral("request %1").arg(line));
+    return log;
+}
+
+// How the server's log changes between two polls, and whether the shown rows can slide.
+struct Poll {
+    const char* what;
+    std::function<void(QStringList&)> change;
+    bool slides;
+};
+
+const QList<Poll>& polls()
+{
+    static const QList<Poll> list{
+        {"new lines: as many leave the tail at the top", [](QStringList& log) { log << requestLog(log.size() + 5).mid(log.size()); }, true},
+        {"a warning", [](QStringList& log) { log << entry(log.size(), "WARNING", QStringLiteral("Slow prefill")); }, true},
+        {"the same warning again: it folds into the last row", [](QStringList& log) { log << entry(log.size(), "WARNING", QStringLiteral("Slow prefill")); }, true},
+        {"a continuation line of the last entry", [](QStringList& log) { log << QStringLiteral("  while prefilling"); }, true},
+        {"nothing new", [](QStringList&) {}, true},
+        {"a rotated file: the numbering starts again", [](QStringList& log) { log = requestLog(150); log.replaceInStrings(QStringLiteral("request"), QStringLiteral("rotated")); }, false},
+    };
+    return list;
+}
+
+}
+
+// A poll whose tail shares rows with the one shown changes only the rows that
+// left at the top and the rows after the ones kept: the rows the view holds on
+// to (its current row, the row under the pointer) stay on their entries, and
+// the model is reset only when nothing could be kept.
+TEST(LogsScreen, APollKeepsTheTablesRowsThatStayAndChangesOnlyTheRest)
+{
+    for (LogLevel level : {LogLevel::trace, LogLevel::info}) {
+        SCOPED_TRACE(LogLevels::rawValue(level).toStdString());
+        ShownLogs shown(LogViewMode::table, level, true);
+        LogsScreenVM& vm = shown.vm;
+        QAbstractItemModel* model = shown.screen.table()->model();
+        QStringList log = requestLog(300);
+        applyTail(vm, log, 200);
+        settle();
+        int resets = 0;
+        QObject::connect(model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+        for (const Poll& poll : polls()) {
+            SCOPED_TRACE(poll.what);
+            const QPersistentModelIndex held = model->index(model->rowCount() / 2, 0);
+            const qint64 heldID = held.data(Qt::UserRole).toLongLong();
+            poll.change(log);
+            resets = 0;
+            applyTail(vm, log, 200);
+            settle();
+            ASSERT_EQ(model->rowCount(), vm.rows().size());
+            for (int row = 0; row < model->rowCount(); ++row) {
+                ASSERT_EQ(model->index(row, 0).data(Qt::UserRole).toLongLong(), vm.rows()[row].id()) << "row " << row;
+                ASSERT_EQ(model->index(row, 0).data().toString(), vm.rows()[row].record.firstLine().toString());
+            }
+            EXPECT_EQ(resets, poll.slides ? 0 : 1);
+            if (poll.slides) {
+                ASSERT_TRUE(held.isValid()) << "a row that stayed was dropped";
+                EXPECT_EQ(held.data(Qt::UserRole).toLongLong(), heldID);
+            }
+            const QScrollBar* bar = shown.screen.table()->verticalScrollBar();
+            EXPECT_EQ(bar->value(), bar->maximum()) << "following, the list shows the end";
+        }
+        // A warning folded three times shows its count.
+        applyTail(vm, requestLog(10) << entry(10, "WARNING", QStringLiteral("Slow")) << entry(11, "WARNING", QStringLiteral("Slow")), 200);
+        applyTail(vm, requestLog(10) << entry(10, "WARNING", QStringLiteral("Slow")) << entry(11, "WARNING", QStringLiteral("Slow"))
+                          << entry(12, "WARNING", QStringLiteral("Slow")), 200);
+        EXPECT_EQ(vm.rows().last().times.size(), 3);
+        EXPECT_EQ(model->rowCount(), vm.rows().size());
+        // A new level builds the list anew.
+        resets = 0;
+        vm.setMinLevel(LogLevel::warning);
+        EXPECT_EQ(resets, 1);
+        EXPECT_EQ(model->rowCount(), 1);
+    }
+}
+
+// While following, a poll appends to the raw pane rather than replacing its
+// text: what the user has selected stays selected on its line, and the pane
+// shows the end; not following, the line at the top edge stays there.
+TEST(LogsScreen, APollSlidesTheRawPaneUnderTheReadersSelection)
+{
+    for (const bool follow : {true, false}) {
+        for (LogLevel level : {LogLevel::trace, LogLevel::info}) {
+            SCOPED_TRACE(std::string(follow ? "following " : "not following ") + LogLevels::rawValue(level).toStdString());
+            ShownLogs shown(LogViewMode::raw, level, follow);
+            LogsScreenVM& vm = shown.vm;
+            QPlainTextEdit* pane = shown.pane;
+            QScrollBar* bar = pane->verticalScrollBar();
+            QStringList log = requestLog(300);
+            applyTail(vm, log, 200);
+            settle();
+            const QTextCursor found = pane->document()->find(QStringLiteral("request 250"));
+            ASSERT_FALSE(found.isNull());
+            pane->setTextCursor(found);
+            const QString selectedLine = found.block().text();
+            if (!follow) {
+                bar->setValue(bar->maximum() / 2);
+                settle();
+            }
+            const QString reading = pane->cursorForPosition(QPoint(0, 0)).block().text();
+            for (const Poll& poll : polls()) {
+                if (!poll.slides)
+                    break;
+                SCOPED_TRACE(poll.what);
+                poll.change(log);
+                applyTail(vm, log, 200);
+                settle();
+                ASSERT_EQ(pane->toPlainText(), vm.rawText());
+                EXPECT_EQ(pane->textCursor().selectedText().toStdString(), "request 250");
+                EXPECT_EQ(pane->textCursor().block().text().toStdString(), selectedLine.toStdString());
+                if (follow)
+                    EXPECT_EQ(bar->value(), bar->maximum());
+                else
+                    EXPECT_EQ(pane->cursorForPosition(QPoint(0, 0)).block().text().toStdString(), reading.toStdString());
+            }
+            // A tail ending in a line feed slides as well.
+            vm.apply(log.mid(log.size() - 200).join(u'\n') + u'\n', log.size());
+            settle();
+            EXPECT_EQ(pane->toPlainText(), vm.rawText());
+            log << entry(log.size(), "INFO", QStringLiteral("last"));
+            vm.apply(log.mid(log.size() - 200).join(u'\n') + u'\n', log.size());
+            settle();
+            EXPECT_EQ(pane->toPlainText(), vm.rawText());
+            EXPECT_EQ(pane->textCursor().selectedText().toStdString(), "request 250");
+        }
+    }
+}
+
+// A new level over a long log rebuilds the raw pane a slice at a time, with
+// the event loop served between slices, and ends on the whole text at the
+// edge the level change moves to.
+TEST(LogsScreen, ANewLevelRebuildsALongRawPaneInSlicesBetweenEvents)
+{
+    for (const bool follow : {true, false}) {
+        SCOPED_TRACE(follow ? "following" : "not following");
+        ShownLogs shown(LogViewMode::raw, LogLevel::trace, follow);
+        LogsScreenVM& vm = shown.vm;
+        QPlainTextEdit* pane = shown.pane;
+        applyTail(vm, requestLog(20000), 20000);
+        ASSERT_TRUE(waitUntil([&] { return pane->document()->blockCount() == 20001; }));
+        settle();
+        vm.setMinLevel(LogLevel::info);
+        std::optional<int> blocksWhenAnswered;
+        QTimer::singleShot(0, &shown.screen, [&] { blocksWhenAnswered = pane->document()->blockCount(); });
+        const int whole = int(vm.rawText().count(u'\n')) + 1;
+        ASSERT_TRUE(waitUntil([&] { return blocksWhenAnswered && pane->document()->blockCount() == whole; }));
+        EXPECT_LT(*blocksWhenAnswered, whole) << "the pane was rebuilt in one go";
+        settle();
+        EXPECT_EQ(pane->toPlainText(), vm.rawText());
+        const QScrollBar* bar = pane->verticalScrollBar();
+        EXPECT_EQ(bar->value(), follow ? bar->maximum() : 0);
     }
 }

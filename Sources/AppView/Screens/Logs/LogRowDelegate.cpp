@@ -193,6 +193,8 @@ QSize LogRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& i
 {
     const auto* view = qobject_cast<const QAbstractItemView*>(parent());
     const int width = view ? view->viewport()->width() : 0;
+    if (!model.hasMemoryFigures(index.row()))
+        return {0, rowHeight};
     return {0, rowHeightFor(model.rowAt(index.row()), width)};
 }
 

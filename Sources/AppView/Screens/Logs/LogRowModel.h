@@ -6,8 +6,10 @@
 
 class LogsScreenVM;
 
-// The view model's table rows as a list model for the log table; reset on
-// every refresh so the view draws only the rows on screen.
+// The view model's table rows as a list model for the log table. A poll that
+// slides the log's tail removes the rows that left at the top and replaces
+// only the rows after the ones kept, so the view lays out and draws what
+// changed; a new level or file resets it.
 class LogRowModel : public QAbstractListModel {
     Q_OBJECT
 
@@ -21,7 +23,19 @@ public:
     bool isSelected(int row) const;
     // The row showing `id`, or -1.
     int rowOf(qint64 id) const;
+    // Whether the row's first line is a memory-guard message with figures.
+    // Every layout asks it of every row, so each row works it out once.
+    bool hasMemoryFigures(int row) const;
 
 private:
+    void follow();
+    void take(const QList<LogRow>& next, qsizetype kept);
+
     LogsScreenVM& vm;
+    // The rows shown are `count` rows of `shown` from `first`: rows leave at
+    // the top without copying the others.
+    QList<LogRow> shown;
+    qsizetype first = 0;
+    qsizetype count = 0;
+    mutable QList<qint8> figures;  // hasMemoryFigures of each item of `shown`; -1 not known yet
 };

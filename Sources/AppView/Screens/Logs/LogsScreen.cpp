@@ -149,14 +149,21 @@ LogsScreen::LogsScreen(AppServices& services, QWidget* parent)
         const qint64 id = rowModel->rowAt(index.row()).id();
         vm->setSelectedRowID(vm->selectedRowID() == id ? std::nullopt : std::optional(id));
     });
-    connect(rowModel, &QAbstractItemModel::modelAboutToBeReset, this, [this] { tableMovePending = true; });
+    // While rows change the view's rows and the view model's differ.
+    const auto rowsChanging = [this] { tableMovePending = true; };
+    connect(rowModel, &QAbstractItemModel::modelAboutToBeReset, this, rowsChanging);
+    connect(rowModel, &QAbstractItemModel::rowsAboutToBeRemoved, this, rowsChanging);
+    connect(rowModel, &QAbstractItemModel::rowsAboutToBeInserted, this, rowsChanging);
     connect(tableView->verticalScrollBar(), &QScrollBar::valueChanged, this, &LogsScreen::rememberTopRow);
     // While following, the end stays in view as the list is laid out and changes size.
     connect(tableView->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
         if (tableAtEnd && vm->autoScroll() && !tableMovePending)
             tableView->scrollToBottom();
     });
-    connect(&VORNThemeBinder::instance(), &VORNThemeBinder::themeChanged, this, &LogsScreen::showLog);
+    connect(&VORNThemeBinder::instance(), &VORNThemeBinder::themeChanged, this, [this] {
+        stylePanes();
+        showLog();
+    });
     connect(vm, &LogsScreenVM::selectedRowIDChanged, this, &LogsScreen::showDetail);
     connect(vm, &LogsScreenVM::selectedRowIDChanged, tableView->viewport(), qOverload<>(&QWidget::update));
     connect(handle, &LogSplitHandle::heightChanged, this, &LogsScreen::sizeDetail);
@@ -216,6 +223,7 @@ QWidget* LogsScreen::makeRawPage()
 {
     rawView = new QPlainTextEdit;
     rawView->setReadOnly(true);
+    rawView->setUndoRedoEnabled(false);
     rawView->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     rawView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     rawView->setFont(themeFont(12, QFont::Normal, true));
@@ -307,6 +315,14 @@ QWidget* LogsScreen::makeControls()
     return group;
 }
 
+// Only when the theme changes: a style sheet set again costs every poll a
+// restyle of the views.
+void LogsScreen::stylePanes()
+{
+    styleInPane(tableView);
+    styleInPane(rawView);
+}
+
 void LogsScreen::showLog()
 {
     subtitle->setText(vm->subtitle());
@@ -316,8 +332,6 @@ void LogsScreen::showLog()
     panes->setCurrentIndex(raw ? 1 : 0);
     if (!raw && rawFind->isVisible())
         rawFind->close();
-    styleInPane(tableView);
-    styleInPane(rawView);
     showEmptyStates();
     showRawText();
     showDetail();
@@ -337,49 +351,122 @@ void LogsScreen::showEmptyStates()
     rawEmpty->setVisible(vm->rawText().isEmpty() && !vm->isLoading());
 }
 
-// The text is replaced only when it differs. New text lands at the end while
-// following; a new level (the edge key) starts at the end or at the top.
-// Otherwise the reader keeps their place: the tail slides as the log grows, so
-// the line at the top edge and the find selection follow their lines in the
-// file. Lines are told apart by their number in the file, not their text: a
-// log repeats itself.
+// A poll that slides the tail edits the pane: the lines that left the top
+// are removed and the new ones appended, so the pane lays out only what
+// changed. New text lands at the end while following; a new level (the edge
+// key) starts at the end or at the top. Otherwise the reader keeps their
+// place: the tail slides as the log grows, so the line at the top edge and the
+// find selection follow their lines in the file. Lines are told apart by their
+// number in the file, not their text: a log repeats itself. Text the pane
+// cannot slide to (a new level or file) is rebuilt in slices.
 void LogsScreen::showRawText()
 {
     const QString edgeKey = LogLevels::rawValue(vm->minLevel());
     const bool sameEdge = edgeKey == rawEdgeKey;
     rawEdgeKey = edgeKey;
     const bool follow = vm->autoScroll();
-    std::optional<bool> toEnd;
-    if (rawView->toPlainText() == vm->rawText()) {
-        rawShownLines = vm->rawLineNumbers();
-        if (!sameEdge)
-            toEnd = follow;
-    } else if (!follow && sameEdge) {
-        const RawPlace place = rawPlace();
-        rawView->setPlainText(vm->rawText());
-        rawShownLines = vm->rawLineNumbers();
-        restoreRawPlace(place);
-    } else {
-        rawView->setPlainText(vm->rawText());
-        rawShownLines = vm->rawLineNumbers();
-        toEnd = follow;
-    }
-    if (!toEnd)
+    const bool keepPlace = !follow && sameEdge;
+    // A rebuild of this very text goes on, unless the edge to end at changed.
+    if (rawBuild && rawBuild->revision == vm->rawRevision() && sameEdge)
         return;
+    if (!rawBuild && vm->rawRevision() == rawShownRevision) {
+        if (!sameEdge)
+            scrollRawToEdge(follow);
+        return;
+    }
+    if (rawBuild || vm->rawRevision() != rawShownRevision + 1 || vm->rawSlide().rebuilt) {
+        rebuildRawText(keepPlace, keepPlace ? std::nullopt : std::optional(follow));
+        return;
+    }
+    const std::optional<RawPlace> place = keepPlace ? std::optional(rawPlace()) : std::nullopt;
+    slideRawText();
+    rawShownLines = vm->rawLineNumbers();
+    rawShownRevision = vm->rawRevision();
+    if (place)
+        restoreRawPlace(*place);
+    else if (follow)
+        scrollRawToEdge(true);
+}
+
+void LogsScreen::slideRawText()
+{
+    const LogSlide& slide = vm->rawSlide();
+    QTextDocument* document = rawView->document();
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    if (slide.droppedAtTop > 0) {
+        cursor.setPosition(document->findBlockByNumber(int(slide.droppedAtTop)).position(), QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+    const QTextBlock lastKept = document->findBlockByNumber(int(slide.kept - 1));
+    cursor.setPosition(lastKept.position() + lastKept.length() - 1);
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    if (vm->rawTailStart() >= 0)
+        cursor.insertText(u'\n' + QStringView(vm->rawText()).mid(vm->rawTailStart()).toString());
+    cursor.endEditBlock();
+}
+
+// A rebuild under way when the text changes again starts over, keeping the
+// place it was to restore.
+void LogsScreen::rebuildRawText(bool keepPlace, std::optional<bool> toEnd)
+{
+    std::optional<RawPlace> place;
+    if (keepPlace)
+        place = rawBuild ? rawBuild->place : std::optional(rawPlace());
+    rawBuild = RawBuild{vm->rawRevision(), 0, place, place ? std::nullopt : toEnd};
+    rawView->setPlainText(QString());
+    rawShownLines = vm->rawLineNumbers();
+    appendRawSlice();
+}
+
+// About as many lines as the pane takes in well within a frame.
+void LogsScreen::appendRawSlice()
+{
+    constexpr int sliceLines = 2000;
+    if (!rawBuild)
+        return;
+    const QString& text = vm->rawText();
+    qsizetype end = rawBuild->offset;
+    for (int line = 0; line < sliceLines && end < text.size(); ++line) {
+        const qsizetype feed = text.indexOf(u'\n', end);
+        end = feed < 0 ? text.size() : feed + 1;
+    }
+    if (end > rawBuild->offset) {
+        QTextCursor cursor(rawView->document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(QStringView(text).mid(rawBuild->offset, end - rawBuild->offset).toString());
+    }
+    rawBuild->offset = end;
+    if (end < text.size()) {
+        const quint64 revision = rawBuild->revision;
+        QTimer::singleShot(0, this, [this, revision] {
+            if (rawBuild && rawBuild->revision == revision)
+                appendRawSlice();
+        });
+        return;
+    }
+    const RawBuild done = *rawBuild;
+    rawBuild.reset();
+    rawShownRevision = done.revision;
+    if (done.place)
+        restoreRawPlace(*done.place);
+    else if (done.toEnd)
+        scrollRawToEdge(*done.toEnd);
+}
+
+void LogsScreen::scrollRawToEdge(bool end)
+{
     QPointer<QPlainTextEdit> view = rawView;
-    const bool end = *toEnd;
     QTimer::singleShot(0, this, [view, end] {
         if (view)
             view->verticalScrollBar()->setValue(end ? view->verticalScrollBar()->maximum() : 0);
     });
 }
 
-// A final empty line, which no record holds, follows the last numbered one.
 qint64 LogsScreen::fileLineOf(int block) const
 {
-    if (block < rawShownLines.size())
-        return rawShownLines[block];
-    return (rawShownLines.isEmpty() ? -1 : rawShownLines.last()) + 1 + (block - rawShownLines.size());
+    return LogsScreenVM::rawFileLine(rawShownLines, block);
 }
 
 int LogsScreen::blockOf(qint64 fileLine, bool orNext) const
@@ -447,7 +534,12 @@ void LogsScreen::restoreRawPlace(const RawPlace& place)
         // a line inside it can be scrolled to.
         if (block.isValid())
             view->document()->documentLayout()->blockBoundingRect(block);
-        view->verticalScrollBar()->setValue(block.isValid() ? block.firstLineNumber() + lineInBlock : 0);
+        // After lines left above it, the pane may still hold its old top
+        // block and line by number, and skips a move that names the same
+        // ones: coming from the top it takes them anew.
+        QScrollBar* bar = view->verticalScrollBar();
+        bar->setValue(0);
+        bar->setValue(block.isValid() ? block.firstLineNumber() + lineInBlock : 0);
     });
 }
 

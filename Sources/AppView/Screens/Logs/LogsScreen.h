@@ -52,10 +52,15 @@ private:
     QWidget* makeRawPage();
     QWidget* makeControls();
     QWidget* makeHeaderActions();
+    void stylePanes();
     void showLog();
     void showError();
     void showEmptyStates();
     void showRawText();
+    void slideRawText();
+    void rebuildRawText(bool keepPlace, std::optional<bool> toEnd);
+    void appendRawSlice();
+    void scrollRawToEdge(bool end);
     // A spot of the raw text: a line of the log file and a column in it.
     struct RawSpot {
         qint64 fileLine = 0;
@@ -97,6 +102,15 @@ private:
     QLabel* rawEmpty = nullptr;
     QString rawEdgeKey;
     QList<qint64> rawShownLines;  // the file line of each block of the raw pane
+    quint64 rawShownRevision = 0;  // the view model's raw text the pane shows
+    // A rebuild of the raw text in slices, under way while `rawBuild` is set.
+    struct RawBuild {
+        quint64 revision = 0;
+        qsizetype offset = 0;  // how much of the text is in the pane
+        std::optional<RawPlace> place;  // the reading place to restore at the end
+        std::optional<bool> toEnd;      // else the edge to move to at the end
+    };
+    std::optional<RawBuild> rawBuild;
     bool rawAtEnd = false;
     std::optional<qint64> topRowID;
     int topRowOffset = 0;  // the top row's top edge, at or above the list's

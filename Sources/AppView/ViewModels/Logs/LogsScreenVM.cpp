@@ -126,9 +126,10 @@ QCoro::Task<> LogsScreenVM::tick()
         // The lines of a file the picker left would show under the other's name.
         if (!self || (file && *file != m_selectedFile) || !m_fetchOrder.accept(ticket))
             co_return;
-        // A large log parses off the main thread; a newer fetch supersedes it.
+        // A large log parses, and is compared with what is shown, off the main
+        // thread; a newer fetch supersedes it.
         const quint64 generation = ++m_parseGeneration;
-        auto parsing = QtConcurrent::run(&LogsScreenVM::parse, dto.logs, dto.totalLines, m_minLevel);
+        auto parsing = QtConcurrent::run(&LogsScreenVM::parse, dto.logs, dto.totalLines, m_minLevel, shown());
         ParsedLog parsed = co_await parsing;
         if (!self || generation != m_parseGeneration)
             co_return;
@@ -148,16 +149,79 @@ QCoro::Task<> LogsScreenVM::tick()
 void LogsScreenVM::apply(const QString& logs, qint64 totalLines)
 {
     ++m_parseGeneration;
-    adopt(parse(logs, totalLines, m_minLevel));
+    adopt(parse(logs, totalLines, m_minLevel, shown()));
 }
 
-LogsScreenVM::ParsedLog LogsScreenVM::parse(const QString& logs, qint64 totalLines, LogLevel minLevel)
+qint64 LogsScreenVM::rawFileLine(const QList<qint64>& numbers, qsizetype line)
 {
-    ParsedLog parsed{logs, totalLines, LogParser::parse(logs, totalLines), {}, {}, {}, minLevel};
-    parsed.rows = LogParser::rows(parsed.records, minLevel);
-    parsed.rawText = LogParser::filter(logs, minLevel);
-    parsed.rawLineNumbers = LogParser::filteredLineNumbers(parsed.records, minLevel);
+    if (line < numbers.size())
+        return numbers[line];
+    return (numbers.isEmpty() ? -1 : numbers.last()) + 1 + (line - numbers.size());
+}
+
+namespace {
+
+// The pieces of a text between line feeds, the empty last one included: the
+// blocks a text view makes of it.
+QList<QStringView> piecesOf(const QString& text)
+{
+    QList<QStringView> pieces;
+    pieces.reserve(text.count(u'\n') + 1);
+    const QStringView whole(text);
+    qsizetype start = 0;
+    for (qsizetype end = whole.indexOf(u'\n'); end >= 0; end = whole.indexOf(u'\n', start)) {
+        pieces.append(whole.mid(start, end - start));
+        start = end + 1;
+    }
+    pieces.append(whole.mid(start));
+    return pieces;
+}
+
+}
+
+LogsScreenVM::Shown LogsScreenVM::shown() const
+{
+    return {m_rows, m_rawText, m_rawLineNumbers, m_shownRevision};
+}
+
+LogsScreenVM::ParsedLog LogsScreenVM::parse(const QString& logs, qint64 totalLines, LogLevel minLevel,
+                                            const Shown& shown)
+{
+    ParsedLog parsed{logs, totalLines, LogParser::parse(logs, totalLines), minLevel, {}};
+    parsed.derived = derive(parsed.records, logs, minLevel, shown, true);
     return parsed;
+}
+
+// Rows and lines are told apart by their line in the file, and kept only when
+// their content is the same too: a log repeats itself, and a rotated file
+// numbers its lines anew.
+LogsScreenVM::Derived LogsScreenVM::derive(const QList<LogRecord>& records, const QString& logs, LogLevel minLevel,
+                                           const Shown& shown, bool slide)
+{
+    Derived derived;
+    derived.rows = LogParser::rows(records, minLevel);
+    derived.rawText = LogParser::filter(logs, minLevel);
+    derived.rawLineNumbers = LogParser::filteredLineNumbers(records, minLevel);
+    derived.basedOn = shown.revision;
+    derived.rawChanged = derived.rawText != shown.rawText;
+    if (!slide)
+        return derived;
+    const QList<LogRow>& before = shown.rows;
+    const QList<LogRow>& after = derived.rows;
+    derived.rowsSlide = LogSlide::between(
+        before.size(), after.size(), [&](qsizetype i) { return before[i].id(); },
+        [&](qsizetype j) { return after[j].id(); }, [&](qsizetype i, qsizetype j) { return before[i] == after[j]; });
+    if (!derived.rawChanged)
+        return derived;
+    const QList<QStringView> old = piecesOf(shown.rawText);
+    const QList<QStringView> now = piecesOf(derived.rawText);
+    derived.rawSlide = LogSlide::between(
+        old.size(), now.size(), [&](qsizetype i) { return rawFileLine(shown.rawLineNumbers, i); },
+        [&](qsizetype j) { return rawFileLine(derived.rawLineNumbers, j); },
+        [&](qsizetype i, qsizetype j) { return old[i] == now[j]; });
+    const qsizetype kept = derived.rawSlide.kept;
+    derived.rawTailStart = kept < now.size() ? now[kept].data() - derived.rawText.constData() : -1;
+    return derived;
 }
 
 void LogsScreenVM::adopt(ParsedLog parsed)
@@ -169,20 +233,31 @@ void LogsScreenVM::adopt(ParsedLog parsed)
     if (parsed.minLevel != m_minLevel)
         rebuildRows();
     else
-        showRows(std::move(parsed.rows), std::move(parsed.rawText), std::move(parsed.rawLineNumbers));
+        showRows(std::move(parsed.derived));
 }
 
+// A new level rebuilds the views rather than sliding them.
 void LogsScreenVM::rebuildRows()
 {
-    showRows(LogParser::rows(m_records, m_minLevel), LogParser::filter(m_logText, m_minLevel),
-             LogParser::filteredLineNumbers(m_records, m_minLevel));
+    showRows(derive(m_records, m_logText, m_minLevel, shown(), false));
 }
 
-void LogsScreenVM::showRows(QList<LogRow> rows, QString rawText, QList<qint64> rawLineNumbers)
+void LogsScreenVM::showRows(Derived derived)
 {
-    m_rows = std::move(rows);
-    m_rawText = std::move(rawText);
-    m_rawLineNumbers = std::move(rawLineNumbers);
+    // Slides found against what is no longer shown do not apply.
+    if (derived.basedOn != m_shownRevision) {
+        derived.rowsSlide = {};
+        derived.rawSlide = {};
+        derived.rawChanged = derived.rawText != m_rawText;
+    }
+    m_rows = std::move(derived.rows);
+    m_rowsSlide = derived.rowsSlide;
+    m_rawText = std::move(derived.rawText);
+    m_rawLineNumbers = std::move(derived.rawLineNumbers);
+    m_rawSlide = derived.rawSlide;
+    m_rawTailStart = derived.rawTailStart;
+    m_rawRevision += derived.rawChanged;
+    ++m_shownRevision;
     if (m_selectedRowID) {
         const qint64 id = *m_selectedRowID;
         const bool kept = std::any_of(m_rows.begin(), m_rows.end(), [id](const LogRow& row) { return row.id() == id; });

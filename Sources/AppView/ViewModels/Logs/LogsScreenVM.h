@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppView/Utils/LogRecords/LogParser.h"
+#include "AppView/Utils/LogRecords/LogSlide.h"
 
 #include "Shared/Poller.h"
 #include "Shared/ReplyOrder.h"
@@ -57,6 +58,18 @@ public:
     // The line in the file of each line of rawText (a final empty line has none).
     const QList<qint64>& rawLineNumbers() const { return m_rawLineNumbers; }
     const QList<LogRow>& rows() const { return m_rows; }
+    // How `rows` and the lines of `rawText` came from the ones before the
+    // last logChanged, so views change only what changed. `rawTailStart` is
+    // where the raw lines after the kept ones begin (-1: none follow them);
+    // `rawRevision` counts the changes of rawText, so a view can tell a
+    // change it missed.
+    const LogSlide& rowsSlide() const { return m_rowsSlide; }
+    const LogSlide& rawSlide() const { return m_rawSlide; }
+    qsizetype rawTailStart() const { return m_rawTailStart; }
+    quint64 rawRevision() const { return m_rawRevision; }
+    // The line in the file of a line of rawText: a final empty line, which no
+    // record holds, follows the last numbered one.
+    static qint64 rawFileLine(const QList<qint64>& numbers, qsizetype line);
     const QStringList& availableFiles() const { return m_availableFiles; }
     const std::optional<QString>& lastError() const { return m_lastError; }
     bool isLoading() const { return m_isLoading; }
@@ -94,20 +107,39 @@ signals:
     void refreshKeyChanged();
 
 private:
+    // What the views show: the slides of a new log are found against it.
+    struct Shown {
+        QList<LogRow> rows;
+        QString rawText;
+        QList<qint64> rawLineNumbers;
+        quint64 revision = 0;
+    };
+    // The rows and the raw text for one minimum level, and how they slid from the shown ones.
+    struct Derived {
+        QList<LogRow> rows;
+        QString rawText;
+        QList<qint64> rawLineNumbers;
+        LogSlide rowsSlide;
+        LogSlide rawSlide;
+        qsizetype rawTailStart = -1;
+        bool rawChanged = true;
+        quint64 basedOn = 0;  // the revision of the shown state they were compared with
+    };
     // A fetched log parsed for one minimum level, made off the main thread.
     struct ParsedLog {
         QString text;
         qint64 totalLines = 0;
         QList<LogRecord> records;
-        QList<LogRow> rows;
-        QString rawText;
-        QList<qint64> rawLineNumbers;
         LogLevel minLevel = LogLevel::trace;
+        Derived derived;
     };
-    static ParsedLog parse(const QString& logs, qint64 totalLines, LogLevel minLevel);
+    static ParsedLog parse(const QString& logs, qint64 totalLines, LogLevel minLevel, const Shown& shown);
+    static Derived derive(const QList<LogRecord>& records, const QString& logs, LogLevel minLevel, const Shown& shown,
+                          bool slide);
+    Shown shown() const;
     void adopt(ParsedLog parsed);
     void rebuildRows();
-    void showRows(QList<LogRow> rows, QString rawText, QList<qint64> rawLineNumbers);
+    void showRows(Derived derived);
     void setLastError(std::optional<QString> error);
     void setLoading(bool loading);
 
@@ -121,6 +153,11 @@ private:
     QString m_rawText;
     QList<qint64> m_rawLineNumbers;
     QList<LogRow> m_rows;
+    LogSlide m_rowsSlide;
+    LogSlide m_rawSlide;
+    qsizetype m_rawTailStart = -1;
+    quint64 m_rawRevision = 0;
+    quint64 m_shownRevision = 0;  // counts every change of rows and rawText
     QStringList m_availableFiles;
     std::optional<QString> m_lastError;
     bool m_isLoading = false;
