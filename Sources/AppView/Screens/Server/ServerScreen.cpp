@@ -21,10 +21,13 @@
 #include "Theme/Components/TextInput.h"
 #include "Theme/Components/VORNButton.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QPointer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -163,18 +166,26 @@ void ServerScreen::showServerState()
     // the screen then looks as it does when opened in that state.
     const bool idle = isIdle(services.serverState());
     const bool live = vm->hasLoaded() && !idle;
+    const bool keysInSections = !live && std::any_of(serverSections.cbegin(), serverSections.cend(), [](QWidget* section) {
+        return section->isVisible() && section->isAncestorOf(QApplication::focusWidget());
+    });
+    stateNotice->setVisible(!live);
+    if (!live) {
+        using Kind = ServerStateNotice::Kind;
+        if (idle)
+            stateNotice->present(Kind::notRunning);
+        else if (vm->lastError() && !vm->isLoading())
+            stateNotice->present(Kind::failed);
+        else
+            stateNotice->present(Kind::loading);
+    }
+    // The notice stands where the sections it replaces began: keys that were in
+    // them go to its action, in view, not to a control the notice pushed down.
+    VORNButton* action = stateNotice->actionButton();
+    if (keysInSections && action->isVisibleTo(stateNotice) && action->isEnabled())
+        action->setFocus(Qt::OtherFocusReason);
     for (QWidget* section : serverSections)
         section->setVisible(live);
-    stateNotice->setVisible(!live);
-    if (live)
-        return;
-    using Kind = ServerStateNotice::Kind;
-    if (idle)
-        stateNotice->present(Kind::notRunning);
-    else if (vm->lastError() && !vm->isLoading())
-        stateNotice->present(Kind::failed);
-    else
-        stateNotice->present(Kind::loading);
 }
 
 QWidget* ServerScreen::makeNetworkGroup()
