@@ -2,8 +2,9 @@
 // launches it (not as the test harness does) against the development server
 // on a private desktop with a tray host, at the default interval, no popover
 // open, with an API key as the welcome wizard writes it: with no tray items, with the live metric, and with
-// every item; and with every item once the main window was opened, every
-// section visited and the window closed a minute before.
+// every item; with every item once the main window was opened, every
+// section visited and the window closed a minute before; and with every item
+// once the Ask AI panel was opened, asked one question and closed a minute before.
 // Prints the resident memory and the processor time used over one minute,
 // beside a plain Qt tray (bench_plain_tray) started on the same desktop at
 // the same time, with the ratio of the two, and how often the items told the
@@ -224,39 +225,72 @@ int runTool(const QString& tool, const QStringList& arguments, const QProcessEnv
     return process.exitCode();
 }
 
+// The application's shown windows, one X window id a line.
+QString shownWindows(const QProcessEnvironment& env, qint64 pid)
+{
+    QString windows;
+    runTool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                        QStringLiteral("--pid"), QString::number(pid)}, env, &windows);
+    return windows;
+}
+
+// A second start of the application with `arguments`, then its window shown
+// and given the keyboard. False when none showed.
+bool startAndFocus(const QStringList& arguments, const QProcessEnvironment& env, qint64 pid)
+{
+    runTool(vornProgram(), arguments, env);
+    QString window;
+    if (!waitUntil([&] { return !(window = shownWindows(env, pid)).isEmpty(); }, 60s))
+        return false;
+    runTool(QStringLiteral("xdotool"),
+            {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window.section(QLatin1Char('\n'), 0, 0)}, env);
+    pump(2s);
+    return true;
+}
+
+bool noWindowShown(const QProcessEnvironment& env, qint64 pid)
+{
+    return waitUntil([&] { return shownWindows(env, pid).isEmpty(); }, 30s);
+}
+
 // As a user does: the main window from a second start (the desktop entry's
 // link), every section in turn with the arrow key in the sidebar, then the
 // window's Close Window command. False when the window never showed.
 bool visitMainWindow(const QProcessEnvironment& env, qint64 pid)
 {
-    runTool(vornProgram(), {QStringLiteral("vornapp://main")}, env);
-    QString window;
-    if (!waitUntil([&] {
-            runTool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                QStringLiteral("--pid"), QString::number(pid)}, env, &window);
-            return !window.isEmpty();
-        }, 60s))
+    if (!startAndFocus({QStringLiteral("vornapp://main")}, env, pid))
         return false;
-    window = window.section(QLatin1Char('\n'), 0, 0);
-    runTool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}, env);
-    pump(2s);
     for (int section = 0; section < 16; ++section) {
         runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Down")}, env);
         pump(2s);
     }
     runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+q")}, env);
-    QString shown;
-    return waitUntil([&] {
-        runTool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                            QStringLiteral("--pid"), QString::number(pid)}, env, &shown);
-        return shown.isEmpty();
-    }, 30s);
+    return noWindowShown(env, pid);
 }
+
+// As a user does: the Ask AI panel from a second start ("--ask", what the
+// hot key does), one question typed and sent to the development server's
+// echoing model, its answer read, then Escape. False when the panel never
+// showed or did not close.
+bool askInPanel(const QProcessEnvironment& env, qint64 pid)
+{
+    if (!startAndFocus({QStringLiteral("--ask")}, env, pid))
+        return false;
+    runTool(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+                                        QStringLiteral("How heavy is an idle tray?")}, env);
+    runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+Return")}, env);
+    pump(5s);
+    runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")}, env);
+    return noWindowShown(env, pid);
+}
+
+// What the user had on screen before the idle minute that follows.
+enum class Visit { none, mainWindow, askPanel };
 
 // One minute of the idling application with `switches` on; false when it could
 // not run or its processor time went over `cpuLimitPercent`.
 bool measure(const char* label, const QList<const char*>& switches, double cpuLimitPercent, bool onXfce,
-             bool afterMainWindow)
+             Visit visit)
 {
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
@@ -272,6 +306,8 @@ bool measure(const char* label, const QList<const char*>& switches, double cpuLi
     writeFile(base + "/models/alpha/config.json", R"({"model_type":"llama"})");
     // A user who answered the shell-path question once: no dialog at launch.
     writeFile(home.path() + "/data/Vorn/cli-path-prefs.json", R"({"suppressShellPathPrompt":true})");
+    if (visit == Visit::askPanel)
+        writeFile(home.path() + "/data/Vorn/ask-ai.json", R"({"enabled":true,"defaultModel":"echo"})");
     {
         QSettings settings(home.path() + "/config/Vorn/Vorn.conf", QSettings::IniFormat);
         for (const char* key : switches)
@@ -358,12 +394,14 @@ bool measure(const char* label, const QList<const char*>& switches, double cpuLi
                     bus.pictureReads() - picturesBefore, bus.toolTipReads() - toolTipsBefore);
     std::printf("  jittering load:  0-8 %% of a core in random 1 s steps, all the minute\n");
     std::fflush(stdout);
-    if (afterMainWindow) {
-        if (!visitMainWindow(env, pid)) {
-            std::fprintf(stderr, "the main window did not show or did not close\n");
+    if (visit != Visit::none) {
+        const bool main = visit == Visit::mainWindow;
+        if (!(main ? visitMainWindow(env, pid) : askInPanel(env, pid))) {
+            std::fprintf(stderr, "the %s did not show or did not close\n", main ? "main window" : "Ask AI panel");
         } else {
             pump(60s);
-            printWeights("a minute after the main window closed", weightOf(pid), weightOf(plain.processId()));
+            printWeights(main ? "a minute after the main window closed" : "a minute after the Ask AI panel closed",
+                         weightOf(pid), weightOf(plain.processId()));
             std::printf("  against idle:    %+.1f MB resident, %+.1f MB proportional\n",
                         residentMB(pid) - idle.residentMB, rollupMB(pid, "Pss") - idle.proportionalMB);
             std::fflush(stdout);
@@ -390,31 +428,29 @@ struct Case {
     const char* label;
     QList<const char*> switches;
     double cpuLimitPercent;
-    bool afterMainWindow = false;
+    Visit visit = Visit::none;
 };
 
 // Every case, or only those named on the command line ("off", "live", "all",
-// "closed"); with "--xfce4-panel" a real panel is the tray host.
+// "closed", "asked"); with "--xfce4-panel" a real panel is the tray host.
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    const QList<const char*> everyItem = {"showLiveActivityInMenuBar", "menubar.showAverageActivity", "menubar.showAlltimeActivity", "menubar.showCPU",
+                                          "menubar.showGPU", "menubar.showMemory"};
     const QList<Case> cases = {
         {"off", "no tray items", {}, 0.1},
         {"live", "the live metric", {"showLiveActivityInMenuBar"}, 0.1},
-        {"all", "every item (three metrics; CPU, GPU and memory bars)",
-         {"showLiveActivityInMenuBar", "menubar.showAverageActivity", "menubar.showAlltimeActivity", "menubar.showCPU",
-          "menubar.showGPU", "menubar.showMemory"},
+        {"all", "every item (three metrics; CPU, GPU and memory bars)", everyItem,
          0.15},
-        {"closed", "every item, the main window shown and closed",
-         {"showLiveActivityInMenuBar", "menubar.showAverageActivity", "menubar.showAlltimeActivity", "menubar.showCPU",
-          "menubar.showGPU", "menubar.showMemory"},
-         0.15, true},
+        {"closed", "every item, the main window shown and closed", everyItem, 0.15, Visit::mainWindow},
+        {"asked", "every item, the Ask AI panel shown, asked and closed", everyItem, 0.15, Visit::askPanel},
     };
     QStringList chosen = app.arguments().mid(1);
     const bool onXfce = chosen.removeAll(QStringLiteral("--xfce4-panel")) > 0;
     bool ran = true;
     for (const Case& one : cases)
         if (chosen.isEmpty() || chosen.contains(QLatin1String(one.name)))
-            ran = measure(one.label, one.switches, one.cpuLimitPercent, onXfce, one.afterMainWindow) && ran;
+            ran = measure(one.label, one.switches, one.cpuLimitPercent, onXfce, one.visit) && ran;
     return ran ? 0 : 1;
 }

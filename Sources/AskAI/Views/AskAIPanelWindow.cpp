@@ -6,6 +6,8 @@
 #include "AskAI/OwnWindowsHidden.h"
 #include "AskAI/Views/AskAIInputView.h"
 #include "AskAI/Views/AskAIPanelView.h"
+#include "Shared/IdleMemory.h"
+#include "Shared/Log.h"
 
 #include <QCursor>
 #include <QDragEnterEvent>
@@ -13,6 +15,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPixmapCache>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -45,6 +48,9 @@ AskAIPanelWindow::AskAIPanelWindow(AskAIController& owner)
     // The window sets every frame itself; the content's size never holds it back.
     layout->setSizeConstraint(QLayout::SetNoConstraint);
     layout->addWidget(view, 0, Qt::AlignTop);
+    closedRelease.setSingleShot(true);
+    closedRelease.setInterval(closedKeptFor);
+    connect(&closedRelease, &QTimer::timeout, this, &AskAIPanelWindow::releaseClosedWindow);
 }
 
 std::unique_ptr<AskAIPanelControlling> AskAIPanelWindow::make(AskAIController& controller)
@@ -120,6 +126,7 @@ void AskAIPanelWindow::show(bool animated)
     // A running fade-out finds a newer ticket and leaves the panel up.
     ++fadeID;
     fading = false;
+    closedRelease.stop();
     floating.stopFade();
     const bool fades = animated && floating.animatesFades();
     floating.setOpacity(fades ? 0.0 : 1.0);
@@ -154,17 +161,35 @@ void AskAIPanelWindow::hide(bool animated)
             if (!self || self->fadeID != ticket)
                 return;
             self->fading = false;
-            self->QWidget::hide();
-            self->floating.setOpacity(1.0);
-            if (self->controller)
-                self->controller->setLastClosedAt(QDateTime::currentDateTimeUtc());
+            self->orderOff();
         });
         return;
     }
+    orderOff();
+}
+
+void AskAIPanelWindow::orderOff()
+{
     QWidget::hide();
     floating.setOpacity(1.0);
+    closedRelease.start();
     if (controller)
         controller->setLastClosedAt(QDateTime::currentDateTimeUtc());
+}
+
+void AskAIPanelWindow::releaseClosedWindow()
+{
+    if (QWidget::isVisible() || fading || !testAttribute(Qt::WA_WState_Created))
+        return;
+    // The X window goes with its backing store; the widgets, and with them
+    // what the transcript shows and where it stands, stay for the next show,
+    // which makes a new window.
+    focusWatch.watch(0);
+    destroy();
+    // The pictures it drew are of no use while nothing of Ask AI is on screen.
+    QPixmapCache::clear();
+    IdleMemory::releaseSoon(IdleMemory::Extent::everyLibrary);
+    qCInfo(lcAskAI).noquote() << "Vorn: closed Ask AI panel released";
 }
 
 void AskAIPanelWindow::focusPrompt()

@@ -7,8 +7,10 @@
 #include "AskAI/Views/FloatingPanel.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -20,11 +22,14 @@ class AskAIPanelView;
 // the screen under the pointer), whose top stays put while its height follows
 // the content. It fades in and out, hides as soon as another window takes the
 // keyboard (a window manager's move does not count), remembers where the user
-// drags it and how wide they make it, and takes dropped images.
+// drags it and how wide they make it, and takes dropped images. Left closed
+// for a while, it gives back its window and what drew it; its widgets stay,
+// with the transcript's scroll position and opened reasoning, for the next show.
 class AskAIPanelWindow final : public QWidget, public AskAIPanelControlling {
     Q_OBJECT
 public:
     static constexpr int fadeMilliseconds = 150;
+    static constexpr std::chrono::milliseconds closedKeptFor = std::chrono::seconds(20);
 
     explicit AskAIPanelWindow(AskAIController& controller);
 
@@ -42,6 +47,8 @@ public:
     bool isFading() const { return fading; }
     // Fades run only where a compositor draws them; tests may force either way.
     void setAnimatesFades(bool animates) { floating.setAnimatesFades(animates); }
+    // How long a closed panel keeps its window for a quick return; tests shorten it.
+    void setClosedKeptFor(std::chrono::milliseconds kept) { closedRelease.setInterval(kept); }
 
     // The chrome's steps, reachable for the handles and for tests.
     void followContentHeight(double height);
@@ -64,6 +71,8 @@ private:
     void place();
     void publishLayout();
     void applyFrame();
+    void orderOff();
+    void releaseClosedWindow();
 
     QPointer<AskAIController> controller;
     AskAIPanelView* view;
@@ -81,4 +90,5 @@ private:
     bool fading = false;
     FloatingPanel floating;
     X11FocusWatch focusWatch;
+    QTimer closedRelease;
 };

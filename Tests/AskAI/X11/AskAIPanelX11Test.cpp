@@ -3,6 +3,7 @@
 #include "AskAI/AskAIController.h"
 #include "AskAI/AskAIStore.h"
 #include "AskAI/HotKeyKeys.h"
+#include "AskAI/X11Keyboard.h"
 #include "AskAI/Views/AskAIPanelView.h"
 #include "AskAI/Views/AskAIPanelWindow.h"
 #include "AskAI/Views/AskAITurnView.h"
@@ -42,6 +43,7 @@
 #include <QProcess>
 #include <QElapsedTimer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QDir>
 #include <QScreen>
 #include <QWindow>
@@ -619,4 +621,113 @@ TEST_F(AskAIPanelX11, UnderACompositorTextBehindThePanelDoesNotShowThroughOurs)
     // 1.2:1 or more competes with it.
     EXPECT_LT(showThrough(over, overBlank, int(AskAIPanelView::cornerRadius)), 1.2);
 }
+
+// Whether the X server still has this window.
+bool xWindowExists(quint32 window)
+{
+    xcb_connection_t* x = X11Keyboard::connection();
+    xcb_get_window_attributes_reply_t* reply =
+        xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, window), nullptr);
+    std::free(reply);
+    return reply != nullptr;
+}
+
+// The panel as the X server shows it.
+QImage onScreen(AskAIPanelWindow& panel)
+{
+    return panel.screen()->grabWindow(panel.winId()).toImage();
+}
+
+enum class PanelCloseBy { escape, hotKey, otherApplication };
+
+struct ReleasedPanelRow {
+    const char* name;
+    PanelCloseBy closeBy;
+};
+
+void PrintTo(const ReleasedPanelRow& row, std::ostream* out) { *out << row.name; }
+
+class ReleasedPanelRows : public AskAIPanelX11, public testing::WithParamInterface<ReleasedPanelRow> {
+protected:
+    void closePanel(PanelCloseBy by, quint64 otherWindow)
+    {
+        switch (by) {
+        case PanelCloseBy::escape:
+            xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+            break;
+        case PanelCloseBy::hotKey:
+            pressHotKey();
+            break;
+        case PanelCloseBy::otherApplication:
+            xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(otherWindow)});
+            break;
+        }
+    }
+};
+
+// A panel closed and left closed gives back its window; the next show finds
+// the conversation as the user left it.
+TEST_P(ReleasedPanelRows, APanelLeftClosedGivesBackItsWindowAndReopensOnTheSameConversation)
+{
+    const ReleasedPanelRow row = GetParam();
+    // A blinking caret would differ between the captures: it stays lit.
+    const int flashTime = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+    QProcess other;
+    other.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--paint"), QStringLiteral("gray")});
+    ASSERT_TRUE(other.waitForReadyRead(10'000));
+    ASSERT_TRUE(waitUntil([] { return focusedWindow() > 1; }, 10s));
+    const quint64 front = focusedWindow();
+
+    askAndWait(QStringLiteral("first question"));
+    // An answer taller than the panel, read from its top.
+    controller->setDraft(QStringLiteral("a long answer\n").repeated(60));
+    controller->submit();
+    ASSERT_TRUE(waitUntil([&] {
+        const auto& turns = controller->conversation().turns();
+        return turns.size() == 2 && !turns.last().isStreaming;
+    }, 30s));
+    QScrollBar* scroll = panel()->content()->transcriptArea()->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return scroll->maximum() > 0 && scroll->value() == scroll->maximum(); }, 10s));
+    scroll->setValue(scroll->maximum() / 3);
+    const int readAt = scroll->value();
+    panel()->setClosedKeptFor(200ms);
+    QImage before;
+    ASSERT_TRUE(waitUntil([&] {
+        QCoreApplication::processEvents();
+        const QImage now = onScreen(*panel());
+        const bool settled = !before.isNull() && now == before;
+        before = now;
+        return settled;
+    }, 10s)) << "the panel does not settle";
+    ASSERT_FALSE(before.isNull());
+    const quint32 shownWindow = quint32(panel()->winId());
+
+    closePanel(row.closeBy, front);
+    ASSERT_TRUE(waitUntil([&] { return !panel()->isVisible(); }, 10s));
+    EXPECT_TRUE(waitUntil([&] { return !xWindowExists(shownWindow); }, 10s)) << "the closed panel's window is kept";
+
+    pressHotKey();
+    ASSERT_TRUE(waitUntil([&] { return panelHasKeyboard(); }, 10s));
+    EXPECT_EQ(controller->conversation().turns().size(), 2);
+    EXPECT_EQ(scroll->value(), readAt) << "the transcript is read where the user left it";
+    QImage after;
+    EXPECT_TRUE(waitUntil([&] {
+        QCoreApplication::processEvents();
+        after = onScreen(*panel());
+        return after == before;
+    }, 10s)) << "the panel shows otherwise than before it closed";
+    before.save(QStringLiteral(VORN_APPVIEW_RENDER_DIR "/askai-panel-x11-before-release.png"));
+    after.save(QStringLiteral(VORN_APPVIEW_RENDER_DIR "/askai-panel-x11-after-release.png"));
+    QApplication::setCursorFlashTime(flashTime);
+    other.kill();
+    other.waitForFinished();
+}
+
+INSTANTIATE_TEST_SUITE_P(Closes, ReleasedPanelRows,
+                         testing::Values(ReleasedPanelRow {"escape", PanelCloseBy::escape},
+                                         ReleasedPanelRow {"hot_key", PanelCloseBy::hotKey},
+                                         ReleasedPanelRow {"other_application", PanelCloseBy::otherApplication}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }
