@@ -201,7 +201,6 @@ private:
     QPair<qsizetype, qsizetype> groupsShown() const;
     Anchor anchor() const;
     void keepAnchor(const Anchor& before);
-    void settleLayouts();
     int topOf(qsizetype group, int width) const;
     QString plainTextOf(qsizetype index, QList<MarkdownBlocks::Block>& groupParse) const;
     void activate(const QUrl& url);

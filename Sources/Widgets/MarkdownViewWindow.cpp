@@ -3,6 +3,7 @@
 #include "Widgets/MarkdownColumnLayout.h"
 #include "Widgets/MarkdownPlaceholder.h"
 #include "Shared/ThreadTime.h"
+#include "Theme/SettleLayouts.h"
 
 #include <QAbstractScrollArea>
 #include <QCoreApplication>
@@ -264,7 +265,7 @@ void MarkdownView::keepAnchor(const Anchor& before)
     // before anything is painted, and an area that follows the end takes it.
     if (before.end >= 0) {
         if (topOf(groups.size(), layoutWidth()) != before.end)
-            settleLayouts();
+            settleLayouts(this, area);
         return;
     }
     if (before.group < 0 || before.group >= groups.size())
@@ -277,14 +278,6 @@ void MarkdownView::keepAnchor(const Anchor& before)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QScrollBar* bar = area->verticalScrollBar();
     bar->setValue(bar->value() + moved);
-}
-
-// A layout that takes a new size asks the one above it by an event of its
-// own, one level per round of posted events; the scroll area is a few levels up.
-void MarkdownView::settleLayouts()
-{
-    for (QWidget* above = this; above && above != area; above = above->parentWidget())
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 int MarkdownView::topOf(qsizetype group, int width) const

@@ -10,10 +10,16 @@
 #include "Theme/Components/ListGroup.h"
 #include "Theme/Components/SectionHeader.h"
 #include "Theme/FocusKeeper.h"
+#include "Theme/SettleLayouts.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
 
+#include <QAbstractScrollArea>
+#include <QCursor>
+#include <QEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 IntegrationsApplicationsSection::IntegrationsApplicationsSection(IntegrationsScreenVM& vm, VORNClient& client,
                                                                  QWidget* parent)
@@ -33,6 +39,8 @@ IntegrationsApplicationsSection::IntegrationsApplicationsSection(IntegrationsScr
     detailSlot->setContentsMargins(0, 0, 0, 0);
     detailSlot->setSpacing(0);
     column->addWidget(new ListGroup({new FreeRow(false, 12, grid), detailHolder}));
+    // Room kept below the group for a shorter panel, see keepRoomUnderPointer.
+    column->addStretch(1);
     for (IntegrationTool tool : IntegrationTools::all()) {
         auto* tile = new IntegrationsToolTile(tool, false);
         connect(tile, &IntegrationsToolTile::clicked, this, [this, tool] { toggle(tool); });
@@ -89,6 +97,7 @@ void IntegrationsApplicationsSection::refreshDetail()
     if (shownDetail && key == shownKey)
         return;
     shownKey = key;
+    const int shownHeight = height();
     if (shownDetail) {
         detailSlot->removeWidget(shownDetail);
         shownDetail->hide();
@@ -105,4 +114,46 @@ void IntegrationsApplicationsSection::refreshDetail()
         shownDetail = new FreeRow(true, 8, hint);
     }
     detailSlot->addWidget(shownDetail);
+    if (!isVisible())
+        return;
+    // Shown and laid out before the next frame: a panel shown later leaves
+    // the page without it for a frame, and one laid out a level per round
+    // draws the rows below its commands out of place for a few frames.
+    shownDetail->show();
+    keepRoomUnderPointer(shownHeight);
+    settleLayouts(shownDetail, window());
+}
+
+// A panel shorter than the one it replaces (Local to Cloud) would shorten the
+// page, and near its end the page would scroll back by the difference and
+// move everything under the pointer. The section keeps its height, blank
+// below the group, while the pointer is on the page, as the banner's room is,
+// and gives it back once the pointer leaves the page.
+void IntegrationsApplicationsSection::keepRoomUnderPointer(int shownHeight)
+{
+    QAbstractScrollArea* area = page();
+    const bool pointed = area && area->rect().contains(area->mapFromGlobal(QCursor::pos()));
+    setMinimumHeight(pointed ? std::max(minimumHeight(), shownHeight) : 0);
+}
+
+QAbstractScrollArea* IntegrationsApplicationsSection::page() const
+{
+    for (QWidget* above = parentWidget(); above; above = above->parentWidget())
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(above))
+            return area;
+    return nullptr;
+}
+
+bool IntegrationsApplicationsSection::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Leave && watched == page())
+        setMinimumHeight(0);
+    return QWidget::eventFilter(watched, event);
+}
+
+void IntegrationsApplicationsSection::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (QAbstractScrollArea* area = page())
+        area->installEventFilter(this);
 }

@@ -9,6 +9,7 @@
 class IntegrationsScreenVM;
 class TileGrid;
 class IntegrationsToolTile;
+class QAbstractScrollArea;
 class QVBoxLayout;
 class VORNClient;
 
@@ -27,10 +28,16 @@ public:
     // The panel or the hint row, whichever is shown.
     QWidget* detail() const { return shownDetail; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
     void refreshTiles();
     void refreshDetail();
     QString detailKey() const;
+    void keepRoomUnderPointer(int shownHeight);
+    QAbstractScrollArea* page() const;
 
     IntegrationsScreenVM& vm;
     VORNClient& client;
