@@ -1,24 +1,28 @@
 #pragma once
 
+#include <QHash>
 #include <QImage>
 
 #include <algorithm>
 #include <vector>
 
-// The share of a picture's pixels that differ from its background (the colour
-// of its top-left pixel): none for a picture that shows nothing.
+// The share of a picture's pixels that differ from its background (its most
+// common colour; a corner may be a border or a shade): none for a picture
+// that shows nothing.
 inline double inkOf(const QImage& picture)
 {
     const QImage image = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return 0;
-    const QRgb background = image.pixel(0, 0);
-    qint64 inked = 0;
+    QHash<QRgb, qint64> counts;
     for (int y = 0; y < image.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        inked += std::count_if(line, line + image.width(), [&](QRgb pixel) { return pixel != background; });
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[line[x]];
     }
-    return double(inked) / (double(image.width()) * image.height());
+    const qint64 background = *std::max_element(counts.cbegin(), counts.cend());
+    const qint64 all = qint64(image.width()) * image.height();
+    return double(all - background) / double(all);
 }
 
 // A picture of a viewport that shows text has more than one colour: one that
