@@ -137,7 +137,8 @@ private:
 
 // Samples what the window system was last given of the transcript's viewport
 // (the window's backing store, as the screen shows it) while the answer
-// streams; a sample showing one colour only is blank.
+// streams; a sample showing one colour only, or far less ink than the
+// samples usually show, is blank.
 class BlankFrames : public QObject {
 public:
     BlankFrames(QWidget& viewport, std::function<bool()> hasText) : port(viewport), hasText(std::move(hasText))
@@ -146,8 +147,7 @@ public:
         sampling.start(50);
     }
     void stop() { sampling.stop(); }
-    int samples = 0;
-    int blanks = 0;
+    BlankSamples tally;
 
 private:
     void sample()
@@ -158,9 +158,7 @@ private:
         const QImage image = QGuiApplication::primaryScreen()
                                  ->grabWindow(port.window()->winId(), at.x(), at.y(), port.width(), port.height())
                                  .toImage();
-        ++samples;
-        if (isBlank(image))
-            ++blanks;
+        tally.add(image);
     }
 
     QWidget& port;
@@ -259,7 +257,7 @@ int main(int argc, char** argv)
     if (!delays.empty())
         std::printf("keystroke to paint until it is all shown: %zu keys, median %.1f ms, worst %.1f ms (target under 50 ms)\n",
                     delays.size(), delays[delays.size() / 2], delays.back());
-    std::printf("blank transcript samples while streaming: %d of %d (target 0)\n", frames.blanks, frames.samples);
+    std::printf("blank transcript samples while streaming: %d of %d (target 0)\n", frames.tally.blanks(), frames.tally.samples());
     std::printf("answer shown: %s\n",
                 controller.conversation().turns().last().answer.size() == big.size() ? "whole" : "INCOMPLETE");
     // 4. The panel left open with the long answer.

@@ -3,18 +3,60 @@
 #include "AskAI/ModelAPISession.h"
 #include "Config/AppConfig.h"
 #include "Net/DTO/ListModelsResponse.h"
+#include "Net/HttpExchange.h"
 #include "Net/RecordCoder.h"
 #include "Net/VORNClientError.h"
 #include "Net/VORNTransportError.h"
 #include "Shared/Utf8Text.h"
 
-#include <QCoroNetworkReply>
-#include <QNetworkAccessManager>
+#include <QCoroSignal>
+#include <QDeadlineTimer>
 #include <QUrlQuery>
 
 namespace {
 
 const QString kModelsPath = QStringLiteral("/v1/models/status");
+
+struct Answer {
+    int status = 0;
+    QByteArray location;
+    QByteArray body;
+};
+
+// Asked once on a connection of its own, so that an answer that is not HTTP
+// is told from no answer by its own bytes.
+QCoro::Task<Answer> answerTo(QNetworkRequest request, QDeadlineTimer overall)
+{
+    HttpExchange reply(request, QByteArrayLiteral("GET"), {},
+                       std::chrono::duration_cast<std::chrono::milliseconds>(overall.remainingTimeAsDuration()));
+    Answer answer;
+    while (!reply.isFinished()) {
+        if (overall.hasExpired())
+            throw VORNTransportError(QNetworkReply::TimeoutError, QString());
+        auto news = qCoro(&reply, &HttpExchange::changed,
+                          std::chrono::duration_cast<std::chrono::milliseconds>(overall.remainingTimeAsDuration()));
+        co_await std::move(news);
+        answer.body += reply.takeBody();
+    }
+    answer.body += reply.takeBody();
+    const bool unreadable = reply.failure() && reply.failure()->code() == QNetworkReply::ProtocolFailure;
+    if (reply.answeredNotHttp() || unreadable)
+        throw VORNClientError::invalidResponse();
+    if (reply.failure())
+        throw *reply.failure();
+    answer.status = reply.status();
+    answer.location = reply.header("Location");
+    co_return answer;
+}
+
+QList<ModelDTO> modelsOf(const Answer& answer, bool keySent)
+{
+    if (answer.status == 401 && !keySent)
+        throw VORNClientError::unauthenticated();
+    if (answer.status < 200 || answer.status > 299)
+        throw VORNClientError::http(answer.status, Utf8Text::decode(answer.body));
+    return RecordCoder::decode<ListModelsResponse>(answer.body).models;
+}
 
 QString withoutOuterBrackets(QString host)
 {
@@ -118,26 +160,20 @@ QCoro::Task<QList<ModelDTO>> AskAIEndpoint::remoteModels(std::chrono::millisecon
     const std::optional<QUrl> url = httpURL(kModelsPath);
     if (!url)
         throw VORNClientError::invalidURL();
-    const ModelAPISession::Reply reply(ModelAPISession::shared().get(ModelAPISession::request(*url, apiKey)));
-    // An overall deadline: a transfer time-out counts only time without data,
-    // so a server that trickles its answer would hold the caller for minutes.
-    // Letting go of the reply aborts it.
-    auto finished = qCoro(reply.get()).waitForFinished(deadline);
-    if (!co_await finished)
-        throw VORNTransportError(QNetworkReply::TimeoutError, QString());
-
-    if (ModelAPISession::isTransportFailure(reply->error()))
-        throw VORNTransportError(reply->error(), ModelAPISession::failureText(*reply));
-    const bool protocolFailed = reply->error() == QNetworkReply::ProtocolFailure
-                                || reply->error() == QNetworkReply::ProtocolUnknownError;
-    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (protocolFailed || !statusAttribute.isValid())
-        throw VORNClientError::invalidResponse();
-    const int status = statusAttribute.toInt();
-    const QByteArray body = reply->readAll();
-    if (status == 401 && !apiKey)
-        throw VORNClientError::unauthenticated();
-    if (status < 200 || status > 299)
-        throw VORNClientError::http(status, Utf8Text::decode(body));
-    co_return RecordCoder::decode<ListModelsResponse>(body).models;
+    // An overall deadline: an exchange's own limit counts only time without
+    // data, so a server that trickles its answer would hold the caller for minutes.
+    const QDeadlineTimer overall(deadline);
+    QNetworkRequest request = ModelAPISession::request(*url, apiKey);
+    for (int redirects = 0;; ++redirects) {
+        auto asking = answerTo(request, overall);
+        const Answer answer = co_await asking;
+        if (!ModelAPISession::isRedirect(answer.status))
+            co_return modelsOf(answer, apiKey.has_value());
+        const QUrl target = ModelAPISession::redirectTarget(request, answer.location);
+        if (!ModelAPISession::mayFollow(request, target))
+            throw ModelAPISession::redirectRefusal(request, target);
+        if (redirects == ModelAPISession::maxRedirects)
+            throw ModelAPISession::tooManyRedirects(target);
+        request.setUrl(target);
+    }
 }

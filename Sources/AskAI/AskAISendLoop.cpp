@@ -1,6 +1,7 @@
 #include "AskAI/AskAISendLoop.h"
 
 #include "AskAI/AskAITool.h"
+#include "AskAI/ChatStreamError.h"
 
 #include <QCoroSignal>
 #include <QElapsedTimer>
@@ -128,6 +129,7 @@ QCoro::Task<AskAISendLoop::Round> AskAISendLoop::streamRound(QPointer<AskAIConve
         auto it = co_await starting;
         while (it != stream.end()) {
             const ChatStreamEvent& event = *it;
+            round.heard = true;
             switch (event.kind) {
             case ChatStreamEvent::Kind::content:
                 round.text += event.text;
@@ -153,6 +155,8 @@ QCoro::Task<AskAISendLoop::Round> AskAISendLoop::streamRound(QPointer<AskAIConve
     if (failure)
         std::rethrow_exception(failure);
     round.stale = isStale(conversation, run);
+    if (!round.heard && !round.stale)
+        throw ChatStreamError::noAnswer();
     round.calls = completeCalls(accumulated);
     co_return round;
 }

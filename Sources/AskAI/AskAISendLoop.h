@@ -33,6 +33,7 @@ private:
         QString text;
         QList<ChatToolCall> calls;
         bool stale = false;  // stopped, reset or gone while streaming
+        bool heard = false;  // some text, reasoning or tool call came
     };
     struct Tools {
         QList<ChatMessage> messages;

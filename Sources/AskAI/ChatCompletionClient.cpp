@@ -6,11 +6,10 @@
 #include "AskAI/ModelAPISession.h"
 #include "AskAI/ReplyActivity.h"
 #include "AskAI/TextPieceJoiner.h"
-#include "Net/NonHttpAnswer.h"
+#include "Net/HttpExchange.h"
 #include "Net/VORNTransportError.h"
 
 #include <QCoroTask>
-#include <QNetworkAccessManager>
 
 #include <chrono>
 #include <exception>
@@ -22,55 +21,38 @@ using namespace std::chrono_literals;
 constexpr auto kHeadLimit = 60s;
 constexpr qsizetype kErrorBodyLimit = 8192;
 
-bool hasStatus(const QNetworkReply& reply)
-{
-    return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-}
-
-bool drained(const QNetworkReply& reply)
-{
-    return reply.isFinished() && reply.bytesAvailable() == 0;
-}
-
-void throwIfTransportFailed(const QNetworkReply& reply)
-{
-    if (ModelAPISession::isTransportFailure(reply.error()))
-        throw VORNTransportError(reply.error(), ModelAPISession::failureText(reply));
-}
-
 // Up to the head: a status, a transport failure, or no HTTP answer at all.
-QCoro::Task<int> awaitStatus(QNetworkReply& reply, ReplyActivity& activity)
+QCoro::Task<int> awaitStatus(HttpExchange& exchange, ReplyActivity& activity)
 {
     activity.limitHead(kHeadLimit);
-    while (!hasStatus(reply) && !reply.isFinished()) {
+    while (!exchange.hasHead() && !exchange.isFinished()) {
         if (activity.headTimedOut())
             throw VORNTransportError(QNetworkReply::TimeoutError, QStringLiteral("no response within 60 seconds"));
         auto news = activity.next();
         co_await news;
     }
-    if (!hasStatus(reply)) {
-        throwIfTransportFailed(reply);
+    if (exchange.answeredNotHttp())
         throw ChatStreamError::invalidResponse();
-    }
-    co_return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (!exchange.hasHead())
+        throw *exchange.failure();
+    co_return exchange.status();
 }
 
 // A failed request: the message of the first 8 KiB of its body; the rest is never read.
-QCoro::Task<> throwHttpError(QNetworkReply& reply, ReplyActivity& activity, int status)
+QCoro::Task<> throwHttpError(HttpExchange& exchange, ReplyActivity& activity, int status)
 {
     QByteArray body;
     while (body.size() < kErrorBodyLimit) {
-        body += reply.read(kErrorBodyLimit - body.size());
-        if (drained(reply))
+        body += exchange.takeBody();
+        if (exchange.isFinished() || body.size() >= kErrorBodyLimit)
             break;
-        if (reply.bytesAvailable() == 0) {
-            auto news = activity.next();
-            co_await news;
-        }
+        auto news = activity.next();
+        co_await news;
     }
-    if (body.size() < kErrorBodyLimit)
-        throwIfTransportFailed(reply);
-    throw ChatStreamError::http(status, ChatStreamLine::errorMessage(body));
+    body += exchange.takeBody();
+    if (body.size() < kErrorBodyLimit && exchange.failure())
+        throw *exchange.failure();
+    throw ChatStreamError::http(status, ChatStreamLine::errorMessage(body.left(kErrorBodyLimit)));
 }
 
 // The answer's and the reasoning's texts, each joined across its pieces.
@@ -120,28 +102,17 @@ QCoro::AsyncGenerator<ChatStreamEvent> failing(std::exception_ptr error)
 
 QCoro::AsyncGenerator<ChatStreamEvent> exchange(QNetworkRequest request, QByteArray body)
 {
-    const ModelAPISession::Reply reply(ModelAPISession::shared().post(request, body));
-    ReplyActivity activity(reply.get());
+    // Sent once on a connection of its own: a completion can cost minutes of
+    // the model's time, and an answer that is not HTTP is told by its own bytes.
+    HttpExchange reply(request, QByteArrayLiteral("POST"), body, ModelAPISession::kIdleTimeout);
+    ReplyActivity activity(&reply);
 
-    auto heading = awaitStatus(*reply, activity);
-    int status = 0;
-    std::exception_ptr closed;
-    try {
-        status = co_await heading;
-    } catch (const VORNTransportError& error) {
-        if (error.code() != QNetworkReply::RemoteHostClosedError)
-            throw;
-        closed = std::current_exception();
-    }
-    // Qt reports an answer that is not HTTP as a closed connection: a look at what the server sends tells them apart.
-    if (closed) {
-        auto probing = NonHttpAnswer::probe(request, QByteArrayLiteral("POST"), body);
-        if (co_await probing)
-            throw ChatStreamError::invalidResponse();
-        std::rethrow_exception(closed);
-    }
+    auto heading = awaitStatus(reply, activity);
+    const int status = co_await heading;
+    if (ModelAPISession::isRedirect(status))
+        throw ModelAPISession::redirectRefusal(request, ModelAPISession::redirectTarget(request, reply.header("Location")));
     if (status != 200) {
-        auto failed = throwHttpError(*reply, activity, status);
+        auto failed = throwHttpError(reply, activity, status);
         co_await failed;
     }
 
@@ -167,19 +138,20 @@ QCoro::AsyncGenerator<ChatStreamEvent> exchange(QNetworkRequest request, QByteAr
         if (done)
             co_return;
         if (ended) {
-            throwIfTransportFailed(*reply);
+            if (reply.failure())
+                throw *reply.failure();
             co_return;  // the body ended without the end marker: a normal end
         }
         pending.clear();
         given = 0;
-        lines.append(reply->readAll());
-        ended = drained(*reply);
-        if (ended && !ModelAPISession::isTransportFailure(reply->error()))
+        ended = reply.isFinished();
+        lines.append(reply.takeBody());
+        if (ended && !reply.failure())
             lines.finish();  // a last line without its terminator still counts
         done = readLines(lines, texts, pending, failure);
         if (done || ended)
             texts.finish(pending);
-        if (!ended && !done && pending.isEmpty() && reply->bytesAvailable() == 0) {
+        if (!ended && !done && pending.isEmpty()) {
             auto news = activity.next();
             co_await news;
         }

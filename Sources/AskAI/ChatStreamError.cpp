@@ -29,3 +29,11 @@ ChatStreamError ChatStreamError::invalidResponse()
                                      "Error when the chat stream response is not HTTP"),
                            0, std::nullopt);
 }
+
+ChatStreamError ChatStreamError::noAnswer()
+{
+    return ChatStreamError(Case::noAnswer,
+                           localized("askai.error.no_answer", "The server sent no answer.",
+                                     "Error when the chat stream ends without any text"),
+                           0, std::nullopt);
+}

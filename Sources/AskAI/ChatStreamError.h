@@ -13,11 +13,14 @@ public:
         server,           // the server reported an error inside the stream
         http,             // a status other than 200
         invalidResponse,  // the answer was not an HTTP answer
+        noAnswer,         // the stream ended without text, reasoning or a tool call
     };
 
     static ChatStreamError server(QString message);
     static ChatStreamError http(int status, std::optional<QString> message);
     static ChatStreamError invalidResponse();
+    // An answer of nothing is a failure the user must see, not an empty success.
+    static ChatStreamError noAnswer();
 
     Case errorCase() const { return m_case; }
     int status() const { return m_status; }                             // http only

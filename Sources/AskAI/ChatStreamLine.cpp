@@ -134,6 +134,12 @@ Chunk readChunk(const Element& json)
     forEachMember(json, [&](std::string_view key, const Element& member) {
         if (key == "error") {
             chunk.hasError = true;
+            // Some servers send the error as its text alone.
+            if (member.is_string()) {
+                if (const QString message = text(member); !message.isEmpty())
+                    chunk.errorMessage = message;
+                return;
+            }
             forEachMember(member, [&](std::string_view inner, const Element& part) {
                 if (inner == "message")
                     chunk.errorMessage = text(part);

@@ -11,7 +11,17 @@ namespace ModelAPISession {
 
 namespace {
 
-constexpr int kIdleTimeoutMs = 600 * 1000;
+QString notFollowedText(const QString& target)
+{
+    return localized("askai.error.redirect", "The server redirected to %1, which is not followed since the "
+                                             "request carries the API key.")
+        .arg(target);
+}
+
+QString tooManyText(const QString& target)
+{
+    return localized("askai.error.too_many_redirects", "The server redirected too many times, last to %1.").arg(target);
+}
 
 }
 
@@ -21,7 +31,7 @@ QNetworkAccessManager& shared()
     static QPointer<QNetworkAccessManager> session;
     if (!session) {
         session = new QNetworkAccessManager(QCoreApplication::instance());
-        session->setTransferTimeout(kIdleTimeoutMs);
+        session->setTransferTimeout(int(kIdleTimeout.count()));
     }
     return *session;
 }
@@ -61,15 +71,47 @@ QString failureText(const QNetworkReply& reply)
     };
     switch (reply.error()) {
     case QNetworkReply::InsecureRedirectError:
-        return localized("askai.error.redirect", "The server redirected to %1, which is not followed since the "
-                                                 "request carries the API key.")
-            .arg(target());
+        return notFollowedText(target());
     case QNetworkReply::TooManyRedirectsError:
-        return localized("askai.error.too_many_redirects", "The server redirected too many times, last to %1.")
-            .arg(target());
+        return tooManyText(target());
     default:
         return reply.errorString();
     }
+}
+
+bool isRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+QUrl redirectTarget(const QNetworkRequest& request, const QByteArray& location)
+{
+    return request.url().resolved(QUrl::fromEncoded(location));
+}
+
+bool mayFollow(const QNetworkRequest& request, const QUrl& target)
+{
+    const QUrl& from = request.url();
+    if (request.hasRawHeader("Authorization"))
+        return target.scheme() == from.scheme() && target.host() == from.host() && target.port() == from.port();
+    return target.scheme() == QLatin1String("https")
+           || (target.scheme() == QLatin1String("http") && from.scheme() == QLatin1String("http"));
+}
+
+VORNTransportError redirectRefusal(const QNetworkRequest& request, const QUrl& target)
+{
+    const QString text = request.hasRawHeader("Authorization")
+                             ? notFollowedText(target.toDisplayString())
+                             : localized("askai.error.redirect_once",
+                                         "The server redirected to %1, which is not followed: a question is sent "
+                                         "only once.")
+                                   .arg(target.toDisplayString());
+    return VORNTransportError(QNetworkReply::InsecureRedirectError, text);
+}
+
+VORNTransportError tooManyRedirects(const QUrl& target)
+{
+    return VORNTransportError(QNetworkReply::TooManyRedirectsError, tooManyText(target.toDisplayString()));
 }
 
 bool isTransportFailure(QNetworkReply::NetworkError error)

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "Net/VORNTransportError.h"
+
 #include <QByteArray>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUrl>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -16,6 +19,9 @@ class QNetworkAccessManager;
 namespace ModelAPISession {
 
 QNetworkAccessManager& shared();
+
+// How long a running transfer may go without data.
+inline constexpr std::chrono::milliseconds kIdleTimeout = std::chrono::seconds(600);
 
 // A request to `url` that keeps and sends no cookies and bypasses every
 // cache; "Authorization: Bearer <key>" when a non-empty key is given.
@@ -33,6 +39,16 @@ using Reply = std::unique_ptr<QNetworkReply, ReplyAborter>;
 // What went wrong, for the user: a redirect refused because the request
 // carries the key names the address it led to.
 QString failureText(const QNetworkReply& reply);
+// Redirects are followed by hand, the way Qt's policy for these requests
+// would: a request carrying the key only to its own server, one without it
+// anywhere but from https to http, and not past `maxRedirects`. A question is
+// never sent again, so its redirect is refused. Each failure names the address.
+inline constexpr int maxRedirects = 50;
+bool isRedirect(int status);
+QUrl redirectTarget(const QNetworkRequest& request, const QByteArray& location);
+bool mayFollow(const QNetworkRequest& request, const QUrl& target);
+VORNTransportError redirectRefusal(const QNetworkRequest& request, const QUrl& target);
+VORNTransportError tooManyRedirects(const QUrl& target);
 // Connection and proxy failures; the codes from 200 up mirror a reply's status.
 bool isTransportFailure(QNetworkReply::NetworkError error);
 

@@ -1,12 +1,12 @@
 #include "AskAI/ReplyActivity.h"
 
+#include "Net/HttpExchange.h"
+
 #include <utility>
 
-ReplyActivity::ReplyActivity(QNetworkReply* reply)
+ReplyActivity::ReplyActivity(HttpExchange* exchange)
 {
-    connect(reply, &QNetworkReply::metaDataChanged, this, &ReplyActivity::note);
-    connect(reply, &QNetworkReply::readyRead, this, &ReplyActivity::note);
-    connect(reply, &QNetworkReply::finished, this, &ReplyActivity::note);
+    connect(exchange, &HttpExchange::changed, this, &ReplyActivity::note);
     m_headLimit.setSingleShot(true);
     connect(&m_headLimit, &QTimer::timeout, this, [this] {
         m_headTimedOut = true;

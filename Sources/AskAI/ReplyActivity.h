@@ -1,21 +1,22 @@
 #pragma once
 
-#include <QNetworkReply>
 #include <QObject>
 #include <QTimer>
 
 #include <chrono>
 #include <coroutine>
 
-// "Something happened to this reply": its head arrived, more of its body, its
-// end, or the time allowed for its head ran out. A coroutine awaits `next()`
+class HttpExchange;
+
+// "Something happened to this exchange": its head arrived, more of its body,
+// its end, or the time allowed for its head ran out. A coroutine awaits `next()`
 // and then looks at the reply's state. However many signals arrive, the
 // waiter is resumed once, from the event loop, and never after this object
 // is gone.
 class ReplyActivity : public QObject {
     Q_OBJECT
 public:
-    explicit ReplyActivity(QNetworkReply* reply);
+    explicit ReplyActivity(HttpExchange* exchange);
 
     struct Next {
         ReplyActivity& activity;

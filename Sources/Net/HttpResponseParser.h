@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 // Reads one HTTP/1.x response out of the bytes of a connection, in whatever
 // pieces they arrive: the status line, the header fields, and a body framed by
@@ -34,12 +35,17 @@ public:
 
     Outcome outcome() const { return m_outcome; }
     int status() const { return m_status; }
+    // The final status line and its header fields have been read.
+    bool headRead() const { return m_stage > Stage::headerLines; }
     const QList<Header>& headers() const { return m_headers; }
     // The first field of that name, compared without case.
     QByteArray header(QByteArrayView name) const { return header(m_headers, name); }
     static QByteArray header(const QList<Header>& headers, QByteArrayView name);
     QList<QByteArray> headerValues(QByteArrayView name) const;
     const QByteArray& body() const { return m_body; }
+    // The body's bytes read since the last call, for a reader that handles an
+    // answer as it arrives: what it takes no longer counts against the size bound.
+    QByteArray takeBodySoFar() { return std::exchange(m_body, {}); }
     // Whether the connection may carry the next request.
     bool keepsConnection() const;
     bool receivedAnything() const { return m_receivedAnything; }

@@ -1,5 +1,7 @@
 #include "Net/LocalHttpClient.h"
 
+#include "Net/SocketRelease.h"
+
 #include <QCoroSignal>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
@@ -9,15 +11,6 @@
 #include <utility>
 
 namespace {
-
-void deleteSocketLater(QTcpSocket* socket)
-{
-    if (!socket)
-        return;
-    socket->disconnect();
-    socket->abort();
-    socket->deleteLater();  // it may be inside one of its own signals
-}
 
 bool hasLineBreak(QByteArrayView text)
 {

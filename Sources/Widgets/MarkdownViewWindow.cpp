@@ -86,8 +86,10 @@ bool MarkdownView::followsEnd() const
 // scrolling on to placeholders.
 // A text that outgrows what is built by more than a few groups (a burst) is
 // shown from its new end, so that the burst is not built whole: its last
-// groups are built first, and once one of them is shown the groups before it
-// take their room. Until then the area keeps showing the old end.
+// groups are built first, and once all of them are shown the groups before
+// them take their room. Until then the area keeps showing the old end. (Once
+// only one of them was shown, the end then often showed a new group's first
+// block, a heading, over placeholders: a blank area to the reader.)
 // True when a group's room changed.
 bool MarkdownView::holdEnd(bool follows, qsizetype newFrom)
 {
@@ -99,8 +101,10 @@ bool MarkdownView::holdEnd(bool follows, qsizetype newFrom)
         return !each.placed && (each.pending || group >= newFrom || (group > lastPlaced && each.holder));
     };
     const auto all = std::views::iota(qsizetype(0), groups.size());
-    // A burst has landed once a group past those it skips is shown.
-    const bool landed = bursts && std::ranges::any_of(all, [&](qsizetype group) { return group < lastPlaced && held(group); });
+    // A burst has landed once the groups it is shown from stand, past those it skips.
+    const bool landingShown = std::ranges::all_of(all, [&](qsizetype group) { return !landsBurst(group) || groups[group].placed; });
+    const bool landed = bursts && landingShown
+                        && std::ranges::any_of(all, [&](qsizetype group) { return group < lastPlaced && held(group); });
     bursts = follows && !landed && (bursts || std::ranges::count_if(all, held) > heldGroups);
     bool changed = false;
     for (qsizetype group = 0; group < groups.size(); ++group) {

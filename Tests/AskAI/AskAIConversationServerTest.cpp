@@ -154,4 +154,30 @@ TEST_F(AskAIConversationServerTest, AnUnreachableServerIsNamed)
     EXPECT_EQ(conversation.turns().last().error, QStringLiteral("Can't reach the Vorn server. Make sure it is running."));
 }
 
+// A stream that ends having given nothing to show is a failure the user is
+// told of, not an empty answer shown as a success.
+TEST_F(AskAIConversationServerTest, AStreamThatEndsWithNothingSaysWhy)
+{
+    const struct {
+        const char* name;
+        const char* body;
+        const char* expected;
+    } rows[] = {
+        {"an error given as its text", "data: {\"error\":\"internal server error\"}\n\n", "internal server error"},
+        {"only a role, then the end marker",
+         "data: {\"choices\":[{\"delta\":{\"role\":\"assistant\"}}]}\n\ndata: [DONE]\n\n",
+         "The server sent no answer."},
+        {"an empty body", "", "The server sent no answer."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        server.setFaults({{QStringLiteral("POST /v1/chat/completions"),
+                           QJsonObject{{QStringLiteral("status"), 200}, {QStringLiteral("text"), row.body}}}});
+        askAndWait("echo");
+        const AskAIConversation::Turn turn = conversation.turns().last();
+        EXPECT_EQ(turn.error.value_or(QString()).toStdString(), row.expected);
+        EXPECT_TRUE(turn.answer.isEmpty());
+    }
+}
+
 }

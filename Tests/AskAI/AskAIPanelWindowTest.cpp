@@ -311,22 +311,20 @@ TEST_F(AskAIPanelWindowTest, AFastStreamingAnswerNeverLeavesTheTranscriptBlank)
         const QString answer = PacedChatStream::answerOf(pace.bytes);
         auto stream = std::make_shared<PacedChatStream>(answer, pace.chunksPerSecond);
         ASSERT_TRUE(controller.conversation().send(QStringLiteral("Question"), {}, std::nullopt, {}, stream, nullptr));
-        int samples = 0;
-        int blanks = 0;
+        BlankSamples tally;
         QTimer sampling;
         QObject::connect(&sampling, &QTimer::timeout, [&] {
             const auto& turns = controller.conversation().turns();
             if (turns.isEmpty() || turns.last().answer.size() < 2000)
                 return;
-            ++samples;
-            if (isBlank(viewport->grab().toImage()))
-                ++blanks;
+            tally.add(viewport->grab().toImage());
         });
         sampling.start(50);
         ASSERT_TRUE(waitUntil([&] { return !controller.conversation().isStreaming(); }, 60s));
         sampling.stop();
-        EXPECT_GT(samples, 50) << pace.chunksPerSecond;
-        EXPECT_EQ(blanks, 0) << "of " << samples << " samples at " << pace.chunksPerSecond << " chunks a second";
+        EXPECT_GT(tally.samples(), 50) << pace.chunksPerSecond;
+        EXPECT_EQ(tally.blanks(), 0) << "of " << tally.samples() << " samples at " << pace.chunksPerSecond
+                                     << " chunks a second";
     }
 }
 

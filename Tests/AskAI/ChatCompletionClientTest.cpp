@@ -202,7 +202,8 @@ TEST_F(ChatCompletionClientTest, AnUnreachableServerIsATransportError)
 // Bytes that are not HTTP came, whether the connection closed after them or
 // stayed open: the answer could not be read. A connection closed without a
 // byte is a server that cannot be reached. The answer judged is the one to the
-// request sent: a server that answers other methods normally is still told.
+// question sent, and the question is sent once: a server that answers only the
+// first request so is still told, and never runs the completion twice.
 TEST_F(ChatCompletionClientTest, AServerThatDoesNotSpeakHttpIsToldFromOneThatClosed)
 {
     const struct {
@@ -218,15 +219,22 @@ TEST_F(ChatCompletionClientTest, AServerThatDoesNotSpeakHttpIsToldFromOneThatClo
         {"garbage to the POST only", "POST /v1/chat/completions",
          {{"garbage", "SSH-2.0-OpenSSH_9.2p1 Debian-2\r\n"}, {"keep_open", true}},
          "The server sent a response Ask AI could not read."},
+        {"garbage to the first request only", "POST /v1/chat/completions",
+         {{"garbage", "SSH-2.0-OpenSSH_9.2p1\r\n"}, {"times", 1}},
+         "The server sent a response Ask AI could not read."},
         {"close with no byte", "/v1/chat/completions", {{"garbage", ""}},
+         "Can't reach the Vorn server. Make sure it is running."},
+        {"close with no byte to the first request only", "/v1/chat/completions", {{"garbage", ""}, {"times", 1}},
          "Can't reach the Vorn server. Make sure it is running."},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         server.setFaults({{QString::fromLatin1(row.path), row.fault}});
+        const qsizetype before = server.requestsTo(QStringLiteral("POST"), QStringLiteral("/v1/chat/completions")).size();
         const Answer answer = ask(question("echo"));
         ASSERT_TRUE(answer.error);
         EXPECT_EQ(AskAIConversation::describe(answer.error).toStdString(), row.expected);
+        EXPECT_EQ(server.requestsTo(QStringLiteral("POST"), QStringLiteral("/v1/chat/completions")).size() - before, 1);
     }
 }
 

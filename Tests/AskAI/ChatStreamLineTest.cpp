@@ -63,7 +63,6 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"notJson", "data: {oops", Kind::ignore, {}},
         LineCase{"notObject", "data: [1,2]", Kind::ignore, {}},
         LineCase{"wrongKind", R"(data: {"choices":[{"delta":{"content":5}}]})", Kind::ignore, {}},
-        LineCase{"errorIsText", R"(data: {"error":"boom","choices":[{"delta":{"content":"x"}}]})", Kind::ignore, {}},
         LineCase{"twoCallsWithoutIndex",
                  R"(data: {"choices":[{"delta":{"tool_calls":[{"id":"a","function":{"name":"web_search"}},{"id":"b"}]}}]})",
                  Kind::toolCalls,
@@ -79,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
                   Event::fragment(delta(0, QStringLiteral("c"), std::nullopt, std::nullopt))}}),
     [](const testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
 
-TEST(ParseLine, AnErrorObjectEndsTheStream)
+// An error given as its text alone, as some servers send it, ends the stream with that text.
+TEST(ParseLine, AnErrorEndsTheStream)
 {
     const struct {
         const char* line;
@@ -87,6 +87,9 @@ TEST(ParseLine, AnErrorObjectEndsTheStream)
     } cases[] = {
         {R"(data: {"error":{"message":"out of memory"},"choices":[{"delta":{"content":"x"}}]})", "out of memory"},
         {R"(data: {"error":{}})", "Unknown server error"},
+        {R"(data: {"error":"internal server error"})", "internal server error"},
+        {R"(data: {"error":"boom","choices":[{"delta":{"content":"x"}}]})", "boom"},
+        {R"(data: {"error":""})", "Unknown server error"},
     };
     for (const auto& c : cases) {
         try {

@@ -478,6 +478,30 @@ TEST_F(ScrolledMarkdown, AFollowedStreamShowsEachNewGroupWithItsFirstBlock)
     EXPECT_EQ(*std::max_element(shows.blocks.begin(), shows.blocks.end()), 1) << "blocks a group was first shown with";
 }
 
+// A burst that lands while the text goes on growing, as a stream that the
+// application fell behind does on a busy machine: at no pass does the end it
+// is shown from stand over placeholders (a new group's first block alone at
+// the bottom of an otherwise empty area).
+TEST_F(ScrolledMarkdown, AFollowedBurstThatGoesOnGrowingNeverShowsItsEndOverPlaceholders)
+{
+    QObject::connect(&bar(), &QScrollBar::rangeChanged, [this](int, int maximum) { bar().setValue(maximum); });
+    view->appendMarkdown(QStringLiteral("Start\n\n"));
+    settle();
+    view->appendMarkdown(unevenText(4800));
+    const QString more = unevenText(400);
+    int passes = 0;
+    int mostlyEmpty = 0;
+    for (qsizetype at = 0; at < more.size() || view->isBuilding(); at += 120) {
+        if (at < more.size())
+            view->appendMarkdown(QStringView(more).sliced(at, std::min<qsizetype>(120, more.size() - at)));
+        QCoreApplication::processEvents();
+        ++passes;
+        if (uncoveredRows() > area.viewport()->height() / 2)
+            ++mostlyEmpty;
+    }
+    EXPECT_EQ(mostlyEmpty, 0) << "passes whose area was mostly without blocks, of " << passes;
+}
+
 namespace {
 
 // Answers that begin with a link reference definition: while it is being

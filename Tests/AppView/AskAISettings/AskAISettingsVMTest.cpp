@@ -143,6 +143,7 @@ struct TestCase {
     std::optional<QString> key;
     QJsonObject faults;
     std::function<QString(int port)> expected;
+    int requests = 1;  // how many the server receives: one unless a redirect is followed
 };
 
 class AskAIConnectionTest : public AskAISettingsRemote, public testing::WithParamInterface<TestCase> {};
@@ -153,7 +154,9 @@ TEST_P(AskAIConnectionTest, ReportsWhatTheServerSaid)
     server.setFaults(GetParam().faults);
     section->start();
     ASSERT_TRUE(waitUntil([&] { return section->keyLoaded(); }));
+    server.clearRequests();
     test();
+    EXPECT_EQ(listRequests(), GetParam().requests);
     const QString expected = GetParam().expected(server.port());
     if (expected.startsWith("Connected"))
         EXPECT_EQ(section->connectionSublabel(), expected);
@@ -180,6 +183,10 @@ INSTANTIATE_TEST_SUITE_P(
         TestCase{"nothttp", "remote-secret",
                  {{"GET /v1/models/status", QJsonObject{{"garbage", "SSH-2.0-OpenSSH_9.2p1 Debian-2\r\n"}}}},
                  [](int) { return QStringLiteral("Invalid response from server"); }},
+        // The answer judged is the one to the request sent, and it is sent once.
+        TestCase{"nothttpfirstonly", "remote-secret",
+                 {{"GET /v1/models/status", QJsonObject{{"garbage", "SSH-2.0-OpenSSH_9.2p1\r\n"}, {"times", 1}}}},
+                 [](int) { return QStringLiteral("Invalid response from server"); }},
         TestCase{"nothttpkeptopen", "remote-secret",
                  {{"GET /v1/models/status",
                    QJsonObject{{"garbage", "220 mail service ready\r\n"}, {"keep_open", true}}}},
@@ -203,7 +210,8 @@ INSTANTIATE_TEST_SUITE_P(
                  [](int port) {
                      return QStringLiteral("The server redirected too many times, last to "
                                            "http://127.0.0.1:%1/v1/models/status.").arg(port);
-                 }}),
+                 },
+                 51}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AskAISettingsRemote, AClosedPortCannotBeReached)

@@ -4,10 +4,8 @@
 #include "AppView/ViewModels/AskAISettings/AskAIScreenVM.h"
 #include "AskAI/AskAIPrefs.h"
 #include "AskAI/AskAIStore.h"
-#include "AskAI/ModelAPISession.h"
 #include "Config/Keychain.h"
 #include "Net/VORNClientError.h"
-#include "Net/NonHttpAnswer.h"
 #include "Net/VORNTransportError.h"
 #include "Shared/Localized.h"
 
@@ -253,24 +251,12 @@ QCoro::Task<> AskAIServerSectionVM::testConnection()
     setCheck({ConnectionCheck::Kind::checking, 0, {}});
     const quint64 run = ++m_testRun;
     ConnectionCheck result;
-    bool closed = false;
     try {
         auto list = endpoint->remoteModels(m_seams.testDeadline);
         const QList<ModelDTO> models = co_await list;
         result = ConnectionCheck::connected(int(std::count_if(models.begin(), models.end(), AskAIModelLists::isChatModel)));
     } catch (const std::exception& error) {
-        const auto* transport = dynamic_cast<const VORNTransportError*>(&error);
-        closed = transport && transport->code() == QNetworkReply::RemoteHostClosedError;
         result = ConnectionCheck::failed(message(error, *endpoint));
-    }
-    // Qt reports an answer that is not HTTP as a closed connection: a look at what the server sends tells them apart.
-    if (closed) {
-        auto probing = NonHttpAnswer::probe(
-            ModelAPISession::request(endpoint->modelsURL().value_or(QUrl()), endpoint->apiKey), QByteArrayLiteral("GET"));
-        if (co_await probing)
-            result = ConnectionCheck::failed(VORNClientError::invalidResponse().description());
-        if (!self)
-            co_return;
     }
     // A newer test owns the state now; this answer is about what it replaced.
     if (!self || run != m_testRun)
