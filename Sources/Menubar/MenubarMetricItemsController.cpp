@@ -53,8 +53,11 @@ std::unique_ptr<MenubarMetricItemsController::Entry> MenubarMetricItemsControlle
     entry->menu->addAction(localized("menubar.metric.show", "Show %1\u2026").arg(MenubarMetricsStore::displayName(kind)),
                            this, [this, kind] { clicked(kind); });
     entry->item->setContextMenu(entry->menu.get());
-    connect(entry->item.get(), &TrayItem::activated, this, [this, kind](QSystemTrayIcon::ActivationReason why) {
-        if (why == QSystemTrayIcon::Trigger)
+    MenubarPopover* popover = entry->popover.get();
+    TrayItem* item = entry->item.get();
+    connect(item, &TrayItem::activated, this, [this, kind, popover, item](QSystemTrayIcon::ActivationReason why) {
+        // The click that closed the popover, passed on to the panel, does not open it again.
+        if (why == QSystemTrayIcon::Trigger && !popover->takeClosingClick(item->anchor()))
             clicked(kind);
     });
     connect(entry->item.get(), &TrayItem::shadeChanged, this, &MenubarMetricItemsController::sync,

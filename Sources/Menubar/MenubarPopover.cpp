@@ -1,10 +1,12 @@
 #include "Menubar/MenubarPopover.h"
 
 #include "Menubar/CurrentDesktop.h"
+#include "Menubar/X11ClickReplay.h"
 #include "Theme/VORNThemeBinder.h"
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -12,6 +14,22 @@
 namespace {
 
 constexpr int kGap = 4;
+// How long the item waits for the click passed on. Where the host's click
+// tells its place (the pointer's, xfce4-panel's; our own XEmbed icon's
+// geometry), that click is known by it, and a busy host has long to answer;
+// elsewhere only by time, a user's next click on the item coming later.
+constexpr qint64 kPlacedClosingClickMs = 10000;
+constexpr qint64 kUnplacedClosingClickMs = 1500;
+
+int xButton(Qt::MouseButton button)
+{
+    switch (button) {
+    case Qt::LeftButton: return 1;
+    case Qt::MiddleButton: return 2;
+    case Qt::RightButton: return 3;
+    default: return 0;
+    }
+}
 
 } // namespace
 
@@ -36,6 +54,7 @@ void MenubarPopover::replaceContent(std::unique_ptr<QWidget> content)
 void MenubarPopover::present(std::unique_ptr<QWidget> content, const QRect& anchor)
 {
     replaceContent(std::move(content));
+    m_closingClick.invalidate();
     const QPoint pointer = QCursor::pos();
     QRect available = availableAreaAt(anchor.isValid() ? anchor.center() : pointer);
     if (!available.isValid())
@@ -91,4 +110,45 @@ void MenubarPopover::hideEvent(QHideEvent* event)
     // The content and its observation of the store live only while shown.
     replaceContent(nullptr);
     emit closed();
+}
+
+void MenubarPopover::mousePressEvent(QMouseEvent* event)
+{
+    if (rect().contains(event->position().toPoint()) || !xButton(event->button())) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    // Closing waits for the release: while the button is down the server
+    // would not take the same button's press again.
+    m_pressedOutside = event->button();
+    event->accept();
+}
+
+void MenubarPopover::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_pressedOutside != event->button()) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    const int button = xButton(m_pressedOutside);
+    m_pressedOutside = Qt::NoButton;
+    event->accept();
+    // Hiding lets go of the pointer first, so the click passed on reaches the
+    // window under it: another item opens its own popover, the panel or the
+    // desktop does what a click there does.
+    hide();
+    if (X11ClickReplay::click(button)) {
+        m_closingClick.start();
+        m_closingClickAt = event->globalPosition().toPoint();
+    }
+}
+
+bool MenubarPopover::takeClosingClick(const QRect& anchor)
+{
+    if (!m_closingClick.isValid())
+        return false;
+    const qint64 limit = anchor.contains(m_closingClickAt) ? kPlacedClosingClickMs : kUnplacedClosingClickMs;
+    const bool closing = m_closingClick.elapsed() < limit;
+    m_closingClick.invalidate();
+    return closing;
 }

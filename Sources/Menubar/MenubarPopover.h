@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
@@ -9,7 +10,9 @@
 // A popover of the tray: a frameless pop-up under (or over) its tray icon, or
 // where the icon is likely when the host tells no icon geometry, kept inside
 // the screen's available area. It closes on a click elsewhere; its content exists
-// only while it is shown.
+// only while it is shown. A click elsewhere is passed on where it landed, so
+// that one click on another tray item closes this popover and opens that
+// item's.
 class MenubarPopover : public QWidget {
     Q_OBJECT
 public:
@@ -28,16 +31,26 @@ public:
     // position at all).
     static QRect unknownIconAnchor(const QPoint& pointer, const QRect& available, bool gnomeShell);
 
+    // Whether a click on this popover's item, which opens by `anchor` (see
+    // TrayItem::anchor), is the click that closed the popover, passed on to
+    // the panel: the item then leaves it closed. Asking forgets that click.
+    bool takeClosingClick(const QRect& anchor);
+
 signals:
     void closed();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     // The available area of the screen at `point` (the primary screen's off every screen).
     static QRect availableAreaAt(const QPoint& point);
 
     QPointer<QWidget> m_content;
+    Qt::MouseButton m_pressedOutside = Qt::NoButton;
+    QElapsedTimer m_closingClick;  // valid from passing a click on until taken
+    QPoint m_closingClickAt;
 };

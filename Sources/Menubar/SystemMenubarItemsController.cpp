@@ -78,7 +78,8 @@ void SystemMenubarItemsController::makeItem()
     m_menu->addAction(localized("menubar.system.show", "Show System Stats\u2026"), this, [this] { clicked(); });
     m_item->setContextMenu(m_menu.get());
     connect(m_item.get(), &TrayItem::activated, this, [this](QSystemTrayIcon::ActivationReason why) {
-        if (why == QSystemTrayIcon::Trigger)
+        // The click that closed the popover, passed on to the panel, does not open it again.
+        if (why == QSystemTrayIcon::Trigger && !m_popover->takeClosingClick(m_item->anchor()))
             clicked();
     });
     connect(m_item.get(), &TrayItem::shadeChanged, this, &SystemMenubarItemsController::sync, Qt::QueuedConnection);

@@ -1,7 +1,7 @@
-// A popover opened from a real xfce4-panel (a StatusNotifier host on the
-// test's own session bus): while it shows, none of the panel's windows (its
-// tooltip) lies over it. xfce shows an item's title as its tooltip where the
-// tooltip is empty.
+// Popovers opened from a real xfce4-panel (a StatusNotifier host on the
+// test's own session bus): while one shows, none of the panel's windows (its
+// tooltip) lies over it (xfce shows an item's title as its tooltip where the
+// tooltip is empty); one click on another item moves to that item's popover.
 #include "AskAI/X11Keyboard.h"
 #include "Menubar/MenubarMetricItemsController.h"
 #include "Menubar/MenubarMetricsStore.h"
@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
+#include <QScreen>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -145,6 +146,101 @@ QStringList othersOver(const QRect& area)
 
 enum class Which { system, metric };
 
+// Our two items (the system item and the live metric item) in a real
+// xfce4-panel on the test's own session bus, with the panel's place of each.
+class XfceItems {
+public:
+    // Empty when all went well, else what did not.
+    std::string start()
+    {
+        if (!m_bus.ready())
+            return m_bus.diagnostics().toStdString();
+        if (!x11())
+            return "no X connection";
+        const QImage before = panelStrip();
+        if (!m_panel.started())
+            return "xfce4-panel is not installed (scripts/setup)";
+        // The application's default session bus was fixed before this test made its own.
+        const QDBusConnection watching = QDBusConnection::connectToBus(m_bus.address(), QStringLiteral("xfce-watching"));
+        if (!waitUntil([&] {
+                return watching.interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher")).value();
+            }, 30s))
+            return "the panel's StatusNotifier watcher never came";
+        // The panel drawn without our items.
+        QImage bare = panelStrip();
+        for (int second = 0; second < 30; ++second) {
+            waitUntil([] { return false; }, 1s);
+            const QImage now = panelStrip();
+            if (now == bare && now != before)
+                break;
+            bare = now;
+        }
+        if (bare == before)
+            return "the panel never showed";
+        Preferences::shared().setValue(QStringLiteral("menubar.showCPU"), true);
+        Preferences::shared().setValue(QStringLiteral("showLiveActivityInMenuBar"), true);
+        m_system.emplace();
+        m_metrics.emplace(m_store, std::function<void()> {}, std::function<void()> {});
+        m_system->sync();
+        m_metrics->sync();
+        QList<std::pair<int, int>> runs;
+        if (!waitUntil([&] {
+                runs = changedColumns(bare, panelStrip());
+                return runs.size() >= 2;
+            }, 30s))
+            return "the panel never drew our items";
+        waitUntil([] { return false; }, 1s);
+        m_runs = changedColumns(bare, panelStrip());
+        return {};
+    }
+    ~XfceItems()
+    {
+        Preferences::shared().remove(QStringLiteral("menubar.showCPU"));
+        Preferences::shared().remove(QStringLiteral("showLiveActivityInMenuBar"));
+    }
+
+    MenubarPopover* popover(Which which) const
+    {
+        return which == Which::system ? m_system->popover() : m_metrics->popover(MenubarMetricsStore::Kind::live);
+    }
+    // The one of our popovers that shows, if one does.
+    MenubarPopover* shown() const
+    {
+        for (const Which which : {Which::system, Which::metric})
+            if (MenubarPopover* open = popover(which); open && open->isVisible())
+                return open;
+        return nullptr;
+    }
+    // Where in the changed columns each item sits is the panel's choice: each square's width is tried.
+    QList<int> places() const
+    {
+        QList<int> places;
+        for (const auto& [left, right] : m_runs)
+            for (int x = left + 8; x <= right; x += 16)
+                places << x;
+        return places;
+    }
+    // A column of the panel away from every item of ours.
+    int emptyColumn() const { return m_runs.isEmpty() ? 0 : std::max(0, m_runs.first().first - 40); }
+
+private:
+    PrivateSessionBus m_bus;
+    XfcePanel m_panel;
+    MenubarMetricsStore m_store;
+    std::optional<SystemMenubarItemsController> m_system;
+    std::optional<MenubarMetricItemsController> m_metrics;
+    QList<std::pair<int, int>> m_runs;
+};
+
+constexpr int kPanelRow = 12;
+
+// Pointer to (x, y) and a real click there.
+void clickAt(int x, int y)
+{
+    xdotool({QStringLiteral("mousemove"), QString::number(x), QString::number(y)});
+    xdotool({QStringLiteral("click"), QStringLiteral("1")});
+}
+
 struct PopoverCase {
     const char* name;
     Which which;
@@ -160,65 +256,20 @@ class XfcePopover : public testing::TestWithParam<PopoverCase> {};
 // panel (its tooltip, showing the item's tooltip or title) lies over it.
 TEST_P(XfcePopover, NoPanelWindowLiesOverThePopover)
 {
-    PrivateSessionBus bus;
-    ASSERT_TRUE(bus.ready()) << bus.diagnostics().toStdString();
-    ASSERT_TRUE(x11());
-    const QImage before = panelStrip();
-    XfcePanel panel;
-    ASSERT_TRUE(panel.started()) << "xfce4-panel is not installed (scripts/setup)";
-    // The application's default session bus was fixed before this test made its own.
-    const QDBusConnection watching = QDBusConnection::connectToBus(bus.address(), QStringLiteral("xfce-watching"));
-    ASSERT_TRUE(waitUntil([&] {
-        return watching.interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher")).value();
-    }, 30s)) << "the panel's StatusNotifier watcher";
-    // The panel drawn without our items.
-    QImage bare = panelStrip();
-    for (int second = 0; second < 30; ++second) {
-        waitUntil([] { return false; }, 1s);
-        const QImage now = panelStrip();
-        if (now == bare && now != before)
-            break;
-        bare = now;
-    }
-    ASSERT_NE(bare, before) << "the panel never showed";
-    Preferences::shared().setValue(QStringLiteral("menubar.showCPU"), true);
-    Preferences::shared().setValue(QStringLiteral("showLiveActivityInMenuBar"), true);
-    SystemMenubarItemsController system;
-    MenubarMetricsStore store;
-    MenubarMetricItemsController metrics(store, {}, {});
-    system.sync();
-    metrics.sync();
-    QList<std::pair<int, int>> runs;
-    ASSERT_TRUE(waitUntil([&] {
-        runs = changedColumns(bare, panelStrip());
-        return runs.size() >= 2;
-    }, 30s)) << "the panel never drew our items";
-    waitUntil([] { return false; }, 1s);
-    runs = changedColumns(bare, panelStrip());
+    XfceItems items;
+    const std::string failed = items.start();
+    ASSERT_EQ(failed, "");
     MenubarPopover* wanted = nullptr;
-    const auto shown = [&]() -> MenubarPopover* {
-        MenubarPopover* open = system.popover() && system.popover()->isVisible() ? system.popover() : nullptr;
-        if (MenubarPopover* live = metrics.popover(MenubarMetricsStore::Kind::live); live && live->isVisible())
-            open = live;
-        return open;
-    };
-    // Where in the changed columns each item sits is the panel's choice: each square's width is tried.
-    QList<int> places;
-    for (const auto& [left, right] : runs)
-        for (int x = left + 8; x <= right; x += 16)
-            places << x;
+    const QList<int> places = items.places();
     for (const int x : places) {
-        const int y = 12;
         // The pointer rests on the item long enough for the panel's tooltip, then clicks.
-        xdotool({QStringLiteral("mousemove"), QString::number(x), QString::number(y)});
+        xdotool({QStringLiteral("mousemove"), QString::number(x), QString::number(kPanelRow)});
         waitUntil([] { return false; }, 1500ms);
         xdotool({QStringLiteral("click"), QStringLiteral("1")});
-        if (!waitUntil([&] { return shown() != nullptr; }, 3s))
+        if (!waitUntil([&] { return items.shown() != nullptr; }, 3s))
             continue;
-        MenubarPopover* open = shown();
-        const bool isWanted = GetParam().which == Which::system ? open == system.popover()
-                                                                : open != system.popover();
-        if (isWanted) {
+        MenubarPopover* open = items.shown();
+        if (open == items.popover(GetParam().which)) {
             wanted = open;
             break;
         }
@@ -232,9 +283,80 @@ TEST_P(XfcePopover, NoPanelWindowLiesOverThePopover)
     EXPECT_TRUE(over.isEmpty()) << "over the popover at " << wanted->frameGeometry().x() << ','
                                 << wanted->frameGeometry().y() << ": " << over.join(QStringLiteral(", ")).toStdString();
     wanted->hide();
-    Preferences::shared().remove(QStringLiteral("menubar.showCPU"));
-    Preferences::shared().remove(QStringLiteral("showLiveActivityInMenuBar"));
 }
+
+enum class Target { otherItem, sameItem, emptyPanel, desktop };
+
+struct SecondClickCase {
+    const char* name;
+    Which first;
+    Target target;
+};
+
+void PrintTo(const SecondClickCase& c, std::ostream* os) { *os << c.name; }
+
+class XfceSecondClick : public testing::TestWithParam<SecondClickCase> {};
+
+// One item's popover open, one real click elsewhere: on the other item it
+// closes this popover and opens that item's; on the same item, an empty part
+// of the panel or the desktop it only closes the popover.
+TEST_P(XfceSecondClick, OneClickDoesWhatItsPlaceAsks)
+{
+    const SecondClickCase& c = GetParam();
+    XfceItems items;
+    const std::string failed = items.start();
+    ASSERT_EQ(failed, "");
+    // Find each item's column by clicking the places the panel gave ours.
+    std::optional<int> column[2];
+    for (const int x : items.places()) {
+        clickAt(x, kPanelRow);
+        if (!waitUntil([&] { return items.shown() != nullptr; }, 3s))
+            continue;
+        MenubarPopover* open = items.shown();
+        const Which which = open == items.popover(Which::system) ? Which::system : Which::metric;
+        if (!column[int(which)])
+            column[int(which)] = x;
+        open->hide();
+        waitUntil([&] { return !open->isVisible(); }, 3s);
+        if (column[0] && column[1])
+            break;
+    }
+    ASSERT_TRUE(column[0] && column[1]) << "clicks on the panel did not open both popovers";
+    const Which other = c.first == Which::system ? Which::metric : Which::system;
+    // Each opening by the panel's click comes a while after the last, as a user's would.
+    waitUntil([] { return false; }, 2s);
+    clickAt(*column[int(c.first)], kPanelRow);
+    MenubarPopover* first = items.popover(c.first);
+    ASSERT_TRUE(waitUntil([&] { return first->isVisible(); }, 10s)) << "the first popover did not open";
+    waitUntil([] { return false; }, 2s);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    switch (c.target) {
+    case Target::otherItem: clickAt(*column[int(other)], kPanelRow); break;
+    case Target::sameItem: clickAt(*column[int(c.first)], kPanelRow); break;
+    case Target::emptyPanel: clickAt(items.emptyColumn(), kPanelRow); break;
+    case Target::desktop: clickAt(screen.left() + 20, screen.bottom() - 20); break;
+    }
+    ASSERT_TRUE(waitUntil([&] { return !first->isVisible(); }, 10s)) << "the open popover did not close";
+    if (c.target == Target::otherItem) {
+        EXPECT_TRUE(waitUntil([&] { return items.popover(other)->isVisible(); }, 10s))
+            << "the other item's popover did not open with the same click";
+    } else {
+        // Time for a click passed on to come back from the panel.
+        waitUntil([] { return false; }, 3s);
+        EXPECT_EQ(items.shown(), nullptr) << "a popover opened again";
+    }
+    if (MenubarPopover* open = items.shown())
+        open->hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, XfceSecondClick,
+                         testing::Values(SecondClickCase {"SystemThenMetricItem", Which::system, Target::otherItem},
+                                         SecondClickCase {"MetricThenSystemItem", Which::metric, Target::otherItem},
+                                         SecondClickCase {"SameSystemItemCloses", Which::system, Target::sameItem},
+                                         SecondClickCase {"SameMetricItemCloses", Which::metric, Target::sameItem},
+                                         SecondClickCase {"EmptyPanelCloses", Which::system, Target::emptyPanel},
+                                         SecondClickCase {"DesktopCloses", Which::metric, Target::desktop}),
+                         [](const testing::TestParamInfo<SecondClickCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Items, XfcePopover,
                          testing::Values(PopoverCase {"SystemItem", Which::system},
