@@ -22,7 +22,6 @@ ScrollAreaFocusRing::ScrollAreaFocusRing(QAbstractScrollArea* area)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
-    area->setFocusPolicy(Qt::TabFocus);
     area->installEventFilter(this);
     hide();
 }

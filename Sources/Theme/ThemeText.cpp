@@ -49,6 +49,7 @@ void ThemeText::setLines(Lines newLines, int newMaxLines)
 void ThemeText::setElideMode(Qt::TextElideMode mode)
 {
     elideMode = mode;
+    forgetLines();
     update();
 }
 
@@ -164,8 +165,11 @@ void ThemeText::reserveLines(int count)
 
 const QStringList& ThemeText::wrappedLines(int width) const
 {
+    // Made once for each width: a paint reads what the last layout made.
     if (width != linesWidth) {
-        cachedLines = layOutLines(content, width, maxLines);
+        cachedLines = lines == Lines::single
+            ? QStringList{ElidedText::elided(content, QFontMetrics(font()), elideMode, width)}
+            : layOutLines(content, width, maxLines);
         linesWidth = width;
     }
     return cachedLines;
@@ -224,8 +228,6 @@ QStringList ThemeText::layOutLines(const QString& text, int width, int limit) co
 
 QString ThemeText::shownText() const
 {
-    if (lines == Lines::single)
-        return ElidedText::elided(content, QFontMetrics(font()), elideMode, width());
     return wrappedLines(width()).join(QLatin1Char('\n'));
 }
 

@@ -10,6 +10,7 @@
 #include "Shared/Preferences.h"
 #include "Support/PrivateSessionBus.h"
 #include "Support/RunTask.h"
+#include "Support/X11/PanelProcess.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -23,9 +24,6 @@
 
 #include <xcb/xcb.h>
 
-#include <unistd.h>
-
-#include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -48,26 +46,11 @@ void xdotool(const QStringList& arguments)
 // xfce4-panel at the top of the screen, on the test's session bus, in a process group ended with it.
 class XfcePanel {
 public:
-    XfcePanel()
-    {
-        m_process.setStandardOutputFile(QProcess::nullDevice());
-        m_process.setStandardErrorFile(QProcess::nullDevice());
-        m_process.setChildProcessModifier([] { ::setpgid(0, 0); });
-        m_process.start(QStringLiteral("xfce4-panel"), {});
-    }
-    ~XfcePanel()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        ::kill(-pid_t(m_process.processId()), SIGTERM);
-        if (!m_process.waitForFinished(5000))
-            ::kill(-pid_t(m_process.processId()), SIGKILL);
-        m_process.waitForFinished(5000);
-    }
-    bool started() { return m_process.waitForStarted(5000); }
+    XfcePanel() { m_process.start(QStringLiteral("xfce4-panel"), {}); }
+    bool started() { return m_process.started(); }
 
 private:
-    QProcess m_process;
+    PanelProcess m_process;
 };
 
 // The top strip of the screen, where the panel is, as the X server shows it.

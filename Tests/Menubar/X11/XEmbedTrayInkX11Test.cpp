@@ -14,6 +14,7 @@
 #include "Menubar/TrayItem.h"
 #include "Shared/Preferences.h"
 #include "Support/RunTask.h"
+#include "Support/X11/PanelProcess.h"
 #include "Support/TestFiles.h"
 
 #include <QAbstractNativeEventFilter>
@@ -27,9 +28,6 @@
 
 #include <xcb/xcb.h>
 
-#include <unistd.h>
-
-#include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -71,9 +69,6 @@ class TrayPanel {
 public:
     explicit TrayPanel(const Panel& panel)
     {
-        m_process.setStandardOutputFile(QProcess::nullDevice());
-        m_process.setStandardErrorFile(QProcess::nullDevice());
-        m_process.setChildProcessModifier([] { ::setpgid(0, 0); });
         if (panel.host == Host::xfce) {
             m_process.start(QStringLiteral("dbus-run-session"),
                             {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
@@ -92,20 +87,11 @@ public:
                                          .toUtf8());
         m_process.start(QStringLiteral("polybar"), {QStringLiteral("-c"), config, QStringLiteral("main")});
     }
-    ~TrayPanel()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        ::kill(-pid_t(m_process.processId()), SIGTERM);
-        if (!m_process.waitForFinished(5000))
-            ::kill(-pid_t(m_process.processId()), SIGKILL);
-        m_process.waitForFinished(5000);
-    }
-    bool started() { return m_process.waitForStarted(5000); }
+    bool started() { return m_process.started(); }
 
 private:
     QTemporaryDir m_folder;
-    QProcess m_process;
+    PanelProcess m_process;
 };
 
 xcb_connection_t* x11() { return X11Keyboard::connection(); }
