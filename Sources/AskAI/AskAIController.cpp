@@ -88,8 +88,6 @@ void AskAIController::start(AppServices& services, std::function<void()> openSet
             self->prefsChanged(old, now);
     });
     applyHotKey();
-    if (needsRemoteKey())
-        loadRemoteKey();
 }
 
 void AskAIController::tearDownVoice() { m_talk->shutdown(); }
@@ -112,8 +110,6 @@ void AskAIController::prefsChanged(const AskAIPrefs& old, const AskAIPrefs& now)
     if (!now.enabled)
         hidePanel(false);
     m_talk->prefsChanged(old.talk, now.talk);
-    if (needsRemoteKey())
-        loadRemoteKey();
 }
 
 void AskAIController::applyHotKey()
@@ -193,9 +189,23 @@ void AskAIController::showPanel(bool animated)
         m_panel->show(animated);
         m_panel->focusPrompt();
     }
+    prepareModelTypes();
+}
+
+// The other server's key is read when the panel first needs it, not at launch:
+// a closed wallet asks the user to open it, which only a step of theirs should bring.
+QCoro::Task<> AskAIController::prepareModelTypes()
+{
+    QPointer<AskAIController> self = this;
+    if (needsRemoteKey()) {
+        auto load = loadRemoteKey();
+        co_await load;
+        if (!self)
+            co_return;
+    }
     dropModelTypesIfServerChanged();
     if (m_modelTypes.isEmpty())
-        refreshModelTypes();
+        co_await refreshModelTypes();
 }
 
 void AskAIController::hidePanel(bool animated)
@@ -386,12 +396,7 @@ QCoro::Task<QList<ModelDTO>> AskAIController::listModels(AskAIEndpoint endpoint)
     co_return response.models;
 }
 
-void AskAIController::remoteKeyChanged()
-{
-    m_remoteKey.reset();
-    if (needsRemoteKey())
-        loadRemoteKey();
-}
+void AskAIController::remoteKeyChanged() { m_remoteKey.reset(); }
 
 bool AskAIController::needsRemoteKey() const
 {

@@ -164,6 +164,7 @@ private:
 
     bool needsRemoteKey() const;
     QCoro::Task<> loadRemoteKey();
+    QCoro::Task<> prepareModelTypes();
     QCoro::Task<> submitLater(AskAIPendingSend pending, QList<AskAIImage> images, QString submittedDraft);
     void startSend(const AskAIPendingSend& pending, const QList<AskAIImage>& images, const QString& submittedDraft);
     void dropModelTypesIfServerChanged();

@@ -1,6 +1,7 @@
 #include "Config/Keychain.h"
 
 #include "Config/KWalletClient.h"
+#include "Config/PendingSecretRead.h"
 
 #include "Shared/Log.h"
 #include "Shared/Utf8Text.h"
@@ -108,22 +109,25 @@ QCoro::Task<std::optional<QString>> Keychain::read(Item item)
 
 QCoro::Task<Keychain::Reading> Keychain::read(Item item, std::chrono::milliseconds deadline)
 {
+    auto joining = PendingSecretRead::join(item, [item] { return readFromStore(item); }, deadline);
+    co_return co_await std::move(joining);
+}
+
+// One request to the store, answered whenever the store answers (a prompt may be open for long).
+QCoro::Task<Keychain::Reading> Keychain::readFromStore(Item item)
+{
     auto finding = KWalletClient::desktopWallet();
     if (const std::optional<QString> wallet = co_await std::move(finding)) {
-        auto asking = askWallet(*wallet, item, [](KWalletClient& client) { client.read(); }, deadline);
+        auto asking = askWallet(*wallet, item, [](KWalletClient& client) { client.read(); });
         const WalletAnswer answer = co_await std::move(asking);
-        if (!answer)
-            co_return Reading{std::nullopt, false};
         if (!walletSucceeded(answer))
             co_return Reading{};
         co_return Reading{std::get<1>(*answer)};
     }
     auto job = makeJob<QKeychain::ReadPasswordJob>(item);
-    auto running = run(job, deadline);
-    const std::optional<QKeychain::Error> error = co_await std::move(running);
-    if (!error)
-        co_return Reading{std::nullopt, false};
-    if (*error != QKeychain::NoError)
+    auto running = run(job);
+    const QKeychain::Error error = co_await std::move(running);
+    if (error != QKeychain::NoError)
         co_return Reading{};
     co_return Reading{Utf8Text::decode(job->binaryData())};
 }
@@ -134,6 +138,7 @@ QCoro::Task<Keychain::WriteResult> Keychain::write(QString value, Item item, std
     // A lone surrogate has no UTF-8 form; storing a replacement would change the secret.
     if (value.isEmpty() || !value.isValidUtf16())
         co_return WriteResult::refused;
+    PendingSecretRead::forget(item);
     auto finding = KWalletClient::desktopWallet();
     if (const std::optional<QString> wallet = co_await std::move(finding)) {
         std::function<void(bool)> lateSuccess;
@@ -162,6 +167,7 @@ QCoro::Task<Keychain::WriteResult> Keychain::write(QString value, Item item, std
 
 QCoro::Task<bool> Keychain::deleteItem(Item item)
 {
+    PendingSecretRead::forget(item);
     auto finding = KWalletClient::desktopWallet();
     if (const std::optional<QString> wallet = co_await std::move(finding)) {
         auto asking = askWallet(*wallet, item, [](KWalletClient& client) { client.remove(); });

@@ -44,7 +44,9 @@ public:
     // The stored text, or nullopt when there is none or the store fails.
     static QCoro::Task<std::optional<QString>> read(Item item);
     // The same, waiting for the store's answer at most `deadline`; a read
-    // answered later is let go.
+    // answered later is let go. Reads of an item made while one is on its way
+    // share that one's request to the store (and any prompt it shows); a
+    // write or delete of the item makes the reads after it ask anew.
     static QCoro::Task<Reading> read(Item item, std::chrono::milliseconds deadline);
     // Stores a non-empty value (replacing any old one), waiting for the store's
     // answer at most `deadline`. A store that answers later still finishes on
@@ -53,4 +55,7 @@ public:
                                           std::function<void(WriteResult)> lateOutcome = {});
     // True when the item no longer exists afterwards (a missing item included).
     static QCoro::Task<bool> deleteItem(Item item);
+
+private:
+    static QCoro::Task<Reading> readFromStore(Item item);
 };

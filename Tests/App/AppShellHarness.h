@@ -2,6 +2,7 @@
 
 // The built application as a real process in a temporary home: the home it
 // runs in unattended, the process with its standard error, and vorn-cli.
+#include "Support/EndsWithTest.h"
 #include "Support/FreePort.h"
 #include "Support/RunTask.h"
 #include "Support/TempHome.h"
@@ -77,6 +78,7 @@ public:
 inline int startLater(const QStringList& arguments = {})
 {
     QProcess later;
+    endWithTest(later);
     later.start(kBin + QStringLiteral("vorn"), arguments);
     if (!later.waitForFinished(40000) || later.exitStatus() != QProcess::NormalExit)
         return -1;
@@ -89,6 +91,7 @@ public:
     explicit Vorn(const QStringList& arguments = {})
     {
         process.setProcessChannelMode(QProcess::SeparateChannels);
+        endWithTest(process);
         process.start(kBin + QStringLiteral("vorn"), arguments);
         process.waitForStarted();
     }

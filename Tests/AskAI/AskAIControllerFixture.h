@@ -17,11 +17,15 @@
 #include <memory>
 
 // A controller over a real store in a temporary home, with a fake shortcut,
-// a fake panel, a clock the test moves and a remote key the test sets. The
-// services point at `port` (nothing listens there unless the test starts a server).
+// a fake panel, a clock the test moves and a remote key the test sets (or the
+// secret store's). The services point at `port` (nothing listens there unless
+// the test starts a server).
 class AskAIControllerFixture {
 public:
-    explicit AskAIControllerFixture(qint64 port)
+    // Where the controller reads the other server's key: `remoteKey` below, or the desktop's secret store.
+    enum class KeySource { remoteKeyField, secretStore };
+
+    explicit AskAIControllerFixture(qint64 port, KeySource keySource = KeySource::remoteKeyField)
     {
         store.setSaveDelay(std::chrono::hours(1));  // a save happens only when flushed
         AskAIController::Seams seams;
@@ -30,7 +34,8 @@ public:
         hotKey = key.get();
         seams.hotKey = std::move(key);
         seams.frontApplication = [] { return std::optional<QString>(QStringLiteral("Editor")); };
-        seams.readRemoteKey = [this] { return answer(remoteKey); };
+        if (keySource == KeySource::remoteKeyField)
+            seams.readRemoteKey = [this] { return answer(remoteKey); };
         auto voiceKey = std::make_unique<FakeHotKey>();
         talkHotKey = voiceKey.get();
         seams.talk.hotKey = std::move(voiceKey);

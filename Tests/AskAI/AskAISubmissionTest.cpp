@@ -235,16 +235,17 @@ TEST_F(AskAISubmitTest, ANewRemoteKeyEmptiesTheModelTypeCache)
         prefs.serverMode = AskAIServerMode::remote;
         prefs.remoteAddress = address;
     });
-    ASSERT_TRUE(waitUntil([&] { return controller->currentEndpoint() && controller->currentEndpoint()->apiKey; }));
+    // The panel reads the key it needs when it is shown.
     controller->showPanel(false);
     ASSERT_TRUE(waitUntil([&] { return controller->modelTypes().value(QStringLiteral("vision-model")) == "vlm"; }));
+    EXPECT_EQ(controller->currentEndpoint()->apiKey, QStringLiteral("ask-key"));
 
     fixture->remoteKey = QStringLiteral("other-key");
     controller->remoteKeyChanged();
-    ASSERT_TRUE(waitUntil([&] { return controller->currentEndpoint()->apiKey == QStringLiteral("other-key"); }));
     server.clearRequests();
     controller->setDraft(QStringLiteral("hi"));
     controller->submit();
+    EXPECT_EQ(controller->currentEndpoint()->apiKey, QStringLiteral("other-key")) << "the question reads the new key";
     EXPECT_TRUE(controller->modelTypes().isEmpty()) << "a cache filled with another key is never used";
 }
 

@@ -1,5 +1,6 @@
 #include "TrayBus.h"
 
+#include "Support/EndsWithTest.h"
 #include "Support/RunTask.h"
 
 #include <QDBusArgument>
@@ -165,6 +166,7 @@ TrayBus::TrayBus(Host host)
 {
     // -noreset: what a test sets on the root window (a work area) and the
     // pointer's place stay while no client is connected.
+    endWithTest(m_xvfb);
     m_xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                                           QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
                                           QStringLiteral("tcp"), QStringLiteral("-noreset")});
@@ -172,6 +174,7 @@ TrayBus::TrayBus(Host host)
     if (!number.isEmpty())
         m_display = QLatin1Char(':') + number;
 
+    endWithTest(m_dbus);
     m_dbus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
                                                  QStringLiteral("--print-address=1")});
     m_address = firstLine(m_dbus, 10s);

@@ -1,5 +1,6 @@
 #include "Support/DevServer.h"
 
+#include "Support/EndsWithTest.h"
 #include "Support/FreePort.h"
 #include "Support/RunTask.h"
 #include "Support/SyncReply.h"
@@ -121,6 +122,7 @@ bool DevServer::launch()
     m_process.setProcessEnvironment(env);
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.setStandardInputFile(QProcess::nullDevice());
+    endWithTest(m_process);
     m_process.start(pythonExecutable(), arguments);
     if (!m_process.waitForStarted(static_cast<int>(scaledTimeout(5s).count())))
         fail(QStringLiteral("cannot start python3: %1").arg(m_process.errorString()));

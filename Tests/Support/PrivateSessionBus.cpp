@@ -1,11 +1,13 @@
 #include "Support/PrivateSessionBus.h"
 
+#include "Support/EndsWithTest.h"
 #include "Support/RunTask.h"
 
 using namespace std::chrono_literals;
 
 PrivateSessionBus::PrivateSessionBus(Use use)
 {
+    endWithTest(m_daemon);
     m_daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
                                                    QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
     waitUntil([this] { return m_daemon.canReadLine() || m_daemon.state() == QProcess::NotRunning; }, 10s);

@@ -1,5 +1,6 @@
 #include "Support/RecordingListener.h"
 
+#include "Support/EndsWithTest.h"
 #include "Support/RunTask.h"
 
 #include <QJsonDocument>
@@ -61,10 +62,11 @@ RecordingListener::RecordingListener(int port, std::optional<QString> user)
     if (account)
         command = QStringList{QStringLiteral("--reuid=%1").arg(account->pw_uid),
                               QStringLiteral("--regid=%1").arg(account->pw_gid), QStringLiteral("--clear-groups"),
-                              QStringLiteral("--")}
+                              QStringLiteral("--pdeathsig=TERM"), QStringLiteral("--")}
                   + command;
     const QString program = user ? QStringLiteral("setpriv") : command.takeFirst();
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    endWithTest(m_process);
     m_process.start(program, command);
     m_listening = m_process.waitForStarted() && waitUntil([&] { return accepts(port); }, 10s);
 }

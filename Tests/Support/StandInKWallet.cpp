@@ -49,6 +49,11 @@ QString StandInKWallet::introspect(const QString&) const { return {}; }
 // Runs on the stand-in's own thread.
 bool StandInKWallet::handleMessage(const QDBusMessage& message, const QDBusConnection& connection)
 {
+    if (message.member() == QLatin1String("open")) {
+        ++m_openRequests;
+        if (m_openWaits)
+            return true;   // no answer: the caller's own timeout ends its wait
+    }
     connection.send(answer(message));
     return true;
 }

@@ -16,7 +16,7 @@
 
 // A KDE wallet service (kwalletd5) of our own on a private session bus, which
 // this test process then uses as its session bus: one network wallet
-// ("kdewallet") that opens without a prompt and keeps password entries by
+// ("kdewallet") that opens without a prompt (or waits, as behind one) and keeps password entries by
 // wallet, folder and key. It records the application id each call names.
 // It answers on a thread of its own: the keychain library asks whether the
 // service is there with a blocking call from the test's thread.
@@ -29,6 +29,11 @@ public:
     bool ready() const { return m_ready; }
     // Whether open() refuses, as when the user cancels the wallet's prompt.
     void setRefuseOpen(bool refuse) { m_refuseOpen = refuse; }
+    // Whether open() waits unanswered, as while the wallet's prompt is on
+    // screen and nobody answers it.
+    void setOpenWaits(bool waits) { m_openWaits = waits; }
+    // Opens asked for so far, answered or not.
+    int openRequests() const { return m_openRequests; }
     // The application id of every call that names one, in order.
     QStringList applicationIds() const;
     // The password kept under wallet/folder/key, or a null string.
@@ -45,6 +50,8 @@ private:
     QThread m_thread;
     bool m_ready = false;
     std::atomic<bool> m_refuseOpen{false};
+    std::atomic<bool> m_openWaits{false};
+    std::atomic<int> m_openRequests{0};
     mutable QMutex m_lock;
     QStringList m_applicationIds;
     QMap<QString, QString> m_entries; // "wallet/folder/key" → password

@@ -82,12 +82,24 @@ ZQTaskDTO finishedJob()
 }
 
 // One stand-in for the whole process: the secret library and Qt keep their
-// first session bus.
-StandInSecretService& keyring()
-{
-    static auto* service = new StandInSecretService;
-    return *service;
-}
+// first session bus. It is made at its first use and ended with the run, so
+// its bus does not outlive the test.
+class KeyringForTheRun : public ::testing::Environment {
+public:
+    static StandInSecretService& keyring()
+    {
+        if (!s_service)
+            s_service = std::make_unique<StandInSecretService>();
+        return *s_service;
+    }
+    void TearDown() override { s_service.reset(); }
+
+private:
+    static inline std::unique_ptr<StandInSecretService> s_service;
+};
+const ::testing::Environment* const keyringForTheRun = ::testing::AddGlobalTestEnvironment(new KeyringForTheRun);
+
+StandInSecretService& keyring() { return KeyringForTheRun::keyring(); }
 
 class KeyringSheet {
 public:

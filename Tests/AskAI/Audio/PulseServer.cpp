@@ -1,5 +1,6 @@
 #include "AskAI/Audio/PulseServer.h"
 
+#include "Support/EndsWithTest.h"
 #include "Support/RunTask.h"
 
 #include <QFile>
@@ -33,6 +34,7 @@ PulseServer::PulseServer()
     environment.remove(QStringLiteral("DISPLAY"));
     m_server.setProcessEnvironment(environment);
     m_server.setProcessChannelMode(QProcess::MergedChannels);
+    endWithTest(m_server);
     m_server.start(QStringLiteral("pulseaudio"),
                    {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
                     QStringLiteral("--disable-shm=yes"), QStringLiteral("--use-pid-file=no"),
@@ -48,6 +50,7 @@ PulseServer::PulseServer()
     for (const char* monitor : {"vornout.monitor", "vornmicfeed.monitor"}) {
         auto* listener = new QProcess;
         listener->setStandardOutputFile(QProcess::nullDevice());
+        endWithTest(*listener);
         listener->start(QStringLiteral("parec"), {QStringLiteral("--latency-msec=10"),
                                                   QStringLiteral("--device=") + QLatin1String(monitor)});
         m_listeners.append(listener);
@@ -95,6 +98,7 @@ std::optional<QString> PulseServer::query(const QStringList& arguments) const
 void PulseServer::playInto(const QString& device, const QString& file)
 {
     auto* player = new QProcess;
+    endWithTest(*player);
     player->start(QStringLiteral("paplay"), {QStringLiteral("--device=") + device, file});
     m_players.append(player);
 }

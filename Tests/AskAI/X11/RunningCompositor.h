@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AskAI/CompositorWatch.h"
+#include "Support/EndsWithTest.h"
 #include "Support/RunTask.h"
 
 #include <QProcess>
@@ -48,6 +49,7 @@ public:
         if (command.isEmpty())
             return;
         m_process.emplace();
+        endWithTest(*m_process);
         m_process->start(command.first(), command.mid(1));
     }
     ~RunningCompositor()

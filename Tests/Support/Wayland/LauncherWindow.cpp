@@ -1,5 +1,6 @@
 #include "Support/Wayland/LauncherWindow.h"
 
+#include "Support/EndsWithTest.h"
 #include "Support/RunTask.h"
 
 using namespace std::chrono_literals;
@@ -7,6 +8,7 @@ using namespace std::chrono_literals;
 LauncherWindow::LauncherWindow(const SwayDesktop& desktop, const QString& title)
 {
     m_process.setProcessEnvironment(desktop.clientEnvironment());
+    endWithTest(m_process);
     m_process.start(QStringLiteral(VORN_TEST_TOKEN_SOURCE), {title});
     m_process.waitForStarted();
 }

@@ -1,5 +1,6 @@
 #include "Support/Wayland/SwayDesktop.h"
 
+#include "Support/EndsWithTest.h"
 #include "Support/TestTiming.h"
 
 #include <QDeadlineTimer>
@@ -94,7 +95,9 @@ SwayDesktop::SwayDesktop(const char* resolution)
     m_sway.setStandardOutputFile(m_dir.filePath(QStringLiteral("sway.log")));
     QStringList command {QStringLiteral("sway"), QStringLiteral("-c"), config};
     if (root)
-        command = QStringList {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups")} + command;
+        command = QStringList {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+                                 QStringLiteral("--pdeathsig=TERM")} + command;
+    endWithTest(m_sway);
     m_sway.start(root ? QStringLiteral("setpriv") : command.takeFirst(), command);
     m_sway.waitForStarted();
     const QDeadlineTimer deadline(scaledTimeout(15s));
@@ -187,6 +190,7 @@ bool SwayDesktop::addKeyboard()
 {
     m_keyboard.setProcessEnvironment(clientEnvironment());
     // It types nothing and waits: the keyboard stays as long as it runs.
+    endWithTest(m_keyboard);
     m_keyboard.start(QStringLiteral("wtype"), {QStringLiteral("-s"), QStringLiteral("3600000"), QString()});
     if (!m_keyboard.waitForStarted())
         return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Support/EndsWithTest.h"
 #include "Support/RunTask.h"
 
 #include <QColor>
@@ -18,6 +19,7 @@ class CountingClient {
 public:
     CountingClient()
     {
+        endWithTest(m_process);
         m_process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--count-keys")});
         m_started = m_process.waitForStarted(10'000);
     }
@@ -83,6 +85,7 @@ class TypingUser {
 public:
     explicit TypingUser(const QString& text)
     {
+        endWithTest(m_process);
         m_process.start(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("12"), text});
         m_started = m_process.waitForStarted();
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Support/EndsWithTest.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -15,7 +17,7 @@ public:
     {
         m_process.setStandardOutputFile(QProcess::nullDevice());
         m_process.setStandardErrorFile(QProcess::nullDevice());
-        m_process.setChildProcessModifier([] { ::setpgid(0, 0); });
+        endWithTest(m_process, [] { ::setpgid(0, 0); });
     }
     ~PanelProcess()
     {

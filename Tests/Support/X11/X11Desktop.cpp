@@ -1,6 +1,7 @@
 #include "Support/X11/X11Desktop.h"
 
 #include "AskAI/X11Keyboard.h"
+#include "Support/EndsWithTest.h"
 #include "Support/RunTask.h"
 
 #include <QByteArray>
@@ -15,7 +16,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,10 +25,11 @@ using namespace std::chrono_literals;
 
 pid_t spawn(const char* const argv[])
 {
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
-        // Ends with the test process, even one that crashes; and holds none of its output pipes.
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        // Holds none of the test's output pipes.
+        endWithParent(parent);
         const int quiet = open("/dev/null", O_WRONLY);
         dup2(quiet, 1);
         dup2(quiet, 2);
