@@ -495,6 +495,33 @@ TEST(LateTray, EveryEnabledItemRegistersWithAWatcherThatComesLateOrComesBack)
     quit(vorn);
 }
 
+// A watcher that drops each item right after its first registration while
+// the item still owns its name, as GNOME's indicator extension may on a busy
+// machine: every item registers again by itself, and then stands in the
+// watcher's list once, for good.
+TEST(DroppingTray, EveryItemTheWatcherDroppedComesBackOnce)
+{
+    TempHome home;
+    TrayBus bus(TrayBus::Host::dropping);
+    ASSERT_TRUE(bus.ready());
+    switchOn(home, {"showLiveActivityInMenuBar", "menubar.showAverageActivity", "menubar.showAlltimeActivity",
+                    "menubar.showCPU", "menubar.showMemory"});
+    QProcess vorn;
+    launch(vorn, home, bus, freeLoopbackPort());
+    const std::multiset<QString> everyItem = {"vorn", "vorn.metric.live", "vorn.metric.average",
+                                              "vorn.metric.alltime", "vorn.system.combined"};
+    EXPECT_TRUE(waitUntil([&] { return bus.drops() == 5 && itemIDs(bus) == everyItem; }, 20s))
+        << "drops " << bus.drops() << ", items " << bus.itemServices().join(' ').toStdString() << "\n"
+        << vorn.readAll().toStdString();
+    // Kept by the watcher, no item is registered again.
+    waitUntil([] { return false; }, 4s);
+    EXPECT_EQ(itemIDs(bus), everyItem);
+    EXPECT_EQ(bus.registrations(), 10);
+    EXPECT_TRUE(menubarLog(home).filter(QStringLiteral("hidden alert shown")).isEmpty())
+        << menubarLog(home).join('\n').toStdString();
+    quit(vorn);
+}
+
 // A watcher that no panel draws for (a desktop service started outside its
 // desktop) beside a working XEmbed tray: the icon goes to the XEmbed tray,
 // not to a watcher where no one would see it.
