@@ -275,6 +275,28 @@ void fillTracks(QPainter& painter, const QList<BarColumn>& columns, TrayShade sh
         painter.drawRoundedRect(column.track, kBarRadius, kBarRadius);
 }
 
+// Whether the initials go in whole pixels: at one pixel per point, where
+// strokes with a dark edge read on a light panel by their edge ("CGM" as "GGM").
+bool pixelInitials(const QList<MenubarMetricGlyph::Segment>& segments, qreal devicePixelRatio, int square)
+{
+    return devicePixelRatio < 1.5 && square != kSmall
+           && std::all_of(segments.cbegin(), segments.cend(),
+                          [](const MenubarMetricGlyph::Segment& segment) { return TrayPixelFace::covers(segment.tag.left(1)); });
+}
+
+// Each initial in whole pixels, centred under its bar, in the last rows but one.
+void drawPixelInitials(QPainter& painter, const QList<MenubarMetricGlyph::Segment>& segments,
+                       const QList<BarColumn>& columns, TrayShade shade, int square)
+{
+    const int top = square - 1 - TrayPixelFace::capitalHeight;
+    for (qsizetype i = 0; i < segments.size(); ++i) {
+        const QString initial = segments[i].tag.left(1);
+        const int width = TrayPixelFace::width(initial);
+        const int left = int(std::lround(columns[i].track.center().x() - width / 2.0));
+        TrayPixelFace::draw(painter, initial, left + width, top, pixelInk(shade, 0.85));
+    }
+}
+
 // The tracks and initials, which change only with the figures shown and the
 // panel's shade: painted once, not on every sample.
 QImage barsBackdrop(const QList<MenubarMetricGlyph::Segment>& segments, qreal devicePixelRatio, TrayShade shade,
@@ -291,12 +313,15 @@ QImage barsBackdrop(const QList<MenubarMetricGlyph::Segment>& segments, qreal de
     QPainter lettering(&initials);
     lettering.setRenderHint(QPainter::Antialiasing);
     const QList<BarColumn> columns = barColumns(segments.size(), square, sideMargin(devicePixelRatio, shade));
-    for (qsizetype i = 0; square != kSmall && i < segments.size(); ++i)
+    const bool wholePixels = pixelInitials(segments, devicePixelRatio, square);
+    for (qsizetype i = 0; square != kSmall && !wholePixels && i < segments.size(); ++i)
         TrayLettering::draw(lettering, segments[i].tag.left(1), columns[i].tag, Qt::AlignHCenter, kInitialStyle,
                             ink(shade, 0.85));
     lettering.end();
     QImage image = shade == TrayShade::unknown ? TrayInk::edged(initials) : initials;
     QPainter painter(&image);
+    if (wholePixels)
+        drawPixelInitials(painter, segments, columns, shade, square);
     painter.setRenderHint(QPainter::Antialiasing);
     if (shade == TrayShade::unknown)
         outlineTracks(painter, columns, devicePixelRatio);

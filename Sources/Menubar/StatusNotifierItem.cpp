@@ -11,10 +11,17 @@
 #include <QMenu>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 const QString kItemPath = QStringLiteral("/StatusNotifierItem");
 const QString kMenuPath = QStringLiteral("/MenuBar");
+
+// A host that failed to read the item at a busy moment reads it again a
+// moment later; one that keeps failing is asked less and less often.
+constexpr int kFirstPauseMs = 1000;
+constexpr int kLongestPauseMs = 30000;
 
 int nextItemNumber()
 {
@@ -35,6 +42,9 @@ StatusNotifierItem::StatusNotifierItem(TrayItemIdentity identity, QMenu* menu, Q
     const int number = nextItemNumber();
     m_connectionName = QStringLiteral("vorn-tray-item-%1").arg(number);
     m_serviceName = QStringLiteral("org.kde.StatusNotifierItem-%1-%2").arg(QCoreApplication::applicationPid()).arg(number);
+    m_registerAgain = new QTimer(this);
+    m_registerAgain->setSingleShot(true);
+    connect(m_registerAgain, &QTimer::timeout, this, &StatusNotifierItem::registerWithWatcher);
 }
 
 StatusNotifierItem::~StatusNotifierItem()
@@ -96,6 +106,7 @@ bool StatusNotifierItem::publish()
 
 void StatusNotifierItem::registerWithWatcher()
 {
+    m_registerAgain->stop();
     if (!m_bus || !m_bus->isConnected())
         return;
     QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(watcherService),
@@ -110,21 +121,43 @@ void StatusNotifierItem::registerWithWatcher()
         watcher->deleteLater();
         if (number != m_registrationCalls)
             return;
-        const bool registered = !watcher->isError();
-        if (registered != m_registered) {
-            m_registered = registered;
-            emit registrationChanged(m_registered);
-        }
+        setRegistered(!watcher->isError());
     });
 }
 
 void StatusNotifierItem::forgetRegistration()
 {
     ++m_registrationCalls;
-    if (!m_registered)
+    m_registerAgain->stop();
+    m_drops = 0;  // a new watcher starts afresh
+    setRegistered(false);
+}
+
+void StatusNotifierItem::watcherDropped(const QString& item)
+{
+    // Once the connection is gone the name is no longer ours: a drop is then what was meant.
+    if (!m_bus || !m_bus->isConnected() || !isNamedBy(item))
         return;
-    m_registered = false;
-    emit registrationChanged(false);
+    ++m_registrationCalls;  // an answer still on its way is older than the drop
+    setRegistered(false);
+    const int pause = std::min(kLongestPauseMs, kFirstPauseMs << std::min(m_drops, 5));
+    ++m_drops;
+    m_registerAgain->start(pause);
+}
+
+bool StatusNotifierItem::isNamedBy(const QString& item) const
+{
+    // Watchers name an item by what it registered, by its bus name and path, or by its unique name and path.
+    const QString name = item.section(QLatin1Char('/'), 0, 0);
+    return name == m_serviceName || name == m_bus->baseService();
+}
+
+void StatusNotifierItem::setRegistered(bool registered)
+{
+    if (registered == m_registered)
+        return;
+    m_registered = registered;
+    emit registrationChanged(m_registered);
 }
 
 void StatusNotifierItem::setIcon(const QIcon& icon, const QString& name, const QString& themePath)

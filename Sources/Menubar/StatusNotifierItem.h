@@ -16,12 +16,15 @@
 
 class DBusMenuExporter;
 class QMenu;
+class QTimer;
 
 // One tray item as org.kde.StatusNotifierItem on a connection of its own
 // (a well-known name per item, as hosts expect), with its menu exported as
 // com.canonical.dbusmenu beside it. It registers with the StatusNotifier
 // watcher when published and again whenever asked (a watcher that came
-// later or came back). Main thread only.
+// later or came back), and again, after a pause, when the watcher drops it
+// while its name is still ours (a host that failed to read it, as GNOME's
+// indicator extension may on a busy machine). Main thread only.
 class StatusNotifierItem : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierItem")
@@ -51,6 +54,10 @@ public:
     bool publish();
     void registerWithWatcher();
     void forgetRegistration();
+    // The watcher announced that it dropped `item`: if that is this item, it
+    // counts as not registered and registers again after a pause.
+    void watcherDropped(const QString& item);
+    // False from a drop until the watcher takes the item again.
     bool isRegistered() const { return m_registered; }
     QString serviceName() const { return m_serviceName; }
 
@@ -111,6 +118,8 @@ signals:
 private:
     void exportMenu();
     void sendToolTip();
+    bool isNamedBy(const QString& item) const;
+    void setRegistered(bool registered);
 
     TrayItemIdentity m_identity;
     QPointer<QMenu> m_menu;
@@ -127,4 +136,6 @@ private:
     bool m_pictureUnpaired = false; // a NewIcon went out without a NewToolTip after it
     bool m_registered = false;
     quint64 m_registrationCalls = 0;  // a newer call outdates the answer to an older one
+    QTimer* m_registerAgain = nullptr;  // running from a drop until the item registers again
+    int m_drops = 0;                    // by the current watcher: each pause doubles, up to a limit
 };

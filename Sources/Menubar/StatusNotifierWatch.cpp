@@ -49,6 +49,8 @@ void StatusNotifierWatch::follow(const QByteArray& address)
                 SLOT(hostRegistered()));
     bus.connect(service, kWatcherPath, service, QStringLiteral("StatusNotifierHostUnregistered"), this,
                 SLOT(hostUnregistered()));
+    bus.connect(service, kWatcherPath, service, QStringLiteral("StatusNotifierItemUnregistered"), this,
+                SIGNAL(itemUnregistered(QString)));
     // Asked once at launch, of the bus daemon itself (never of a host that might be waiting on us).
     m_hasWatcher = false;
     if (QDBusConnectionInterface* daemon = bus.interface())

@@ -35,6 +35,9 @@ signals:
     void watcherVanished();
     // hasHost() or hostKnown() changed.
     void hostChanged();
+    // The watcher dropped the item it names (a name, a name and a path, or a
+    // unique name and a path), whether or not the item's name is gone.
+    void itemUnregistered(const QString& item);
 
 private slots:
     void hostRegistered();

@@ -20,6 +20,10 @@ TrayItem::TrayItem(TrayItemIdentity identity, QObject* parent)
             m_item->forgetRegistration();
     });
     connect(&watch, &StatusNotifierWatch::hostChanged, this, &TrayItem::followHost);
+    connect(&watch, &StatusNotifierWatch::itemUnregistered, this, [this](const QString& item) {
+        if (m_item)
+            m_item->watcherDropped(item);
+    });
 }
 
 TrayItem::~TrayItem()

@@ -54,7 +54,7 @@ public:
 
     // Whether the item goes over the StatusNotifier bus (else the fallback icon).
     bool usesStatusNotifier() const { return m_item != nullptr; }
-    // Over the bus: the watcher accepted the item.
+    // Over the bus: the watcher accepted the item and has not dropped it since.
     bool isRegistered() const;
     std::optional<QString> serviceName() const;
     // The icon's place on screen where the tray tells it; empty otherwise.

@@ -28,9 +28,12 @@ const QHash<QChar, Shape>& shapes()
         {QLatin1Char('k'), {"#..", "#..", "#.#", "##.", "##.", "#.#"}},
         {QChar(0x2013), {"...", "...", "...", "###", "...", "..."}},
         {QLatin1Char('A'), {".#.", "#.#", "###", "#.#", "#.#"}},
+        {QLatin1Char('C'), {".##", "#..", "#..", "#..", ".##"}},
         {QLatin1Char('G'), {".##", "#..", "#.#", "#.#", ".##"}},
         {QLatin1Char('I'), {"###", ".#.", ".#.", ".#.", "###"}},
         {QLatin1Char('L'), {"#..", "#..", "#..", "#..", "###"}},
+        // Five wide, as three would run its strokes into one another.
+        {QLatin1Char('M'), {"#...#", "##.##", "#.#.#", "#...#", "#...#"}},
         {QLatin1Char('P'), {"##.", "#.#", "##.", "#..", "#.."}},
         {QLatin1Char('T'), {"###", ".#.", ".#.", ".#.", ".#."}},
         // Five wide: three would be a "0" without its top, or, narrowed sooner, a "Y".

@@ -12,8 +12,9 @@ class QPainter;
 // and "0" read alike on a light panel; these shapes were chosen so that every
 // two digits differ by several pixels. Digits, ".", "k" and "–" are six
 // pixels high; the capitals of the tags and rows ("A", "G", "I", "L", "P",
-// "T", "V") five, with a "V" wide enough never to read as a "0" without its
-// top or as a "Y". One pixel between characters. Pure functions.
+// "T", "V") and of the bars' initials ("C", "G", "M") five, with a "V" wide
+// enough never to read as a "0" without its top or as a "Y", and an "M" as
+// wide. One pixel between characters. Pure functions.
 class TrayPixelFace {
 public:
     static constexpr int height = 6;

@@ -210,8 +210,9 @@ TEST(MenubarMetricGlyph, SquareGlyphsReadOnLightAndDarkPanels)
             const double least = dpr == 2 ? 0.08 : 0.06;
             for (const QImage& glyph : glyphs) {
                 EXPECT_EQ(glyph.size(), QSize(22 * dpr, 22 * dpr));
-                // At 1x the rates' mid grey stands out by 3:1 from either panel, not by 40 % of the luminance range.
-                const bool midGrey = dpr == 1 && &glyph != &glyphs.last();
+                // At 1x the rates, the bars and their initials are a mid grey, which stands out
+                // by 3:1 from either panel, not by 40 % of the luminance range.
+                const bool midGrey = dpr == 1;
                 for (const QColor& panel : trayTestPanels())
                     EXPECT_GT(midGrey ? double(pixelsStandingOut(glyph, panel, 3)) / (22 * 22) : legibleShare(glyph, panel),
                               least) << panel.name().toStdString();
@@ -826,6 +827,87 @@ QList<DigitCase> digitCases()
 }
 
 INSTANTIATE_TEST_SUITE_P(ItemsSizesAndPanels, MetricDigits, testing::ValuesIn(digitCases()));
+
+// A capital as a reader takes it at five pixels high, in the mid grey that
+// reads on any panel, laid on `ground` with a pixel of ground all round.
+QList<QList<double>> capitalFace(const Mask& rows, const QColor& ground)
+{
+    QImage image(int(rows[0].size()) + 2, int(rows.size()) + 2, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    for (int y = 0; y < int(rows.size()); ++y)
+        for (int x = 0; x < int(rows[y].size()); ++x)
+            if (rows[y][x] == u'#')
+                image.setPixelColor(x + 1, y + 1, TrayInk::solid());
+    return luminances(image, ground);
+}
+
+struct InitialsPanel {
+    QColor ground;
+    friend void PrintTo(const InitialsPanel& c, std::ostream* out) { *out << c.ground.name().toStdString(); }
+};
+
+class SystemInitials : public testing::TestWithParam<InitialsPanel> {
+protected:
+    TempHome home;
+    TraySwitchesOff switches;
+    SystemMenubarItemsController items;
+};
+
+// As a host draws the system item at 22 px on panels dark and light (Breeze's
+// #CFD2D4 among them), each figure's initial under its bar reads as itself:
+// what the picture shows there matches its own letter better than the other
+// two. A light ink with a dark edge read as its edge on light panels ("CGM" as "GGM").
+TEST_P(SystemInitials, EachInitialReadsAsItself)
+{
+    const QColor ground = GetParam().ground;
+    for (const char* key : {"menubar.showCPU", "menubar.showGPU", "menubar.showMemory"})
+        Preferences::shared().setValue(QLatin1String(key), true);
+    SystemStatsSnapshot snapshot;
+    snapshot.cpuTotalUsage = 0.42;
+    snapshot.gpuUsage = 0.07;
+    snapshot.memory = {16ull << 30, 1ull << 30, 9ull << 30, 1ull << 30, 0};
+    items.setLastSnapshot(snapshot);
+    items.sync();
+    ASSERT_TRUE(items.item());
+    const QImage shown = hostPicture(items.item()->icon(), 22);
+    ASSERT_EQ(shown.size(), QSize(22, 22));
+    const QMap<QChar, Mask> letters = {{u'C', {".##", "#..", "#..", "#..", ".##"}},
+                                       {u'G', {".##", "#..", "#.#", "#.#", ".##"}},
+                                       {u'M', {"#...#", "##.##", "#.#.#", "#...#", "#...#"}}};
+    const QList<QList<double>> lum = luminances(shown, ground, 2);
+    // Under each bar (three columns between side margins of 2 px, 2 px apart),
+    // below the bars' 15 rows: seven pixels across, a letter with its ground.
+    const auto band = [&](int column) {
+        const double centre = 2 + (22 - 4 - 4) / 6.0 + column * ((22 - 4 - 4) / 3.0 + 2);
+        const int left = int(std::lround(centre - 3.5)) + 2;  // the picture lies 2 px into `lum`
+        QList<QList<double>> out;
+        for (int y = 15 + 2; y < int(lum.size()); ++y)
+            out << lum[y].mid(left, 7);
+        return out;
+    };
+    const QString initials = QStringLiteral("CGM");
+    for (int column = 0; column < 3; ++column) {
+        const QChar initial = initials[column];
+        const QList<QList<double>> read = band(column);
+        const double own = bestMatch(read, capitalFace(letters.value(initial), ground));
+        for (auto other = letters.cbegin(); other != letters.cend(); ++other)
+            if (other.key() != initial) {
+                EXPECT_GT(own, bestMatch(read, capitalFace(other.value(), ground)) + 0.1)
+                    << QString(initial).toStdString() << " reads as " << QString(other.key()).toStdString();
+            }
+    }
+    QImage laid = laidOn(shown, ground);
+    ASSERT_TRUE(laid.scaled(22 * 8, 22 * 8).save(
+        menubarRenderDir() + QStringLiteral("/tray-system-initials-22px-%1.png").arg(ground.name().mid(1))));
+}
+
+INSTANTIATE_TEST_SUITE_P(LightAndDarkPanels, SystemInitials,
+                         testing::Values(InitialsPanel {QColor(0x00, 0x00, 0x00)},   // GNOME's top bar
+                                         InitialsPanel {QColor(0xCF, 0xD2, 0xD4)},   // Plasma, Breeze light
+                                         InitialsPanel {QColor(0xf0, 0xf0, 0xf0)},   // trayer --tint 0xf0f0f0
+                                         InitialsPanel {QColor(0xF6, 0xF5, 0xF4)},   // xfce4-panel, light
+                                         InitialsPanel {QColor(0xE6, 0xE6, 0xE6)},   // lxqt-panel, light
+                                         InitialsPanel {QColor(0x20, 0x20, 0x20)}));
 
 // Every metric and system item offers a picture made for each size panels draw.
 TEST_F(MetricItems, EveryItemOffersItsPictureAt16And22Pixels)

@@ -59,12 +59,15 @@ public slots:
                                                           QStringLiteral("Get"));
         get << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("Id");
         auto* asking = new QDBusPendingCallWatcher(m_bus.m_bus->asyncCall(get), this);
-        connect(asking, &QDBusPendingCallWatcher::finished, this, [this, asking] {
+        const QString caller = message.service();
+        connect(asking, &QDBusPendingCallWatcher::finished, this, [this, asking, owner, caller] {
             asking->deleteLater();
             const QDBusMessage reply = asking->reply();
             m_bus.m_registrations << (reply.arguments().isEmpty()
                                           ? QString()
                                           : reply.arguments().first().value<QDBusVariant>().variant().toString());
+            if (m_bus.m_dropping && !m_bus.m_dropped.contains(owner))
+                drop(owner, caller);
         });
         emit StatusNotifierItemRegistered(service);
     }
@@ -89,6 +92,21 @@ private slots:
     }
 
 private:
+    // As a host that failed to read the item: the item is forgotten, its name still taken.
+    void drop(const QString& owner, const QString& caller)
+    {
+        m_bus.m_dropped << owner;
+        if (m_bus.m_items.removeAll(owner) == 0)
+            return;
+        ++m_bus.m_drops;
+        const QString path = QStringLiteral("/StatusNotifierItem");
+        switch (m_bus.m_dropName) {
+        case TrayBus::DropName::asRegistered: emit StatusNotifierItemUnregistered(owner); break;
+        case TrayBus::DropName::nameAndPath: emit StatusNotifierItemUnregistered(owner + path); break;
+        case TrayBus::DropName::uniqueNameAndPath: emit StatusNotifierItemUnregistered(caller + path); break;
+        }
+    }
+
     TrayBus& m_bus;
     QDBusServiceWatcher m_names;
 };
@@ -159,10 +177,12 @@ QStringList DBusMenuRow::lines(int depth) const
     return out;
 }
 
-TrayBus::TrayBus(Host host)
+TrayBus::TrayBus(Host host, DropName dropName)
     : m_withHost(host != Host::none)
     , m_hostRegistered(host != Host::hostless)
     , m_refusing(host == Host::refusing)
+    , m_dropping(host == Host::dropping)
+    , m_dropName(dropName)
 {
     // -noreset: what a test sets on the root window (a work area) and the
     // pointer's place stay while no client is connected.

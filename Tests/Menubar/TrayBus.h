@@ -35,14 +35,18 @@ struct DBusMenuRow {
 // registered, so the application's tray items register there with their
 // menus. Without a host it is a desktop that has no tray (until a test starts
 // the watcher); a hostless watcher takes items but no panel draws them (until
-// a test registers the host); a refusing watcher turns every item away.
+// a test registers the host); a refusing watcher turns every item away; a
+// dropping one, once it has read an item's Id, drops the first registration
+// of each item while the item still owns its name, and keeps the next.
 class TrayWatcher;
 
 class TrayBus : public QObject {
     Q_OBJECT
 public:
-    enum class Host { registered, none, hostless, refusing };
-    explicit TrayBus(Host host = Host::registered);
+    enum class Host { registered, none, hostless, refusing, dropping };
+    // How a dropping watcher names the item it drops.
+    enum class DropName { asRegistered, nameAndPath, uniqueNameAndPath };
+    explicit TrayBus(Host host = Host::registered, DropName dropName = DropName::asRegistered);
     ~TrayBus() override;
 
     bool ready() const { return !m_display.isEmpty() && !m_address.isEmpty() && (m_registered || !m_withHost); }
@@ -55,6 +59,8 @@ public:
     int registrationsOf(const QString& id);
     // How often any item registered, even one gone before its Id could be read.
     int registrations() const { return m_registrationCount; }
+    // How many registrations a dropping watcher has dropped so far.
+    int drops() const { return m_drops; }
     // A property of an item's org.kde.StatusNotifierItem interface.
     QVariant itemProperty(const QString& service, const QString& name);
     // The item's pictures (IconPixmap), smallest first.
@@ -96,6 +102,10 @@ private:
     bool m_withHost = true;
     bool m_hostRegistered = true;
     bool m_refusing = false;
+    bool m_dropping = false;
+    DropName m_dropName = DropName::asRegistered;
+    QStringList m_dropped;  // the items a dropping watcher has dropped once
+    int m_drops = 0;
     TrayWatcher* m_watcher = nullptr;
     QStringList m_registrations;  // every registration's item Id, in order
     int m_registrationCount = 0;

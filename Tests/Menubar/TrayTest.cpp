@@ -6,7 +6,10 @@
 #include "Support/RunTask.h"
 #include "Support/TempHome.h"
 #include "Support/TestFiles.h"
+#include "Support/Wayland/SwayDesktop.h"
 
+#include <QDir>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -54,12 +57,44 @@ void switchOn(const TempHome& home, const QList<const char*>& keys)
     settings.sync();
 }
 
+// The application in `environment`.
+void launch(QProcess& vorn, const QProcessEnvironment& environment)
+{
+    vorn.setProcessEnvironment(environment);
+    vorn.setProcessChannelMode(QProcess::MergedChannels);
+    vorn.start(QStringLiteral(VORN_BUNDLE_DIR "/Contents/MacOS/vorn"), {});
+}
+
 // The application on `bus`'s desktop.
 void launch(QProcess& vorn, const TempHome& home, const TrayBus& bus, int port)
 {
-    vorn.setProcessEnvironment(vornEnvironment(home, bus, port));
-    vorn.setProcessChannelMode(QProcess::MergedChannels);
-    vorn.start(QStringLiteral(VORN_BUNDLE_DIR "/Contents/MacOS/vorn"), {});
+    launch(vorn, vornEnvironment(home, bus, port));
+}
+
+// `environment` for a native client of `sway` (its session bus stays the
+// tray's), with a runtime folder of its own under `home`.
+void onSwayNatively(QProcessEnvironment& environment, const TempHome& home, const SwayDesktop& sway)
+{
+    const QString runtime = home.file(QStringLiteral("runtime"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+    environment.insert(QStringLiteral("WAYLAND_DISPLAY"), sway.socket());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    environment.remove(QStringLiteral("DISPLAY"));
+}
+
+// Where sway shows the windows of `vorn`, each with its border.
+QList<QRect> swayWindowRects(const SwayDesktop& sway, const QProcess& vorn)
+{
+    QList<QRect> rects;
+    for (const QJsonObject& window : sway.windowsOf(vorn.processId())) {
+        const QJsonObject rect = window.value(QLatin1String("rect")).toObject();
+        rects << QRect(rect.value(QLatin1String("x")).toInt(), rect.value(QLatin1String("y")).toInt(),
+                       rect.value(QLatin1String("width")).toInt(), rect.value(QLatin1String("height")).toInt());
+    }
+    return rects;
 }
 
 void quit(QProcess& vorn)
@@ -495,6 +530,33 @@ TEST(LateTray, EveryEnabledItemRegistersWithAWatcherThatComesLateOrComesBack)
     quit(vorn);
 }
 
+// A watcher that drops each item right after its first registration while
+// the item still owns its name, as GNOME's indicator extension may on a busy
+// machine: every item registers again by itself, and then stands in the
+// watcher's list once, for good.
+TEST(DroppingTray, EveryItemTheWatcherDroppedComesBackOnce)
+{
+    TempHome home;
+    TrayBus bus(TrayBus::Host::dropping);
+    ASSERT_TRUE(bus.ready());
+    switchOn(home, {"showLiveActivityInMenuBar", "menubar.showAverageActivity", "menubar.showAlltimeActivity",
+                    "menubar.showCPU", "menubar.showMemory"});
+    QProcess vorn;
+    launch(vorn, home, bus, freeLoopbackPort());
+    const std::multiset<QString> everyItem = {"vorn", "vorn.metric.live", "vorn.metric.average",
+                                              "vorn.metric.alltime", "vorn.system.combined"};
+    EXPECT_TRUE(waitUntil([&] { return bus.drops() == 5 && itemIDs(bus) == everyItem; }, 20s))
+        << "drops " << bus.drops() << ", items " << bus.itemServices().join(' ').toStdString() << "\n"
+        << vorn.readAll().toStdString();
+    // Kept by the watcher, no item is registered again.
+    waitUntil([] { return false; }, 4s);
+    EXPECT_EQ(itemIDs(bus), everyItem);
+    EXPECT_EQ(bus.registrations(), 10);
+    EXPECT_TRUE(menubarLog(home).filter(QStringLiteral("hidden alert shown")).isEmpty())
+        << menubarLog(home).join('\n').toStdString();
+    quit(vorn);
+}
+
 // A watcher that no panel draws for (a desktop service started outside its
 // desktop) beside a working XEmbed tray: the icon goes to the XEmbed tray,
 // not to a watcher where no one would see it.
@@ -549,9 +611,7 @@ TEST(QuitTray, TheIconsLeaveTheTrayBeforeTheServerIsReaped)
     QProcessEnvironment env = vornEnvironment(home, bus, port);
     env.insert(QStringLiteral("VORN_DEV_IGNORE_SIGTERM"), QStringLiteral("1"));
     QProcess vorn;
-    vorn.setProcessEnvironment(env);
-    vorn.setProcessChannelMode(QProcess::MergedChannels);
-    vorn.start(QStringLiteral(VORN_BUNDLE_DIR "/Contents/MacOS/vorn"), {});
+    launch(vorn, env);
     ASSERT_TRUE(waitUntil([&] { return bus.itemServices().size() == 2 || vorn.state() == QProcess::NotRunning; }, 20s));
     const std::optional<QString> main = mainItem(bus);
     ASSERT_TRUE(main);
@@ -777,9 +837,13 @@ INSTANTIATE_TEST_SUITE_P(
                     MainItemClick{"HostWithoutMenuRightClick", "ContextMenu", kIconCentre, true}),
     [](const testing::TestParamInfo<MainItemClick>& info) { return std::string(info.param.name); });
 
+// Where the application runs: on an X server, or natively on a Wayland compositor.
+enum class Screen { x11, swayNative };
+
 // How a host opens a metric item's popover, and where the popover is to show.
 struct PopoverClick {
     const char* name;
+    Screen screen;
     const char* desktop;        // XDG_CURRENT_DESKTOP
     QRect available;            // the work area the window manager tells
     std::optional<QPoint> at;   // Activate(x, y) at this point; none: the item's menu row
@@ -797,11 +861,24 @@ TEST_P(MetricPopoverOpens, ByItsItem)
     TempHome home;
     TrayBus bus;
     ASSERT_TRUE(bus.ready());
+    std::optional<SwayDesktop> sway;
+    if (c.screen == Screen::swayNative) {
+        sway.emplace("1600x1000");
+        if (!sway->unavailable().isEmpty())
+            GTEST_SKIP() << sway->unavailable().toStdString();
+        ASSERT_TRUE(sway->addKeyboard());
+        sway->command(QStringLiteral("seat seat0 cursor set %1 %2").arg(c.pointer.x()).arg(c.pointer.y()));
+    } else {
+        ASSERT_TRUE(setWorkArea(bus, c.available));
+        xdotool(bus, {QStringLiteral("mousemove"), QString::number(c.pointer.x()), QString::number(c.pointer.y())});
+    }
     switchOn(home, {"menubar.showAverageActivity"});
-    ASSERT_TRUE(setWorkArea(bus, c.available));
-    xdotool(bus, {QStringLiteral("mousemove"), QString::number(c.pointer.x()), QString::number(c.pointer.y())});
+    QProcessEnvironment environment = vornEnvironment(home, bus, freeLoopbackPort());
+    if (sway)
+        onSwayNatively(environment, home, *sway);
     QProcess vorn;
-    launch(vorn, home, bus, freeLoopbackPort());
+    launch(vorn, environment);
+    const auto shownRects = [&] { return sway ? swayWindowRects(*sway, vorn) : vornWindowRects(bus, vorn); };
     std::optional<QString> item;
     ASSERT_TRUE(waitUntil([&] {
         for (const QString& service : bus.itemServices())
@@ -820,13 +897,25 @@ TEST_P(MetricPopoverOpens, ByItsItem)
         bus.click(*item, show->id);
     }
     QList<QRect> shown;
-    ASSERT_TRUE(waitUntil([&] { return !(shown = vornWindowRects(bus, vorn)).isEmpty(); }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return !(shown = shownRects()).isEmpty(); }, 10s)) << vorn.readAll().toStdString();
     ASSERT_EQ(shown.size(), 1);
     const QRect popover = shown.first();
     EXPECT_TRUE(c.available.contains(popover)) << popover.x() << "," << popover.y() << " " << popover.width() << "x"
                                                << popover.height();
     EXPECT_TRUE(c.placed(popover)) << popover.x() << "," << popover.y() << " " << popover.width() << "x"
                                    << popover.height();
+    if (sway) {
+        // A click on the empty desktop, which no window of ours sees, closes it.
+        const QString shot = menubarRenderDir() + QStringLiteral("/tray-popover-sway-native.png");
+        waitUntil([&] {
+            const QImage screen = sway->screenshot(shot) ? QImage(shot) : QImage();
+            return !screen.isNull() && screen.pixel(popover.center()) != screen.pixel(0, 0);
+        }, 10s);
+        const QPoint desktop(c.available.left() + 20, c.available.bottom() - 20);
+        ASSERT_FALSE(popover.contains(desktop));
+        ASSERT_TRUE(sway->click(desktop));
+        EXPECT_TRUE(waitUntil([&] { return shownRects().isEmpty(); }, 10s)) << shownRects().size();
+    }
     quit(vorn);
 }
 
@@ -835,19 +924,24 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // GNOME Shell's indicators sit at the right end of its top bar; the
         // menu row's click carries no place, and X's pointer is elsewhere.
-        PopoverClick{"GnomeShellMenuRow", "GNOME", QRect(0, 32, 1280, 768), std::nullopt, QPoint(400, 500),
+        PopoverClick{"GnomeShellMenuRow", Screen::x11, "GNOME", QRect(0, 32, 1280, 768), std::nullopt, QPoint(400, 500),
                      [](const QRect& popover) { return popover.right() == 1279 && popover.top() <= 40; }},
-        PopoverClick{"UbuntuGnomeMenuRow", "ubuntu:GNOME", QRect(0, 32, 1280, 768), std::nullopt, QPoint(400, 500),
+        PopoverClick{"UbuntuGnomeMenuRow", Screen::x11, "ubuntu:GNOME", QRect(0, 32, 1280, 768), std::nullopt, QPoint(400, 500),
                      [](const QRect& popover) { return popover.right() == 1279 && popover.top() <= 40; }},
         // Plasma's click gives the point by the panel's edge above the icon.
-        PopoverClick{"PlasmaBottomPanel", "KDE", QRect(0, 0, 1280, 756), QPoint(700, 756), QPoint(400, 300),
+        PopoverClick{"PlasmaBottomPanel", Screen::x11, "KDE", QRect(0, 0, 1280, 756), QPoint(700, 756), QPoint(400, 300),
                      [](const QRect& popover) {
                          return popover.bottom() >= 740 && popover.left() <= 700 && popover.right() >= 700;
                      }},
         // Elsewhere a click without a place leaves the pointer over the icon.
-        PopoverClick{"OtherDesktopMenuRow", "XFCE", QRect(0, 0, 1280, 800), std::nullopt, QPoint(600, 20),
+        PopoverClick{"OtherDesktopMenuRow", Screen::x11, "XFCE", QRect(0, 0, 1280, 800), std::nullopt, QPoint(600, 20),
                      [](const QRect& popover) {
                          return popover.top() >= 20 && popover.top() <= 40 && popover.left() <= 600
                                 && popover.right() >= 600;
+                     }},
+        // Natively on Wayland no client places a window of its own: sway floats it at the output's middle.
+        PopoverClick{"SwayNativeMenuRow", Screen::swayNative, "sway", QRect(0, 0, 1600, 1000), std::nullopt,
+                     QPoint(1500, 10), [](const QRect& popover) {
+                         return std::abs(popover.center().x() - 800) <= 2 && std::abs(popover.center().y() - 500) <= 2;
                      }}),
     [](const testing::TestParamInfo<PopoverClick>& info) { return std::string(info.param.name); });

@@ -158,15 +158,31 @@ std::optional<QJsonObject> SwayDesktop::window(const QString& title) const
     return std::nullopt;
 }
 
-QStringList SwayDesktop::titlesOf(qint64 pid) const
+QList<QJsonObject> SwayDesktop::windowsOf(qint64 pid) const
 {
     QList<QJsonObject> windows;
     collectWindows(tree(), windows);
-    QStringList titles;
+    QList<QJsonObject> own;
     for (const QJsonObject& found : windows)
         if (found.value(QLatin1String("pid")).toInteger() == pid)
-            titles << found.value(QLatin1String("name")).toString();
+            own << found;
+    return own;
+}
+
+QStringList SwayDesktop::titlesOf(qint64 pid) const
+{
+    QStringList titles;
+    for (const QJsonObject& found : windowsOf(pid))
+        titles << found.value(QLatin1String("name")).toString();
     return titles;
+}
+
+bool SwayDesktop::click(QPoint at) const
+{
+    // The seat's own cursor: the headless output has no pointer device of its own.
+    return command(QStringLiteral("seat seat0 cursor set %1 %2").arg(at.x()).arg(at.y()))
+           && command(QStringLiteral("seat seat0 cursor press button1"))
+           && command(QStringLiteral("seat seat0 cursor release button1"));
 }
 
 std::optional<QJsonObject> SwayDesktop::workspaceOf(const QString& title) const

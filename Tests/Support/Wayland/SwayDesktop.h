@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPoint>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -33,8 +34,11 @@ public:
 
     // The first window (a node with a pid) whose `name` is `title`.
     std::optional<QJsonObject> window(const QString& title) const;
-    // The titles of the windows of the process `pid`.
+    // The windows of the process `pid`, and their titles.
+    QList<QJsonObject> windowsOf(qint64 pid) const;
     QStringList titlesOf(qint64 pid) const;
+    // A click of the seat's pointer at `at` on the output, as a user's.
+    bool click(QPoint at) const;
     // The workspace holding the window titled `title`.
     std::optional<QJsonObject> workspaceOf(const QString& title) const;
     // The whole output as a PNG at `path` (grim).
