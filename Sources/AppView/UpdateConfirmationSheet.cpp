@@ -2,6 +2,7 @@
 
 #include "AppView/ReleaseNotesImageGroup.h"
 #include "Shared/Localized.h"
+#include "Theme/ReadableColor.h"
 #include "Theme/ScrollAreaFocusRing.h"
 #include "Theme/Components/Squircle.h"
 #include "Theme/Components/SquircleGradient.h"
@@ -37,10 +38,14 @@ protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), vornTheme().separator); }
 };
 
+ThemeText* line(const QString& text, qreal size, QFont::Weight weight, const ThemeColor& color)
+{
+    return new ThemeText(text, themeFont(size, weight), color);
+}
+
 ThemeText* line(const QString& text, qreal size, QFont::Weight weight, QColor VORNTheme::*color)
 {
-    auto* label = new ThemeText(text, themeFont(size, weight), themeColor(color));
-    return label;
+    return line(text, size, weight, themeColor(color));
 }
 
 }
@@ -162,7 +167,7 @@ QWidget* UpdateConfirmationSheet::footer()
     row->setSpacing(10);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);
-    error = line(QString(), 11, QFont::Normal, &VORNTheme::redDot);
+    error = line(QString(), 11, QFont::Normal, readableColor(&VORNTheme::redDot));
     error->setObjectName(QStringLiteral("update-error"));
     sizeLine = line(QString(), 11, QFont::Normal, &VORNTheme::textSecondary);
     unavailable = line(localized("update.confirm.unavailable", "Check for updates again to install this version.",

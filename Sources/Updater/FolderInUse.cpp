@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <functional>
+
 namespace FolderInUse {
 
 namespace {
@@ -13,9 +15,10 @@ bool liesIn(const QString& path, const QString& folder)
     return !path.isEmpty() && path.startsWith(folder + u'/');
 }
 
-// The executables of the processes this user may look at (/proc/PID/exe
-// follows renames, so a folder moved since its program started still counts).
-bool anyProcessRunsFrom(const QString& folder)
+// Each process this user may look at with its executable, until `stop` says
+// so (/proc/PID/exe follows renames, so a folder moved since its program
+// started still counts).
+void forEachExecutable(const std::function<bool(pid_t, const QString&)>& stop)
 {
     const QDir proc(QStringLiteral("/proc"));
     const QStringList entries = proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
@@ -23,10 +26,9 @@ bool anyProcessRunsFrom(const QString& folder)
         if (entry.isEmpty() || !entry.front().isDigit())
             continue;
         const QString exe = QFileInfo(proc.filePath(entry + QStringLiteral("/exe"))).symLinkTarget();
-        if (liesIn(exe, folder))
-            return true;
+        if (!exe.isEmpty() && stop(pid_t(entry.toInt()), exe))
+            return;
     }
-    return false;
 }
 
 }
@@ -37,7 +39,25 @@ bool byRunningProgram(const QString& folder)
     if (canonical.isEmpty())
         return false;
     const QString self = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
-    return liesIn(self, canonical) || anyProcessRunsFrom(canonical);
+    if (liesIn(self, canonical))
+        return true;
+    bool found = false;
+    forEachExecutable([&](pid_t, const QString& exe) { return found = liesIn(exe, canonical); });
+    return found;
+}
+
+QList<pid_t> processesRunning(const QString& program)
+{
+    const QString canonical = QFileInfo(program).canonicalFilePath();
+    QList<pid_t> running;
+    if (canonical.isEmpty())
+        return running;
+    forEachExecutable([&](pid_t pid, const QString& exe) {
+        if (exe == canonical)
+            running.append(pid);
+        return false;
+    });
+    return running;
 }
 
 }

@@ -6,6 +6,7 @@
 #include "Shared/ProcessStat.h"
 #include "Shared/Utf8Text.h"
 #include "Shared/VornError.h"
+#include "Updater/FolderInUse.h"
 #include "Updater/InstallFolderLock.h"
 #include "Updater/InstallerError.h"
 #include "Updater/UpdateManifest.h"
@@ -21,6 +22,7 @@
 #include <QProcess>
 #include <QUuid>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -28,6 +30,7 @@
 #include <functional>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace UpdateInstaller {
 
@@ -36,6 +39,8 @@ namespace {
 const QString kSystemdRun = QStringLiteral("/usr/bin/systemd-run");
 const QString kSystemctl = QStringLiteral("/usr/bin/systemctl");
 const QString kSetsid = QStringLiteral("/usr/bin/setsid");
+// After SIGKILL: how long the kernel may take to tear a process down.
+constexpr std::chrono::seconds kAfterKill(5);
 
 // What a detached program needs of the graphical session when the service
 // manager, not this process, becomes its parent; and what chooses the
@@ -69,11 +74,27 @@ bool pollUntil(const std::function<bool()>& done, std::chrono::milliseconds time
     }
 }
 
+// The main process of a unit of the user's service manager; 0 when it has none.
+qint64 mainProcessOf(const QString& unit)
+{
+    if (!QFileInfo(kSystemctl).isExecutable())
+        return 0;
+    try {
+        const ProcessResult result = runProcess(
+            kSystemctl, {QStringLiteral("--user"), QStringLiteral("show"), QStringLiteral("--property=MainPID"),
+                         QStringLiteral("--value"), unit}, std::chrono::seconds(10));
+        return result.status == 0 ? DecimalText::toInt32(result.stdoutText.trimmed()).value_or(0) : 0;
+    } catch (const VornError&) {
+        return 0;
+    }
+}
+
 // Starts `command` outside this process's tree: as the transient unit `unit`
 // of the user's service manager, else as a child of init in a session of its
-// own. Returns the unit's name, empty for the second way. Throws VornError
-// with what went wrong.
-QString startDetached(const QString& unit, const QStringList& command)
+// own (setsid execs the command in place, so the process started is the
+// command's). Returns the started process's id, 0 when the service manager
+// does not tell it. Throws VornError with what went wrong.
+qint64 startDetached(const QString& unit, const QStringList& command)
 {
     if (userManagerRuns()) {
         QStringList arguments {QStringLiteral("--user"), QStringLiteral("--collect"), QStringLiteral("--quiet"),
@@ -84,11 +105,12 @@ QString startDetached(const QString& unit, const QStringList& command)
         const ProcessResult result = runProcess(kSystemdRun, arguments);
         if (result.status != 0)
             throw VornError(result.message().trimmed());
-        return unit + QStringLiteral(".service");
+        return mainProcessOf(unit + QStringLiteral(".service"));
     }
-    if (!QProcess::startDetached(kSetsid, command))
+    qint64 pid = 0;
+    if (!QProcess::startDetached(kSetsid, command, QString(), &pid))
         throw VornError(QStringLiteral("could not start %1").arg(command.value(0)));
-    return {};
+    return pid;
 }
 
 void writeDescriptor(const QString& path, const QString& label, const QStringList& arguments, const QString& unit)
@@ -229,14 +251,41 @@ void atomicSwap(const QString& liveApp, const QString& stagedApp)
     exchange(live, staged);
 }
 
-void relaunch(const QString& app)
+std::optional<ProvenProcess> relaunch(const QString& app)
 {
     const QString unit = QStringLiteral("app.vorn.relaunch.") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     try {
-        startDetached(unit, {executableIn(app)});
+        return ProvenProcess::justStarted(pid_t(startDetached(unit, {executableIn(app)})));
     } catch (const VornError& error) {
         throw InstallerError::relaunchFailed(error.description());
     }
+}
+
+bool endProgramOnTrial(std::optional<ProvenProcess> started, const QString& program, std::chrono::milliseconds grace)
+{
+    std::vector<ProvenProcess> tried;
+    if (started)
+        tried.push_back(std::move(*started));
+    const QString canonical = QFileInfo(program).canonicalFilePath();
+    for (const pid_t pid : FolderInUse::processesRunning(canonical)) {
+        const bool known = std::any_of(tried.cbegin(), tried.cend(), [pid](const auto& one) { return one.pid() == pid; });
+        if (std::optional<ProvenProcess> process = ProvenProcess::running(pid, canonical); process && !known)
+            tried.push_back(std::move(*process));
+    }
+    const auto allEnded = [&tried] {
+        return std::all_of(tried.cbegin(), tried.cend(), [](const auto& one) { return one.hasEnded(); });
+    };
+    if (allEnded())
+        return true;
+    for (const ProvenProcess& process : tried) {
+        process.signal(SIGTERM);
+        process.signal(SIGCONT);  // a stopped one gets to handle it
+    }
+    if (pollUntil(allEnded, grace))
+        return true;
+    for (const ProvenProcess& process : tried)
+        process.signal(SIGKILL);
+    return pollUntil(allEnded, kAfterKill);
 }
 
 bool waitForComingUp(const QString& liveApp, std::chrono::milliseconds timeout)
@@ -266,12 +315,14 @@ void relaunchIgnoringFailure(const QString& app)
 }
 
 // Starts the new version at the live path and waits for its word that it came
-// up. The instance lock proves nothing: a start takes it before its display,
-// its windows or its event loop, and may still crash in any of them.
-bool newVersionCameUp(const WorkerRequest& request, const WorkerOptions& options)
+// up; `started` is the process started. The instance lock proves nothing: a
+// start takes it before its display, its windows or its event loop, and may
+// still crash in any of them.
+bool newVersionCameUp(const WorkerRequest& request, const WorkerOptions& options,
+                      std::optional<ProvenProcess>& started)
 {
     try {
-        relaunch(request.liveApp);
+        started = relaunch(request.liveApp);
     } catch (const VornError& error) {
         logFailure(error.description());
         return false;
@@ -305,7 +356,8 @@ int runWorker(const WorkerRequest& request, WorkerOptions options)
         relaunchIgnoringFailure(request.liveApp);
         return 1;
     }
-    const bool cameUp = newVersionCameUp(request, options);
+    std::optional<ProvenProcess> started;
+    const bool cameUp = newVersionCameUp(request, options, started);
     // Under the folder's lock the new version cannot report in between the
     // last look at the record and the swap back.
     std::optional<InstallFolderLock> lock;
@@ -317,6 +369,11 @@ int runWorker(const WorkerRequest& request, WorkerOptions options)
         UpdateTrial::end(request.liveApp);
         return 0;
     }
+    // A version that has not come up by now may still hang, or come up late:
+    // either way it holds the single-instance lock, and the previous version
+    // started beside it would only hand over to it. It goes first.
+    if (!endProgramOnTrial(std::move(started), executableIn(request.liveApp), options.endGrace))
+        logFailure(QStringLiteral("the new version could not be ended"));
     // The previous version lies at the staged path: put it back and start it,
     // so the user is never left without a Vorn that runs. The version that did
     // not start is remembered, so it is neither kept staged nor offered again.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Updater/ProvenProcess.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -56,6 +58,8 @@ struct WorkerOptions {
     std::chrono::milliseconds parentWait = std::chrono::seconds(60);
     // How long the started new version has to report that it came up.
     std::chrono::milliseconds newInstanceWait = std::chrono::seconds(30);
+    // How long a version that did not come up has after SIGTERM before SIGKILL.
+    std::chrono::milliseconds endGrace = std::chrono::seconds(3);
 };
 
 // Waits for the parent to end, swaps, starts the new application and waits
@@ -63,7 +67,8 @@ struct WorkerOptions {
 // after any failure. While the parent still runs at the end of the wait
 // nothing is swapped or started; after a failed swap the application at the
 // live path is started once more; a new version that cannot be started or
-// does not come up in time is swapped back out and the previous one started.
+// does not come up in time is ended (endProgramOnTrial), swapped back out and
+// the previous one started.
 int runWorker(const WorkerRequest& request, WorkerOptions options = {});
 
 // True once the version at `liveApp` has reported in the trial record that it
@@ -80,8 +85,16 @@ bool waitForProcessExit(qint32 pid, std::chrono::milliseconds timeout);
 void atomicSwap(const QString& liveApp, const QString& stagedApp);
 
 // Starts the application folder's executable on its own, outliving the caller;
-// throws InstallerError::relaunchFailed or VornError.
-void relaunch(const QString& app);
+// returns the process started while it runs. Throws
+// InstallerError::relaunchFailed or VornError.
+std::optional<ProvenProcess> relaunch(const QString& app);
+
+// Ends a version on trial that did not come up: `started`, the program the
+// worker started, and every process whose executable is `program` (the tried
+// folder's own Contents/MacOS/vorn), never one matched by name or command
+// line. SIGTERM, then SIGKILL to those still running after `grace`; true once
+// none of them runs.
+bool endProgramOnTrial(std::optional<ProvenProcess> started, const QString& program, std::chrono::milliseconds grace);
 
 // NAME=value of each variable of this process that a detached worker or
 // relaunched version must see as this one does: the graphical session's and

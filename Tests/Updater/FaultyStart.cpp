@@ -2,12 +2,14 @@
 // that fails to start in the way named by Contents/Resources/fault.txt of its
 // folder (none: it starts as Vorn does). Each failure comes where a release
 // that does not run on a computer fails: once it holds the single-instance
-// lock, while it creates its application object, or once its event loop runs.
+// lock, while it creates its application object, or once its event loop runs;
+// or it hangs there, or comes up long after the others would have.
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -32,6 +34,13 @@ void failAsTold()
     }
     if (kind == "aborts-in-the-event-loop")
         QTimer::singleShot(1000, QCoreApplication::instance(), [] { std::abort(); });
+    if (kind == "hangs-after-the-lock") {
+        // As a start stuck in a call that never returns: not even SIGTERM ends it.
+        std::signal(SIGTERM, SIG_IGN);
+        ::sleep(600);
+    }
+    if (kind == "comes-up-late")
+        ::sleep(40);  // a loaded computer, a first start that rebuilds its caches
 }
 
 }

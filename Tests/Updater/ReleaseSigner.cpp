@@ -66,7 +66,8 @@ bool isThisTreesVorn(ReleaseSigner::Program program)
 {
     using Program = ReleaseSigner::Program;
     return program == Program::vorn || program == Program::vornExitsAtOnce ||
-           program == Program::vornAbortsAfterTheLock || program == Program::vornAbortsInTheLoop;
+           program == Program::vornAbortsAfterTheLock || program == Program::vornAbortsInTheLoop ||
+           program == Program::vornHangsAfterTheLock || program == Program::vornComesUpLate;
 }
 
 // The built program, linked in where the file system allows it (it is large),
@@ -85,7 +86,9 @@ void writeThisTreesVorn(const QString& folder, ReleaseSigner::Program program)
     }
     static const QHash<Program, QByteArray> faults {{Program::vornExitsAtOnce, "exits-at-once"},
                                                     {Program::vornAbortsAfterTheLock, "aborts-after-the-lock"},
-                                                    {Program::vornAbortsInTheLoop, "aborts-in-the-event-loop"}};
+                                                    {Program::vornAbortsInTheLoop, "aborts-in-the-event-loop"},
+                                                    {Program::vornHangsAfterTheLock, "hangs-after-the-lock"},
+                                                    {Program::vornComesUpLate, "comes-up-late"}};
     if (faults.contains(program))
         write(app.filePath(QStringLiteral("Contents/Resources/fault.txt")), faults.value(program));
 }

@@ -26,6 +26,8 @@ public:
         vornExitsAtOnce,        // exits 1 as soon as it creates its application object
         vornAbortsAfterTheLock, // aborts 1.5 s after it took the single-instance lock
         vornAbortsInTheLoop,    // aborts once its event loop has run for a second
+        vornHangsAfterTheLock,  // never gets past its application object, and ignores SIGTERM
+        vornComesUpLate,        // comes up 40 s late: it sleeps in its application object's constructor
     };
 
     ReleaseSigner();

@@ -3,6 +3,8 @@
 #include "Support/RunTask.h"
 #include "Support/TempHome.h"
 #include "Support/TestFiles.h"
+#include "Shared/ProcessStat.h"
+#include "Updater/FolderInUse.h"
 #include "Updater/InstallerError.h"
 #include "Config/InstanceLock.h"
 #include "Updater/UpdateInstaller.h"
@@ -14,6 +16,7 @@
 #include <QJsonObject>
 #include <QJsonArray>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -68,6 +71,14 @@ protected:
     QStringList startedSoFar() const
     {
         return QString::fromUtf8(TestFiles::readText(marker)).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    // Every version is a Vorn of this tree at its start: its program is the real one.
+    void makeTheLiveProgramReal() const
+    {
+        const QString program = UpdateInstaller::executableIn(site.liveApp);
+        QFile::remove(program);
+        ASSERT_EQ(::link(VORN_BUNDLE_DIR "/Contents/MacOS/vorn", QFile::encodeName(program).constData()), 0);
     }
 
     // A process that ends after `seconds`.
@@ -174,6 +185,9 @@ struct TrialCase {
     const char* name;
     ReleaseSigner::Program newVersion;
     bool staysLive;
+    // Still runs when the wait is over: this tree's Vorn is then the previous
+    // version too, and the same program runs from another folder meanwhile.
+    bool outlivesTheWait = false;
 };
 
 void PrintTo(const TrialCase& c, std::ostream* os) { *os << c.name; }
@@ -181,6 +195,61 @@ void PrintTo(const TrialCase& c, std::ostream* os) { *os << c.name; }
 class NewVersionThatDoesNotComeUp : public TemporaryInstall, public testing::WithParamInterface<TrialCase> {
 protected:
     void SetUp() override { stageProgram(GetParam().newVersion); }
+
+    // The tried version's program in a folder of its own (linked to the same
+    // file), started with a home of its own: another Vorn of this user.
+    void startTheSameProgramElsewhere()
+    {
+        const QString app = elsewhere.filePath(QStringLiteral("Vorn"));
+        signer.writeApp(app, QStringLiteral("2.0.0"), {}, GetParam().newVersion);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), elsewhere.path());
+        for (const char* folder : {"DATA", "CONFIG", "CACHE", "STATE"})
+            environment.insert(QStringLiteral("XDG_%1_HOME").arg(QLatin1String(folder)),
+                               elsewhere.filePath(QStringLiteral("home-%1").arg(QLatin1String(folder))));
+        other.setProcessEnvironment(environment);
+        other.start(UpdateInstaller::executableIn(app), {});
+        ASSERT_TRUE(other.waitForStarted());
+    }
+
+    bool otherStillRuns() const
+    {
+        const auto pid = pid_t(other.processId());
+        return pid > 1 && QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)) && !ProcessStat::isZombie(pid);
+    }
+
+    // The previous version came up in the tried one's place: it runs from the
+    // live folder, holds the instance lock and answers a second start.
+    void thePreviousVersionAnswers() const
+    {
+        EXPECT_FALSE(FolderInUse::byRunningProgram(site.stagedApp())) << "the tried version still runs";
+        ASSERT_TRUE(waitUntil([&] {
+            return FolderInUse::byRunningProgram(site.liveApp) && InstanceLock::isHeld(InstanceLock::path());
+        }, 60s)) << workerLog();
+        QProcess quit;  // as the desktop entry's Quit does
+        quit.start(UpdateInstaller::executableIn(site.liveApp), {QStringLiteral("--quit")});
+        ASSERT_TRUE(quit.waitForFinished(30000));
+        EXPECT_EQ(quit.exitCode(), 0) << quit.readAllStandardError().toStdString();
+        EXPECT_TRUE(waitUntil([&] { return !FolderInUse::byRunningProgram(site.liveApp); }, 30s));
+    }
+
+    void TearDown() override
+    {
+        // Whatever a failed run left of the tried version, and the other Vorn.
+        UpdateInstaller::endProgramOnTrial(std::nullopt, UpdateInstaller::executableIn(site.stagedApp()), 0ms);
+        UpdateInstaller::endProgramOnTrial(std::nullopt, UpdateInstaller::executableIn(site.liveApp), 0ms);
+        other.kill();
+        other.waitForFinished();
+    }
+
+    // What the worker and the versions it started said: a file, as a journal
+    // is, for a pipe closed once the worker ends would end a started version
+    // at its first word.
+    QString workerLogPath() const { return root.filePath(QStringLiteral("worker.log")); }
+    std::string workerLog() const { return TestFiles::readText(workerLogPath()).toStdString(); }
+
+    QTemporaryDir elsewhere;
+    QProcess other;
 
     // The previous version's program, wherever its folder lies now.
     bool previousVersionIsWhole() const
@@ -195,16 +264,24 @@ protected:
 
 // A staged version that passed every check may still not start here: it may
 // crash while it makes its windows, after it took the single-instance lock,
-// or once its event loop runs. Only a version that says it came up stays;
-// any other is swapped back out, remembered, and the previous one started.
+// or once its event loop runs; it may hang, or come up too late. Only a
+// version that says it came up stays; any other is ended, swapped back out,
+// remembered, and the previous one started.
 TEST_P(NewVersionThatDoesNotComeUp, staysLiveOnlyOnceItHasReallyStarted)
 {
+    const bool outlives = GetParam().outlivesTheWait;
+    if (outlives)
+        makeTheLiveProgramReal();
     QProcess worker;
+    worker.setProcessChannelMode(QProcess::MergedChannels);
+    worker.setStandardOutputFile(workerLogPath());
     worker.start(QStringLiteral(VORN_BUNDLE_DIR "/Contents/MacOS/vorn"),
                  {kFlag, QString::number(::getpid() + 100000), site.liveApp, site.stagedApp()});
+    if (outlives)
+        startTheSameProgramElsewhere();
     ASSERT_TRUE(worker.waitForFinished(90000));
     const bool cameUp = GetParam().staysLive;
-    EXPECT_EQ(worker.exitCode(), cameUp ? 0 : 1) << worker.readAllStandardError().toStdString();
+    EXPECT_EQ(worker.exitCode(), cameUp ? 0 : 1) << workerLog();
 
     EXPECT_EQ(versionAt(site.liveApp), cameUp ? QStringLiteral("Vorn 2.0.0") : QStringLiteral("Vorn 1.0.0"));
     EXPECT_TRUE(previousVersionIsWhole());
@@ -216,6 +293,9 @@ TEST_P(NewVersionThatDoesNotComeUp, staysLiveOnlyOnceItHasReallyStarted)
         QProcess quit;  // as the desktop entry's Quit does
         quit.start(UpdateInstaller::executableIn(site.liveApp), {QStringLiteral("--quit")});
         ASSERT_TRUE(quit.waitForFinished(30000));
+    } else if (outlives) {
+        thePreviousVersionAnswers();
+        EXPECT_TRUE(otherStillRuns()) << "a Vorn of another folder was ended";
     } else {
         EXPECT_TRUE(waitUntil([&] { return startedSoFar().contains(QStringLiteral("1.0.0 ")); }, 10s))
             << startedSoFar().join(u'|').toStdString();
@@ -231,6 +311,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TrialCase {"exits_1_at_once", Program::vornExitsAtOnce, false},
                     TrialCase {"aborts_1_5_s_after_the_lock", Program::vornAbortsAfterTheLock, false},
                     TrialCase {"aborts_after_the_event_loop_starts", Program::vornAbortsInTheLoop, false},
+                    TrialCase {"hangs_after_the_lock", Program::vornHangsAfterTheLock, false, true},
+                    TrialCase {"comes_up_after_the_bound", Program::vornComesUpLate, false, true},
                     TrialCase {"exits_without_the_lock", Program::quits, false},
                     TrialCase {"missing", Program::missing, false},
                     TrialCase {"not_executable", Program::notExecutable, false}),
@@ -414,14 +496,6 @@ protected:
     static QString manifestOf(const QString& app)
     {
         return QDir(app).filePath(QLatin1String(UpdateManifest::fileName));
-    }
-
-    // Every version is a Vorn of this tree at its start: its program is the real one.
-    void makeTheLiveProgramReal() const
-    {
-        const QString program = UpdateInstaller::executableIn(site.liveApp);
-        QFile::remove(program);
-        ASSERT_EQ(::link(VORN_BUNDLE_DIR "/Contents/MacOS/vorn", QFile::encodeName(program).constData()), 0);
     }
 
     // The next start of this tree's Vorn from the live folder, which quits at once.

@@ -23,6 +23,7 @@
 #include "AppView/Screens/Quantization/QuantizationUploadRow.h"
 #include "AppView/Screens/Status/StatTile.h"
 #include "AppView/Screens/Status/StatusUpdatesSection.h"
+#include "AppView/UpdateConfirmationSheet.h"
 #include "AppView/ViewModels/Logs/LogsScreenVM.h"
 #include "Theme/Appearance.h"
 #include "Theme/Components/ListGroup.h"
@@ -174,6 +175,19 @@ void expectReadable(const QImage& shot, const QList<Text>& texts, const VORNThem
     }
 }
 
+// Each of `names` is among the texts, and its ink is still a red.
+void expectRed(const QImage& shot, const QList<Text>& texts, const QStringList& names)
+{
+    for (const QString& name : names) {
+        const auto found = std::find_if(texts.cbegin(), texts.cend(), [&](const Text& text) { return text.name == name; });
+        ASSERT_NE(found, texts.cend()) << name.toStdString() << " is not shown";
+        const QColor ink = read(shot, device(found->box)).ink;
+        const int hue = ink.hslHue();
+        EXPECT_TRUE((hue <= 15 || hue >= 345) && ink.hslSaturationF() > 0.5)
+            << name.toStdString() << ": " << ink.name().toStdString() << " is no longer red";
+    }
+}
+
 // ---- the parts
 
 // A part shown on the window's ground, as its screen holds it.
@@ -182,6 +196,8 @@ struct Part {
     virtual QWidget& root() = 0;
     // The texts painted by the part itself rather than by widgets (a table's cells).
     virtual QList<Text> paintedTexts(const VORNTheme&) { return {}; }
+    // The texts that must still read as red once they read at all.
+    virtual QStringList redTexts() const { return {}; }
 };
 
 // Quantization's queue and uploads: every state's chip and a failed task's reason.
@@ -362,18 +378,41 @@ struct StatusTiles : Part {
     QWidget window;
 };
 
-// Status: an update that cannot be installed, its reason in red.
+// What the update controller says of a release that was installed, did not
+// start here and was swapped back out.
+const QString failedReleaseNotice = QStringLiteral("Vorn 2.0.0 could not start on this computer and was not installed.");
+
+// Status: an update that cannot be installed, its reason in red, under the
+// notice of a release that did not start, in red too.
 struct UpdateRefused : Part {
-    UpdateRefused() : section(*app.services)
+    explicit UpdateRefused(const UpdateCheckState& state = UpdateCheckState::available(AppViewFixture::offer("2.1.0", false)))
+        : section(*app.services)
     {
-        app.updates->setState(UpdateCheckState::available(AppViewFixture::offer("2.1.0", false)));
-        app.updates->setLastError(QStringLiteral("No installable DMG was attached to this release."));
+        app.updates->setState(state);
+        app.updates->setNotice(failedReleaseNotice);
+        if (state.kind == UpdateCheckState::Kind::available)
+            app.updates->setLastError(QStringLiteral("No installable DMG was attached to this release."));
         section.resize(720, std::max(420, section.sizeHint().height()));
         section.show();
     }
     QWidget& root() override { return section; }
+    QStringList redTexts() const override { return {failedReleaseNotice}; }
     AppViewFixture app;
     StatusUpdatesSection section;
+};
+
+// The update sheet: its footer names the release that did not start.
+struct UpdateSheetFooter : Part {
+    UpdateSheetFooter() : sheet(AppViewFixture::offer("2.1.0", false), updates, [] {}, [] {})
+    {
+        updates.setState(UpdateCheckState::available(AppViewFixture::offer("2.1.0", false)));
+        updates.setNotice(failedReleaseNotice);
+        sheet.show();
+    }
+    QWidget& root() override { return sheet; }
+    QStringList redTexts() const override { return {failedReleaseNotice}; }
+    FakeUpdateController updates;
+    UpdateConfirmationSheet sheet;
 };
 
 struct Place {
@@ -394,6 +433,10 @@ const Place places[] = {
     {"downloads", [] { return std::make_unique<DownloadRows>(); }},
     {"statustiles", [] { return std::make_unique<StatusTiles>(); }},
     {"statusupdates", [] { return std::make_unique<UpdateRefused>(); }},
+    {"statusupdatesfailedcheck", [] {
+         return std::make_unique<UpdateRefused>(UpdateCheckState::failedCheck(std::nullopt, QStringLiteral("timed out")));
+     }},
+    {"updatesheet", [] { return std::make_unique<UpdateSheetFooter>(); }},
 };
 
 class ColouredTextContrast : public testing::TestWithParam<Place> {};
@@ -414,6 +457,7 @@ TEST_P(ColouredTextContrast, EveryTextReadsOnItsGroundAndQuietTextsStayQuiet)
         QList<Text> texts = textsIn(&part->root(), theme);
         texts += part->paintedTexts(theme);
         expectReadable(shot, texts, theme);
+        expectRed(shot, texts, part->redTexts());
         if (auto* logs = dynamic_cast<LogPane*>(part.get())) {
             // The quiet columns stay quieter than the message beside them.
             const QList<Text> cells = logs->paintedTexts(theme);

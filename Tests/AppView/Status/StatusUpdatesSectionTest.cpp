@@ -105,7 +105,7 @@ TEST_F(StatusUpdatesSectionTest, TheStatusRowFollowsEveryStateOfTheController)
         EXPECT_EQ(section.noticeLine()->isVisible(), notice.has_value());
         if (notice) {
             EXPECT_EQ(section.noticeLine()->text(), *notice);
-            EXPECT_EQ(section.noticeLine()->currentColor(), vornTheme().redDot);
+            EXPECT_EQ(section.noticeLine()->currentColor(), readableColor(&VORNTheme::redDot)(vornTheme()));
             EXPECT_LT(section.noticeLine()->geometry().bottom(), section.secondaryLine()->geometry().top());
         }
         EXPECT_EQ(section.primaryLine()->text(), c.primary);
@@ -228,7 +228,7 @@ TEST_F(StatusUpdatesSectionTest, AReleaseThatDidNotStartIsANoticeNotAFailedCheck
             host.render(720, QStringLiteral("status-updates-notice-%1-%2").arg(QLatin1String(shown.name),
                                                                              QLatin1String(look.name)));
             EXPECT_EQ(section->noticeLine()->text(), notice);
-            EXPECT_EQ(section->noticeLine()->currentColor(), vornTheme().redDot);
+            EXPECT_EQ(section->noticeLine()->currentColor(), readableColor(&VORNTheme::redDot)(vornTheme()));
         }
     }
     updates.setNotice(std::nullopt);

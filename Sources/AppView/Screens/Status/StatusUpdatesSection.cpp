@@ -37,7 +37,7 @@ StatusUpdatesSection::StatusUpdatesSection(AppServices& services, QWidget* paren
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(2);
     primary = new ThemeText(QString(), themeFont(13, QFont::Medium), themeColor(&VORNTheme::text));
-    notice = new ThemeText(QString(), themeFont(11), themeColor(&VORNTheme::redDot));
+    notice = new ThemeText(QString(), themeFont(11), readableColor(&VORNTheme::redDot));
     secondary = new ThemeText(QString(), themeFont(11), themeColor(&VORNTheme::textSecondary));
     lines->addWidget(primary);
     lines->addWidget(notice);
