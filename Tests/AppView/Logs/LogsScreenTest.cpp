@@ -889,6 +889,9 @@ QString entry(int line, const char* level, const QString& message)
         .arg(QLatin1String(level), message);
 }
 
+const QString memoryGuardMessage = QStringLiteral(
+    "Request rejected: process memory limit exceeded (usage 41.2 GB, abort threshold (hard watermark) 44.0 GB)");
+
 // A log of requests with a debug line now and then.
 QStringList requestLog(int lines)
 {
@@ -913,6 +916,11 @@ const QList<Poll>& polls()
         {"the same warning again: it folds into the last row", [](QStringList& log) { log << entry(log.size(), "WARNING", QStringLiteral("Slow prefill")); }, true},
         {"a continuation line of the last entry", [](QStringList& log) { log << QStringLiteral("  while prefilling"); }, true},
         {"nothing new", [](QStringList&) {}, true},
+        {"memory-guard errors between requests", [](QStringList& log) {
+             for (int error = 0; error < 3; ++error)
+                 log << entry(log.size(), "ERROR", memoryGuardMessage) << entry(log.size() + 1, "INFO", QStringLiteral("request"));
+         }, true},
+        {"a warning after them", [](QStringList& log) { log << entry(log.size(), "WARNING", QStringLiteral("Slow prefill")); }, true},
         {"a rotated file: the numbering starts again", [](QStringList& log) { log = requestLog(150); log.replaceInStrings(QStringLiteral("request"), QStringLiteral("rotated")); }, false},
     };
     return list;
@@ -923,7 +931,9 @@ const QList<Poll>& polls()
 // A poll whose tail shares rows with the one shown changes only the rows that
 // left at the top and the rows after the ones kept: the rows the view holds on
 // to (its current row, the row under the pointer) stay on their entries, and
-// the model is reset only when nothing could be kept.
+// the model is reset only when nothing could be kept. The list lays out all
+// its rows again, but measures (lays out the chips of) only the memory-guard
+// rows the poll brought, each once, whatever the width it asks for.
 TEST(LogsScreen, APollKeepsTheTablesRowsThatStayAndChangesOnlyTheRest)
 {
     for (LogLevel level : {LogLevel::trace, LogLevel::info}) {
@@ -936,14 +946,35 @@ TEST(LogsScreen, APollKeepsTheTablesRowsThatStayAndChangesOnlyTheRest)
         settle();
         int resets = 0;
         QObject::connect(model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+        const auto* delegate = qobject_cast<const LogRowDelegate*>(shown.screen.table()->itemDelegate());
+        ASSERT_NE(delegate, nullptr);
+        // The memory-guard rows a poll brings into the model, new or in place of a row it replaced.
+        int memoryRowsIn = 0;
+        const auto countMemoryRows = [&](int first, int last) {
+            for (int row = first; row <= last; ++row)
+                memoryRowsIn += model->index(row, 0).data().toString().contains(u"process memory limit");
+        };
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int first, int last) {
+            countMemoryRows(first, last);
+        });
+        QObject::connect(model, &QAbstractItemModel::modelReset, [&] { countMemoryRows(0, model->rowCount() - 1); });
         for (const Poll& poll : polls()) {
             SCOPED_TRACE(poll.what);
             const QPersistentModelIndex held = model->index(model->rowCount() / 2, 0);
             const qint64 heldID = held.data(Qt::UserRole).toLongLong();
             poll.change(log);
             resets = 0;
+            memoryRowsIn = 0;
+            const qint64 measuredBefore = delegate->measuredRows();
             applyTail(vm, log, 200);
             settle();
+            // A width the list is laid out at again measures nothing anew either.
+            shown.screen.resize(760, 600);
+            settle();
+            shown.screen.resize(920, 600);
+            settle();
+            EXPECT_EQ(delegate->measuredRows() - measuredBefore, memoryRowsIn)
+                << "rows measured again that the poll kept";
             ASSERT_EQ(model->rowCount(), vm.rows().size());
             for (int row = 0; row < model->rowCount(); ++row) {
                 ASSERT_EQ(model->index(row, 0).data(Qt::UserRole).toLongLong(), vm.rows()[row].id()) << "row " << row;
