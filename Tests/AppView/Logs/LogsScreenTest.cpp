@@ -6,6 +6,7 @@
 #include "AppView/Screens/Logs/LogFindBar.h"
 #include "AppView/Screens/Logs/LogRowDelegate.h"
 #include "AppView/Screens/Logs/LogSplitHandle.h"
+#include "AppView/Screens/Logs/ScrollEdgeFade.h"
 #include "AppView/Screens/Logs/LogsScreen.h"
 #include "AppView/ViewModels/Logs/LogsScreenVM.h"
 #include "Support/DevServer.h"
@@ -32,6 +33,7 @@
 #include <QListView>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -463,6 +465,139 @@ TEST(LogsScreen, AtItsLeastSizeTheCardsPartsDoNotOverlapAndItsChipsKeepTheirSize
                                  QStringLiteral("logs-detail-%1-%2-dark").arg(entry.figures).arg(cardHeight));
                 }
             }
+        }
+    }
+    QSettings().remove(QStringLiteral("logs.detailHeight"));
+}
+
+namespace {
+
+// A memory-guard error and a crash folded twice, whose cards both scroll at the card's least height.
+const char* scrollingCards = R"(2024-03-01 10:00:04,000 - vorn.memory - ERROR - Request rejected: process memory limit exceeded (usage 41.2 GB, abort threshold (hard watermark) 44.0 GB)
+2024-03-01 10:00:05,000 - vorn.engine - ERROR - Worker crashed
+Traceback (most recent call last):
+  File "engine.py", line 88, in step
+RuntimeError: out of memory
+2024-03-01 10:00:06,000 - vorn.engine - ERROR - Worker crashed
+Traceback (most recent call last):
+  File "engine.py", line 88, in step
+RuntimeError: out of memory
+)";
+
+void clickRow(LogsScreen& screen, int row)
+{
+    QListView* table = screen.table();
+    const QRect place = table->visualRect(table->model()->index(row, 0));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
+}
+
+QRect inViewport(const QScrollArea* area, const QWidget* part)
+{
+    return QRect(part->mapTo(area->viewport(), QPoint(0, 0)), part->size());
+}
+
+}
+
+// A card scrolled down to its actions gives way to another row's card at its
+// top, Close in view; the same row's card rebuilt by a poll (a new
+// occurrence) keeps where the reader was.
+TEST(LogsScreen, AnotherRowsCardStartsAtItsTopAndTheSameRowsKeepsItsPlace)
+{
+    AppViewFixture app;
+    QSettings().setValue(QStringLiteral("logs.detailHeight"), 120);
+    LogsScreen screen(*app.services);
+    LogsScreenVM& vm = screen.viewModel();
+    vm.apply(QString::fromUtf8(scrollingCards), 9);
+    screen.resize(420, 600);
+    screen.show();
+    ASSERT_EQ(vm.rows().size(), 2);
+    settle();
+    LogDetailCard* card = screen.detailCard();
+    QScrollArea* area = card->contentScroller();
+    QScrollBar* bar = area->verticalScrollBar();
+    for (const int from : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "from row " << from);
+        if (vm.selectedRowID() != vm.rows()[from].id())
+            clickRow(screen, from);
+        settle();
+        ASSERT_EQ(vm.selectedRowID(), vm.rows()[from].id());
+        ASSERT_GT(bar->maximum(), 0) << "the card does not scroll";
+        bar->setValue(bar->maximum());
+        clickRow(screen, 1 - from);
+        settle();
+        ASSERT_EQ(vm.selectedRowID(), vm.rows()[1 - from].id());
+        auto* close = card->findChild<VORNButton*>(QStringLiteral("logDetailClose"));
+        ASSERT_NE(close, nullptr);
+        EXPECT_TRUE(area->viewport()->rect().contains(inViewport(area, close))) << "Close cut at the card's top";
+        EXPECT_EQ(bar->value(), 0);
+    }
+    // The crash happens a third time: its card, scrolled down, stays there.
+    clickRow(screen, 1);
+    settle();
+    ASSERT_EQ(vm.selectedRowID(), vm.rows()[1].id());
+    bar->setValue(bar->maximum());
+    const int scrolled = bar->value();
+    ASSERT_GT(scrolled, 0);
+    QString crash = QString::fromUtf8(scrollingCards).section(u'\n', 5, 8);
+    vm.apply(QString::fromUtf8(scrollingCards) + crash.replace(QStringLiteral("10:00:06"), QStringLiteral("10:00:07")) + u'\n',
+             13);
+    settle();
+    ASSERT_EQ(vm.rows().last().times.size(), 3);
+    ASSERT_EQ(vm.selectedRowID(), vm.rows()[1].id());
+    EXPECT_EQ(bar->value(), scrolled);
+    QSettings().remove(QStringLiteral("logs.detailHeight"));
+}
+
+// At the card's least height and a little above it, its content runs on past
+// the lower edge, where a line would be cut through: the edge fades into the
+// card's ground instead, and once scrolled to the end the upper edge does.
+TEST(LogsScreen, TheCardsEdgeFadesWhereItsContentRunsOn)
+{
+    for (const Look& look : screenLooks) {
+        Appearance appearance(look.scheme, false);
+        SCOPED_TRACE(look.name);
+        for (int cardHeight = 120; cardHeight < 136; cardHeight += 3) {
+            SCOPED_TRACE(testing::Message() << "card " << cardHeight);
+            AppViewFixture app;
+            QSettings().setValue(QStringLiteral("logs.detailHeight"), cardHeight);
+            LogsScreen screen(*app.services);
+            LogsScreenVM& vm = screen.viewModel();
+            vm.apply(QString::fromUtf8(scrollingCards), 9);
+            screen.resize(724, 600);
+            screen.show();
+            vm.setSelectedRowID(vm.rows()[1].id());
+            settle();
+            LogDetailCard* card = screen.detailCard();
+            ASSERT_EQ(card->height(), cardHeight);
+            QScrollArea* area = card->contentScroller();
+            QScrollBar* bar = area->verticalScrollBar();
+            ASSERT_GT(bar->maximum(), 0);
+            // The card as the window shows it, on the window's ground.
+            const VORNTheme& theme = vornTheme();
+            QImage dot(1, 1, QImage::Format_RGB32);
+            dot.fill(theme.windowBg);
+            QPainter(&dot).fillRect(dot.rect(), theme.groupBg);
+            const QColor ground = dot.pixelColor(0, 0);
+            // Every pixel of the edge's outer two rows is the card's ground, between its rounded corners.
+            const int corner = qCeil(theme.cornerRadius);
+            const auto edgeIsGround = [&](int top) {
+                QImage shot(card->size(), QImage::Format_RGB32);
+                shot.fill(theme.windowBg);
+                card->render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+                const QPoint from = area->viewport()->mapTo(card, QPoint(corner, top));
+                for (int y = from.y(); y < from.y() + 2; ++y)
+                    for (int x = from.x(); x < from.x() + area->viewport()->width() - 2 * corner; ++x)
+                        if (contrastRatio(shot.pixelColor(x, y), ground) > 1.1)
+                            return false;
+                return true;
+            };
+            EXPECT_TRUE(edgeIsGround(area->viewport()->height() - 2)) << "a line cut at the card's lower edge";
+            bar->setValue(bar->maximum());
+            settle();
+            EXPECT_TRUE(edgeIsGround(0)) << "a line cut at the card's upper edge";
+            EXPECT_FALSE(card->contentEdgeFade()->fadesBottom());
+            if (cardHeight == 120)
+                render(screen, QStringLiteral("logs-detail-faded-") + look.name);
         }
     }
     QSettings().remove(QStringLiteral("logs.detailHeight"));
