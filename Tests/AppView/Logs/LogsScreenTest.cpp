@@ -28,6 +28,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QtMath>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLayout>
 #include <QListView>
@@ -965,6 +966,46 @@ TEST(LogsScreen, ChoosingEachLogFileShowsIt)
         EXPECT_TRUE(waitUntil([&] { return vm.logText().contains(expected); })) << file.toStdString();
     }
     render(screen, QStringLiteral("logs-file-picker-light"));
+}
+
+// Picking another file while its answer is slow empties the "Lines:" count
+// until the new file comes, but keeps the count's line: the controls under
+// it and the pane stay where they were, before and after the answer.
+TEST(LogsScreen, ASlowFileSwitchEmptiesTheLineCountButMovesNothing)
+{
+    DevServer server;
+    TestFiles::writeText(server.basePath() + QStringLiteral("/logs/engine-worker.log"),
+                         "2024-03-01 10:00:00,000 - vorn.worker - INFO - from the worker log\n");
+    AppViewFixture app(server.port());
+    LogsScreen screen(*app.services);
+    LogsScreenVM& vm = screen.viewModel();
+    screen.resize(724, 600);
+    screen.show();
+    ASSERT_TRUE(waitUntil([&] { return vm.availableFiles().size() == 2 && !vm.subtitle().isEmpty(); }));
+    settle();
+    const QList<Popup*> popups = screen.findChildren<Popup*>();
+    const auto found = std::find_if(popups.begin(), popups.end(), [](Popup* p) { return p->count() == 2; });
+    ASSERT_NE(found, popups.end());
+    Popup* picker = *found;
+    const auto placeOf = [&](const QWidget* widget) { return QRect(widget->mapTo(&screen, QPoint(0, 0)), widget->size()); };
+    const QList<QWidget*> below {picker, screen.table()};
+    QList<QRect> before;
+    for (const QWidget* widget : below)
+        before << placeOf(widget);
+    server.setFaults({{"GET /admin/api/logs", QJsonObject {{"delay", 4}}}});
+    const int other = 1 - int(vm.availableFiles().indexOf(vm.selectedFile()));
+    picker->showPopup();
+    picker->view()->setCurrentIndex(picker->model()->index(other, 0));
+    QTest::keyClick(picker->view(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return vm.isLoading() && vm.subtitle().isEmpty(); }));
+    settle();
+    for (qsizetype i = 0; i < below.size(); ++i)
+        EXPECT_EQ(placeOf(below[i]), before[i]) << below[i]->metaObject()->className() << " moved while the file loads";
+    ASSERT_TRUE(waitUntil([&] { return !vm.isLoading() && !vm.subtitle().isEmpty(); }, std::chrono::seconds(30)));
+    settle();
+    for (qsizetype i = 0; i < below.size(); ++i)
+        EXPECT_EQ(placeOf(below[i]), before[i]) << below[i]->metaObject()->className() << " moved when the file came";
+    server.setFaults({});
 }
 
 // The memory-guard figures show at the width the screen has in the 920 px
