@@ -935,23 +935,45 @@ TEST(LogsScreen, TheCardsMemoryActionsAreDrawnAsLinks)
     }
 }
 
+namespace {
+
+// The Logs screen over the development server with a second log file beside its own.
+struct TwoLogFiles {
+    explicit TwoLogFiles(QSize size) : app(server.port()), screen(*app.services), vm(screen.viewModel())
+    {
+        // Listed from the first fetch, once the screen is shown.
+        TestFiles::writeText(server.basePath() + QStringLiteral("/logs/engine-worker.log"),
+                             "2024-03-01 10:00:00,000 - vorn.worker - INFO - from the worker log\n");
+        screen.resize(size);
+        screen.show();
+    }
+    // The file picker once both files are reported.
+    Popup* picker()
+    {
+        if (!waitUntil([&] { return vm.availableFiles().size() == 2; }))
+            return nullptr;
+        const QList<Popup*> popups = screen.findChildren<Popup*>();
+        const auto found = std::find_if(popups.begin(), popups.end(), [](Popup* p) { return p->count() == 2; });
+        return found == popups.end() ? nullptr : *found;
+    }
+
+    DevServer server;
+    AppViewFixture app;
+    LogsScreen screen;
+    LogsScreenVM& vm;
+};
+
+}
+
 // A second log file in the log folder makes the picker appear; choosing each
 // entry through its menu shows that file.
 TEST(LogsScreen, ChoosingEachLogFileShowsIt)
 {
-    DevServer server;
-    TestFiles::writeText(server.basePath() + QStringLiteral("/logs/engine-worker.log"),
-                         "2024-03-01 10:00:00,000 - vorn.worker - INFO - from the worker log\n");
-    AppViewFixture app(server.port());
-    LogsScreen screen(*app.services);
-    LogsScreenVM& vm = screen.viewModel();
-    screen.resize(760, 900);
-    screen.show();
-    ASSERT_TRUE(waitUntil([&] { return vm.availableFiles().size() == 2; })) << vm.lastError().value_or(QString()).toStdString();
-    const QList<Popup*> popups = screen.findChildren<Popup*>();
-    const auto found = std::find_if(popups.begin(), popups.end(), [](Popup* p) { return p->count() == 2; });
-    ASSERT_NE(found, popups.end()) << "no picker with both files";
-    Popup* picker = *found;
+    TwoLogFiles shown(QSize(760, 900));
+    LogsScreen& screen = shown.screen;
+    LogsScreenVM& vm = shown.vm;
+    Popup* picker = shown.picker();
+    ASSERT_NE(picker, nullptr) << "no picker with both files: " << vm.lastError().value_or(QString()).toStdString();
     EXPECT_TRUE(picker->isVisibleTo(&screen));
     EXPECT_GE(picker->height(), 20);
     for (int index = 0; index < picker->count(); ++index) {
@@ -973,26 +995,19 @@ TEST(LogsScreen, ChoosingEachLogFileShowsIt)
 // it and the pane stay where they were, before and after the answer.
 TEST(LogsScreen, ASlowFileSwitchEmptiesTheLineCountButMovesNothing)
 {
-    DevServer server;
-    TestFiles::writeText(server.basePath() + QStringLiteral("/logs/engine-worker.log"),
-                         "2024-03-01 10:00:00,000 - vorn.worker - INFO - from the worker log\n");
-    AppViewFixture app(server.port());
-    LogsScreen screen(*app.services);
-    LogsScreenVM& vm = screen.viewModel();
-    screen.resize(724, 600);
-    screen.show();
-    ASSERT_TRUE(waitUntil([&] { return vm.availableFiles().size() == 2 && !vm.subtitle().isEmpty(); }));
+    TwoLogFiles shown(QSize(724, 600));
+    LogsScreen& screen = shown.screen;
+    LogsScreenVM& vm = shown.vm;
+    Popup* picker = shown.picker();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !vm.subtitle().isEmpty(); }));
     settle();
-    const QList<Popup*> popups = screen.findChildren<Popup*>();
-    const auto found = std::find_if(popups.begin(), popups.end(), [](Popup* p) { return p->count() == 2; });
-    ASSERT_NE(found, popups.end());
-    Popup* picker = *found;
     const auto placeOf = [&](const QWidget* widget) { return QRect(widget->mapTo(&screen, QPoint(0, 0)), widget->size()); };
     const QList<QWidget*> below {picker, screen.table()};
     QList<QRect> before;
     for (const QWidget* widget : below)
         before << placeOf(widget);
-    server.setFaults({{"GET /admin/api/logs", QJsonObject {{"delay", 4}}}});
+    shown.server.setFaults({{"GET /admin/api/logs", QJsonObject {{"delay", 4}}}});
     const int other = 1 - int(vm.availableFiles().indexOf(vm.selectedFile()));
     picker->showPopup();
     picker->view()->setCurrentIndex(picker->model()->index(other, 0));
@@ -1005,7 +1020,7 @@ TEST(LogsScreen, ASlowFileSwitchEmptiesTheLineCountButMovesNothing)
     settle();
     for (qsizetype i = 0; i < below.size(); ++i)
         EXPECT_EQ(placeOf(below[i]), before[i]) << below[i]->metaObject()->className() << " moved when the file came";
-    server.setFaults({});
+    shown.server.setFaults({});
 }
 
 // The memory-guard figures show at the width the screen has in the 920 px
