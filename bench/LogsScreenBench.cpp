@@ -1,10 +1,12 @@
 // The real Logs screen, shown at the main window's size on the offscreen
-// platform and following the log at "Last 20,000", against two log files of
-// the development server: one of 20,000 lines and one of 120,000. Before each
-// poll a burst of new lines is written to the file shown. A 10 ms heartbeat
-// on the UI thread measures the longest stall of each poll (from the fetch to
-// the settled screen), in the Table and the Raw view, and of a switch from the
-// large file to the 20,000-line one.
+// platform and following the log at "Last 20,000", against three log files of
+// the development server: one of 20,000 lines, one of 120,000 and one whose
+// tail holds 1,000 of the server's memory-guard errors between as many of its
+// slow-prefill warnings. Before each poll a burst of new lines is written to
+// the file shown. A 10 ms heartbeat on the UI thread measures the longest
+// stall of each poll (from the fetch to the settled screen), in the Table and
+// the Raw view, of a switch to each file and of a switch back to the
+// 20,000-line one.
 #include "AppView/AppViewFixture.h"
 #include "AppView/Screens/Logs/LogsScreen.h"
 #include "AppView/ViewModels/Logs/LogsScreenVM.h"
@@ -55,17 +57,23 @@ private:
     double longest = 0;
 };
 
+// The stamp of the `i`th line of a file.
+QByteArray stampOf(int i)
+{
+    return QStringLiteral("2024-03-01 %1:%2:%3,%4")
+        .arg(i / 3600 % 24, 2, 10, QLatin1Char('0'))
+        .arg(i / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(i % 60, 2, 10, QLatin1Char('0'))
+        .arg(i % 1000, 3, 10, QLatin1Char('0'))
+        .toLatin1();
+}
+
 // Lines as a busy server writes them: requests, folded warnings, tracebacks.
 QByteArray logLines(int first, int count)
 {
     QByteArray text;
     for (int i = first; i < first + count; ++i) {
-        const QByteArray stamp = QStringLiteral("2024-03-01 %1:%2:%3,%4")
-                                     .arg(i / 3600 % 24, 2, 10, QLatin1Char('0'))
-                                     .arg(i / 60 % 60, 2, 10, QLatin1Char('0'))
-                                     .arg(i % 60, 2, 10, QLatin1Char('0'))
-                                     .arg(i % 1000, 3, 10, QLatin1Char('0'))
-                                     .toLatin1();
+        const QByteArray stamp = stampOf(i);
         if (i % 40 == 0)
             text += stamp + " - vorn.engine - ERROR - Worker failed\n";
         else if (i % 40 < 4)
@@ -79,23 +87,42 @@ QByteArray logLines(int first, int count)
     return text;
 }
 
+// What the development server writes for `POST /__dev/log-burst {"warnings":1,"errors":1}`, `count` times.
+QByteArray memoryGuardBursts(int first, int count)
+{
+    QByteArray text;
+    for (int i = first; i < first + count; ++i) {
+        const QByteArray stamp = stampOf(i);
+        text += stamp + " - vorn.engine - WARNING - [req-7] - Slow prefill: 1,842 tokens took 3.9 s\n";
+        text += stamp + " - vorn.memory - ERROR - Request rejected: process memory limit exceeded "
+                        "(usage 41.2 GB, abort threshold (hard watermark) 44.0 GB)\n";
+    }
+    return text;
+}
+
 struct LogFile {
     QString path;
     int lines = 0;
+    QString last;  // the last line written
 
-    void append(int count)
+    void append(int count) { write(logLines(lines, count), count); }
+    void appendMemoryGuardBursts(int count) { write(memoryGuardBursts(lines, count), 2 * count); }
+
+private:
+    void write(const QByteArray& text, int count)
     {
         QFile file(path);
         if (file.open(QIODevice::Append))
-            file.write(logLines(lines, count));
+            file.write(text);
         lines += count;
+        last = QString::fromLatin1(text.trimmed().split('\n').last());
     }
 };
 
 // Every burst ends on a line of its own (a request or a warning with its number).
 QString lastLine(const LogFile& file)
 {
-    return QString::fromLatin1(logLines(file.lines - 1, 1).trimmed());
+    return file.last;
 }
 
 void settle(int ms)
@@ -112,16 +139,17 @@ double median(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-// One view of the screen over the large file, then switched to the small one.
-void measure(DevServer& server, LogViewMode mode, const char* modeName, LogFile& small, LogFile& large)
+// One view of the screen over each file in turn, then switched back to the first one.
+void measure(DevServer& server, LogViewMode mode, const char* modeName, const QList<LogFile*>& files)
 {
+    LogFile& small = *files.first();
     AppViewFixture app(server.port());
     LogsScreen screen(*app.services);
     LogsScreenVM& vm = screen.viewModel();
     Heartbeat heartbeat;
     vm.setLines(20000);
     vm.setViewMode(mode);
-    for (LogFile* file : {&small, &large}) {
+    for (LogFile* file : files) {
         const QString name = QFileInfo(file->path).fileName();
         vm.setSelectedFile(name);
         if (!screen.isVisible()) {
@@ -136,8 +164,8 @@ void measure(DevServer& server, LogViewMode mode, const char* modeName, LogFile&
             return;
         }
         settle(500);
-        if (file == &large)
-            std::printf("%-5s switch to a %6d-line file: stall %6.1f ms\n", modeName, large.lines,
+        if (file != &small)
+            std::printf("%-5s switch to %-10s (%6d lines): stall %6.1f ms\n", modeName, qPrintable(name), file->lines,
                         heartbeat.stallMs());
         vm.stop();
         settle(200);
@@ -149,10 +177,10 @@ void measure(DevServer& server, LogViewMode mode, const char* modeName, LogFile&
             settle(400);
             stalls.push_back(heartbeat.stallMs());
         }
-        std::printf("%-5s %6d-line file, a poll of %d new lines: stall max %6.1f ms, median %6.1f ms\n", modeName,
-                    file->lines, burstLines, *std::max_element(stalls.begin(), stalls.end()), median(stalls));
-        if (file == &small)
-            vm.start(&app.services->client());
+        std::printf("%-5s %-10s (%6d lines), a poll of %d new lines: stall max %6.1f ms, median %6.1f ms\n",
+                    modeName, qPrintable(name), file->lines, burstLines, *std::max_element(stalls.begin(), stalls.end()),
+                    median(stalls));
+        vm.start(&app.services->client());
     }
     // Back to the 20,000-line file.
     vm.stop();
@@ -175,11 +203,14 @@ int main(int argc, char** argv)
     DevServer server;
     const QString folder = server.basePath() + QStringLiteral("/logs");
     QDir().mkpath(folder);
-    LogFile small{folder + QStringLiteral("/small.log")};
-    LogFile large{folder + QStringLiteral("/large.log")};
+    LogFile small{folder + QStringLiteral("/small.log"), 0, {}};
+    LogFile large{folder + QStringLiteral("/large.log"), 0, {}};
+    LogFile memory{folder + QStringLiteral("/memory.log"), 0, {}};
     small.append(20000);
     large.append(120000);
-    measure(server, LogViewMode::table, "Table", small, large);
-    measure(server, LogViewMode::raw, "Raw", small, large);
+    memory.append(18000);
+    memory.appendMemoryGuardBursts(1000);
+    measure(server, LogViewMode::table, "Table", {&small, &large, &memory});
+    measure(server, LogViewMode::raw, "Raw", {&small, &large, &memory});
     return 0;
 }

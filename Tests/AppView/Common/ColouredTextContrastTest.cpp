@@ -21,11 +21,14 @@
 #include "AppView/Screens/Quantization/QuantizationQueueRow.h"
 #include "AppView/Screens/Quantization/QuantizationScreen.h"
 #include "AppView/Screens/Quantization/QuantizationUploadRow.h"
+#include "AppView/Screens/Server/ServerModelDirectoriesEditor.h"
 #include "AppView/Screens/Status/StatTile.h"
 #include "AppView/Screens/Status/StatusUpdatesSection.h"
 #include "AppView/UpdateConfirmationSheet.h"
 #include "AppView/ViewModels/Logs/LogsScreenVM.h"
+#include "AppView/ViewModels/Server/ServerScreenVM.h"
 #include "Theme/Appearance.h"
+#include "Theme/Components/FreeRow.h"
 #include "Theme/Components/ListGroup.h"
 #include "Theme/Components/StatusPill.h"
 #include "Theme/Components/VORNButton.h"
@@ -282,6 +285,58 @@ struct LogPane : Part {
     LogsScreen screen;
 };
 
+// The desktop's accent as a light desktop gives it, paler than the default blue.
+class LightDesktopAccent {
+public:
+    LightDesktopAccent() : saved(QApplication::palette())
+    {
+        QPalette palette = saved;
+        palette.setColor(QPalette::Highlight, QColor(48, 140, 198));
+        QApplication::setPalette(palette);
+    }
+    ~LightDesktopAccent() { QApplication::setPalette(saved); }
+
+private:
+    QPalette saved;
+};
+
+// Logs: the card of a memory-guard error, its chip labels on the chips.
+struct LogMemoryCard : Part {
+    LogMemoryCard() : screen(*app.services)
+    {
+        screen.viewModel().apply(QStringLiteral("2024-03-01 10:00:04,000 - vorn.memory - ERROR - Request rejected: process "
+                                                "memory limit exceeded (usage 41.2 GB, abort threshold (hard watermark) "
+                                                "44.0 GB)\n"),
+                                 1);
+        screen.resize(920, 600);
+        screen.show();
+        screen.viewModel().setSelectedRowID(screen.viewModel().rows()[0].id());
+    }
+    QWidget& root() override { return screen; }
+    LightDesktopAccent accent;
+    AppViewFixture app;
+    LogsScreen screen;
+};
+
+// Server: the model folders in their group, the first one's "Primary" badge in the accent.
+struct ModelFolders : Part {
+    ModelFolders()
+    {
+        vm.edit(&ServerScreenVM::Settings::modelDirTexts, QStringList {"/srv/models", "/mnt/models"});
+        auto* editor = new ServerModelDirectoriesEditor(vm);
+        editor->refresh();
+        auto* column = new QVBoxLayout(&window);
+        column->addWidget(new ListGroup({new FreeRow(true, 10, editor)}));
+        column->addStretch(1);
+        window.resize(720, 300);
+        window.show();
+    }
+    QWidget& root() override { return window; }
+    LightDesktopAccent accent;
+    ServerScreenVM vm;
+    QWidget window;
+};
+
 AccuracyResultDTO accuracyResult(const char* benchmark, double accuracy, bool thinking)
 {
     AccuracyResultDTO made;
@@ -428,6 +483,8 @@ void PrintTo(const Place& place, std::ostream* out)
 const Place places[] = {
     {"quantization", [] { return std::make_unique<QuantizationRows>(); }},
     {"logs", [] { return std::make_unique<LogPane>(); }},
+    {"logmemorycard", [] { return std::make_unique<LogMemoryCard>(); }},
+    {"modelfolders", [] { return std::make_unique<ModelFolders>(); }},
     {"accuracy", [] { return std::make_unique<AccuracyResults>(); }},
     {"websearch", [] { return std::make_unique<WebSearchResult>(); }},
     {"downloads", [] { return std::make_unique<DownloadRows>(); }},

@@ -6,6 +6,7 @@
 #include "AppView/Screens/Logs/LogFindBar.h"
 #include "AppView/Screens/Logs/LogRowDelegate.h"
 #include "AppView/Screens/Logs/LogSplitHandle.h"
+#include "AppView/Screens/Logs/ScrollEdgeFade.h"
 #include "AppView/Screens/Logs/LogsScreen.h"
 #include "AppView/ViewModels/Logs/LogsScreenVM.h"
 #include "Support/DevServer.h"
@@ -27,11 +28,13 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QtMath>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLayout>
 #include <QListView>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -468,6 +471,139 @@ TEST(LogsScreen, AtItsLeastSizeTheCardsPartsDoNotOverlapAndItsChipsKeepTheirSize
     QSettings().remove(QStringLiteral("logs.detailHeight"));
 }
 
+namespace {
+
+// A memory-guard error and a crash folded twice, whose cards both scroll at the card's least height.
+const char* scrollingCards = R"(2024-03-01 10:00:04,000 - vorn.memory - ERROR - Request rejected: process memory limit exceeded (usage 41.2 GB, abort threshold (hard watermark) 44.0 GB)
+2024-03-01 10:00:05,000 - vorn.engine - ERROR - Worker crashed
+Traceback (most recent call last):
+  File "engine.py", line 88, in step
+RuntimeError: out of memory
+2024-03-01 10:00:06,000 - vorn.engine - ERROR - Worker crashed
+Traceback (most recent call last):
+  File "engine.py", line 88, in step
+RuntimeError: out of memory
+)";
+
+void clickRow(LogsScreen& screen, int row)
+{
+    QListView* table = screen.table();
+    const QRect place = table->visualRect(table->model()->index(row, 0));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
+}
+
+QRect inViewport(const QScrollArea* area, const QWidget* part)
+{
+    return QRect(part->mapTo(area->viewport(), QPoint(0, 0)), part->size());
+}
+
+}
+
+// A card scrolled down to its actions gives way to another row's card at its
+// top, Close in view; the same row's card rebuilt by a poll (a new
+// occurrence) keeps where the reader was.
+TEST(LogsScreen, AnotherRowsCardStartsAtItsTopAndTheSameRowsKeepsItsPlace)
+{
+    AppViewFixture app;
+    QSettings().setValue(QStringLiteral("logs.detailHeight"), 120);
+    LogsScreen screen(*app.services);
+    LogsScreenVM& vm = screen.viewModel();
+    vm.apply(QString::fromUtf8(scrollingCards), 9);
+    screen.resize(420, 600);
+    screen.show();
+    ASSERT_EQ(vm.rows().size(), 2);
+    settle();
+    LogDetailCard* card = screen.detailCard();
+    QScrollArea* area = card->contentScroller();
+    QScrollBar* bar = area->verticalScrollBar();
+    for (const int from : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "from row " << from);
+        if (vm.selectedRowID() != vm.rows()[from].id())
+            clickRow(screen, from);
+        settle();
+        ASSERT_EQ(vm.selectedRowID(), vm.rows()[from].id());
+        ASSERT_GT(bar->maximum(), 0) << "the card does not scroll";
+        bar->setValue(bar->maximum());
+        clickRow(screen, 1 - from);
+        settle();
+        ASSERT_EQ(vm.selectedRowID(), vm.rows()[1 - from].id());
+        auto* close = card->findChild<VORNButton*>(QStringLiteral("logDetailClose"));
+        ASSERT_NE(close, nullptr);
+        EXPECT_TRUE(area->viewport()->rect().contains(inViewport(area, close))) << "Close cut at the card's top";
+        EXPECT_EQ(bar->value(), 0);
+    }
+    // The crash happens a third time: its card, scrolled down, stays there.
+    clickRow(screen, 1);
+    settle();
+    ASSERT_EQ(vm.selectedRowID(), vm.rows()[1].id());
+    bar->setValue(bar->maximum());
+    const int scrolled = bar->value();
+    ASSERT_GT(scrolled, 0);
+    QString crash = QString::fromUtf8(scrollingCards).section(u'\n', 5, 8);
+    vm.apply(QString::fromUtf8(scrollingCards) + crash.replace(QStringLiteral("10:00:06"), QStringLiteral("10:00:07")) + u'\n',
+             13);
+    settle();
+    ASSERT_EQ(vm.rows().last().times.size(), 3);
+    ASSERT_EQ(vm.selectedRowID(), vm.rows()[1].id());
+    EXPECT_EQ(bar->value(), scrolled);
+    QSettings().remove(QStringLiteral("logs.detailHeight"));
+}
+
+// At the card's least height and a little above it, its content runs on past
+// the lower edge, where a line would be cut through: the edge fades into the
+// card's ground instead, and once scrolled to the end the upper edge does.
+TEST(LogsScreen, TheCardsEdgeFadesWhereItsContentRunsOn)
+{
+    for (const Look& look : screenLooks) {
+        Appearance appearance(look.scheme, false);
+        SCOPED_TRACE(look.name);
+        for (int cardHeight = 120; cardHeight < 136; cardHeight += 3) {
+            SCOPED_TRACE(testing::Message() << "card " << cardHeight);
+            AppViewFixture app;
+            QSettings().setValue(QStringLiteral("logs.detailHeight"), cardHeight);
+            LogsScreen screen(*app.services);
+            LogsScreenVM& vm = screen.viewModel();
+            vm.apply(QString::fromUtf8(scrollingCards), 9);
+            screen.resize(724, 600);
+            screen.show();
+            vm.setSelectedRowID(vm.rows()[1].id());
+            settle();
+            LogDetailCard* card = screen.detailCard();
+            ASSERT_EQ(card->height(), cardHeight);
+            QScrollArea* area = card->contentScroller();
+            QScrollBar* bar = area->verticalScrollBar();
+            ASSERT_GT(bar->maximum(), 0);
+            // The card as the window shows it, on the window's ground.
+            const VORNTheme& theme = vornTheme();
+            QImage dot(1, 1, QImage::Format_RGB32);
+            dot.fill(theme.windowBg);
+            QPainter(&dot).fillRect(dot.rect(), theme.groupBg);
+            const QColor ground = dot.pixelColor(0, 0);
+            // Every pixel of the edge's outer two rows is the card's ground, between its rounded corners.
+            const int corner = qCeil(theme.cornerRadius);
+            const auto edgeIsGround = [&](int top) {
+                QImage shot(card->size(), QImage::Format_RGB32);
+                shot.fill(theme.windowBg);
+                card->render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+                const QPoint from = area->viewport()->mapTo(card, QPoint(corner, top));
+                for (int y = from.y(); y < from.y() + 2; ++y)
+                    for (int x = from.x(); x < from.x() + area->viewport()->width() - 2 * corner; ++x)
+                        if (contrastRatio(shot.pixelColor(x, y), ground) > 1.1)
+                            return false;
+                return true;
+            };
+            EXPECT_TRUE(edgeIsGround(area->viewport()->height() - 2)) << "a line cut at the card's lower edge";
+            bar->setValue(bar->maximum());
+            settle();
+            EXPECT_TRUE(edgeIsGround(0)) << "a line cut at the card's upper edge";
+            EXPECT_FALSE(card->contentEdgeFade()->fadesBottom());
+            if (cardHeight == 120)
+                render(screen, QStringLiteral("logs-detail-faded-") + look.name);
+        }
+    }
+    QSettings().remove(QStringLiteral("logs.detailHeight"));
+}
+
 TEST(LogsScreen, AClickTogglesTheSelection)
 {
     AppViewFixture app;
@@ -799,23 +935,45 @@ TEST(LogsScreen, TheCardsMemoryActionsAreDrawnAsLinks)
     }
 }
 
+namespace {
+
+// The Logs screen over the development server with a second log file beside its own.
+struct TwoLogFiles {
+    explicit TwoLogFiles(QSize size) : app(server.port()), screen(*app.services), vm(screen.viewModel())
+    {
+        // Listed from the first fetch, once the screen is shown.
+        TestFiles::writeText(server.basePath() + QStringLiteral("/logs/engine-worker.log"),
+                             "2024-03-01 10:00:00,000 - vorn.worker - INFO - from the worker log\n");
+        screen.resize(size);
+        screen.show();
+    }
+    // The file picker once both files are reported.
+    Popup* picker()
+    {
+        if (!waitUntil([&] { return vm.availableFiles().size() == 2; }))
+            return nullptr;
+        const QList<Popup*> popups = screen.findChildren<Popup*>();
+        const auto found = std::find_if(popups.begin(), popups.end(), [](Popup* p) { return p->count() == 2; });
+        return found == popups.end() ? nullptr : *found;
+    }
+
+    DevServer server;
+    AppViewFixture app;
+    LogsScreen screen;
+    LogsScreenVM& vm;
+};
+
+}
+
 // A second log file in the log folder makes the picker appear; choosing each
 // entry through its menu shows that file.
 TEST(LogsScreen, ChoosingEachLogFileShowsIt)
 {
-    DevServer server;
-    TestFiles::writeText(server.basePath() + QStringLiteral("/logs/engine-worker.log"),
-                         "2024-03-01 10:00:00,000 - vorn.worker - INFO - from the worker log\n");
-    AppViewFixture app(server.port());
-    LogsScreen screen(*app.services);
-    LogsScreenVM& vm = screen.viewModel();
-    screen.resize(760, 900);
-    screen.show();
-    ASSERT_TRUE(waitUntil([&] { return vm.availableFiles().size() == 2; })) << vm.lastError().value_or(QString()).toStdString();
-    const QList<Popup*> popups = screen.findChildren<Popup*>();
-    const auto found = std::find_if(popups.begin(), popups.end(), [](Popup* p) { return p->count() == 2; });
-    ASSERT_NE(found, popups.end()) << "no picker with both files";
-    Popup* picker = *found;
+    TwoLogFiles shown(QSize(760, 900));
+    LogsScreen& screen = shown.screen;
+    LogsScreenVM& vm = shown.vm;
+    Popup* picker = shown.picker();
+    ASSERT_NE(picker, nullptr) << "no picker with both files: " << vm.lastError().value_or(QString()).toStdString();
     EXPECT_TRUE(picker->isVisibleTo(&screen));
     EXPECT_GE(picker->height(), 20);
     for (int index = 0; index < picker->count(); ++index) {
@@ -830,6 +988,39 @@ TEST(LogsScreen, ChoosingEachLogFileShowsIt)
         EXPECT_TRUE(waitUntil([&] { return vm.logText().contains(expected); })) << file.toStdString();
     }
     render(screen, QStringLiteral("logs-file-picker-light"));
+}
+
+// Picking another file while its answer is slow empties the "Lines:" count
+// until the new file comes, but keeps the count's line: the controls under
+// it and the pane stay where they were, before and after the answer.
+TEST(LogsScreen, ASlowFileSwitchEmptiesTheLineCountButMovesNothing)
+{
+    TwoLogFiles shown(QSize(724, 600));
+    LogsScreen& screen = shown.screen;
+    LogsScreenVM& vm = shown.vm;
+    Popup* picker = shown.picker();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !vm.subtitle().isEmpty(); }));
+    settle();
+    const auto placeOf = [&](const QWidget* widget) { return QRect(widget->mapTo(&screen, QPoint(0, 0)), widget->size()); };
+    const QList<QWidget*> below {picker, screen.table()};
+    QList<QRect> before;
+    for (const QWidget* widget : below)
+        before << placeOf(widget);
+    shown.server.setFaults({{"GET /admin/api/logs", QJsonObject {{"delay", 4}}}});
+    const int other = 1 - int(vm.availableFiles().indexOf(vm.selectedFile()));
+    picker->showPopup();
+    picker->view()->setCurrentIndex(picker->model()->index(other, 0));
+    QTest::keyClick(picker->view(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return vm.isLoading() && vm.subtitle().isEmpty(); }));
+    settle();
+    for (qsizetype i = 0; i < below.size(); ++i)
+        EXPECT_EQ(placeOf(below[i]), before[i]) << below[i]->metaObject()->className() << " moved while the file loads";
+    ASSERT_TRUE(waitUntil([&] { return !vm.isLoading() && !vm.subtitle().isEmpty(); }, std::chrono::seconds(30)));
+    settle();
+    for (qsizetype i = 0; i < below.size(); ++i)
+        EXPECT_EQ(placeOf(below[i]), before[i]) << below[i]->metaObject()->className() << " moved when the file came";
+    shown.server.setFaults({});
 }
 
 // The memory-guard figures show at the width the screen has in the 920 px
@@ -889,6 +1080,9 @@ QString entry(int line, const char* level, const QString& message)
         .arg(QLatin1String(level), message);
 }
 
+const QString memoryGuardMessage = QStringLiteral(
+    "Request rejected: process memory limit exceeded (usage 41.2 GB, abort threshold (hard watermark) 44.0 GB)");
+
 // A log of requests with a debug line now and then.
 QStringList requestLog(int lines)
 {
@@ -913,6 +1107,11 @@ const QList<Poll>& polls()
         {"the same warning again: it folds into the last row", [](QStringList& log) { log << entry(log.size(), "WARNING", QStringLiteral("Slow prefill")); }, true},
         {"a continuation line of the last entry", [](QStringList& log) { log << QStringLiteral("  while prefilling"); }, true},
         {"nothing new", [](QStringList&) {}, true},
+        {"memory-guard errors between requests", [](QStringList& log) {
+             for (int error = 0; error < 3; ++error)
+                 log << entry(log.size(), "ERROR", memoryGuardMessage) << entry(log.size() + 1, "INFO", QStringLiteral("request"));
+         }, true},
+        {"a warning after them", [](QStringList& log) { log << entry(log.size(), "WARNING", QStringLiteral("Slow prefill")); }, true},
         {"a rotated file: the numbering starts again", [](QStringList& log) { log = requestLog(150); log.replaceInStrings(QStringLiteral("request"), QStringLiteral("rotated")); }, false},
     };
     return list;
@@ -923,7 +1122,9 @@ const QList<Poll>& polls()
 // A poll whose tail shares rows with the one shown changes only the rows that
 // left at the top and the rows after the ones kept: the rows the view holds on
 // to (its current row, the row under the pointer) stay on their entries, and
-// the model is reset only when nothing could be kept.
+// the model is reset only when nothing could be kept. The list lays out all
+// its rows again, but measures (lays out the chips of) only the memory-guard
+// rows the poll brought, each once, whatever the width it asks for.
 TEST(LogsScreen, APollKeepsTheTablesRowsThatStayAndChangesOnlyTheRest)
 {
     for (LogLevel level : {LogLevel::trace, LogLevel::info}) {
@@ -936,14 +1137,35 @@ TEST(LogsScreen, APollKeepsTheTablesRowsThatStayAndChangesOnlyTheRest)
         settle();
         int resets = 0;
         QObject::connect(model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+        const auto* delegate = qobject_cast<const LogRowDelegate*>(shown.screen.table()->itemDelegate());
+        ASSERT_NE(delegate, nullptr);
+        // The memory-guard rows a poll brings into the model, new or in place of a row it replaced.
+        int memoryRowsIn = 0;
+        const auto countMemoryRows = [&](int first, int last) {
+            for (int row = first; row <= last; ++row)
+                memoryRowsIn += model->index(row, 0).data().toString().contains(u"process memory limit");
+        };
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int first, int last) {
+            countMemoryRows(first, last);
+        });
+        QObject::connect(model, &QAbstractItemModel::modelReset, [&] { countMemoryRows(0, model->rowCount() - 1); });
         for (const Poll& poll : polls()) {
             SCOPED_TRACE(poll.what);
             const QPersistentModelIndex held = model->index(model->rowCount() / 2, 0);
             const qint64 heldID = held.data(Qt::UserRole).toLongLong();
             poll.change(log);
             resets = 0;
+            memoryRowsIn = 0;
+            const qint64 measuredBefore = delegate->measuredRows();
             applyTail(vm, log, 200);
             settle();
+            // A width the list is laid out at again measures nothing anew either.
+            shown.screen.resize(760, 600);
+            settle();
+            shown.screen.resize(920, 600);
+            settle();
+            EXPECT_EQ(delegate->measuredRows() - measuredBefore, memoryRowsIn)
+                << "rows measured again that the poll kept";
             ASSERT_EQ(model->rowCount(), vm.rows().size());
             for (int row = 0; row < model->rowCount(); ++row) {
                 ASSERT_EQ(model->index(row, 0).data(Qt::UserRole).toLongLong(), vm.rows()[row].id()) << "row " << row;

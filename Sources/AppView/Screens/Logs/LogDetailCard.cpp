@@ -4,6 +4,7 @@
 
 #include "AppView/Screens/Common/LayoutSlot.h"
 #include "AppView/Screens/Logs/LogRowDelegate.h"
+#include "AppView/Screens/Logs/ScrollEdgeFade.h"
 #include "AppView/Utils/LogRecords/LogParser.h"
 #include "Shared/Localized.h"
 #include "Theme/Components/VORNButton.h"
@@ -35,6 +36,7 @@ constexpr int spacing = 8;
 constexpr int leastMessageHeight = 40;
 constexpr int maximumTimesHeight = 96;
 constexpr int messageInset = 6;
+constexpr int cardInset = 1;
 
 QString css(const QColor& color)
 {
@@ -104,12 +106,14 @@ QWidget* chip(const QString& name, const QString& value)
     auto* line = new QHBoxLayout(box);
     line->setContentsMargins(4, 0, 4, 0);
     line->setSpacing(3);
+    // The chip lies on the card, itself a group.
+    const auto onChip = [&theme](const QColor& text) { return css(theme.readableOn(text, {theme.groupBg, theme.controlBg})); };
     QLabel* title = label(themeFont(12, QFont::Normal));
     title->setText(name);
-    title->setStyleSheet(QStringLiteral("color: %1;").arg(css(theme.textTertiary)));
+    title->setStyleSheet(QStringLiteral("color: %1;").arg(onChip(theme.textTertiary)));
     QLabel* figure = label(themeFont(12, QFont::DemiBold));
     figure->setText(localized("logs.memory.gb", "%1 GB", "A memory figure in gigabytes").arg(value));
-    figure->setStyleSheet(QStringLiteral("color: %1;").arg(css(theme.text)));
+    figure->setStyleSheet(QStringLiteral("color: %1;").arg(onChip(theme.text)));
     line->addWidget(title);
     line->addWidget(figure);
     box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -145,8 +149,13 @@ LogDetailCard::LogDetailCard(std::function<void(AppSection)> onOpen, std::functi
     scroller->setFocusPolicy(Qt::NoFocus);
     scroller->viewport()->installEventFilter(this);
     content->installEventFilter(this);
+    // At the card's least height its lower edge would cut a line in two. The
+    // card, a group, lies on the window.
+    edgeFade = new ScrollEdgeFade(*scroller, {themeColor(&VORNTheme::windowBg), themeColor(&VORNTheme::groupBg)},
+                                  vornTheme().cornerRadius - cardInset);
+    // Inside the card's outline, which the fade of its edges leaves whole.
     auto* frame = new QVBoxLayout(this);
-    frame->setContentsMargins(0, 0, 0, 0);
+    frame->setContentsMargins(cardInset, cardInset, cardInset, cardInset);
     frame->addWidget(scroller);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(padding, padding, padding, padding);
@@ -209,8 +218,12 @@ void LogDetailCard::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
+// Another row's card starts at its top; the same row rebuilt (a new
+// occurrence) keeps where the reader was.
 void LogDetailCard::setRow(const LogRow& row)
 {
+    const bool another = shownRowID != row.id();
+    shownRowID = row.id();
     fillHeader(row.record);
     const VORNTheme& theme = vornTheme();
     message->setStyleSheet(
@@ -222,6 +235,8 @@ void LogDetailCard::setRow(const LogRow& row)
     fillMemory(row.record);
     fillOccurrences(row.times);
     arrangeParts();
+    if (another)
+        scroller->verticalScrollBar()->setValue(0);
     update();
 }
 

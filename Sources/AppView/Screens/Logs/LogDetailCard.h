@@ -6,11 +6,13 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QBoxLayout;
 class QLabel;
 class QPlainTextEdit;
 class QScrollArea;
+class ScrollEdgeFade;
 
 // One selected log row in full: time, level and module with a close button,
 // the whole message, the figures of a memory-guard message with the two
@@ -35,6 +37,8 @@ public:
     // The memory chips, which alone scroll sideways where the card is too narrow for them.
     QScrollArea* chipsScroller() const { return chipsArea; }
     QWidget* memoryActions() const { return actions; }
+    // Fades the content's edges where it runs on past them.
+    ScrollEdgeFade* contentEdgeFade() const { return edgeFade; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -64,4 +68,6 @@ private:
     QPlainTextEdit* times;
     QLabel* more;
     QScrollArea* scroller;
+    ScrollEdgeFade* edgeFade = nullptr;
+    std::optional<qint64> shownRowID;
 };

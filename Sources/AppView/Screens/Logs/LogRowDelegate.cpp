@@ -1,6 +1,7 @@
 #include "AppView/Screens/Logs/LogRowDelegate.h"
 
 #include "AppView/Screens/Logs/LogRowModel.h"
+#include "AppView/Screens/Logs/TextWidths.h"
 #include "AppView/Utils/LogRecords/LogParser.h"
 #include "Shared/Localized.h"
 #include "Theme/ElidedText.h"
@@ -34,38 +35,33 @@ QList<Badge> countBadges(const LogRow& row, const VORNTheme& theme)
     return badges;
 }
 
-QFont badgeFont()
+qreal badgeWidth(const Badge& badge, const TextWidths& widths)
 {
-    return themeFont(12, QFont::DemiBold);
-}
-
-qreal badgeWidth(const Badge& badge)
-{
-    return QFontMetricsF(badgeFont()).horizontalAdvance(badge.text) + 8;
+    return widths.of(badge.text) + 8;
 }
 
 // Paints the badge with its left edge at `x`; answers its width.
 qreal paintBadge(QPainter& painter, const Badge& badge, qreal x, const QRect& row, const QColor& rowFill,
-                 const VORNTheme& theme)
+                 const QFont& font, const TextWidths& widths, const VORNTheme& theme)
 {
-    const qreal width = badgeWidth(badge);
-    const qreal height = QFontMetricsF(badgeFont()).height();
+    const qreal width = badgeWidth(badge, widths);
+    const qreal height = widths.height();
     const QRectF box(x, row.center().y() + 0.5 - height / 2, width, height);
     painter.setPen(Qt::NoPen);
     const QColor fill = badge.tint ? withOpacity(*badge.tint, 0.16) : theme.controlBg;
     painter.setBrush(fill);
     painter.drawRoundedRect(box, 5, 5);
-    painter.setFont(badgeFont());
+    painter.setFont(font);
     painter.setPen(logPaneInk(badge.tint.value_or(theme.textTertiary), {rowFill, fill}, theme));
     painter.drawText(box, Qt::AlignCenter, badge.text);
     return width;
 }
 
-qreal badgesWidth(const QList<Badge>& badges)
+qreal badgesWidth(const QList<Badge>& badges, const TextWidths& widths)
 {
     qreal width = 0;
     for (const Badge& badge : badges)
-        width += badgeWidth(badge) + LogRowDelegate::spacing;
+        width += badgeWidth(badge, widths) + LogRowDelegate::spacing;
     return width;
 }
 
@@ -83,37 +79,45 @@ QList<Chip> memoryChips(const LogMemoryFigures& figures)
     return chips;
 }
 
-qreal chipWidth(const Chip& chip)
+// The widths of a chip's name and of its figure.
+struct ChipMetrics {
+    const TextWidths& name;
+    const TextWidths& figure;
+};
+
+qreal chipWidth(const Chip& chip, ChipMetrics metrics)
 {
-    return QFontMetricsF(themeFont(12)).horizontalAdvance(chip.name) + 3 +
-           QFontMetricsF(themeFont(12, QFont::DemiBold)).horizontalAdvance(chip.figure) + 8;
+    return metrics.name.of(chip.name) + 3 + metrics.figure.of(chip.figure) + 8;
 }
 
-qreal chipsWidth(const QList<Chip>& chips)
+qreal chipsWidth(const QList<Chip>& chips, ChipMetrics metrics)
 {
     qreal width = 0;
     for (const Chip& chip : chips)
-        width += chipWidth(chip);
+        width += chipWidth(chip, metrics);
     return width + 4 * std::max<qsizetype>(0, chips.size() - 1);
 }
 
+struct ChipFonts {
+    const QFont& name;
+    const QFont& figure;
+};
+
 void paintChips(QPainter& painter, const QList<Chip>& chips, qreal x, const QRect& row, const QColor& rowFill,
-                const VORNTheme& theme)
+                ChipFonts fonts, ChipMetrics metrics, const VORNTheme& theme)
 {
-    const QFont nameFont = themeFont(12);
-    const QFont figureFont = themeFont(12, QFont::DemiBold);
-    const qreal height = QFontMetricsF(figureFont).height();
+    const qreal height = metrics.figure.height();
     for (const Chip& chip : chips) {
-        const qreal width = chipWidth(chip);
+        const qreal width = chipWidth(chip, metrics);
         const QRectF box(x, row.center().y() + 0.5 - height / 2, width, height);
         painter.setPen(Qt::NoPen);
         painter.setBrush(theme.controlBg);
         painter.drawRoundedRect(box, 5, 5);
-        painter.setFont(nameFont);
+        painter.setFont(fonts.name);
         painter.setPen(logPaneInk(theme.textTertiary, {rowFill, theme.controlBg}, theme));
-        const qreal nameWidth = QFontMetricsF(nameFont).horizontalAdvance(chip.name);
+        const qreal nameWidth = metrics.name.of(chip.name);
         painter.drawText(QRectF(x + 4, box.top(), nameWidth, height), Qt::AlignVCenter | Qt::AlignLeft, chip.name);
-        painter.setFont(figureFont);
+        painter.setFont(fonts.figure);
         painter.setPen(logPaneInk(theme.text, {rowFill, theme.controlBg}, theme));
         painter.drawText(QRectF(x + 4 + nameWidth + 3, box.top(), width - nameWidth - 11, height),
                          Qt::AlignVCenter | Qt::AlignLeft, chip.figure);
@@ -121,12 +125,12 @@ void paintChips(QPainter& painter, const QList<Chip>& chips, qreal x, const QRec
     }
 }
 
-void paintText(QPainter& painter, const QFont& font, const QColor& color, const QRectF& box, const QString& text,
-               Qt::TextElideMode elide)
+void paintText(QPainter& painter, const QFont& font, const QFontMetricsF& metrics, const QColor& color,
+               const QRectF& box, const QString& text, Qt::TextElideMode elide)
 {
     painter.setFont(font);
     painter.setPen(color);
-    const QString shown = ElidedText::elided(text, QFontMetricsF(font), elide, box.width());
+    const QString shown = ElidedText::elided(text, metrics, elide, box.width());
     painter.drawText(box, Qt::AlignVCenter | Qt::AlignLeft, shown);
 }
 
@@ -158,10 +162,44 @@ QColor logPaneInk(const QColor& text, const QList<QColor>& layers, const VORNThe
     return theme.readableOn(text, QList<QColor> {theme.codeBg} + layers);
 }
 
+LogRowDelegate::Fonts::Fonts()
+    : mono(themeFont(12, QFont::Normal, true))
+    , level(themeFont(12, QFont::DemiBold, true))
+    , message(themeFont(13))
+    , badge(themeFont(12, QFont::DemiBold))
+    , chipName(themeFont(12))
+    , monoMetrics(mono)
+    , levelMetrics(level)
+    , messageMetrics(message)
+    , badgeWidths(badge)
+    , chipNameWidths(chipName)
+{
+}
+
 LogRowDelegate::LogRowDelegate(const LogRowModel& model, QObject* parent)
     : QStyledItemDelegate(parent)
     , model(model)
+    , fonts()
+    , needs(model.rowCount())
 {
+    // The measures follow the model's rows: a row that stays keeps its measure.
+    connect(&model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+        needs.insert(first, last - first + 1, std::nullopt);
+    });
+    connect(&model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int last) {
+        needs.remove(first, last - first + 1);
+    });
+    connect(&model, &QAbstractItemModel::modelReset, this, &LogRowDelegate::forgetMeasures);
+    connect(&model, &QAbstractItemModel::layoutChanged, this, &LogRowDelegate::forgetMeasures);
+    connect(&VORNThemeBinder::instance(), &VORNThemeBinder::themeChanged, this, [this] {
+        fonts = Fonts();
+        forgetMeasures();
+    });
+}
+
+void LogRowDelegate::forgetMeasures()
+{
+    needs = QList<std::optional<ChipNeeds>>(model.rowCount());
 }
 
 QString LogRowDelegate::clockText(QStringView time)
@@ -171,31 +209,36 @@ QString LogRowDelegate::clockText(QStringView time)
     return time.mid(11).toString().replace(QLatin1Char(','), QLatin1Char('.'));
 }
 
-LogRowDelegate::ChipPlace LogRowDelegate::chipPlace(const LogRow& row, int width)
+LogRowDelegate::ChipNeeds LogRowDelegate::measure(const LogRow& row) const
 {
+    ++measured;
     const auto figures = LogParser::memoryGuard(row.record.firstLine());
-    if (!figures)
-        return ChipPlace::none;
     const qreal start = padding + timeWidth + levelWidth + moduleWidth + 3 * spacing;
-    const qreal right = width - padding;
-    const qreal chipSpace = chipsWidth(memoryChips(*figures));
-    if (start + messageIdealWidth + spacing + badgesWidth(countBadges(row, vornTheme())) + chipSpace <= right)
-        return ChipPlace::beside;
-    return start + chipSpace <= right ? ChipPlace::below : ChipPlace::none;
+    const qreal chips = figures ? chipsWidth(memoryChips(*figures), {fonts.chipNameWidths, fonts.badgeWidths}) : 0;
+    const qreal badges = badgesWidth(countBadges(row, vornTheme()), fonts.badgeWidths);
+    return {start + messageIdealWidth + spacing + badges + chips + padding, start + chips + padding};
 }
 
-int LogRowDelegate::rowHeightFor(const LogRow& row, int width)
+LogRowDelegate::ChipPlace LogRowDelegate::chipPlace(int row, int width) const
 {
-    return chipPlace(row, width) == ChipPlace::below ? rowHeight + chipLineHeight : rowHeight;
+    if (!model.hasMemoryFigures(row))
+        return ChipPlace::none;
+    std::optional<ChipNeeds> known = row < needs.size() ? needs.at(row) : std::nullopt;
+    if (!known) {
+        known = measure(model.rowAt(row));
+        if (row < needs.size())
+            needs[row] = known;
+    }
+    if (known->beside <= width)
+        return ChipPlace::beside;
+    return known->below <= width ? ChipPlace::below : ChipPlace::none;
 }
 
 QSize LogRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
 {
     const auto* view = qobject_cast<const QAbstractItemView*>(parent());
     const int width = view ? view->viewport()->width() : 0;
-    if (!model.hasMemoryFigures(index.row()))
-        return {0, rowHeight};
-    return {0, rowHeightFor(model.rowAt(index.row()), width)};
+    return {0, chipPlace(index.row(), width) == ChipPlace::below ? rowHeight + chipLineHeight : rowHeight};
 }
 
 void LogRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -212,17 +255,15 @@ void LogRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
 
     // The first line holds the cells; a row whose chips go under its message is taller.
     const QRect line(area.left(), area.top(), area.width(), rowHeight);
-    const QFont mono = themeFont(12, QFont::Normal, true);
     qreal x = area.left() + padding;
     const auto column = [&](qreal width) { return QRectF(x, line.top(), width, line.height() - 1); };
-    paintText(*painter, mono, logPaneInk(theme.textTertiary, {rowFill}, theme), column(timeWidth),
-              clockText(row.record.time()), Qt::ElideRight);
+    paintText(*painter, fonts.mono, fonts.monoMetrics, logPaneInk(theme.textTertiary, {rowFill}, theme),
+              column(timeWidth), clockText(row.record.time()), Qt::ElideRight);
     x += timeWidth + spacing;
 
     const QColor tint = logLevelTint(row.record.level, theme);
     const QString levelName = row.record.level ? LogLevels::rawValue(*row.record.level) : QStringLiteral("-");
-    const QFont levelFont = themeFont(12, QFont::DemiBold, true);
-    const QFontMetricsF levelMetrics(levelFont);
+    const QFontMetricsF& levelMetrics = fonts.levelMetrics;
     const QRectF levelBox(x, line.center().y() + 0.5 - (levelMetrics.height() + 2) / 2,
                           std::min<qreal>(levelWidth, levelMetrics.horizontalAdvance(levelName) + 10),
                           levelMetrics.height() + 2);
@@ -230,14 +271,13 @@ void LogRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     const QColor levelFill = withOpacity(tint, 0.14);
     painter->setBrush(levelFill);
     painter->drawRoundedRect(levelBox, 4, 4);
-    painter->setFont(levelFont);
+    painter->setFont(fonts.level);
     painter->setPen(logPaneInk(tint, {rowFill, levelFill}, theme));
     painter->drawText(levelBox, Qt::AlignCenter, levelName);
     x += levelWidth + spacing;
 
-    paintText(*painter, mono, logPaneInk(theme.textSecondary, {rowFill}, theme), column(moduleWidth),
-              row.record.module().toString(),
-              Qt::ElideMiddle);
+    paintText(*painter, fonts.mono, fonts.monoMetrics, logPaneInk(theme.textSecondary, {rowFill}, theme),
+              column(moduleWidth), row.record.module().toString(), Qt::ElideMiddle);
     x += moduleWidth + spacing;
 
     // The trailing part: the message, its badges and the memory-guard chips,
@@ -245,28 +285,31 @@ void LogRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     // them, else on a line of their own under the message.
     const qreal right = area.right() + 1 - padding;
     const QList<Badge> badges = countBadges(row, theme);
-    const qreal badgeSpace = badgesWidth(badges);
-    const ChipPlace place = chipPlace(row, area.width());
+    const qreal badgeSpace = badgesWidth(badges, fonts.badgeWidths);
+    const ChipPlace place = chipPlace(index.row(), area.width());
     QList<Chip> chips;
     if (place != ChipPlace::none)
         chips = memoryChips(*LogParser::memoryGuard(row.record.firstLine()));
-    const qreal chipSpace = chipsWidth(chips);
+    const ChipMetrics chipMetrics {fonts.chipNameWidths, fonts.badgeWidths};
+    const ChipFonts chipFonts {fonts.chipName, fonts.badge};
+    const qreal chipSpace = chipsWidth(chips, chipMetrics);
     const bool showChips = place == ChipPlace::beside;
-    const QFont messageFont = themeFont(13);
     const QString message = row.record.firstLine().toString();
     qreal messageWidth = std::max<qreal>(0, right - x - badgeSpace - (showChips ? chipSpace + spacing : 0));
     if (!showChips)
-        messageWidth = std::min(messageWidth, QFontMetricsF(messageFont).horizontalAdvance(message));
-    paintText(*painter, messageFont, theme.text, column(messageWidth), message, Qt::ElideRight);
+        messageWidth = std::min(messageWidth, fonts.messageMetrics.horizontalAdvance(message));
+    paintText(*painter, fonts.message, fonts.messageMetrics, theme.text, column(messageWidth), message,
+              Qt::ElideRight);
     const qreal messageLeft = x;
     x += messageWidth + spacing;
     for (const Badge& badge : badges)
-        x += paintBadge(*painter, badge, x, line, rowFill, theme) + spacing;
+        x += paintBadge(*painter, badge, x, line, rowFill, fonts.badge, fonts.badgeWidths, theme) + spacing;
     if (showChips)
-        paintChips(*painter, chips, x, line, rowFill, theme);
+        paintChips(*painter, chips, x, line, rowFill, chipFonts, chipMetrics, theme);
     else if (place == ChipPlace::below)
         // Centred on the second line, drawn up a little towards the message it belongs to.
-        paintChips(*painter, chips, messageLeft, line.translated(0, (rowHeight + chipLineHeight) / 2 - 2), rowFill, theme);
+        paintChips(*painter, chips, messageLeft, line.translated(0, (rowHeight + chipLineHeight) / 2 - 2), rowFill,
+                   chipFonts, chipMetrics, theme);
     painter->restore();
 }
 

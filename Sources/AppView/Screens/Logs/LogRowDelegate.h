@@ -1,8 +1,12 @@
 #pragma once
 
+#include "AppView/Screens/Logs/TextWidths.h"
 #include "AppView/Utils/LogRecords/LogLevel.h"
 
+#include <QFontMetricsF>
 #include <QStyledItemDelegate>
+
+#include <optional>
 
 struct VORNTheme;
 
@@ -19,7 +23,9 @@ struct LogRow;
 // Paints one log row, 28 points high, in the columns of the table's header:
 // the clock part of the stamp, the level badge, the module, the message's
 // first line with its ×repeats and ≡lines badges and, where the width allows,
-// the figures of a memory-guard message.
+// the figures of a memory-guard message. The list lays out all its rows
+// whenever rows come or go, so what a memory-guard row needs of the width is
+// measured once, when the row comes into the model, and kept while it stays.
 class LogRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
@@ -34,11 +40,12 @@ public:
 
     enum class ChipPlace { none, beside, below };
 
-    // Where a row `width` wide shows the memory-guard figures of `row`.
-    static ChipPlace chipPlace(const LogRow& row, int width);
-    static int rowHeightFor(const LogRow& row, int width);
-
     explicit LogRowDelegate(const LogRowModel& model, QObject* parent = nullptr);
+
+    // Where a row of the model `width` wide shows its memory-guard figures.
+    ChipPlace chipPlace(int row, int width) const;
+    // How many rows have had their chips laid out to be measured.
+    qint64 measuredRows() const { return measured; }
 
     // "12:00:01.250" for a full stamp "2026-12-19 12:00:01,250"; "-" otherwise.
     static QString clockText(QStringView time);
@@ -49,5 +56,33 @@ public:
                    const QModelIndex& index) override;
 
 private:
+    // The widths a memory-guard row needs: for its chips beside its message
+    // (at its ideal width, and its badges), and for its chips alone under it.
+    struct ChipNeeds {
+        qreal beside = 0;
+        qreal below = 0;
+    };
+    // Built once, and again when the theme changes: a font made for every row costs more than its text.
+    struct Fonts {
+        Fonts();
+        QFont mono;
+        QFont level;
+        QFont message;
+        QFont badge;  // also a chip's figure
+        QFont chipName;
+        QFontMetricsF monoMetrics;
+        QFontMetricsF levelMetrics;
+        QFontMetricsF messageMetrics;
+        TextWidths badgeWidths;
+        TextWidths chipNameWidths;
+    };
+
+    ChipNeeds measure(const LogRow& row) const;
+    void forgetMeasures();
+
     const LogRowModel& model;
+    Fonts fonts;
+    // One entry per row of the model, in its order: the row's needs once measured.
+    mutable QList<std::optional<ChipNeeds>> needs;
+    mutable qint64 measured = 0;
 };

@@ -39,7 +39,8 @@ qreal LogSplitHandle::savedHeight()
 
 qreal LogSplitHandle::cardHeight(qreal available) const
 {
-    return clamped(dragHeight.value_or(savedHeight()), available);
+    const qreal room = std::max<qreal>(0, available - handleHeight - leastList);
+    return std::min(clamped(dragHeight.value_or(savedHeight()), available), room);
 }
 
 // The table's height: the parent holds the card, this handle and the list.
@@ -69,7 +70,7 @@ void LogSplitHandle::mouseMoveEvent(QMouseEvent* event)
     if (!dragStartHeight) {
         if (std::abs(translation) < 1)
             return;
-        dragStartHeight = clamped(savedHeight(), available());
+        dragStartHeight = cardHeight(available());
     }
     dragHeight = clamped(*dragStartHeight + translation, available());
     emit heightChanged();

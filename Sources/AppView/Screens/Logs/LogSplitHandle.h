@@ -7,7 +7,9 @@
 // The 12-point strip between the log entry card and the list: dragging it
 // resizes the card, which keeps at least 120 points and leaves the list at
 // least 160 when the height allows. The height is stored on release under
-// "logs.detailHeight" and shared by every Logs screen.
+// "logs.detailHeight" and shared by every Logs screen. Where the table is too
+// low for even that (a banner takes its room), the card gives up height
+// rather than lie over the list's header and first row.
 class LogSplitHandle : public QWidget {
     Q_OBJECT
 
@@ -24,6 +26,8 @@ public:
 
     // The card's height in a table `available` points high, live during a drag.
     qreal cardHeight(qreal available) const;
+    // The least the list keeps below the handle, whatever the card's height.
+    void setLeastListHeight(qreal height) { leastList = height; }
 
 signals:
     void heightChanged();
@@ -40,6 +44,7 @@ protected:
 private:
     qreal available() const;
 
+    qreal leastList = 0;
     bool hovering = false;
     std::optional<qreal> pressY;
     std::optional<qreal> dragHeight;

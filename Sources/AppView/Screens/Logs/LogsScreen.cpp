@@ -35,6 +35,7 @@
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QAbstractTextDocumentLayout>
+#include <QCursor>
 #include <QTextBlock>
 #include <QTimer>
 #include <QToolButton>
@@ -103,7 +104,9 @@ LogsScreen::LogsScreen(AppServices& services, QWidget* parent)
 
     auto* header = new SectionHeader(localized("logs.section.title", "Server Logs", "Title of the Logs screen"),
                                      QStringLiteral(" "), makeHeaderActions());
-    // The header builds its subtitle line only for a non-empty text; it is filled once the log arrives.
+    // The header builds its subtitle line only for a non-empty text; it is filled once the log arrives,
+    // and keeps its line while it is empty (a file being fetched), so the controls stay put.
+    sectionHeader = header;
     subtitle = header->subtitleText();
     header->titleText()->setLines(ThemeText::Lines::single);
     subtitle->setLines(ThemeText::Lines::single);
@@ -192,6 +195,10 @@ QWidget* LogsScreen::makeTablePage()
     styleInPane(tableView);
     useThinScrollBars(tableView);
     tableEmpty = emptyStateLabel(Qt::AlignHCenter | Qt::AlignTop);
+    // The list may be as low as its header and one row (a banner takes the room): the
+    // empty state is cut at the pane's foot rather than hold the pane taller.
+    tableEmpty->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    tableView->setMinimumHeight(LogRowDelegate::rowHeight);
     listStack = new QStackedWidget;
     listStack->addWidget(tableView);
     listStack->addWidget(tableEmpty);
@@ -201,8 +208,11 @@ QWidget* LogsScreen::makeTablePage()
     // The bottom margin keeps the last row inside the rounded corners.
     listColumn->setContentsMargins(0, 0, 0, 4);
     listColumn->setSpacing(0);
-    listColumn->addWidget(new LogColumnHeader);
+    auto* columnHeader = new LogColumnHeader;
+    listColumn->addWidget(columnHeader);
     listColumn->addWidget(listStack, 1);
+    const int leastList = columnHeader->sizeHint().height() + LogRowDelegate::rowHeight + listColumn->contentsMargins().bottom();
+    listPane->setMinimumHeight(leastList);
 
     // The table page stacks the selected entry's card, its handle and the list.
     auto* page = new QWidget;
@@ -210,6 +220,7 @@ QWidget* LogsScreen::makeTablePage()
     detail = new LogDetailCard([this](AppSection section) { this->services.setRequestedSection(section); },
                                [this] { vm->setSelectedRowID(std::nullopt); });
     handle = new LogSplitHandle(page);
+    handle->setLeastListHeight(leastList);
     auto* tableColumn = new QVBoxLayout(page);
     tableColumn->setContentsMargins(0, 0, 0, 0);
     tableColumn->setSpacing(0);
@@ -283,12 +294,15 @@ QWidget* LogsScreen::makeControls()
     group->addRow(fileRow);
     connect(vm, &LogsScreenVM::availableFilesChanged, filePicker, [this, filePicker] {
         filePicker->setOptions(fileOptions(*vm), vm->selectedFile());
-        fileRow->setVisible(vm->availableFiles().size() >= 2);
+        showFileRow();
     });
     connect(vm, &LogsScreenVM::selectedFileChanged, filePicker, [this, filePicker] {
         filePicker->setSelection(vm->selectedFile());
     });
     fileRow->setVisible(false);
+    fileRowWait = new QTimer(this);
+    fileRowWait->setInterval(100);
+    connect(fileRowWait, &QTimer::timeout, this, &LogsScreen::closeFileRowOnceThePointerMoves);
 
     auto* view = new Segmented(int(vm->viewMode()), QStringLiteral("logs.row.view.label"),
                                {{int(LogViewMode::table), localized("logs.view.table", "Table", "Log view")},
@@ -315,6 +329,50 @@ QWidget* LogsScreen::makeControls()
     return group;
 }
 
+// The file row comes as soon as a second file is reported. It goes when
+// there is one file again, but not from under a pointer resting on the
+// controls below it, which would move up under it: its room stays blank
+// until the pointer moves.
+void LogsScreen::showFileRow()
+{
+    if (vm->availableFiles().size() >= 2) {
+        fileRowWait->stop();
+        keepFileRowRoom(false);
+        fileRow->show();
+        return;
+    }
+    if (fileRowWait->isActive())
+        return;
+    if (!fileRow->isHidden() && pointerOverControls()) {
+        restingAt = QCursor::pos();
+        keepFileRowRoom(true);
+        fileRowWait->start();
+    }
+    fileRow->hide();
+}
+
+void LogsScreen::closeFileRowOnceThePointerMoves()
+{
+    if (QCursor::pos() == restingAt && pointerOverControls())
+        return;
+    fileRowWait->stop();
+    keepFileRowRoom(false);
+}
+
+void LogsScreen::keepFileRowRoom(bool keep)
+{
+    QSizePolicy policy = fileRow->sizePolicy();
+    policy.setRetainSizeWhenHidden(keep);
+    fileRow->setSizePolicy(policy);
+}
+
+// Below the header: the controls and the pane, which a row coming or going moves.
+bool LogsScreen::pointerOverControls() const
+{
+    const QPoint at = mapFromGlobal(QCursor::pos());
+    return isVisible() && rect().contains(at) && at.y() > sectionHeader->geometry().bottom();
+}
+
 // Only when the theme changes: a style sheet set again costs every poll a
 // restyle of the views.
 void LogsScreen::stylePanes()
@@ -326,7 +384,6 @@ void LogsScreen::stylePanes()
 void LogsScreen::showLog()
 {
     subtitle->setText(vm->subtitle());
-    subtitle->setVisible(!vm->subtitle().isEmpty());
     copyButton->setEnabled(!vm->logText().isEmpty());
     const bool raw = vm->viewMode() == LogViewMode::raw;
     panes->setCurrentIndex(raw ? 1 : 0);

@@ -16,6 +16,7 @@ class LogRowModel;
 class QListView;
 class QPlainTextEdit;
 class QStackedWidget;
+class QTimer;
 class QVBoxLayout;
 class ThemeText;
 class VORNButton;
@@ -52,6 +53,10 @@ private:
     QWidget* makeRawPage();
     QWidget* makeControls();
     QWidget* makeHeaderActions();
+    void showFileRow();
+    void closeFileRowOnceThePointerMoves();
+    void keepFileRowRoom(bool keep);
+    bool pointerOverControls() const;
     void stylePanes();
     void showLog();
     void showError();
@@ -86,10 +91,13 @@ private:
     AppServices& services;
     LogsScreenVM* vm;
     LogRowModel* rowModel;
+    QWidget* sectionHeader = nullptr;
     ThemeText* subtitle = nullptr;
     VORNButton* copyButton = nullptr;
     QToolButton* reloadButton = nullptr;
     QWidget* fileRow = nullptr;
+    QTimer* fileRowWait = nullptr;
+    QPoint restingAt;  // where the pointer rests while the file row's room waits for it to move
     QStackedWidget* panes = nullptr;
     QListView* tableView = nullptr;
     QPlainTextEdit* rawView = nullptr;

@@ -4,6 +4,7 @@
 #include "Shared/Localized.h"
 #include "Theme/Components/TextInput.h"
 #include "Theme/Components/VORNButton.h"
+#include "Theme/ReadableColor.h"
 #include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
 
@@ -99,7 +100,7 @@ void ServerModelDirectoriesEditor::rebuildRows()
         auto* line = new QHBoxLayout;
         line->setSpacing(7);
         auto* mark = new ThemeText(badge(index), themeFont(10, QFont::DemiBold, true),
-                                   themeColor(index == 0 ? &VORNTheme::accent : &VORNTheme::textSecondary));
+                                   index == 0 ? readableColor(&VORNTheme::accent) : themeColor(&VORNTheme::textSecondary));
         mark->setLines(ThemeText::Lines::single);
         mark->setFixedWidth(52);
         line->addWidget(mark);
