@@ -41,10 +41,10 @@ public:
     QCoro::Task<Opening> openURL(QUrl url) override
     {
         opened.append(url);
-        co_return browserFound ? Opening::opened : Opening::noBrowser;
+        co_return answer;
     }
 
-    bool browserFound = true;
+    Opening answer = Opening::opened;
 
     std::optional<QString> nextFolder;
     QList<QUrl> opened;
