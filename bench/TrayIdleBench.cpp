@@ -4,10 +4,13 @@
 // open, with an API key as the welcome wizard writes it: with no tray items, with the live metric, and with
 // every item; with every item once the main window was opened, every
 // section visited and the window closed a minute before; and with every item
-// once the Ask AI panel was opened, asked one question and closed a minute before.
+// once the Ask AI panel was opened, asked one question and closed a minute before;
+// and with every item once each popover was opened by a click on its item and
+// closed with Escape a minute before.
 // Prints the resident memory and the processor time used over one minute,
 // beside a plain Qt tray (bench_plain_tray) started on the same desktop at
-// the same time, with the ratio of the two, and how often the items told the
+// the same time, with the ratios of the two (resident and proportional, Vorn
+// counted with the reaper it keeps beside its server), and how often the items told the
 // host to read their pictures and tooltips again. The host is a watcher of
 // the bench's own, or with --xfce4-panel a real xfce4-panel. A child burns 0-8 % of a core in random one-second steps meanwhile
 // (the same steps in every run), so the bars move as on a quiet desktop and
@@ -19,8 +22,11 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
@@ -171,13 +177,67 @@ Weight weightOf(qint64 pid)
     return {residentMB(pid), rollupMB(pid, "Pss")};
 }
 
-// Vorn beside the plain tray; the goal is on the ratio of the resident sizes.
-void printWeights(const char* moment, Weight vorn, Weight plain)
+// The processes whose parent is `pid`.
+QList<qint64> childrenOf(qint64 pid)
 {
-    std::printf("  %s: Vorn %.1f MB resident, %.1f MB proportional; plain Qt tray %.1f MB, %.1f MB; "
-                "ratio %.2f resident (goal 1.5), %.2f proportional\n",
-                moment, vorn.residentMB, vorn.proportionalMB, plain.residentMB, plain.proportionalMB,
-                vorn.residentMB / std::max(plain.residentMB, 0.1), vorn.proportionalMB / std::max(plain.proportionalMB, 0.1));
+    QList<qint64> children;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        if (line.mid(line.lastIndexOf(')') + 2).split(' ').value(1).toLongLong() == pid)
+            children << entry.toLongLong();
+    }
+    return children;
+}
+
+// The reapers of the server children of `pid`: processes named vorn-reaper
+// that hold a pidfd of one of them.
+QList<qint64> reapersOf(qint64 pid)
+{
+    const QList<qint64> servers = childrenOf(pid);
+    QList<qint64> reapers;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile comm(QStringLiteral("/proc/%1/comm").arg(entry));
+        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "vorn-reaper")
+            continue;
+        QFile pidfd(QStringLiteral("/proc/%1/fdinfo/4").arg(entry));
+        const QByteArray info = pidfd.open(QIODevice::ReadOnly) ? pidfd.readAll() : QByteArray();
+        for (const qint64 server : servers)
+            if (info.contains("\nPid:\t" + QByteArray::number(server) + "\n"))
+                reapers << entry.toLongLong();
+    }
+    return reapers;
+}
+
+// What the user pays for Vorn while it idles: the application and the
+// reaper it keeps beside its server (the server itself is the user's work).
+Weight idleWeightOf(qint64 pid)
+{
+    Weight sum = weightOf(pid);
+    for (const qint64 reaper : reapersOf(pid)) {
+        const Weight one = weightOf(reaper);
+        sum.residentMB += one.residentMB;
+        sum.proportionalMB += one.proportionalMB;
+    }
+    return sum;
+}
+
+constexpr double kRatioGoal = 1.5;
+// The three metrics' popovers and the one of the system bars.
+constexpr int kPopoversOfEveryItem = 4;
+
+// Vorn (with its reaper) beside the plain tray; true when both ratios are within the goal.
+bool printWeights(const char* moment, Weight vorn, Weight plain)
+{
+    const double resident = vorn.residentMB / std::max(plain.residentMB, 0.1);
+    const double proportional = vorn.proportionalMB / std::max(plain.proportionalMB, 0.1);
+    std::printf("  %s: Vorn and its reaper %.1f MB resident, %.1f MB proportional; plain Qt tray %.1f MB, %.1f MB; "
+                "ratio %.2f resident, %.2f proportional (goal %.1f)\n",
+                moment, vorn.residentMB, vorn.proportionalMB, plain.residentMB, plain.proportionalMB, resident,
+                proportional, kRatioGoal);
+    return resident <= kRatioGoal && proportional <= kRatioGoal;
 }
 
 // A real xfce4-panel on the desktop's bus: its tray plugin is the watcher and
@@ -284,8 +344,153 @@ bool askInPanel(const QProcessEnvironment& env, qint64 pid)
     return noWindowShown(env, pid);
 }
 
+// The top strip of the screen, where xfce4-panel lies, as the X server shows it.
+QImage panelStrip(const QProcessEnvironment& env)
+{
+    QProcess grab;
+    grab.setProcessEnvironment(env);
+    grab.start(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"),
+                                          QStringLiteral("4000x40+0+0"), QStringLiteral("png:-")});
+    if (!grab.waitForFinished(30000))
+        return {};
+    return QImage::fromData(grab.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
+}
+
+// The panel once it stopped changing (two looks a second apart agree).
+QImage settledPanelStrip(const QProcessEnvironment& env)
+{
+    QImage before = panelStrip(env);
+    for (int second = 0; second < 30; ++second) {
+        pump(1s);
+        const QImage now = panelStrip(env);
+        if (!now.isNull() && now == before)
+            break;
+        before = now;
+    }
+    return before;
+}
+
+// Where on the panel something changed since `bare`: a place every 8 pixels
+// in each changed column, for the clicks that look for our items.
+QList<int> changedPlaces(const QImage& bare, const QImage& now)
+{
+    QList<int> places;
+    for (int x = 4; x < std::min(bare.width(), now.width()); x += 8) {
+        for (int y = 0; y < std::min(bare.height(), now.height()); ++y) {
+            if (bare.pixel(x, y) != now.pixel(x, y)) {
+                places << x;
+                break;
+            }
+        }
+    }
+    return places;
+}
+
+// The first shown window of the application within `limit`, if one shows.
+QString windowShownWithin(const QProcessEnvironment& env, qint64 pid, std::chrono::milliseconds limit)
+{
+    QString window;
+    waitUntil([&] { return !(window = shownWindows(env, pid)).isEmpty(); }, limit);
+    return window.section(QLatin1Char('\n'), 0, 0);
+}
+
+// Escape, as the user closes an open popover; false when it stayed.
+bool closeWithEscape(const QProcessEnvironment& env, qint64 pid)
+{
+    runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")}, env);
+    return noWindowShown(env, pid);
+}
+
+// The items the panel's own watcher lists, by their bus names.
+QStringList watchedItems(const TrayBus& bus)
+{
+    QDBusConnection connection = QDBusConnection::connectToBus(bus.address(), QStringLiteral("tray-idle-items"));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    call << QStringLiteral("org.kde.StatusNotifierWatcher") << QStringLiteral("RegisteredStatusNotifierItems");
+    const QDBusMessage reply = connection.call(call, QDBus::Block, 5000);
+    QStringList services;
+    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+        for (const QString& item : reply.arguments().first().value<QDBusVariant>().variant().toStringList())
+            services << item.section(QLatin1Char('/'), 0, 0);
+    QDBusConnection::disconnectFromBus(QStringLiteral("tray-idle-items"));
+    return services;
+}
+
+// As a user does: each of the application's popovers opened by a click on its
+// item, looked at, and closed with Escape. Under the bench's own watcher the
+// click is the host's, the Activate call every StatusNotifier host makes for a
+// left click; under xfce4-panel a real pointer click on each place of the
+// panel that changed since `barePanel`, then the host's call for each item
+// (for the items the panel does not draw). True when every popover that
+// opened closed; which ones did the application's log tells (releasedPopovers).
+bool openEachPopover(const QProcessEnvironment& env, qint64 pid, TrayBus& bus, const QImage& barePanel)
+{
+    int clicked = 0;
+    int called = 0;
+    const auto lookAndClose = [&](int& count) {
+        ++count;
+        pump(3s);
+        return closeWithEscape(env, pid);
+    };
+    const auto activateEach = [&](const QStringList& services) {
+        for (const QString& service : services) {
+            if (!bus.itemProperty(service, QStringLiteral("Id")).toString().startsWith(QLatin1String("vorn.")))
+                continue;
+            bus.activate(service, QPoint(600, 10));
+            if (windowShownWithin(env, pid, 10s).isEmpty() || !lookAndClose(called))
+                return false;
+        }
+        return true;
+    };
+    if (barePanel.isNull()) {
+        if (!activateEach(bus.itemServices()))
+            return false;
+    } else {
+        const QList<int> places = changedPlaces(barePanel, settledPanelStrip(env));
+        for (const int x : places) {
+            runTool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(x), QStringLiteral("12")}, env);
+            runTool(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")}, env);
+            const QString window = windowShownWithin(env, pid, 5s);
+            if (!window.isEmpty() && !lookAndClose(clicked))
+                return false;
+            if (window.isEmpty())  // whatever else the click opened
+                runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")}, env);
+            // The next click comes a while after this one, as a user's would.
+            pump(1s);
+        }
+        // The pointer leaves the panel, so no tooltip stays.
+        runTool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("600"), QStringLiteral("400")}, env);
+        if (!activateEach(watchedItems(bus)))
+            return false;
+    }
+    if (barePanel.isNull())
+        std::printf("  popovers opened: %d by the host's call; each closed with Escape\n", called);
+    else
+        std::printf("  popovers opened: %d by a pointer click on the panel, %d by the host's call; each closed with "
+                    "Escape\n", clicked, called);
+    return clicked + called > 0;
+}
+
+// The popovers the application says it gave back once they stayed closed.
+QStringList releasedPopovers(const QString& log)
+{
+    QFile file(log);
+    QStringList names;
+    if (!file.open(QIODevice::ReadOnly))
+        return names;
+    static const QRegularExpression released(QStringLiteral("closed popover released: (.+)$"));
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QRegularExpressionMatch match = released.match(QString::fromUtf8(line));
+        if (match.hasMatch() && !names.contains(match.captured(1)))
+            names << match.captured(1);
+    }
+    return names;
+}
+
 // What the user had on screen before the idle minute that follows.
-enum class Visit { none, mainWindow, askPanel };
+enum class Visit { none, mainWindow, askPanel, popovers };
 
 // One minute of the idling application with `switches` on; false when it could
 // not run or its processor time went over `cpuLimitPercent`.
@@ -323,9 +528,11 @@ bool measure(const char* label, const QList<const char*>& switches, double cpuLi
         return false;
     }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), bus.display());
+    // The panel before the trays' items are on it: the clicks look for them where it changes.
+    const QImage barePanel = onXfce && visit == Visit::popovers ? settledPanelStrip(env) : QImage();
     env.insert(QStringLiteral("VORN_BASE_PATH"), base);
     env.insert(QStringLiteral("VORN_DEV_SERVER_SCRIPT"), QStringLiteral(VORN_DEVSERVER_DIR "/vorn_dev_server.py"));
-    env.insert(QStringLiteral("DISPLAY"), bus.display());
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.remove(QStringLiteral("VORN_TEST_HARNESS"));
@@ -333,7 +540,9 @@ bool measure(const char* label, const QList<const char*>& switches, double cpuLi
     QProcess vorn;
     vorn.setProcessEnvironment(env);
     vorn.setStandardOutputFile(QProcess::nullDevice());
-    vorn.setStandardErrorFile(QProcess::nullDevice());
+    // Its log says which popovers it gave back.
+    const QString log = home.filePath(QStringLiteral("vorn.log"));
+    vorn.setStandardErrorFile(log);
     vorn.start(vornProgram(), {});
     if (!vorn.waitForStarted(10000)) {
         std::fprintf(stderr, "vorn did not start\n");
@@ -364,7 +573,7 @@ bool measure(const char* label, const QList<const char*>& switches, double cpuLi
     }
     const double cpu = cpuSeconds(pid) - cpuBefore;
     const double plainCpu = cpuSeconds(plain.processId()) - plainCpuBefore;
-    const Weight idle = weightOf(pid);
+    const Weight idle = idleWeightOf(pid);
     const Weight plainIdle = weightOf(plain.processId());
     const QMap<QString, ThreadTime> threadsAfter = threadTimes(pid);
     double exact = 0;
@@ -394,16 +603,36 @@ bool measure(const char* label, const QList<const char*>& switches, double cpuLi
                     bus.pictureReads() - picturesBefore, bus.toolTipReads() - toolTipsBefore);
     std::printf("  jittering load:  0-8 %% of a core in random 1 s steps, all the minute\n");
     std::fflush(stdout);
+    bool weightWithinGoal = true;
     if (visit != Visit::none) {
-        const bool main = visit == Visit::mainWindow;
-        if (!(main ? visitMainWindow(env, pid) : askInPanel(env, pid))) {
-            std::fprintf(stderr, "the %s did not show or did not close\n", main ? "main window" : "Ask AI panel");
+        const char* const what[] = {"", "main window", "Ask AI panel", "popovers"};
+        const char* const moment[] = {"", "a minute after the main window closed", "a minute after the Ask AI panel closed",
+                                      "a minute after the popovers closed"};
+        bool shown = false;
+        switch (visit) {
+        case Visit::none: break;
+        case Visit::mainWindow: shown = visitMainWindow(env, pid); break;
+        case Visit::askPanel: shown = askInPanel(env, pid); break;
+        case Visit::popovers: shown = openEachPopover(env, pid, bus, barePanel); break;
+        }
+        if (!shown) {
+            std::fprintf(stderr, "the %s did not show or did not close\n", what[int(visit)]);
+            weightWithinGoal = false;
         } else {
             pump(60s);
-            printWeights(main ? "a minute after the main window closed" : "a minute after the Ask AI panel closed",
-                         weightOf(pid), weightOf(plain.processId()));
+            if (visit == Visit::popovers) {
+                const QStringList released = releasedPopovers(log);
+                std::printf("  popovers released: %d of %d (%s)\n", int(released.size()), kPopoversOfEveryItem,
+                            qPrintable(released.join(QStringLiteral(", "))));
+                shown = released.size() >= kPopoversOfEveryItem;
+            }
+            const Weight after = idleWeightOf(pid);
+            const bool within = printWeights(moment[int(visit)], after, weightOf(plain.processId()));
+            // The goal holds for the tray after every popover was used.
+            if (visit == Visit::popovers)
+                weightWithinGoal = within && shown;
             std::printf("  against idle:    %+.1f MB resident, %+.1f MB proportional\n",
-                        residentMB(pid) - idle.residentMB, rollupMB(pid, "Pss") - idle.proportionalMB);
+                        after.residentMB - idle.residentMB, after.proportionalMB - idle.proportionalMB);
             std::fflush(stdout);
         }
     }
@@ -418,7 +647,9 @@ bool measure(const char* label, const QList<const char*>& switches, double cpuLi
     const bool withinLimit = exact / 60 * 100 <= cpuLimitPercent;
     if (!withinLimit)
         std::fprintf(stderr, "%s: processor time over its limit of %.2f %%\n", label, cpuLimitPercent);
-    return withinLimit;
+    if (!weightWithinGoal)
+        std::fprintf(stderr, "%s: memory beside the plain tray over %.1f times its figures\n", label, kRatioGoal);
+    return withinLimit && weightWithinGoal;
 }
 
 } // namespace
@@ -432,7 +663,7 @@ struct Case {
 };
 
 // Every case, or only those named on the command line ("off", "live", "all",
-// "closed", "asked"); with "--xfce4-panel" a real panel is the tray host.
+// "closed", "asked", "popovers"); with "--xfce4-panel" a real panel is the tray host.
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -445,6 +676,8 @@ int main(int argc, char** argv)
          0.15},
         {"closed", "every item, the main window shown and closed", everyItem, 0.15, Visit::mainWindow},
         {"asked", "every item, the Ask AI panel shown, asked and closed", everyItem, 0.15, Visit::askPanel},
+        {"popovers", "every item, each popover opened by a click and closed with Escape", everyItem, 0.15,
+         Visit::popovers},
     };
     QStringList chosen = app.arguments().mid(1);
     const bool onXfce = chosen.removeAll(QStringLiteral("--xfce4-panel")) > 0;

@@ -180,9 +180,14 @@ QCoro::Task<> AppDelegate::launchSteps()
 void AppDelegate::windowsDecided()
 {
     m_windowsDecided = true;
-    if (!std::exchange(m_bringForwardWhenDecided, false))
+    const bool settings = std::exchange(m_assistantSettingsWhenDecided, false);
+    const bool forward = std::exchange(m_bringForwardWhenDecided, false);
+    if (settings)
+        openAssistantSettings();
+    else if (forward)
+        bringForward();
+    else
         return;
-    bringForward();
     WindowActivation::dropUnused();
 }
 
@@ -414,7 +419,7 @@ void AppDelegate::handOver(const QStringList& arguments, const ActivationToken& 
         quit();
         return;
     }
-    openAssistants(request);
+    const bool assistantWaits = openAssistants(request);
     // Until the launch knows whether this is a first run (the shell-path
     // question may still be open), the main window would be the wrong one:
     // the question comes forward, and the launch brings its window forward
@@ -425,6 +430,9 @@ void AppDelegate::handOver(const QStringList& arguments, const ActivationToken& 
         m_cliPathPrompt.bringForward();
         return;
     }
+    // The launch brings the held window forward with the token once decided.
+    if (assistantWaits)
+        return;
     if (request.bringsForward())
         bringForward();
     // A request that brought no window forward (an assistant, a link that
@@ -432,20 +440,26 @@ void AppDelegate::handOver(const QStringList& arguments, const ActivationToken& 
     WindowActivation::dropUnused();
 }
 
-void AppDelegate::openAssistants(const LaunchArguments& arguments)
+bool AppDelegate::openAssistants(const LaunchArguments& arguments)
 {
     AskAIControlling* askAI = m_services.askAI();
     if (!askAI)
-        return;
+        return false;
+    bool waits = false;
     // An assistant that is off would do nothing: its settings, where it is
     // switched on, answer the launcher's action instead.
     if ((arguments.ask && !askAI->askEnabled()) || (arguments.talk && !askAI->talkEnabled())) {
-        qCInfo(lcApp) << "Vorn: --ask/--talk: the assistant is off; opening the Ask AI settings";
-        // While the first-run window is open it is what the user is working in.
-        if (m_welcome)
-            bringForward();
-        else
-            openAskAISettings();
+        // Like a window request: until the launch knows whether this is a
+        // first run, the settings' main window may be the wrong one.
+        if (!m_windowsDecided) {
+            qCInfo(lcApp) << "Vorn: --ask/--talk: the assistant is off; its window waits until the launch has chosen it";
+            m_assistantSettingsWhenDecided = true;
+            m_cliPathPrompt.bringForward();
+            waits = true;
+        } else {
+            qCInfo(lcApp) << "Vorn: --ask/--talk: the assistant is off; opening the Ask AI settings";
+            openAssistantSettings();
+        }
     }
     if (arguments.ask && askAI->askEnabled()) {
         qCInfo(lcApp) << "Vorn: --ask: the Ask AI shortcut";
@@ -455,6 +469,16 @@ void AppDelegate::openAssistants(const LaunchArguments& arguments)
         qCInfo(lcApp) << "Vorn: --talk: the Talk AI shortcut";
         askAI->talkShortcut();
     }
+    return waits;
+}
+
+void AppDelegate::openAssistantSettings()
+{
+    // While the first-run window is open it is what the user is working in.
+    if (m_welcome)
+        bringForward();
+    else
+        openAskAISettings();
 }
 
 void AppDelegate::bringForward()

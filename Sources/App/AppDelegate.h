@@ -96,7 +96,9 @@ protected:
 private:
     QCoro::Task<> launch(LaunchArguments arguments);
     QCoro::Task<> launchSteps();
-    void openAssistants(const LaunchArguments& arguments);
+    // True when an assistant's window waits until the launch has chosen its windows.
+    bool openAssistants(const LaunchArguments& arguments);
+    void openAssistantSettings();
     void bringForward();
     // Quitting: every window leaves the screen at once, before the bounded
     // wait for the server, and the display server is told so now.
@@ -151,5 +153,6 @@ private:
     bool m_trayHiddenAlertShown = false;  // the alert comes once per launch
     bool m_windowsDecided = false;
     bool m_bringForwardWhenDecided = false;
+    bool m_assistantSettingsWhenDecided = false;  // an assistant that is off was asked for meanwhile
     std::optional<QCoro::Task<>> m_launching;
 };

@@ -2,12 +2,15 @@
 
 #include "Menubar/CurrentDesktop.h"
 #include "Menubar/X11ClickReplay.h"
+#include "Shared/IdleMemory.h"
+#include "Shared/Log.h"
 #include "Theme/VORNThemeBinder.h"
 
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -39,6 +42,9 @@ MenubarPopover::MenubarPopover(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    m_closedRelease.setSingleShot(true);
+    m_closedRelease.setInterval(closedKeptFor);
+    connect(&m_closedRelease, &QTimer::timeout, this, &MenubarPopover::releaseClosedWindow);
 }
 
 void MenubarPopover::replaceContent(std::unique_ptr<QWidget> content)
@@ -61,6 +67,7 @@ void MenubarPopover::present(std::unique_ptr<QWidget> content, const QRect& anch
         available = QRect(QPoint(0, 0), size());
     const QRect target = anchor.isValid() ? anchor : unknownIconAnchor(pointer, available, CurrentDesktop::isGnomeShell());
     move(placement(size(), target, pointer, available));
+    m_closedRelease.stop();
     show();
     activateWindow();
 }
@@ -109,7 +116,22 @@ void MenubarPopover::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
     // The content and its observation of the store live only while shown.
     replaceContent(nullptr);
+    m_closedRelease.start();
     emit closed();
+}
+
+void MenubarPopover::releaseClosedWindow()
+{
+    if (isVisible())
+        return;
+    // The X window goes with the backing store it drew into (Escape, a
+    // close, already took the window but not the store); the next present()
+    // makes a new window for the same popover.
+    destroy();
+    // What the content drew is of no use while no popover shows.
+    QPixmapCache::clear();
+    IdleMemory::releaseSoon(IdleMemory::Extent::everyLibrary);
+    qCInfo(lcMenubar).noquote() << "Vorn: closed popover released:" << accessibleName();
 }
 
 void MenubarPopover::mousePressEvent(QMouseEvent* event)

@@ -3,8 +3,10 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QRect>
+#include <QTimer>
 #include <QWidget>
 
+#include <chrono>
 #include <memory>
 
 // A popover of the tray: a frameless pop-up under (or over) its tray icon, or
@@ -17,6 +19,10 @@ class MenubarPopover : public QWidget {
     Q_OBJECT
 public:
     explicit MenubarPopover(QWidget* parent = nullptr);
+
+    // How long a closed popover keeps its window before giving it back.
+    static constexpr std::chrono::milliseconds closedKeptFor = std::chrono::seconds(20);
+    void setClosedKeptFor(std::chrono::milliseconds kept) { m_closedRelease.setInterval(kept); }
 
     // Takes `content`, sizes itself to it and shows at `anchor` (empty: see unknownIconAnchor).
     void present(std::unique_ptr<QWidget> content, const QRect& anchor);
@@ -48,9 +54,12 @@ protected:
 private:
     // The available area of the screen at `point` (the primary screen's off every screen).
     static QRect availableAreaAt(const QPoint& point);
+    // Gives back the X window of a popover left closed, with its backing store.
+    void releaseClosedWindow();
 
     QPointer<QWidget> m_content;
     Qt::MouseButton m_pressedOutside = Qt::NoButton;
     QElapsedTimer m_closingClick;  // valid from passing a click on until taken
     QPoint m_closingClickAt;
+    QTimer m_closedRelease;
 };

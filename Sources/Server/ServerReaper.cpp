@@ -1,16 +1,17 @@
 #include "Server/ServerReaper.h"
 
 #include "Server/DefaultSignals.h"
+#include "Server/ReaperWatch.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QFile>
 #include <QSocketNotifier>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -18,52 +19,36 @@
 
 namespace {
 
-constexpr int kPipeFD = 3;
-constexpr int kServerFD = 4;
-constexpr int kAliveFD = 5;
+using ReaperWatch::aliveFD;
+using ReaperWatch::pipeFD;
+using ReaperWatch::serverFD;
 
-void signalServer(int signal)
-{
-    (void)::syscall(SYS_pidfd_send_signal, kServerFD, signal, nullptr, 0);
-}
-
-// Whether the server ended within `ms` (its pidfd turns readable when it does).
-bool serverEnds(int ms)
-{
-    pollfd server {kServerFD, POLLIN, 0};
-    for (;;) {
-        const int ready = ::poll(&server, 1, ms);
-        if (ready >= 0 || errno != EINTR)
-            return ready != 0;
-    }
-}
-
-// The reaper itself, between fork and _exit: async-signal-safe calls only,
-// since the application that forked it has other threads.
-[[noreturn]] void reap(int pipe, int server, int alive, int graceMs)
+// The reaper itself, between fork and exec: async-signal-safe calls only,
+// since the application that forked it has other threads. It runs the
+// reaper's own program, which holds none of the application's memory; should
+// that program be missing, it watches in this forked copy instead.
+[[noreturn]] void reap(int pipe, int server, int alive, const char* program, char* const* arguments, int graceMs)
 {
     ::setsid();  // a terminal's signals for the application are not for it
     (void)::prctl(PR_SET_NAME, "vorn-reaper");
     restoreDefaultSignals();
     // Out of the way first, so that placing one never closes another.
-    const int pipeCopy = ::fcntl(pipe, F_DUPFD, kAliveFD + 1);
-    const int serverCopy = ::fcntl(server, F_DUPFD, kAliveFD + 1);
-    const int aliveCopy = ::fcntl(alive, F_DUPFD, kAliveFD + 1);
-    if (pipeCopy < 0 || serverCopy < 0 || aliveCopy < 0 || ::dup2(pipeCopy, kPipeFD) < 0 ||
-        ::dup2(serverCopy, kServerFD) < 0 || ::dup2(aliveCopy, kAliveFD) < 0)
+    const int pipeCopy = ::fcntl(pipe, F_DUPFD, aliveFD + 1);
+    const int serverCopy = ::fcntl(server, F_DUPFD, aliveFD + 1);
+    const int aliveCopy = ::fcntl(alive, F_DUPFD, aliveFD + 1);
+    if (pipeCopy < 0 || serverCopy < 0 || aliveCopy < 0 || ::dup2(pipeCopy, pipeFD) < 0 ||
+        ::dup2(serverCopy, serverFD) < 0 || ::dup2(aliveCopy, aliveFD) < 0)
         ::_exit(1);
     // None of the application's sockets or files stay open for as long as it runs.
-    (void)::close_range(kAliveFD + 1, ~0U, 0);
-    char byte;
-    while (::read(kPipeFD, &byte, 1) < 0 && errno == EINTR) {
-    }
-    if (serverEnds(0))
-        ::_exit(0);
-    signalServer(SIGTERM);
-    signalServer(SIGCONT);  // a stopped server gets to handle it
-    if (!serverEnds(graceMs))
-        signalServer(SIGKILL);
-    ::_exit(0);
+    (void)::close_range(aliveFD + 1, ~0U, 0);
+    ::execv(program, arguments);
+    ReaperWatch::run(graceMs);
+}
+
+// The reaper's program, beside the application's executable.
+QByteArray reaperProgram()
+{
+    return QFile::encodeName(QCoreApplication::applicationDirPath() + QStringLiteral("/vorn-reaper"));
 }
 
 }
@@ -84,11 +69,16 @@ ServerReaper* ServerReaper::watch(pid_t pid, std::chrono::milliseconds grace, QO
         closeAll();
         return nullptr;
     }
+    // Made before the fork: the child may not allocate.
+    const QByteArray program = reaperProgram();
+    QByteArray graceMs = QByteArray::number(qint64(grace.count()));
+    char name[] = "vorn-reaper";
+    char* const arguments[] = {name, graceMs.data(), nullptr};
     // Forked twice, so that the reaper is no child of ours to wait for.
     const pid_t middle = ::fork();
     if (middle == 0) {
         if (::fork() == 0)
-            reap(ends[0], server, alive[1], static_cast<int>(grace.count()));
+            reap(ends[0], server, alive[1], program.constData(), arguments, static_cast<int>(grace.count()));
         ::_exit(0);
     }
     const int forkError = errno;

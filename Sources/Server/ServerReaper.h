@@ -17,7 +17,9 @@ class QSocketNotifier;
 // time, then sends SIGKILL. It knows the server by a pidfd, so no other
 // process that took the number later is ever signalled.
 //
-// The reaper goes by a name of its own ("vorn-reaper"), so `killall vorn`
+// The reaper is a program of its own, vorn-reaper beside the application's
+// executable, so the process that idles beside the tray holds no copy of the
+// application's memory. It goes by that name, so `killall vorn`
 // does not end it with the application; one that is ended all the same is
 // noticed (it held the write end of a second pipe) and replaced.
 //

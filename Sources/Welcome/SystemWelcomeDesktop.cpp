@@ -14,6 +14,8 @@ namespace {
 // xdg-open answers once it handed the address over or gave up; one that
 // runs the browser itself in the foreground has handed it over by then.
 constexpr std::chrono::seconds kOpenerPatience {10};
+// xdg-utils' status when no program is registered for the address.
+constexpr int kNoMethodAvailable = 3;
 
 }
 
@@ -30,11 +32,11 @@ std::optional<QString> SystemWelcomeDesktop::chooseFolder(const QString& prompt,
     return dialog.selectedFiles().constFirst();
 }
 
-QCoro::Task<bool> SystemWelcomeDesktop::openURL(QUrl url)
+QCoro::Task<WelcomeDesktop::Opening> SystemWelcomeDesktop::openURL(QUrl url)
 {
     const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (opener.isEmpty())
-        co_return false;
+        co_return Opening::noBrowser;
     // Not owned by the wait: an opener still running after it ends on its own.
     auto* process = new QProcess;
     process->setProgram(opener);
@@ -51,9 +53,12 @@ QCoro::Task<bool> SystemWelcomeDesktop::openURL(QUrl url)
     }
     if (started && !finished && process->state() != QProcess::NotRunning) {
         QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
-        co_return true;
+        co_return Opening::opened;
     }
-    const bool opened = started && process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    const bool exited = started && process->exitStatus() == QProcess::NormalExit;
+    const int status = exited ? process->exitCode() : -1;
     process->deleteLater();
-    co_return opened;
+    if (status == 0)
+        co_return Opening::opened;
+    co_return status == kNoMethodAvailable ? Opening::noBrowser : Opening::browserFailed;
 }

@@ -13,7 +13,7 @@ public:
 
     std::optional<QString> chooseFolder(const QString& prompt, const QString& message,
                                         const QString& startFolder) override;
-    QCoro::Task<bool> openURL(QUrl url) override;
+    QCoro::Task<Opening> openURL(QUrl url) override;
 
 private:
     QWidget* dialogParent = nullptr;

@@ -15,7 +15,11 @@ public:
     // One folder (no files; new folders allowed), or nothing when cancelled.
     virtual std::optional<QString> chooseFolder(const QString& prompt, const QString& message,
                                                 const QString& startFolder) = 0;
-    // Hands the address to the default browser; true once the opener said it
-    // took it, false when there is no opener or it could not open it.
-    virtual QCoro::Task<bool> openURL(QUrl url) = 0;
+    enum class Opening {
+        opened,         // the opener said it took the address
+        noBrowser,      // no opener, or it knows no browser for it
+        browserFailed,  // the opener found a browser that could not open it
+    };
+    // Hands the address to the default browser.
+    virtual QCoro::Task<Opening> openURL(QUrl url) = 0;
 };

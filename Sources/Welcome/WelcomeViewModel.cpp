@@ -344,15 +344,18 @@ QCoro::Task<bool> WelcomeViewModel::openWebDashboard()
     QPointer<WelcomeViewModel> self = this;
     m_isOpening = true;
     auto opening = m_desktop.openURL(*address);
-    const bool opened = co_await opening;
+    const WelcomeDesktop::Opening opened = co_await opening;
     if (!self)
         co_return false;
     m_isOpening = false;
     // With no browser to take it, the wizard stays and hands the address over.
-    if (!opened) {
+    if (opened != WelcomeDesktop::Opening::opened) {
         m_unopenedDashboard = address->toString(QUrl::FullyEncoded);
-        setLastError(localized("welcome.error.no_browser", "No web browser was found to open it.",
-                               "Footer error when opening the web dashboard found no browser, beside the Copy Address button"));
+        setLastError(opened == WelcomeDesktop::Opening::noBrowser
+                         ? localized("welcome.error.no_browser", "No web browser was found to open it.",
+                                     "Footer error when opening the web dashboard found no browser, beside the Copy Address button")
+                         : localized("welcome.error.browser_failed", "The web browser could not open it.",
+                                     "Footer error when the browser found for the web dashboard failed to open it, beside the Copy Address button"));
         co_return false;
     }
     if (onOpenDashboard)

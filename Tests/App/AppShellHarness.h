@@ -15,6 +15,8 @@
 #include <QProcess>
 
 #include <csignal>
+#include <functional>
+#include <ostream>
 
 namespace {
 
@@ -84,6 +86,50 @@ inline int startLater(const QStringList& arguments = {})
         return -1;
     return later.exitCode();
 }
+
+// What a later start asks the running application for while a first run
+// still asks its shell-path question; each would open a window of its own.
+struct LaterStartRow {
+    const char* name;
+    const char* argument;  // null: a plain start
+};
+
+inline void PrintTo(const LaterStartRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+inline const LaterStartRow kLaterStartRows[] = {
+    {"PlainStart", nullptr},
+    {"MainLink", "vornapp://main"},
+    {"Ask", "--ask"},  // the assistants are off in a first run
+    {"Talk", "--talk"},
+};
+
+inline QStringList argumentsOf(const LaterStartRow& row)
+{
+    return row.argument ? QStringList {QString::fromLatin1(row.argument)} : QStringList {};
+}
+
+// Every title a process's windows bore while it was watched: a window that
+// came and went between two looks at the desktop is still caught by most.
+class TitlesSeen {
+public:
+    explicit TitlesSeen(std::function<QStringList()> titles) : m_titles(std::move(titles)) {}
+    QStringList now()
+    {
+        const QStringList titles = m_titles();
+        for (const QString& title : titles)
+            if (!title.isEmpty() && !m_seen.contains(title))
+                m_seen << title;
+        return titles;
+    }
+    QStringList all() const { return m_seen; }
+
+private:
+    std::function<QStringList()> m_titles;
+    QStringList m_seen;
+};
 
 // vorn with its standard error collected.
 class Vorn {

@@ -138,6 +138,14 @@ void PrintTo(const KilledLaunch& c, std::ostream* os) { *os << c.name; }
 
 class RelaunchAfterAKill : public ::testing::TestWithParam<KilledLaunch> {};
 
+// Whether a process still maps the application's libraries: a reaper that is
+// only a forked copy of the application keeps them all the day long.
+bool holdsTheApplication(qint64 pid)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    return !maps.open(QIODevice::ReadOnly) || maps.readAll().contains("libQt6Core");
+}
+
 // The server's pid once `vorn status` says running with a server other than `not`.
 qint64 runningServer(qint64 notPid, std::chrono::milliseconds limit)
 {
@@ -163,10 +171,12 @@ TEST_P(RelaunchAfterAKill, TheNextLaunchReachesRunningWithinTheGrace)
     const qint64 server = runningServer(0, 30s);
     ASSERT_GT(server, 0);
     ASSERT_TRUE(waitUntil([&] { return reaperOf(server) > 0; })) << "no reaper named vorn-reaper";
+    EXPECT_FALSE(holdsTheApplication(reaperOf(server))) << "the reaper is a forked copy of the application";
     if (GetParam().reaperKilledFirst) {
         const qint64 first = reaperOf(server);
         ::kill(pid_t(first), SIGKILL);
         ASSERT_TRUE(waitUntil([&] { return reaperOf(server) > 0 && reaperOf(server) != first; })) << "not replaced";
+        EXPECT_FALSE(holdsTheApplication(reaperOf(server))) << "the reaper that replaced it is a forked copy";
     }
     const qint64 reaper = reaperOf(server);
     ::kill(pid_t(vorn.processId()), SIGKILL);

@@ -117,20 +117,23 @@ TEST_F(Pages, TheCompletionPageRendersAfterARealStart)
         WelcomeView view(vm);
         renderBoth(view, QStringLiteral("welcome-complete-%1").arg(QLatin1String(look)));
     }
-    // With no browser the page stays, says so in full and offers the address.
-    desktop.browserFound = false;
-    Appearance appearance(Appearance::Scheme::light, false);
-    WelcomeView view(vm);
-    view.show();
-    view.footer()->primaryButton()->click();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(vm.step(), WelcomeStep::complete);
-    EXPECT_TRUE(view.footer()->copyAddressButton()->isVisible());
-    EXPECT_TRUE(view.footer()->copyAddressButton()->toolTip().contains(vm.unopenedDashboard()));
-    const QStringList lines = view.footer()->errorText()->lines(view.footer()->errorText()->width());
-    ASSERT_FALSE(lines.isEmpty());
-    EXPECT_FALSE(lines.last().endsWith(QChar(0x2026))) << "the address is cut: " << lines.join(QLatin1Char('|')).toStdString();
-    renderBoth(view, QStringLiteral("welcome-complete-no-browser-light"));
+    // With no browser, or one that failed, the page stays, says so in full and offers the address.
+    for (const auto& [answer, name] : {std::pair {WelcomeDesktop::Opening::noBrowser, "no-browser"},
+                                       std::pair {WelcomeDesktop::Opening::browserFailed, "browser-failed"}}) {
+        desktop.answer = answer;
+        Appearance appearance(Appearance::Scheme::light, false);
+        WelcomeView view(vm);
+        view.show();
+        view.footer()->primaryButton()->click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(vm.step(), WelcomeStep::complete);
+        EXPECT_TRUE(view.footer()->copyAddressButton()->isVisible());
+        EXPECT_TRUE(view.footer()->copyAddressButton()->toolTip().contains(vm.unopenedDashboard()));
+        const QStringList lines = view.footer()->errorText()->lines(view.footer()->errorText()->width());
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_FALSE(lines.last().endsWith(QChar(0x2026))) << name << " is cut: " << lines.join(QLatin1Char('|')).toStdString();
+        renderBoth(view, QStringLiteral("welcome-complete-%1-light").arg(QLatin1String(name)));
+    }
 }
 
 TEST_F(Pages, RegenerateShowsTheNewKeyAndEveryVisitOfSetupStartsMasked)

@@ -38,13 +38,13 @@ public:
 class WelcomeTestDesktop : public WelcomeDesktop {
 public:
     std::optional<QString> chooseFolder(const QString&, const QString&, const QString&) override { return nextFolder; }
-    QCoro::Task<bool> openURL(QUrl url) override
+    QCoro::Task<Opening> openURL(QUrl url) override
     {
         opened.append(url);
-        co_return browserFound;
+        co_return answer;
     }
 
-    bool browserFound = true;
+    Opening answer = Opening::opened;
 
     std::optional<QString> nextFolder;
     QList<QUrl> opened;

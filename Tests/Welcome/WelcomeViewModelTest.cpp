@@ -317,7 +317,7 @@ TEST_F(Wizard, TheDashboardOpensWithoutTheKey)
 TEST_F(Wizard, WithoutABrowserTheWizardStaysAndGivesTheDashboardsAddressToCopy)
 {
     services.current.port = 8123;
-    desktop.browserFound = false;
+    desktop.answer = WelcomeDesktop::Opening::noBrowser;
     int closed = 0;
     vm->onOpenDashboard = [&] { ++closed; };
     EXPECT_FALSE(runTask(vm->openWebDashboard()));

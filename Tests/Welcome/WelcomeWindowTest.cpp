@@ -31,6 +31,7 @@ struct OpenerRow {
     const char* name;
     const char* status;  // what the opener exits with; null: there is no xdg-open
     bool closes;
+    const char* footer;  // what the footer then says, when it stays
 };
 
 void PrintTo(const OpenerRow& row, std::ostream* out)
@@ -79,12 +80,16 @@ TEST_P(DashboardOpener, TheWizardClosesOnlyWhenTheOpenerTookTheAddress)
     EXPECT_EQ(footer->copyAddressButton()->isVisible(), !GetParam().closes);
     EXPECT_EQ(footer->errorText()->isVisible(), !GetParam().closes);
     if (!GetParam().closes) {
+        // Read as laid out in the footer: whole, on its lines.
+        WelcomeText* said = footer->errorText();
+        EXPECT_EQ(said->lines(said->width()).join(QLatin1Char(' ')).toStdString(), std::string(GetParam().footer));
         EXPECT_EQ(controller.viewModel()->unopenedDashboard(), address);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Openers, DashboardOpener,
-                         ::testing::Values(OpenerRow {"NoOpener", nullptr, false},
-                                           OpenerRow {"NoMethodAvailable", "3", false},
-                                           OpenerRow {"Opened", "0", true}),
+                         ::testing::Values(OpenerRow {"NoOpener", nullptr, false, "No web browser was found to open it."},
+                                           OpenerRow {"NoMethodAvailable", "3", false, "No web browser was found to open it."},
+                                           OpenerRow {"TheBrowserFailed", "4", false, "The web browser could not open it."},
+                                           OpenerRow {"Opened", "0", true, nullptr}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -3,6 +3,7 @@
 #include "../AppShellHarness.h"
 
 #include "../../Menubar/TrayBus.h"
+#include "Support/BlankImage.h"
 #include "Support/Wayland/LauncherWindow.h"
 #include "Support/Wayland/SwayDesktop.h"
 
@@ -37,13 +38,24 @@ QRect frameOf(const QJsonObject& window)
     return content.adjusted(0, -decoration.height(), 0, 0);
 }
 
-// A screenshot for review, once the window at `where` has drawn itself.
-void screenshotOf(const SwayDesktop& sway, const QString& name, QPoint where)
+// Whether a window's content is drawn in a screenshot: a client that has not
+// painted its first frame yet is one flat colour inside its borders.
+bool painted(const QImage& shot, const QJsonObject& window)
 {
+    const QRect content = rectOf(window).adjusted(4, 4, -4, -4) & shot.rect();
+    return !content.isEmpty() && inkOf(shot.copy(content)) > 0.01;
+}
+
+// A screenshot for review, once the window has drawn itself; false when it
+// never did (the picture then shows what it was, for the report).
+bool screenshotOf(const SwayDesktop& sway, const QString& name, const std::optional<QJsonObject>& window)
+{
+    if (!window)
+        return false;
     const QString path = QStringLiteral(VORN_APP_RENDER_DIR "/") + name;
-    waitUntil([&] {
+    return waitUntil([&] {
         const QImage shot = sway.screenshot(path) ? QImage(path) : QImage();
-        return !shot.isNull() && shot.pixel(where) != shot.pixel(0, 0);
+        return !shot.isNull() && painted(shot, *window);
     }, 10s);
 }
 
@@ -94,7 +106,10 @@ protected:
         return found;
     }
 
-    void screenshot(const QString& name, QPoint where) { screenshotOf(sway, name, where); }
+    void screenshot(const QString& name, const std::optional<QJsonObject>& window)
+    {
+        EXPECT_TRUE(screenshotOf(sway, name, window)) << name.toStdString() << ": the window never painted";
+    }
 
     void startAgain(const QStringList& arguments, const QString& activationToken = {})
     {
@@ -186,7 +201,7 @@ TEST_F(AppOnSway, TheAskAIPanelFloatsAtItsOwnSize)
     const QRect rect = rectOf(*panel);
     EXPECT_LT(rect.width(), 1000) << "a half-screen tile, not the panel's own width";
     EXPECT_LT(rect.height(), 400) << "a tile's height, not the panel's own";
-    screenshot(QStringLiteral("sway-1600x1000-ask-panel.png"), rect.center());
+    screenshot(QStringLiteral("sway-1600x1000-ask-panel.png"), panel);
 }
 
 namespace {
@@ -244,7 +259,8 @@ TEST_P(SmallSwayWindow, TheFrameLiesInsideTheOutputAndTheWindowRegrowsWithIt)
         << QJsonDocument(*shown).toJson().toStdString();
     const QString platform = GetParam().throughXwayland ? QStringLiteral("xwayland") : QStringLiteral("native");
     const QString which = GetParam().firstRun ? QStringLiteral("first-run-window") : QStringLiteral("main-window");
-    screenshotOf(sway, QStringLiteral("sway-1024x600-%1-%2.png").arg(platform, which), frameOf(*shown).center());
+    EXPECT_TRUE(screenshotOf(sway, QStringLiteral("sway-1024x600-%1-%2.png").arg(platform, which), shown))
+        << "the window never painted its page";
 
     // The output grows: the window made shorter for it takes its own height again.
     ASSERT_TRUE(sway.command(QStringLiteral("output HEADLESS-1 resolution 1600x1000")));
@@ -260,35 +276,65 @@ INSTANTIATE_TEST_SUITE_P(
                       SmallOutputRow {"XwaylandFirstRunWindow", true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A later start while a first run still asks its shell-path question: the
-// question, then the first-run window, are the only windows; the main window
-// of an unconfigured application never opens.
-TEST(FirstRunHandOverOnSway, ALaterStartDuringTheShellPathQuestionLeavesOnlyTheFirstRunWindow)
+namespace {
+
+// A later start while a first run still asks its shell-path question, natively
+// or through sway's Xwayland.
+class FirstRunHandOverOnSway : public ::testing::TestWithParam<std::tuple<bool, LaterStartRow>> {
+protected:
+    bool throughXwayland() const { return std::get<0>(GetParam()); }
+    const LaterStartRow& later() const { return std::get<1>(GetParam()); }
+    bool asksAI() const { return later().argument && QLatin1String(later().argument) == QLatin1String("--ask"); }
+};
+
+}
+
+// The question, then the first-run window, are the only windows; the main
+// window of an unconfigured application never opens, neither for a window
+// request nor for an assistant that is off.
+TEST_P(FirstRunHandOverOnSway, ALaterStartDuringTheShellPathQuestionLeavesOnlyTheFirstRunWindow)
 {
     SwayDesktop sway;
     if (!sway.unavailable().isEmpty())
         GTEST_SKIP() << sway.unavailable().toStdString();
     ShellHome home(false);
     QFile::remove(QDir(home.support()).filePath(QStringLiteral("cli-path-prefs.json")));
-    useSway(home, sway);
+    const QString display = throughXwayland() ? sway.x11Display() : QString();
+    ASSERT_EQ(display.isEmpty(), !throughXwayland()) << "sway has no Xwayland";
+    useSway(home, sway, display);
     Vorn vorn;
     const qint64 pid = vorn.process.processId();
-    ASSERT_TRUE(waitUntil([&] { return sway.titlesOf(pid).contains(QStringLiteral("Vorn")); }, 20s))
+    TitlesSeen titles([&sway, pid] { return sway.titlesOf(pid); });
+    ASSERT_TRUE(waitUntil([&] { return titles.now().contains(QStringLiteral("Vorn")); }, 20s))
         << "the shell-path question did not show: " << vorn.log().toStdString();
 
-    EXPECT_EQ(startLater(), 0);
+    EXPECT_EQ(startLater(argumentsOf(later())), 0);
     // The request is carried out once the later start has gone: the question
     // is answered only after that (or after a main window it opened is shown).
     ASSERT_TRUE(waitUntil([&] {
-        return vorn.log().contains(QStringLiteral("waits until the launch has chosen it")) || sway.titlesOf(pid).size() > 1;
+        return vorn.log().contains(QStringLiteral("waits until the launch has chosen it")) || titles.now().size() > 1;
     }, 15s)) << vorn.log().toStdString();
+    if (throughXwayland() && asksAI()) {
+        EXPECT_TRUE(screenshotOf(sway, QStringLiteral("sway-xwayland-first-run-ask-question.png"), sway.window(QStringLiteral("Vorn"))));
+    }
     ASSERT_TRUE(sway.command(QStringLiteral("[title=\"^Vorn$\"] kill")));
 
-    ASSERT_TRUE(waitUntil([&] { return sway.titlesOf(pid).contains(QStringLiteral("Welcome to Vorn")); }, 20s))
-        << sway.titlesOf(pid).join(QStringLiteral(", ")).toStdString() << vorn.log().toStdString();
-    EXPECT_EQ(sway.titlesOf(pid), QStringList {QStringLiteral("Welcome to Vorn")}) << vorn.log().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return titles.now().contains(QStringLiteral("Welcome to Vorn")); }, 20s))
+        << titles.all().join(QStringLiteral(", ")).toStdString() << vorn.log().toStdString();
+    EXPECT_EQ(titles.now().join(QStringLiteral(", ")).toStdString(), "Welcome to Vorn") << vorn.log().toStdString();
+    EXPECT_EQ(titles.all().join(QStringLiteral(", ")).toStdString(), "Vorn, Welcome to Vorn")
+        << "a window other than the question and the first-run window showed";
+    if (throughXwayland() && asksAI()) {
+        EXPECT_TRUE(screenshotOf(sway, QStringLiteral("sway-xwayland-first-run-ask-wizard.png"), sway.window(QStringLiteral("Welcome to Vorn"))));
+    }
     EXPECT_EQ(vorn.exitAfter(SIGTERM), 143);
 }
+
+INSTANTIATE_TEST_SUITE_P(LaterStarts, FirstRunHandOverOnSway,
+                         ::testing::Combine(::testing::Bool(), ::testing::ValuesIn(kLaterStartRows)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) ? "Xwayland" : "Native") + std::get<1>(info.param).name;
+                         });
 
 TEST_P(ActivationOnSway, TheMainWindowComesForwardOrAsksForAttention)
 {
@@ -315,7 +361,7 @@ TEST_P(ActivationOnSway, TheMainWindowComesForwardOrAsksForAttention)
     // The token the user's action gave, not one the application asked for itself.
     // For review: the main window in front of the launcher that gave the token.
     if (GetParam().ask == Ask::secondStart && GetParam().withToken && !GetParam().otherWorkspace)
-        screenshot(QStringLiteral("sway-1600x1000-main-window-forward.png"), rectOf(mainWindow().value_or(QJsonObject())).center());
+        screenshot(QStringLiteral("sway-1600x1000-main-window-forward.png"), mainWindow());
     if (GetParam().withToken) {
         EXPECT_TRUE(waitUntil([&] { return vorn->log().contains(QLatin1String("comes forward with the token it was given")); }, 10s))
             << vorn->log().toStdString();

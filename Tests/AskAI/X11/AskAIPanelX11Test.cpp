@@ -622,16 +622,6 @@ TEST_F(AskAIPanelX11, UnderACompositorTextBehindThePanelDoesNotShowThroughOurs)
     EXPECT_LT(showThrough(over, overBlank, int(AskAIPanelView::cornerRadius)), 1.2);
 }
 
-// Whether the X server still has this window.
-bool xWindowExists(quint32 window)
-{
-    xcb_connection_t* x = X11Keyboard::connection();
-    xcb_get_window_attributes_reply_t* reply =
-        xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, window), nullptr);
-    std::free(reply);
-    return reply != nullptr;
-}
-
 // The panel as the X server shows it.
 QImage onScreen(AskAIPanelWindow& panel)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AskAI/X11Keyboard.h"
 #include "Support/RunTask.h"
 
 #include <QApplication>
@@ -9,12 +10,25 @@
 
 #include <gtest/gtest.h>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 #include <functional>
 
 // Keys, pointer moves and the focused window of the test's X desktop, through xdotool.
 inline void xdotool(const QStringList& arguments)
 {
     ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), arguments), 0) << arguments.join(' ').toStdString();
+}
+
+// Whether the X server still has this window.
+inline bool xWindowExists(quint32 window)
+{
+    xcb_connection_t* x = X11Keyboard::connection();
+    xcb_get_window_attributes_reply_t* reply =
+        xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, window), nullptr);
+    std::free(reply);
+    return reply != nullptr;
 }
 
 // The X window that has the keyboard focus, as the X server says.
