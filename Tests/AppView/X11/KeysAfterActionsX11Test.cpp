@@ -5,6 +5,7 @@
 // sidebar, when the screen goes), never on the sidebar's search, the next Tab
 // stays out of the search too, and the page does not move under the pointer.
 #include "AppView/ModelSettings/ModelSettingsScreenFixture.h"
+#include "AppView/OpenedAppView.h"
 #include "AppView/ServerTestRig.h"
 #include "AppView/Screens/Integrations/IntegrationsApplicationsSection.h"
 #include "AppView/Screens/Integrations/IntegrationsEnginesSection.h"
@@ -589,6 +590,12 @@ TEST_P(KeysAfterActions, TheKeysStayOnAShownControlOutOfTheSearch)
     }
 
     if (GetParam().typesADigit) {
+        const QString name = QStringLiteral("keys-after-%1").arg(QLatin1String(GetParam().name));
+        renderWindow(window, name + QStringLiteral("-light"));
+        {
+            const Appearance dark(Appearance::Scheme::dark, false);
+            renderWindow(window, name + QStringLiteral("-dark"));
+        }
         expectADigitChangesOnlyTheFocusedField(static_cast<ModelsRig&>(*rig), focused);
         return;
     }
