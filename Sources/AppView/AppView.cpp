@@ -67,6 +67,11 @@ bool isReturn(const QEvent* event)
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
+bool isEscape(const QEvent* event)
+{
+    return event->type() == QEvent::KeyPress && static_cast<const QKeyEvent*>(event)->key() == Qt::Key_Escape;
+}
+
 }
 
 AppView::AppView(AppServices& services, QWidget* parent) : QWidget(parent), vm(services)
@@ -254,6 +259,14 @@ bool AppView::eventFilter(QObject* watched, QEvent* event)
     // Return in the search field or the results list opens the highlighted result.
     if ((watched == search || watched == results) && isReturn(event)) {
         leaveScreenThen([this] { vm.openHighlightedSetting(); });
+        return true;
+    }
+    // Esc clears a typed query, as a desktop's search field does: the sidebar
+    // comes back and the keys stay in (or come back to) the field. With
+    // nothing typed it is left to whatever else takes it.
+    if ((watched == search || watched == results) && isEscape(event) && !search->text().isEmpty()) {
+        search->clear();
+        search->setFocus(Qt::OtherFocusReason);
         return true;
     }
     // Up and down in the search field walk the results.

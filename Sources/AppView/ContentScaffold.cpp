@@ -113,6 +113,7 @@ void ContentScaffold::setScreen(QWidget* screen, AppSection section, bool ownsSc
     delete scroller->takeWidget();
     LayoutSlot::clear(plainHost->layout());
     pageInset = 0;
+    openedFor = 0;
     insetPage = nullptr;
     roomWait->stop();
     current = screen;
@@ -217,30 +218,41 @@ void ContentScaffold::addRoomBelow(QWidget* header)
 
 void ContentScaffold::keepControlsClear(int bannerHeight)
 {
-    if (!bannerRoom || bannerRoom->maximumHeight() == bannerHeight) {
+    if (!bannerRoom)
+        return;
+    if (bannerRoom->maximumHeight() == bannerHeight) {
         roomWait->stop();
         return;
     }
     // The room moves the controls below it: not under a pointer resting on
     // them, where a click would land on another control than the one aimed at.
-    if (pointerOverControls()) {
-        if (!roomWait->isActive()) {
-            restingAt = QCursor::pos();
-            roomWait->start();
-        }
+    if (!mayMoveUnderPointer(pointerOverControls()))
         return;
-    }
     roomWait->stop();
     bannerRoom->setFixedHeight(bannerHeight);
 }
 
+bool ContentScaffold::mayMoveUnderPointer(bool pointerOnIt)
+{
+    if (!pointerOnIt || pointerMoved)
+        return true;
+    if (!roomWait->isActive()) {
+        restingAt = QCursor::pos();
+        roomWait->start();
+    }
+    return false;
+}
+
 void ContentScaffold::fitRoomOnceThePointerMoves()
 {
-    if (QCursor::pos() == restingAt && pointerOverControls())
+    const bool moved = QCursor::pos() != restingAt;
+    const bool stillOn = bannerRoom ? pointerOverControls() : followedArea && pointerOver(followedArea);
+    if (!moved && stillOn)
         return;
     roomWait->stop();
-    if (bannerRoom)
-        bannerRoom->setFixedHeight(banner->isVisibleTo(this) ? banner->height() : 0);
+    pointerMoved = moved;
+    placeBanner();
+    pointerMoved = false;
 }
 
 bool ContentScaffold::pointerOverControls() const
@@ -286,6 +298,7 @@ void ContentScaffold::keepPageUnderBanner(int bannerHeight)
         // A new page starts right below the banner.
         insetPage = page;
         pageInset = bannerHeight + bar->value();
+        openedFor = bannerHeight;
         barPolicy.reset();
     }
     // A scroll still waiting for the range to allow it is where the page is.
@@ -294,6 +307,7 @@ void ContentScaffold::keepPageUnderBanner(int bannerHeight)
     // is over the page, where closing it would move what the pointer is on.
     if (bannerHeight == 0 && offset > 0 && !pointerOver(area))
         offset = 0;
+    offset = openRoom(offset, bannerHeight, area);
     const int room = std::max(bannerHeight, offset);
     // A page that fitted keeps its width: a scroll bar showing up for the room
     // would move it sideways. It still scrolls by the wheel.
@@ -317,6 +331,31 @@ void ContentScaffold::keepPageUnderBanner(int bannerHeight)
     // own layout has grown it, which may come a turn later: the scroll
     // follows as soon as the range allows.
     keptValue = bar->value() == kept ? std::nullopt : std::optional<int>(kept);
+}
+
+int ContentScaffold::openRoom(int offset, int bannerHeight, const QScrollArea* area)
+{
+    // A banner that comes over a page hides what the user needs next (Start
+    // Server in Stop's place): the page moves down below it, at once when
+    // the pointer is off the page, else at its first move, so nothing moves
+    // under a resting pointer. A page at its top (or below a blank strip)
+    // then starts below the banner; a scrolled one shows below it what was
+    // at the top of the view.
+    if (bannerHeight == 0) {
+        openedFor = 0;
+        roomWait->stop();
+        return offset;
+    }
+    if (bannerHeight <= openedFor) {
+        roomWait->stop();
+        return offset;
+    }
+    if (!mayMoveUnderPointer(pointerOver(area)))
+        return offset;
+    roomWait->stop();
+    const int opened = offset >= 0 ? std::max(offset, bannerHeight) : offset + bannerHeight - openedFor;
+    openedFor = bannerHeight;
+    return opened;
 }
 
 void ContentScaffold::followKeptValue(int maximum)

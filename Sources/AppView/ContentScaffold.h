@@ -26,9 +26,11 @@ class ThemeText;
 // while the content scrolls, and nothing under the pointer moves when they
 // come and go. The Logs screen, which does not scroll, gives the banner room
 // of its own below its header, so it covers none of its controls; that room
-// opens and closes while the pointer is not resting on what it moves. The page scrolled under the banner
-// gets room at its top as tall as the banner, scrolled by as much, so its first
-// rows can still be scrolled into view below it. Once the banner has gone,
+// opens and closes while the pointer is not resting on what it moves. A page
+// that scrolls gets room at its top as tall as the banner, and moves down
+// below the banner as it comes: at once while the pointer is off the page,
+// else at the pointer's first move, so nothing moves under a resting pointer
+// and the banner hides none of the page for longer. Once the banner has gone,
 // that room closes as soon as the pointer is off the page. The room of the
 // page's scroll bar is kept while the bar is hidden, so the page does not
 // shift sideways when the bar comes.
@@ -75,7 +77,12 @@ private:
     void keepPageUnderBanner(int bannerHeight);
     void keepBarRoom();
     void keepControlsClear(int bannerHeight);
+    // The page below the banner, once what is under the pointer may move; the page's offset then.
+    int openRoom(int offset, int bannerHeight, const QScrollArea* area);
     void fitRoomOnceThePointerMoves();
+    // Whether what the pointer is on may move now: it is not on it, or it has moved
+    // since it came to rest (looked at every 100 ms until then).
+    bool mayMoveUnderPointer(bool pointerOnIt);
     bool pointerOverControls() const;
     void followKeptValue(int maximum);
     QScrollArea* pageScroller();
@@ -90,6 +97,10 @@ private:
     PinnedBanner* banner;
     // The room kept at the top of the scrolled page (see keepPageUnderBanner).
     int pageInset = 0;
+    // The banner's height the page has been moved down for.
+    int openedFor = 0;
+    // Set while a placement follows the pointer's first move off its resting place.
+    bool pointerMoved = false;
     QPointer<QWidget> insetPage;
     // The scroll bar policy of a page that fitted, while the room keeps its bar hidden.
     std::optional<Qt::ScrollBarPolicy> barPolicy;

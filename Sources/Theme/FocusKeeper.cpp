@@ -1,5 +1,7 @@
 #include "Theme/FocusKeeper.h"
 
+#include "Theme/Components/SectionHeader.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
@@ -86,6 +88,12 @@ QList<std::pair<QPointer<QScrollBar>, int>> scrollPositions(const QWidget* widge
             for (QScrollBar* bar : {scroller->verticalScrollBar(), scroller->horizontalScrollBar()})
                 positions.append({bar, bar->value()});
     return positions;
+}
+
+// A section of a screen: the part that holds its own header (MCP, Web Search).
+bool isSection(const QWidget* group)
+{
+    return group->findChild<SectionHeader*>(QString(), Qt::FindDirectChildrenOnly) != nullptr;
 }
 
 bool explicitlyHidden(const QWidget* widget)
@@ -230,6 +238,7 @@ qsizetype FocusKeeper::kindOrdinal(const QList<QWidget*>& all, const QWidget* co
 FocusKeeper::Identity FocusKeeper::identify(QWidget* control) const
 {
     Identity identity;
+    identity.control = control;
     identity.kind = kindOf(control);
     identity.label = labelOf(control);
     for (const QWidget* up = control; up && up != area; up = up->parentWidget())
@@ -275,7 +284,7 @@ QWidget* FocusKeeper::counterpart() const
     return neighbourOfGone(candidates);
 }
 
-QWidget* FocusKeeper::nearestInGroup(const QList<QWidget*>& candidates) const
+QWidget* FocusKeeper::nearestInGroup(const QList<QWidget*>& candidates, Reach reach) const
 {
     // The closest control in reading order within the innermost row or section of the lost one that still
     // has one in view (the field beside a button), else in the area; never one out of view, nor the sidebar.
@@ -295,16 +304,29 @@ QWidget* FocusKeeper::nearestInGroup(const QList<QWidget*>& candidates) const
                 distance = d;
             }
         }
+        // None of its old neighbours is left there: a control that came in their place (Change for a path form).
+        if (!nearest)
+            nearest = newcomerIn(group, candidates);
         if (nearest)
             return nearest;
+        if (reach == Reach::section && isSection(group))
+            return nullptr;
     }
+    return nullptr;
+}
+
+QWidget* FocusKeeper::newcomerIn(const QWidget* group, const QList<QWidget*>& candidates) const
+{
+    for (QWidget* control : candidates)
+        if (group->isAncestorOf(control) && !last.around.contains(control) && !isRemover(control) && inView(control))
+            return control;
     return nullptr;
 }
 
 QWidget* FocusKeeper::neighbourOfGone(const QList<QWidget*>& candidates) const
 {
     if (!last.remover)
-        if (QWidget* near = nearestInGroup(candidates))
+        if (QWidget* near = nearestInGroup(candidates, Reach::area))
             return near;
     const auto usable = [&](qsizetype i) -> QWidget* {
         QWidget* control = last.around.value(i).data();
@@ -430,15 +452,38 @@ void FocusKeeper::restore()
     // The window's own focus widget: a hidden window or one under a dialog keeps it too.
     if (!parked || area->window()->focusWidget() != area)
         return;
+    // The page goes back first to where the user left it (Qt scrolled to the
+    // control of its chain): what is in view is judged where the user looks.
+    putScrollBack();
     // A control that disabled itself and is back already (Run turning into Cancel) keeps the keys; one
     // still disabled lends them to the control beside it until it is enabled again.
     giveBack();
     if (parked)
-        if (QWidget* control = counterpart()) {
+        if (QWidget* control = lentDisabled() ? lendee() : counterpart()) {
             parked = false;
             hand(control);
         }
-    for (const auto& [bar, value] : std::exchange(scrolled, {}))
+    putScrollBack();
+    scrolled.clear();
+}
+
+void FocusKeeper::putScrollBack()
+{
+    for (const auto& [bar, value] : scrolled)
         if (bar)
             bar->setValue(value);
+}
+
+bool FocusKeeper::lentDisabled() const
+{
+    return disabledAway && disabledAway == last.control && disabledAway->isVisible() && !disabledAway->isEnabled();
+}
+
+QWidget* FocusKeeper::lendee() const
+{
+    // The control is still where it was, greyed: the keys stay beside it, in
+    // its row, else in view in its section; never in another section or out
+    // of view, where the next key would change a value the user cannot see.
+    // With none there the area holds them until the control is enabled again.
+    return nearestInGroup(controls(area), Reach::section);
 }

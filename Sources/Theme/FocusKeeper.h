@@ -21,7 +21,8 @@ class QWidget;
 // choice), else to the closest control in view in the same row, else section
 // (the field beside a button); never leaves it on the area itself, which shows
 // no focus. A control disabled under the keys lends them to the control beside
-// it and takes them back when it is enabled again, unless the user typed or
+// it, in view in its own section (never another section's, nor one out of
+// view; with none, the area holds them), and takes them back when it is enabled again, unless the user typed or
 // moved them meanwhile; one enabled again at once (Run turning into Cancel)
 // keeps them. A control that removes its row never hands the keys to another
 // row's remover: a second key press would remove that row too; they go to the
@@ -69,6 +70,7 @@ protected:
 
 private:
     struct Identity {
+        QPointer<QWidget> control;
         QString kind;
         QString label;
         qsizetype place = -1;
@@ -92,7 +94,15 @@ private:
     Identity identify(QWidget* control) const;
     QWidget* counterpart() const;
     QWidget* neighbourOfGone(const QList<QWidget*>& candidates) const;
-    QWidget* nearestInGroup(const QList<QWidget*>& candidates) const;
+    // How far from the lost control the keys may go: its section, or anywhere in the area.
+    enum class Reach { section, area };
+    QWidget* nearestInGroup(const QList<QWidget*>& candidates, Reach reach) const;
+    // The first control in view in `group` that was not there when the lost one had the keys.
+    QWidget* newcomerIn(const QWidget* group, const QList<QWidget*>& candidates) const;
+    // The control that had the keys is still shown, disabled: it lends them.
+    bool lentDisabled() const;
+    QWidget* lendee() const;
+    void putScrollBack();
     bool inArea(const QWidget* widget) const;
     // The control is this keeper's to look after, not an inner area's.
     bool keepsFor(const QWidget* control) const;

@@ -22,6 +22,7 @@
 #include <QScrollBar>
 #include <QPlainTextEdit>
 #include <QListView>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include "ScreenRender.h"
@@ -111,6 +112,50 @@ TEST_F(AppViewTest, DownMovesTheHighlightAndAClickOpensThatResult)
     ASSERT_EQ(rows[2]->entry().askAIPage, AskAIPage::voiceAdvanced);
     EXPECT_EQ(window->scaffold()->title(), "Advanced Settings");
     EXPECT_EQ(window->scaffold()->subtitle(), "Ask via Voice");
+}
+
+// Esc empties a typed query from the field or the results list: the sidebar
+// comes back with the shown section still selected and the keys in the field.
+// With the query empty, Esc goes on to the window.
+TEST_F(AppViewTest, EscClearsATypedQueryAndPassesOnOnceItIsEmpty)
+{
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    window->sidebar()->row(AppSection::network)->click();
+    struct EscapesSeen : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            count += event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
+            return false;
+        }
+    } reachedWindow;
+    window->installEventFilter(&reachedWindow);
+    const std::pair<const char*, QWidget*> keysIn[] = {{"the field", window->searchField()},
+                                                       {"the results", window->searchResults()}};
+    for (const auto& [where, holder] : keysIn) {
+        SCOPED_TRACE(where);
+        window->searchField()->setFocus();
+        QTest::keyClicks(window->searchField(), QStringLiteral("proxy"));
+        ASSERT_TRUE(window->searchResults()->isVisible());
+        holder->setFocus();
+        ASSERT_TRUE(holder->hasFocus());
+        reachedWindow.count = 0;
+
+        QTest::keyClick(holder, Qt::Key_Escape);
+        EXPECT_TRUE(window->searchField()->text().isEmpty());
+        EXPECT_TRUE(window->viewModel().query().isEmpty());
+        EXPECT_TRUE(window->sidebar()->isVisible());
+        EXPECT_FALSE(window->searchResults()->isVisible());
+        EXPECT_EQ(window->viewModel().selection(), AppSection::network);
+        EXPECT_TRUE(window->sidebar()->row(AppSection::network)->isSelected());
+        EXPECT_EQ(QApplication::focusWidget(), window->searchField());
+        EXPECT_EQ(reachedWindow.count, 0) << "the Esc that cleared the query went on";
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_EQ(reachedWindow.count, 1) << "Esc with nothing typed was taken";
+        EXPECT_EQ(window->viewModel().selection(), AppSection::network);
+    }
 }
 
 TEST_F(AppViewTest, ReturnOutsideTheSearchIsNotConsumed)

@@ -5,6 +5,7 @@
 // build tree for review.
 #include "AppView/OpenedAppView.h"
 #include "AppView/ServerTestRig.h"
+#include "Support/FirstSection.h"
 #include "Support/WriteFaults.h"
 
 #include "AppView/AppView.h"
@@ -22,6 +23,7 @@
 #include "Theme/Components/VORNButton.h"
 #include "Theme/ThemeText.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QScopeGuard>
 #include <QTest>
@@ -73,6 +75,8 @@ TEST(ErrorStatesRender, EveryScreenShowsItsErrorInViewAtTheDefaultSize)
     AppView window(rig.services);
     window.resize(920, 600);
     window.show();
+    // The pointer rests on the sidebar, where the user picks each screen.
+    QCursor::setPos(window.mapToGlobal(QPoint(90, 560)));
     const Shown screens[] = {
         {"server", AppSection::server, {}},          {"status", AppSection::status, {}},
         {"models", AppSection::models, {}},          {"downloads", AppSection::downloads, {}},
@@ -86,6 +90,9 @@ TEST(ErrorStatesRender, EveryScreenShowsItsErrorInViewAtTheDefaultSize)
         window.viewModel().select(shown.section);
         PinnedBanner* banner = window.scaffold()->pinnedBanner();
         const bool failed = waitUntil([&] { return !banner->shownErrors().isEmpty() && banner->isVisible(); }, 10s);
+        // With the pointer on the sidebar the page is shown below the banner, which covers none of it.
+        EXPECT_TRUE(waitUntil([&] { return FirstSection::belowBanner(window.scaffold()->screen(), banner, window); }))
+            << "the banner lies over the page's first section";
         // Scrolled to the end of a long page the error is still where the user looks.
         if (QScrollArea* scroller = window.scaffold()->scrollArea(); scroller->isVisible())
             scroller->verticalScrollBar()->setValue(scroller->verticalScrollBar()->maximum());

@@ -5,8 +5,11 @@
 // sidebar, when the screen goes), never on the sidebar's search, the next Tab
 // stays out of the search too, and the page does not move under the pointer.
 #include "AppView/ModelSettings/ModelSettingsScreenFixture.h"
+#include "AppView/OpenedAppView.h"
 #include "AppView/ServerTestRig.h"
 #include "AppView/Screens/Integrations/IntegrationsApplicationsSection.h"
+#include "AppView/Screens/Integrations/IntegrationsEnginesSection.h"
+#include "AppView/Screens/Integrations/IntegrationsWebSearchSection.h"
 #include "AppView/Screens/Integrations/IntegrationsScreen.h"
 #include "AppView/ViewModels/Benchmarks/ThroughputBenchScreenVM.h"
 
@@ -31,6 +34,7 @@
 #include "AppView/ViewModels/ModelSettings/GenerationSectionRows.h"
 #include "AppView/ViewModels/Security/SecurityScreenVM.h"
 #include "AppView/ViewModels/Security/SecuritySubKeyFormVM.h"
+#include "Support/SyncReply.h"
 #include "Support/X11/X11Input.h"
 #include "Theme/Components/DestructiveConfirmation.h"
 #include "Theme/Components/Popup.h"
@@ -42,6 +46,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <QLineEdit>
 #include <QMessageBox>
@@ -137,6 +147,8 @@ struct ActionCase {
     std::function<std::unique_ptr<Rig>()> make;
     std::function<void(Rig&)> act;
     std::function<QList<QWidget*>(Rig&)> homes = [](Rig& rig) { return QList<QWidget*>{rig.window().scaffold()->screen()}; };
+    // A digit typed next must change no global setting but the focused field's (read back from the server).
+    bool typesADigit = false;
 };
 
 template<typename R>
@@ -316,6 +328,77 @@ void applyMCPPath(ModelsRig& rig)
     }));
 }
 
+// Integrations scrolled so that `field` is in view and Web Search is not: a
+// click in the field, `typed` typed there, then Tab until `button` has the keys.
+void tabFromAFieldTo(ModelsRig& rig, IntegrationsScreen* screen, TextInput* field, const QString& typed,
+                     QWidget* button)
+{
+    // A tool's panel open above MCP (Claude Code's), as a user who set it up
+    // has it: the page's end then shows nothing of Web Search.
+    IntegrationsApplicationsSection* tools = screen->applications();
+    rig.window().scaffold()->scrollArea()->ensureWidgetVisible(tools->tile(IntegrationTool::claude), 20, 20);
+    ModelSettingsScreenFixture::settle();
+    QWidget* page = rig.window().scaffold()->scrollArea()->widget();
+    const int closedHeight = page->height();
+    clickOn(tools->tile(IntegrationTool::claude));
+    ASSERT_TRUE(waitUntil([&] { return tools->detail() && tools->detail()->isVisible() && page->height() > closedHeight; }))
+        << "the panel did not open: the page is " << page->height() << " high";
+    // Scrolled to the page's end (MCP) or its top (the engines), whichever shows the field, once the panel has
+    // grown the page.
+    QScrollBar* bar = rig.window().scaffold()->scrollArea()->verticalScrollBar();
+    const bool atTheEnd = screen->mcp()->isAncestorOf(field);
+    ASSERT_TRUE(waitUntil([&] {
+        bar->setValue(atTheEnd ? bar->maximum() : 0);
+        ModelSettingsScreenFixture::settle();
+        return screen->webSearch()->visibleRegion().isEmpty();
+    }))
+        << "Web Search is in view: " << screen->webSearch()->visibleRegion().boundingRect().height() << " of "
+        << screen->webSearch()->height() << " at scroll " << bar->value() << "/" << bar->maximum() << ", window "
+        << rig.window().height() << ", page " << rig.window().scaffold()->scrollArea()->widget()->height();
+    clickOn(field->field());
+    ASSERT_TRUE(waitUntil([&] { return field->field()->hasFocus(); }));
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), typed});
+    ASSERT_TRUE(waitUntil([&] { return button->isEnabled(); }));
+    ASSERT_TRUE(tabUntil([&] { return QApplication::focusWidget() == button; }, 10));
+    ASSERT_TRUE(screen->webSearch()->visibleRegion().isEmpty()) << "Web Search came into view";
+    spin(300);
+}
+
+// MCP's Config Path typed, Tab to Apply, then a click on it (`byClick`) or Space: it disables itself.
+void applyTabbedMCPPath(ModelsRig& rig, bool byClick)
+{
+    IntegrationsScreen* screen = openIntegrations(rig);
+    ASSERT_NE(screen, nullptr);
+    IntegrationsMCPSection* mcp = screen->mcp();
+    VORNButton* apply = mcp->applyButton();
+    ASSERT_NO_FATAL_FAILURE(tabFromAFieldTo(rig, screen, mcp->pathInput(), QStringLiteral("~/mcp2.json"), apply));
+    rig.markPointer(byClick ? apply->mapToGlobal(apply->rect().center())
+                            : mcp->pathInput()->mapToGlobal(QPoint(8, mcp->pathInput()->height() / 2)));
+    if (byClick)
+        xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    else
+        key("space");
+    ASSERT_TRUE(waitUntil([&] { return !apply->isEnabled() && !screen->viewModel().hasPendingMCPChanges(); }));
+}
+
+void applyTabbedMCPPathByClick(ModelsRig& rig) { applyTabbedMCPPath(rig, true); }
+void applyTabbedMCPPathBySpace(ModelsRig& rig) { applyTabbedMCPPath(rig, false); }
+
+// The Brumo launcher's path typed, Tab to its Apply, Space: once stored the
+// row shows its pill and Change in place of the path form.
+void applyTabbedBrumoPath(ModelsRig& rig)
+{
+    IntegrationsScreen* screen = openIntegrations(rig);
+    ASSERT_NE(screen, nullptr);
+    IntegrationsEnginesSection* engines = screen->engines();
+    ASSERT_TRUE(waitUntil([&] { return engines->pathInput()->isVisible(); }));
+    VORNButton* apply = engines->applyPathButton();
+    ASSERT_NO_FATAL_FAILURE(tabFromAFieldTo(rig, screen, engines->pathInput(), QStringLiteral("/bin/true"), apply));
+    rig.markPointer(engines->kvFormatChoice()->mapToGlobal(engines->kvFormatChoice()->rect().center()));
+    key("space");
+    ASSERT_TRUE(waitUntil([&] { return engines->changeButton()->isVisible(); }));
+}
+
 // A model picked for the throughput benchmark, Tab to Run Benchmark, Space: it turns into Cancel.
 void runBenchmark(BenchRig& rig)
 {
@@ -375,6 +458,12 @@ const ActionCase actions[] = {
      [](Rig& rig) { return sectionOf(rig, [](IntegrationsScreen* s) -> QWidget* { return s->applications(); }); }},
     {"mcp_apply", make<ModelsRig>(), on(applyMCPPath),
      [](Rig& rig) { return sectionOf(rig, [](IntegrationsScreen* s) -> QWidget* { return s->mcp(); }); }},
+    {"mcp_apply_tabbed_then_clicked", make<ModelsRig>(), on(applyTabbedMCPPathByClick),
+     [](Rig& rig) { return sectionOf(rig, [](IntegrationsScreen* s) -> QWidget* { return s->mcp(); }); }, true},
+    {"mcp_apply_tabbed_then_space", make<ModelsRig>(), on(applyTabbedMCPPathBySpace),
+     [](Rig& rig) { return sectionOf(rig, [](IntegrationsScreen* s) -> QWidget* { return s->mcp(); }); }, true},
+    {"brumo_path_apply_tabbed_then_space", make<ModelsRig>(), on(applyTabbedBrumoPath),
+     [](Rig& rig) { return sectionOf(rig, [](IntegrationsScreen* s) -> QWidget* { return s->engines(); }); }, true},
     {"run_benchmark", make<BenchRig>(), on(runBenchmark),
      [](Rig& rig) {
          return QList<QWidget*>{qobject_cast<ThroughputBenchScreen*>(rig.window().scaffold()->screen())->configuration()};
@@ -419,6 +508,57 @@ TEST(KeysAfterActionsAlone, ARefusedFieldStaysInViewAndMarkedBehindTheLeaveQuest
 }
 
 
+// The global settings as the server has them, each value by its place ("integrations/mcp_config").
+QMap<QString, QJsonValue> storedGlobalSettings(ModelsRig& rig)
+{
+    // Signed in with the server's key, as the window's client is.
+    QNetworkAccessManager network;
+    QNetworkRequest login(rig.app.fixture.server.url(QStringLiteral("/admin/api/login")));
+    login.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    const QJsonObject credentials{{"api_key", rig.app.fixture.client->apiKey().value_or(QString())}};
+    EXPECT_EQ(awaitReply(network.post(login, QJsonDocument(credentials).toJson())).status, 200);
+    const SyncReply reply
+        = awaitReply(network.get(QNetworkRequest(rig.app.fixture.server.url(QStringLiteral("/admin/api/global-settings")))));
+    EXPECT_EQ(reply.status, 200);
+    QMap<QString, QJsonValue> values;
+    const std::function<void(const QJsonObject&, const QString&)> flatten = [&](const QJsonObject& object,
+                                                                                const QString& at) {
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            const QString place = at.isEmpty() ? it.key() : at + u'/' + it.key();
+            if (it->isObject())
+                flatten(it->toObject(), place);
+            else
+                values.insert(place, *it);
+        }
+    };
+    flatten(QJsonDocument::fromJson(reply.body).object(), QString());
+    return values;
+}
+
+// A digit typed where the keys are, then Tab, which sends a field that saves
+// as the user leaves it: no global setting but the focused field's changes.
+void expectADigitChangesOnlyTheFocusedField(ModelsRig& rig, QWidget* focused)
+{
+    QString own;
+    for (QWidget* up = focused; up && own.isEmpty(); up = up->parentWidget())
+        if (auto* input = qobject_cast<TextInput*>(up))
+            own = input->fieldKey();
+    const QMap<QString, QJsonValue> before = storedGlobalSettings(rig);
+    xdotool({QStringLiteral("type"), QStringLiteral("7")});
+    spin(300);
+    EXPECT_EQ(QApplication::focusWidget(), focused) << "the digit moved the keys";
+    key("Tab");
+    spin(1500);  // past the autosave
+    const QMap<QString, QJsonValue> after = storedGlobalSettings(rig);
+    for (auto it = after.begin(); it != after.end(); ++it) {
+        // The machine's memory figures change by themselves.
+        if ((!own.isEmpty() && it.key().endsWith(own)) || it.key().startsWith(QLatin1String("system/")))
+            continue;
+        EXPECT_EQ(before.value(it.key()), *it) << it.key().toStdString() << " changed by a digit typed in "
+                                               << controlName(focused).toStdString();
+    }
+}
+
 bool inOneOf(const QList<QWidget*>& areas, QWidget* widget)
 {
     return std::any_of(areas.begin(), areas.end(), [&](QWidget* area) { return area == widget || area->isAncestorOf(widget); });
@@ -438,12 +578,26 @@ TEST_P(KeysAfterActions, TheKeysStayOnAShownControlOutOfTheSearch)
     EXPECT_TRUE(inOneOf(GetParam().homes(*rig), focused)) << controlName(focused).toStdString();
     EXPECT_TRUE(focused->focusPolicy() & Qt::TabFocus) << controlName(focused).toStdString();
     EXPECT_FALSE(focused->visibleRegion().isEmpty()) << controlName(focused).toStdString() << " is out of view";
+    if (GetParam().typesADigit) {
+        EXPECT_TRUE(wholeInView(focused)) << controlName(focused).toStdString() << " is partly out of view";
+    }
     // The page has not moved: the control under the pointer (or the one built in its place) is where it was.
     if (rig->pointer) {
         QWidget* under = QApplication::widgetAt(*rig->pointer);
         ASSERT_NE(under, nullptr);
         EXPECT_EQ(QString::fromLatin1(under->metaObject()->className()), rig->underKind);
         EXPECT_EQ(under->mapToGlobal(QPoint(0, 0)).y(), rig->underTop) << controlName(under).toStdString();
+    }
+
+    if (GetParam().typesADigit) {
+        const QString name = QStringLiteral("keys-after-%1").arg(QLatin1String(GetParam().name));
+        renderWindow(window, name + QStringLiteral("-light"));
+        {
+            const Appearance dark(Appearance::Scheme::dark, false);
+            renderWindow(window, name + QStringLiteral("-dark"));
+        }
+        expectADigitChangesOnlyTheFocusedField(static_cast<ModelsRig&>(*rig), focused);
+        return;
     }
 
     // From the sidebar, Tab goes on into the screen, or round to the search when it has no control yet;
