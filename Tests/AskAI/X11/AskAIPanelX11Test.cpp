@@ -441,6 +441,8 @@ TEST_F(AskAIPanelX11, KeysAfterASelectionReachThePromptAndCtrlCCopiesIt)
         {"a drag in the question", Selected::question, false, false, false},
         {"a drag in an error", Selected::error, false, false, false},
         {"a drag in the answer, then Shift+Right", Selected::answer, false, true, false},
+        {"a drag in the question, then Shift+Right", Selected::question, false, true, false},
+        {"a drag in an error, then Shift+Right", Selected::error, false, true, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
