@@ -10,7 +10,12 @@
 //   - how many samples of the transcript's viewport, taken every 50 ms while
 //     the answer streams, showed nothing but the background although the
 //     answer had text there (blank frames);
+//   - the processor time the UI thread itself spent per second of the stream
+//     (time other processes take from it is not counted, so the figure holds
+//     on a busy machine too);
 //   - the idle share again, with the long answer open.
+// With VORN_BENCH_BUSY set, a busy loop runs on every core but one while the
+// answer streams, as other work on the machine would.
 #include "AskAI/AskAIController.h"
 #include "AskAI/AskAIStore.h"
 #include "AskAI/ChatStreaming.h"
@@ -18,6 +23,7 @@
 #include "AskAI/Views/AskAIPanelView.h"
 #include "AskAI/Views/AskAIPanelWindow.h"
 #include "AskAI/PacedChatStream.h"
+#include "Shared/ThreadTime.h"
 #include "Support/BlankImage.h"
 
 #include <QApplication>
@@ -42,7 +48,9 @@
 #include <functional>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -148,17 +156,20 @@ public:
     }
     void stop() { sampling.stop(); }
     BlankSamples tally;
+    double milliseconds = 0;  // the UI thread's processor time the samples took
 
 private:
     void sample()
     {
         if (!hasText())
             return;
+        const ThreadTime work;
         const QPoint at = port.mapTo(port.window(), QPoint(0, 0));
         const QImage image = QGuiApplication::primaryScreen()
                                  ->grabWindow(port.window()->winId(), at.x(), at.y(), port.width(), port.height())
                                  .toImage();
         tally.add(image);
+        milliseconds += work.elapsedMilliseconds();
     }
 
     QWidget& port;
@@ -189,6 +200,32 @@ void ask(AskAIController& controller, const QString& answer, std::shared_ptr<Pac
         stream = std::make_shared<PacedChatStream>(answer, kChunksPerSecond);
     controller.conversation().send(QStringLiteral("Question"), {}, std::nullopt, {}, stream, nullptr);
 }
+
+// Busy loops on every core but one, at the lowest priority, until destroyed.
+class BusyCores {
+public:
+    BusyCores()
+    {
+        const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i + 1 < cores; ++i)
+            loops.emplace_back([this] {
+                volatile unsigned long spin = 0;
+                while (!stopping.load(std::memory_order_relaxed))
+                    spin = spin + 1;
+            });
+    }
+    ~BusyCores()
+    {
+        stopping = true;
+        for (std::thread& loop : loops)
+            loop.join();
+    }
+    std::size_t count() const { return loops.size(); }
+
+private:
+    std::atomic<bool> stopping{false};
+    std::vector<std::thread> loops;
+};
 
 double idleShareOver(std::chrono::seconds span)
 {
@@ -238,15 +275,23 @@ int main(int argc, char** argv)
         const auto& turns = controller.conversation().turns();
         return !turns.isEmpty() && turns.last().answer.size() >= 2000;
     });
+    std::optional<BusyCores> busy;
+    if (qEnvironmentVariableIsSet("VORN_BENCH_BUSY"))
+        busy.emplace();
+    const std::size_t busyLoops = busy ? busy->count() : 0;
     const auto started = Clock::now();
+    const ThreadTime uiThread;
     ask(controller, big, stream);
     waitForAnswer(controller);
+    // Less what the bench's own samples of the transcript took.
+    const double uiMilliseconds = uiThread.elapsedMilliseconds() - frames.milliseconds;
     frames.stop();
     const auto streamed = Clock::now();
     // The keys go on until the whole answer is shown.
     while (Clock::now() - activity.last < 500ms)
         runFor(20ms);
     keys.stop();
+    busy.reset();
     const double toIdle = std::chrono::duration<double, std::milli>(activity.last - stream->lastChunk()).count();
     std::vector<double> delays = keys.delays;
     std::sort(delays.begin(), delays.end());
@@ -257,6 +302,12 @@ int main(int argc, char** argv)
     if (!delays.empty())
         std::printf("keystroke to paint until it is all shown: %zu keys, median %.1f ms, worst %.1f ms (target under 50 ms)\n",
                     delays.size(), delays[delays.size() / 2], delays.back());
+    const double streamSeconds = std::chrono::duration<double>(streamed - started).count();
+    std::printf("UI thread's own processor time while streaming: %.2f s in %.2f s, %.1f %% of a core "
+                "(target at most 40 %% at 48 KB/s, 5 %% at 2 KB/s) with %zu busy loops beside it; "
+                "the bench's own samples took %.2f s more\n",
+                uiMilliseconds / 1000.0, streamSeconds, uiMilliseconds / 10.0 / streamSeconds, busyLoops,
+                frames.milliseconds / 1000.0);
     std::printf("blank transcript samples while streaming: %d of %d (target 0)\n", frames.tally.blanks(), frames.tally.samples());
     std::printf("answer shown: %s\n",
                 controller.conversation().turns().last().answer.size() == big.size() ? "whole" : "INCOMPLETE");

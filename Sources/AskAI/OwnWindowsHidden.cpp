@@ -98,6 +98,34 @@ OwnWindowsHidden::OwnWindowsHidden(bool transparent)
     if (m_windows.empty())
         return;
     ++awayCount;
+    hideAgain();
+}
+
+bool OwnWindowsHidden::stillAway() const
+{
+    xcb_connection_t* connection = X11Keyboard::connection();
+    if (!connection || m_restored)
+        return false;
+    std::vector<xcb_shape_query_extents_cookie_t> asked;
+    asked.reserve(m_windows.size());
+    for (const Away& away : m_windows)
+        asked.push_back(xcb_shape_query_extents(connection, away.outer));
+    bool away = true;
+    for (const xcb_shape_query_extents_cookie_t& cookie : asked) {
+        X11Reply<xcb_shape_query_extents_reply_t> extents(xcb_shape_query_extents_reply(connection, cookie, nullptr));
+        // A frame the server no longer has is not on the screen either.
+        if (extents && (!extents->bounding_shaped || (extents->bounding_shape_extents_width > 0 &&
+                                                      extents->bounding_shape_extents_height > 0)))
+            away = false;
+    }
+    return away;
+}
+
+void OwnWindowsHidden::hideAgain()
+{
+    xcb_connection_t* connection = X11Keyboard::connection();
+    if (!connection || m_restored)
+        return;
     for (const Away& away : m_windows)
         xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED,
                              away.outer, 0, 0, 0, nullptr);

@@ -34,6 +34,13 @@ public:
     OwnWindowsHidden& operator=(const OwnWindowsHidden&) = delete;
 
     bool hidAny() const { return !m_windows.empty(); }
+    // Whether every frame still has the empty outline it was given. A window
+    // manager gives a frame its outline anew when it resizes it (openbox does
+    // for a window of no shape of its own), as it does when one of ours grows
+    // while it is away.
+    bool stillAway() const;
+    // Gives each frame the empty outline again.
+    void hideAgain();
     void restore();
 
     static bool isActive();

@@ -26,9 +26,9 @@ using namespace std::chrono_literals;
 
 // Long enough for the X server and the windows under ours to repaint what ours covered.
 constexpr auto kHiddenFrame = 80ms;
-// Under a compositor the screen is looked at until it no longer shows our windows, at most this long.
+// The screen is looked at until it no longer shows our windows, at most this long.
 constexpr auto kCompositorTick = 20ms;
-constexpr auto kCompositorLimit = 3s;
+constexpr auto kCaptureLimit = 3s;
 // Longer than a compositor's fade: picom and xcompmgr take a window from
 // opaque to gone in steps of 0.03 every 10 ms, about a third of a second.
 constexpr auto kFadeLength = 400ms;
@@ -65,21 +65,39 @@ QPoint originOf(const QScreen& screen)
     return (QPointF(screen.geometry().topLeft()) * screen.devicePixelRatio()).toPoint();
 }
 
+[[noreturn]] void refuseOurWindows(const char* why)
+{
+    qCWarning(lcAskAI) << "Vorn: screen capture refused," << why;
+    throw VornError(QStringLiteral("Vorn's own windows stayed on the screen, so no screenshot was taken."));
+}
+
+bool pastTheLimit(const QElapsedTimer& waited)
+{
+    return waited.elapsed() >= std::chrono::milliseconds(kCaptureLimit).count();
+}
+
+// The whole screen, a while from now.
+QCoro::Task<QPixmap> pictureAfter(std::chrono::milliseconds wait, QPointer<QScreen> screen)
+{
+    auto waiting = QCoro::sleepFor(wait);
+    co_await waiting;
+    if (!screen)
+        throw ScreenCaptureError(ScreenCaptureError::Case::noDisplay);
+    co_return screen->grabWindow(0);
+}
+
 // A compositor paints the screen when it likes: the picture is taken once it
 // no longer shows any of our windows and, a fade's length later, no shadow of
 // theirs is still fading out; refused if it still shows them at the end.
-QCoro::Task<QPixmap> grabWithoutUs(QPointer<QScreen> screen, const OwnWindowPixels& ours)
+QCoro::Task<QPixmap> grabWhenComposited(QPointer<QScreen> screen, const OwnWindowPixels& ours)
 {
     QElapsedTimer waited;
     waited.start();
     QImage earlier;  // the first picture without our windows since the last that still faded
     qint64 earlierAt = 0;
     while (true) {
-        auto frame = QCoro::sleepFor(kCompositorTick);
-        co_await frame;
-        if (!screen)
-            throw ScreenCaptureError(ScreenCaptureError::Case::noDisplay);
-        QPixmap shot = screen->grabWindow(0);
+        auto grabbing = pictureAfter(kCompositorTick, screen);
+        QPixmap shot = co_await grabbing;
         if (shot.isNull())
             co_return shot;
         QImage picture = shot.toImage();
@@ -94,10 +112,32 @@ QCoro::Task<QPixmap> grabWithoutUs(QPointer<QScreen> screen, const OwnWindowPixe
             earlier = std::move(picture);
             earlierAt = waited.elapsed();
         }
-        if (waited.elapsed() >= std::chrono::milliseconds(kCompositorLimit).count()) {
-            qCWarning(lcAskAI) << "Vorn: screen capture refused, the compositor still showed our windows";
-            throw VornError(QStringLiteral("Vorn's own windows stayed on the screen, so no screenshot was taken."));
-        }
+        if (pastTheLimit(waited))
+            refuseOurWindows("the compositor still showed our windows");
+    }
+}
+
+// Without a compositor the X server draws straight to the screen: the picture
+// is taken once what lay under our windows has repainted. A window of ours
+// that changes its size meanwhile (the panel grows as a turn goes on) gets
+// its outline back from the window manager and shows again, so a picture
+// taken while any frame had its outline, or that still shows our windows, is
+// taken again with the outlines emptied anew.
+QCoro::Task<QPixmap> grabWhenDrawnDirectly(QPointer<QScreen> screen, OwnWindowsHidden& hidden,
+                                           const OwnWindowPixels& ours)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (true) {
+        auto grabbing = pictureAfter(kHiddenFrame, screen);
+        QPixmap shot = co_await grabbing;
+        // Asked after the picture: only the window manager gives an outline
+        // back, so frames still without one had none while it was taken.
+        if (shot.isNull() || (hidden.stillAway() && !ours.showIn(shot.toImage())))
+            co_return shot;
+        if (pastTheLimit(waited))
+            refuseOurWindows("our windows stayed on the screen");
+        hidden.hideAgain();
     }
 }
 
@@ -135,8 +175,7 @@ QCoro::Task<AskAIImage> ScreenCapture::capture(int maxPixelSize)
     QPointer<QScreen> screen = screenUnderPointer();
     if (!screen)
         throw ScreenCaptureError(ScreenCaptureError::Case::noDisplay);
-    // Where a compositor blends the windows, ours go fully transparent too, and
-    // the screen is checked for them before the picture is kept.
+    // Where a compositor blends the windows, ours go fully transparent too.
     const bool compositing = CompositorWatch::instance().isRunning();
     if (compositing) {
         auto fadingIn = waitUntilTheyHaveFadedIn();
@@ -144,22 +183,20 @@ QCoro::Task<AskAIImage> ScreenCapture::capture(int maxPixelSize)
         if (!screen)
             throw ScreenCaptureError(ScreenCaptureError::Case::noDisplay);
     }
-    const OwnWindowPixels ours =
-        compositing ? OwnWindowPixels::take(screen->grabWindow(0).toImage(), originOf(*screen)) : OwnWindowPixels();
+    // Every picture is checked for our windows against what they showed
+    // just before they went.
+    const OwnWindowPixels ours = OwnWindowPixels::take(screen->grabWindow(0).toImage(), originOf(*screen));
     QPixmap shot;
     {
         OwnWindowsHidden hidden(compositing);
-        if (hidden.hidAny() && compositing) {
-            auto grabbing = grabWithoutUs(screen, ours);
+        if (!hidden.hidAny()) {
+            shot = screen->grabWindow(0);
+        } else if (compositing) {
+            auto grabbing = grabWhenComposited(screen, ours);
             shot = co_await grabbing;
         } else {
-            if (hidden.hidAny()) {
-                auto frame = QCoro::sleepFor(kHiddenFrame);
-                co_await frame;
-            }
-            if (!screen)
-                throw ScreenCaptureError(ScreenCaptureError::Case::noDisplay);
-            shot = screen->grabWindow(0);
+            auto grabbing = grabWhenDrawnDirectly(screen, hidden, ours);
+            shot = co_await grabbing;
         }
         hidden.restore();
         if (hidden.hidAny() && compositing)

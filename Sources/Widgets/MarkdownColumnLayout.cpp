@@ -81,15 +81,20 @@ QSize MarkdownColumnLayout::sizeHint() const
 {
     if (hint.isValid())
         return hint;
+    // Placed, it is as wide and as tall as it is at the width it has: its
+    // blocks are laid out at that one, and a hint at the widest block's width
+    // would have the widget above (QLayout::totalSizeHint) measure each of
+    // them again at that width.
+    const QWidget* owner = parentWidget();
+    if (owner && owner->testAttribute(Qt::WA_Resized) && owner->width() > 0) {
+        hint = QSize(owner->width(), heightForWidth(owner->width()));
+        return hint;
+    }
     int width = 0;
     for (QLayoutItem* item : items)
         if (!item->isEmpty())
             width = std::max(width, item->sizeHint().width());
-    // Tall as it is at the width it has: its blocks are laid out at that one,
-    // and measuring them at the widest one's would lay each out again.
-    const QWidget* owner = parentWidget();
-    const bool placed = owner && owner->testAttribute(Qt::WA_Resized) && owner->width() > 0;
-    hint = QSize(width, heightForWidth(placed ? owner->width() : width));
+    hint = QSize(width, heightForWidth(width));
     return hint;
 }
 
@@ -112,12 +117,26 @@ void MarkdownColumnLayout::setGeometry(const QRect& rect)
     for (QLayoutItem* item : std::as_const(items)) {
         const int height = heightOf(item, rect.width());
         const QRect frame(rect.left(), top, rect.width(), height);
-        // A widget already in its place is left alone: asking it costs less than placing it.
-        const QWidget* widget = item->widget();
-        if (!item->isEmpty() && !(widget && widget->geometry() == frame))
-            item->setGeometry(frame);
+        if (!item->isEmpty())
+            place(*item, frame);
         top += height;
     }
+}
+
+void MarkdownColumnLayout::place(QLayoutItem& item, const QRect& frame)
+{
+    QWidget* widget = item.widget();
+    // A widget already in its place is left alone: asking it costs less than placing it.
+    if (widget && widget->geometry() == frame)
+        return;
+    // One that may grow to the column's width is given its frame itself: a
+    // widget item would first ask it for its size hint, which lays its text
+    // out at another width.
+    if (widget && (widget->sizePolicy().horizontalPolicy() & QSizePolicy::GrowFlag)) {
+        widget->setGeometry(QRect(frame.topLeft(), frame.size().boundedTo(widget->maximumSize())));
+        return;
+    }
+    item.setGeometry(frame);
 }
 
 void MarkdownColumnLayout::invalidate()

@@ -36,6 +36,7 @@ public:
     static int heightOf(QLayoutItem* item, int width);
 
 private:
+    static void place(QLayoutItem& item, const QRect& frame);
 
     QList<QLayoutItem*> items;
     mutable QList<QPair<int, int>> heights;  // width asked about, height

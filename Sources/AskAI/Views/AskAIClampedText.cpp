@@ -12,7 +12,10 @@ AskAIClampedText::AskAIClampedText(const QFont& font, ThemeColor color, int maxL
 {
     setFont(font);
     setTextFormat(Qt::PlainText);
-    setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Shift with an arrow, Home or End grows a selection made with the
+    // pointer, as in an answer; the label takes no Tab stop and shows no caret.
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setFocusPolicy(Qt::ClickFocus);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -90,6 +93,17 @@ void AskAIClampedText::showEvent(QShowEvent* event)
 {
     QLabel::showEvent(event);
     relayOut();
+}
+
+void AskAIClampedText::focusInEvent(QFocusEvent* event)
+{
+    // The label keeps its text control to itself: the caret that control
+    // shows while the keyboard selects is hidden through the control's own
+    // property, looked up each time the label takes the keyboard.
+    for (QObject* child : children())
+        if (qstrcmp(child->metaObject()->className(), "QWidgetTextControl") == 0)
+            child->setProperty("cursorWidth", 0);
+    QLabel::focusInEvent(event);
 }
 
 void AskAIClampedText::relayOut()

@@ -441,6 +441,8 @@ TEST_F(AskAIPanelX11, KeysAfterASelectionReachThePromptAndCtrlCCopiesIt)
         {"a drag in the question", Selected::question, false, false, false},
         {"a drag in an error", Selected::error, false, false, false},
         {"a drag in the answer, then Shift+Right", Selected::answer, false, true, false},
+        {"a drag in the question, then Shift+Right", Selected::question, false, true, false},
+        {"a drag in an error, then Shift+Right", Selected::error, false, true, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -497,24 +499,28 @@ TEST_F(AskAIPanelX11, KeysAfterASelectionReachThePromptAndCtrlCCopiesIt)
     server.setFaults({});
 }
 
-// The image a completion request carried, decoded: the first image part of its messages.
-QImage imageSentIn(const QJsonObject& request)
+// The images a completion request carried, decoded, in the order of its
+// messages: a follow-up's request carries the earlier turns' images too.
+QList<QImage> imagesSentIn(const QJsonObject& request)
 {
     const QJsonObject body = QJsonDocument::fromJson(request[QStringLiteral("body")].toString().toUtf8()).object();
     const QString prefix = QStringLiteral("data:image/jpeg;base64,");
+    QList<QImage> images;
     for (const QJsonValue& message : body[QStringLiteral("messages")].toArray()) {
         for (const QJsonValue& part : message[QStringLiteral("content")].toArray()) {
             const QString url = part[QStringLiteral("image_url")][QStringLiteral("url")].toString();
             if (url.startsWith(prefix))
-                return QImage::fromData(QByteArray::fromBase64(url.mid(prefix.size()).toLatin1()), "JPEG");
+                images << QImage::fromData(QByteArray::fromBase64(url.mid(prefix.size()).toLatin1()), "JPEG");
         }
     }
-    return {};
+    return images;
 }
 
-// The panel's screenshot tool under a compositor that draws shadows and fades
-// windows: the image the model gets shows the other application where the
-// panel stood, with no shadow or faded picture of the panel over it.
+// The panel's screenshot tool with openbox alone and under a compositor that
+// draws shadows and fades windows: the image the model gets shows the other
+// application where the panel stood, with no shadow or faded picture of the
+// panel over it, also in follow-ups, whose captures run while the panel grows
+// for their turn.
 class AskAIPanelUnderCompositor : public AskAIPanelX11, public testing::WithParamInterface<RunningCompositor::Row> {};
 
 TEST_P(AskAIPanelUnderCompositor, TheScreenshotShowsWhatLiesUnderThePanel)
@@ -548,28 +554,46 @@ TEST_P(AskAIPanelUnderCompositor, TheScreenshotShowsWhatLiesUnderThePanel)
     ASSERT_TRUE(waitUntil([&] { return panel()->geometry().topLeft() == QPoint(300, 200); }, 5s));
     xdotool({QStringLiteral("mousemove"), QStringLiteral("1200"), QStringLiteral("760")});
     pause(500ms);
-    const QRect panelAt = panel()->frameGeometry().adjusted(-32, -32, 32, 32);
 
-    askAndWait(QStringLiteral("What is on my screen?"));
-    const AskAIConversation::Turn turn = controller->conversation().turns().last();
-    ASSERT_FALSE(turn.error) << turn.error->toStdString();
-    QImage picture;
-    for (const QJsonObject& request : server.requestsTo(QStringLiteral("POST"), QStringLiteral("/v1/chat/completions")))
-        if (picture.isNull())
-            picture = imageSentIn(request);
-    ASSERT_FALSE(picture.isNull()) << "the screenshot went to the model";
+    // Where the panel stood through the conversation: it grows with each turn.
+    QRect panelAt = panel()->frameGeometry();
+    const QStringList questions{QStringLiteral("look 1"), QStringLiteral("look 2"), QStringLiteral("look 3")};
+    for (const QString& question : questions) {
+        SCOPED_TRACE(question.toStdString());
+        const int heightBefore = panel()->frameGeometry().height();
+        askAndWait(question);
+        const AskAIConversation::Turn turn = controller->conversation().turns().last();
+        ASSERT_FALSE(turn.error) << turn.error->toStdString();
+        ASSERT_EQ(turn.question, question) << "the follow-up is asked in the same conversation";
+        if (question != questions.first()) {
+            EXPECT_GT(panel()->frameGeometry().height(), heightBefore) << "the panel grew for the follow-up";
+        }
+        panelAt |= panel()->frameGeometry();
+    }
+    ASSERT_EQ(controller->conversation().turns().size(), questions.size());
+    const QList<QJsonObject> requests = server.requestsTo(QStringLiteral("POST"), QStringLiteral("/v1/chat/completions"));
+    ASSERT_FALSE(requests.isEmpty());
+    const QList<QImage> pictures = imagesSentIn(requests.last());
+    ASSERT_EQ(pictures.size(), questions.size()) << "one screenshot per question went to the model";
     const int screenWidth = QGuiApplication::primaryScreen()->size().width();
     const QRect mainAt = main.frameGeometry().adjusted(-32, -32, 32, 32);
-    const int notTheOther = CountingClient::notItsColourWithin(picture, screenWidth, panelAt) +
-                            CountingClient::notItsColourWithin(picture, screenWidth, mainAt);
-    if (notTheOther > 0) {
-        QDir().mkpath(QStringLiteral(VORN_APPVIEW_RENDER_DIR));
-        picture.save(QStringLiteral(VORN_APPVIEW_RENDER_DIR "/askai-capture-under-%1.png").arg(QLatin1String(GetParam().name)));
+    panelAt.adjust(-32, -32, 32, 32);
+    for (qsizetype i = 0; i < pictures.size(); ++i) {
+        SCOPED_TRACE(questions[i].toStdString());
+        ASSERT_FALSE(pictures[i].isNull()) << "the screenshot decodes";
+        const int notTheOther = CountingClient::notItsColourWithin(pictures[i], screenWidth, panelAt) +
+                                CountingClient::notItsColourWithin(pictures[i], screenWidth, mainAt);
+        if (notTheOther > 0) {
+            QDir().mkpath(QStringLiteral(VORN_APPVIEW_RENDER_DIR));
+            pictures[i].save(QStringLiteral(VORN_APPVIEW_RENDER_DIR "/askai-capture-under-%1-%2.png")
+                                 .arg(QLatin1String(GetParam().name))
+                                 .arg(i + 1));
+        }
+        EXPECT_EQ(notTheOther, 0) << "pixels under the panel and the main window that are not the other application's";
     }
-    EXPECT_EQ(notTheOther, 0) << "pixels under the panel and the main window that are not the other application's";
 }
 
-INSTANTIATE_TEST_SUITE_P(ShadowsAndFading, AskAIPanelUnderCompositor, RunningCompositor::shadowsAndFading(),
+INSTANTIATE_TEST_SUITE_P(AloneAndShadowsAndFading, AskAIPanelUnderCompositor, RunningCompositor::noneAndShadowsAndFading(),
                          RunningCompositor::rowName);
 
 TEST_F(AskAIPanelX11, WithoutACompositorThePanelIsOpaqueAndSquareAndFollowsOneThatStarts)

@@ -22,25 +22,29 @@ public:
         QStringList command;  // empty: none runs
     };
 
+    static Row none() { return {"none", {}}; }
+    static Row xcompmgrShadowsAndFading() { return {"xcompmgr_cfF", {QStringLiteral("xcompmgr"), QStringLiteral("-cfF")}}; }
+    static Row picomShadowsAndFading()
+    {
+        return {"picom_xrender_c_f",
+                {QStringLiteral("picom"), QStringLiteral("--backend"), QStringLiteral("xrender"), QStringLiteral("-c"),
+                 QStringLiteral("-f"), QStringLiteral("--config"), QStringLiteral("/dev/null")}};
+    }
+
     static auto everyRow()
     {
         return testing::Values(
-            Row{"none", {}}, Row{"xcompmgr", {QStringLiteral("xcompmgr")}},
+            none(), Row{"xcompmgr", {QStringLiteral("xcompmgr")}},
             Row{"picom", {QStringLiteral("picom"), QStringLiteral("--backend"), QStringLiteral("xrender"),
                           QStringLiteral("--config"), QStringLiteral("/dev/null")}},
-            Row{"xcompmgr_cfF", {QStringLiteral("xcompmgr"), QStringLiteral("-cfF")}},
-            Row{"picom_xrender_c_f", {QStringLiteral("picom"), QStringLiteral("--backend"), QStringLiteral("xrender"),
-                                      QStringLiteral("-c"), QStringLiteral("-f"), QStringLiteral("--config"),
-                                      QStringLiteral("/dev/null")}});
+            xcompmgrShadowsAndFading(), picomShadowsAndFading());
     }
     // The rows that draw shadows and fade windows.
-    static auto shadowsAndFading()
+    static auto shadowsAndFading() { return testing::Values(xcompmgrShadowsAndFading(), picomShadowsAndFading()); }
+    // The window manager alone, then the rows that draw shadows and fade windows.
+    static auto noneAndShadowsAndFading()
     {
-        return testing::Values(Row{"xcompmgr_cfF", {QStringLiteral("xcompmgr"), QStringLiteral("-cfF")}},
-                               Row{"picom_xrender_c_f",
-                                   {QStringLiteral("picom"), QStringLiteral("--backend"), QStringLiteral("xrender"),
-                                    QStringLiteral("-c"), QStringLiteral("-f"), QStringLiteral("--config"),
-                                    QStringLiteral("/dev/null")}});
+        return testing::Values(none(), xcompmgrShadowsAndFading(), picomShadowsAndFading());
     }
     static std::string rowName(const testing::TestParamInfo<Row>& row) { return row.param.name; }
 
