@@ -139,7 +139,8 @@ TEST_P(OtherUsersListener, GetsTheKeyOnlyWhenItIsThisUsers)
         EXPECT_GE(countTo(seen, "GET", "/api/status"), 2);
     }
     if (row.refusal) {
-        EXPECT_EQ(listing.value_or(QString()), row.refusal->arg(port)) << "the refusal says what Vorn does";
+        EXPECT_EQ(listing.value_or(QString()).toStdString(), row.refusal->arg(port).toStdString())
+            << "the refusal says what Vorn does";
     }
     ASSERT_EQ(alerts.conflicts.size(), 1);
     EXPECT_TRUE(alerts.conflicts[0].text.startsWith(QLatin1String(row.alertStart))) << alerts.conflicts[0].text.toStdString();
