@@ -17,6 +17,7 @@
 #include "AppView/Screens/Models/ModelsScreen.h"
 #include "AppView/Screens/Security/SecurityScreen.h"
 #include "AppView/Screens/Server/ServerScreen.h"
+#include "AppView/Screens/Server/ServerStateNotice.h"
 #include "AppView/Screens/Status/StatusScreen.h"
 #include "AppView/ViewModels/Network/NetworkScreenVM.h"
 #include "AppView/ViewModels/Performance/PerformanceScreenVM.h"
@@ -466,3 +467,31 @@ TEST_P(HeldActionError, ASuccessTakesTheErrorAway)
 
 INSTANTIATE_TEST_SUITE_P(EveryScreenWithAHeldError, HeldActionError, testing::ValuesIn(screens),
                          [](const testing::TestParamInfo<HeldScreen>& info) { return std::string(info.param.name); });
+
+// The Server screen's first read refused: dismissing its error in the banner
+// does not turn the notice that stands for the settings into "loading".
+TEST(HeldReadError, ADismissedFailedReadStillSaysTheReadFailed)
+{
+    ServerTestRig rig({{"VORN_DEV_PATH_FAULTS", R"({"GET /admin/api/global-settings": {"status": 500}})"}});
+    rig.startAndWait();
+    OpenedAppView view(rig);
+    view.window.viewModel().select(AppSection::server);
+    PinnedBanner& banner = *view.window.scaffold()->pinnedBanner();
+    ServerScreen* screen = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        screen = shownScreen<ServerScreen>(view.window);
+        return screen && !screen->viewModel().isLoading() && banner.shownErrors().size() == 1;
+    }, 10s));
+    EXPECT_EQ(screen->serverStateNotice()->kind(), ServerStateNotice::Kind::failed);
+
+    VORNButton* dismiss = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        dismiss = banner.findChild<VORNButton*>(QStringLiteral("messageDismiss"));
+        return dismiss && dismiss->isVisible();
+    }));
+    click(dismiss);
+    ASSERT_TRUE(waitUntil([&] { return banner.shownErrors().isEmpty(); }));
+    QTest::qWait(300);
+    EXPECT_EQ(screen->serverStateNotice()->kind(), ServerStateNotice::Kind::failed) << "a dismissed failure reads as loading";
+    EXPECT_TRUE(screen->serverStateNotice()->isVisible());
+}
