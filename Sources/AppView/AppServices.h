@@ -7,6 +7,7 @@
 #include "AppView/ServerAnchor.h"
 #include "Server/ServerLifecycle.h"
 #include "AppView/Utils/ServerFolderMove.h"
+#include "AppView/ViewModels/Common/HeldError.h"
 #include "Config/AppConfig.h"
 #include "Server/PythonRuntime.h"
 #include "Server/ServerProcess.h"
@@ -80,6 +81,9 @@ public:
     AccuracyBenchScreenVM* accuracyBench() const { return m_accuracyBench; }
     ContextBenchScreenVM* contextBench() const { return m_contextBench; }
     AskAIControlling* askAI() const { return m_askAI.get(); }
+    // The Logs screen's error, kept across its visits: a dismissed one stays
+    // away on the next visit while the log's fetch keeps failing with that text.
+    HeldError& logsErrors() { return m_logsErrors; }
     UpdateControlling* updates() const { return m_updates.get(); }
 
     // Endpoint and storage changes of the server, each run alone through
@@ -166,6 +170,7 @@ private:
     AccuracyBenchScreenVM* m_accuracyBench = nullptr;
     ContextBenchScreenVM* m_contextBench = nullptr;
     std::unique_ptr<AskAIControlling> m_askAI;
+    HeldError m_logsErrors;
     std::unique_ptr<UpdateControlling> m_updates;
 
     QNetworkAccessManager m_network;

@@ -64,8 +64,8 @@ VORNClientError VORNClientError::otherUsersPort(qint64 port)
 {
     return VORNClientError(Case::otherUsersPort,
                            localized("net.error.otherUsersPort",
-                                     "Port %1 is held by another user of this computer. Vorn sends that process "
-                                     "no requests and not your API key.")
+                                     "Port %1 is held by another user of this computer. Vorn does not send it "
+                                     "your API key.")
                                .arg(port));
 }
 

@@ -1,8 +1,9 @@
 // A listener that took the server's port before Vorn: when its socket is
 // another user's, no sender of the key (the tray's status poll and its admin
 // login, the admin client with its login, Ask AI's chat on this machine's
-// server) lets it reach that listener, and the conflict alert says who holds
-// the port; a listener of this user still gets the key as before.
+// server) lets it reach that listener, the conflict alert says who holds the
+// port, and what the admin client's refusal tells the user is what happened;
+// a listener of this user still gets the key as before.
 #include "AskAI/AskAIEndpoint.h"
 #include "AskAI/AskAIPrefs.h"
 #include "AskAI/ChatCompletionClient.h"
@@ -11,6 +12,7 @@
 #include "Net/DTO/ListModelsResponse.h"
 #include "Net/DTO/SimpleStatusResponse.h"
 #include "Net/VORNClient.h"
+#include "Net/VORNClientError.h"
 #include "Support/FreePort.h"
 #include "Support/RecordingListener.h"
 #include "Support/RunTask.h"
@@ -35,21 +37,27 @@ struct ListenerCase {
     std::optional<QString> user;  // none: this test's own user
     bool getsKey;
     const char* alertStart;
+    // What the admin client's call says (%1: the port); none: it is answered.
+    std::optional<QString> refusal;
 };
 
 const ListenerCase kCases[] = {
-    {"AnotherUser", QStringLiteral("nobody"), false, "Another user of this computer holds port "},
-    {"ThisUser", std::nullopt, true, "Another process ("},
+    {"AnotherUser", QStringLiteral("nobody"), false, "Another user of this computer holds port ",
+     QStringLiteral("Port %1 is held by another user of this computer. Vorn does not send it your API key.")},
+    {"ThisUser", std::nullopt, true, "Another process (", std::nullopt},
 };
 
-// Runs a task to its end; its failure is what the listener answered, not the test's.
+// Runs a task to its end; its failure is what the listener answered, not the
+// test's: the failure's text, or none.
 template<class Task>
-void settle(Task task)
+std::optional<QString> settle(Task task)
 {
     try {
         runTask(std::move(task), 30s);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        return vornDescription(error);
     }
+    return std::nullopt;
 }
 
 QCoro::Task<> askOnce(AskAIEndpoint endpoint)
@@ -111,7 +119,7 @@ TEST_P(OtherUsersListener, GetsTheKeyOnlyWhenItIsThisUsers)
     // Two status polls: the first one's all-time read (and its login) is over by the second.
     EXPECT_TRUE(waitUntil([&] { return countTo(listener.requests(), "GET", "/api/status") >= 2; }, 20s));
     EXPECT_GE(countTo(listener.requests(), "GET", "/admin/api/stats"), 1);
-    settle(client.listModels());
+    const std::optional<QString> listing = settle(client.listModels());
     settle(client.setupApiKey(kKey, kKey));
     settle(askOnce(*AskAIPrefs().endpoint(AppConfig::load(), std::nullopt)));
 
@@ -126,6 +134,13 @@ TEST_P(OtherUsersListener, GetsTheKeyOnlyWhenItIsThisUsers)
     } else {
         EXPECT_TRUE(holding.isEmpty()) << QJsonDocument(holding.value(0)).toJson().toStdString();
         EXPECT_EQ(countTo(seen, "POST", "/admin/api/login"), 0);
+        // The tray's poll still reaches it, without the key: the refusal
+        // claims no more than that.
+        EXPECT_GE(countTo(seen, "GET", "/api/status"), 2);
+    }
+    if (row.refusal) {
+        EXPECT_EQ(listing.value_or(QString()).toStdString(), row.refusal->arg(port).toStdString())
+            << "the refusal says what Vorn does";
     }
     ASSERT_EQ(alerts.conflicts.size(), 1);
     EXPECT_TRUE(alerts.conflicts[0].text.startsWith(QLatin1String(row.alertStart))) << alerts.conflicts[0].text.toStdString();

@@ -17,14 +17,6 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-namespace {
-
-std::mutex g_logMutex;
-std::vector<LogCapture::Line> g_lines;
-LogCapture* g_capture = nullptr;
-
-}
-
 void writeServerSettings(const QString& basePath, int port, const QString& host)
 {
     QDir().mkpath(basePath);
@@ -43,46 +35,6 @@ bool processAlive(qint64 pid)
     const QByteArray text = stat.readAll();
     const qsizetype close = text.lastIndexOf(')');
     return close < 0 || text.mid(close + 2, 1) != "Z";
-}
-
-LogCapture::LogCapture()
-{
-    std::lock_guard lock(g_logMutex);
-    g_lines.clear();
-    g_capture = this;
-    m_previous = qInstallMessageHandler(&LogCapture::handler);
-}
-
-LogCapture::~LogCapture()
-{
-    qInstallMessageHandler(m_previous);
-    std::lock_guard lock(g_logMutex);
-    g_capture = nullptr;
-}
-
-void LogCapture::handler(QtMsgType, const QMessageLogContext&, const QString& message)
-{
-    std::lock_guard lock(g_logMutex);
-    g_lines.push_back({std::chrono::steady_clock::now(), message});
-}
-
-std::vector<LogCapture::Line> LogCapture::timedLines() const
-{
-    std::lock_guard lock(g_logMutex);
-    return g_lines;
-}
-
-QStringList LogCapture::lines() const
-{
-    QStringList texts;
-    for (const Line& line : timedLines())
-        texts.append(line.text);
-    return texts;
-}
-
-QStringList LogCapture::linesContaining(const QString& text) const
-{
-    return lines().filter(text);
 }
 
 QByteArray exchange(const QString& socketPath, const QByteArray& request, bool closeWrite,

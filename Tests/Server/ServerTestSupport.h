@@ -1,13 +1,13 @@
 #pragma once
 
 #include "Support/FreePort.h"
+#include "Support/LogCapture.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <chrono>
-#include <mutex>
 #include <vector>
 
 // Small helpers shared by the supervision tests.
@@ -17,24 +17,6 @@ void writeServerSettings(const QString& basePath, int port, const QString& host 
 
 // Whether the process with this id still exists and is not a zombie.
 bool processAlive(qint64 pid);
-
-// Collects the program's log lines (qDebug/qInfo/qWarning) while it lives.
-class LogCapture {
-public:
-    LogCapture();
-    ~LogCapture();
-    struct Line {
-        std::chrono::steady_clock::time_point at;
-        QString text;
-    };
-    QStringList lines() const;
-    QStringList linesContaining(const QString& text) const;
-    std::vector<Line> timedLines() const;
-
-private:
-    static void handler(QtMsgType, const QMessageLogContext&, const QString& message);
-    QtMessageHandler m_previous;
-};
 
 // Sends `request` over a Unix socket (closing the writing end when asked) and
 // returns everything the server wrote until it closed. Runs off the main

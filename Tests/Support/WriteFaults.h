@@ -69,6 +69,32 @@ private:
     bool m_armed = false;
 };
 
+// The folder `at` bound over itself, then made read-only once the old files
+// are in it: what a read-only mount over the folder gives.
+class ReadOnlyMount : public Fault {
+public:
+    explicit ReadOnlyMount(const QString& at) : m_at(QFile::encodeName(at))
+    {
+        m_mounted = ::mount(m_at.constData(), m_at.constData(), nullptr, MS_BIND, nullptr) == 0;
+    }
+    ~ReadOnlyMount() override
+    {
+        if (m_mounted)
+            ::umount2(m_at.constData(), MNT_DETACH);
+    }
+    bool available() const override { return m_mounted; }
+    QString folder() const override { return QFile::decodeName(m_at); }
+    void arm() override
+    {
+        ASSERT_EQ(::mount(nullptr, m_at.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
+    }
+    QString reason() const override { return QStringLiteral("Read-only file system"); }
+
+private:
+    QByteArray m_at;
+    bool m_mounted = false;
+};
+
 // A small tmpfs, filled to the last block once the old files are in it.
 class FullDisk : public Fault {
 public:

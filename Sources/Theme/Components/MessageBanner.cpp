@@ -83,7 +83,9 @@ void MessageBanner::setMessages(const std::optional<QString>& newError, const st
 
 void MessageBanner::setDismiss(std::function<void()> action)
 {
-    dismiss = std::move(action);
+    dismiss = action;
+    // Pinned, the error ends the same way from the frame's banner.
+    link->setDismiss(std::move(action));
     rebuild();
 }
 

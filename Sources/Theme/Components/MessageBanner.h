@@ -22,7 +22,8 @@ public:
     // `errorField`: the key of the field the error belongs to, which is marked while it shows.
     void setMessages(const std::optional<QString>& error, const std::optional<QString>& success,
                      const QString& errorField = QString());
-    // Gives the error box a Dismiss button that calls `dismiss`.
+    // Gives the error box a Dismiss button that calls `dismiss`; pinned, the
+    // frame's banner calls it on the user's Dismiss.
     void setDismiss(std::function<void()> dismiss);
     // The boxes shown, top to bottom.
     QList<QWidget*> boxes() const;

@@ -9,14 +9,27 @@
 
 namespace {
 
-// Screens rebuild their footers and banners on every change: one line per new text.
+// The text last written to the log. Screens rebuild their footers and banners
+// on every change: one line per new text.
+QString& lastLogged()
+{
+    static QString text;
+    return text;
+}
+
 void logOnce(const std::optional<QString>& error)
 {
-    static QString lastLogged;
-    if (!hasText(error) || *error == lastLogged)
+    if (!hasText(error) || *error == lastLogged())
         return;
-    lastLogged = *error;
+    lastLogged() = *error;
     qCWarning(lcUi).noquote() << "Vorn: shown error:" << *error;
+}
+
+// A dismissed error is over: the same text shown again is a new failure, logged again.
+void forgetLogged(const std::optional<QString>& error)
+{
+    if (hasText(error) && *error == lastLogged())
+        lastLogged().clear();
 }
 
 }
@@ -44,7 +57,10 @@ void PinnedBannerLink::setMessages(const PinnedBanner::Messages& next)
 
 void PinnedBannerLink::setDismiss(std::function<void()> action)
 {
-    dismiss = std::move(action);
+    dismiss = action ? [this, action = std::move(action)] {
+        forgetLogged(messages.error);
+        action();
+    } : std::function<void()>();
     if (banner)
         banner->post(owner, messages, dismiss);
 }

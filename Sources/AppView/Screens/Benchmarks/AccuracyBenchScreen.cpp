@@ -41,6 +41,7 @@ AccuracyBenchScreen::AccuracyBenchScreen(AppServices& services, AccuracyBenchScr
     queueSection = new AccuracyBenchQueue([this] { this->vm.cancelRunning(this->services.client()); },
                                           [this](qint64 index) { this->vm.removeFromQueue(this->services.client(), index); });
     messages = new MessageBanner(std::nullopt, std::nullopt);
+    messages->setDismiss([this] { this->vm.dismissError(); });
     resultsSection = new AccuracyBenchResults([this] { confirmClear(); });
     column->addWidget(config);
     column->addWidget(queueSection);

@@ -31,6 +31,7 @@ ContextBenchScreen::ContextBenchScreen(AppServices& services, ContextBenchScreen
     column->addWidget(config);
     progressSlot = LayoutSlot::addTo(column);
     messages = new MessageBanner(std::nullopt, std::nullopt);
+    messages->setDismiss([this] { this->vm.dismissError(); });
     column->addWidget(messages);
     resultSlot = LayoutSlot::addTo(column);
     column->addStretch(1);

@@ -60,6 +60,7 @@ ThroughputBenchScreen::ThroughputBenchScreen(AppServices& services, ThroughputBe
     column->addWidget(config);
     progressSlot = LayoutSlot::addTo(column);
     messages = new MessageBanner(std::nullopt, std::nullopt);
+    messages->setDismiss([this] { this->vm.dismissError(); });
     column->addWidget(messages);
     tablesSlot = LayoutSlot::addTo(column);
     exportBox = makeExport();

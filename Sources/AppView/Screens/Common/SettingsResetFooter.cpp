@@ -11,7 +11,7 @@
 namespace SettingsResetFooter {
 
 QWidget* make(const State& state, const QString& applyTitle, std::function<void()> reset,
-              std::function<void()> apply)
+              std::function<void()> apply, std::function<void()> dismiss)
 {
     auto* resetButton = new VORNButton(
         localized("settings.button.reset_defaults", "Reset Defaults", "Footer button that fills in the defaults"),
@@ -25,6 +25,7 @@ QWidget* make(const State& state, const QString& applyTitle, std::function<void(
     applyButton->setEnabled(state.applyEnabled);
     auto* footer = new FooterBar(std::nullopt, state.error, {resetButton, applyButton});
     footer->setErrorField(state.errorField);
+    footer->setDismiss(std::move(dismiss));
     return footer;
 }
 

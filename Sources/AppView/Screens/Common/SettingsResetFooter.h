@@ -20,9 +20,10 @@ struct State {
     QString errorField;
 };
 
-// A FooterBar with the error line and the two buttons.
+// A FooterBar with the error line and the two buttons; `dismiss` ends the
+// error where it is held when the user dismisses it.
 QWidget* make(const State& state, const QString& applyTitle, std::function<void()> reset,
-              std::function<void()> apply);
+              std::function<void()> apply, std::function<void()> dismiss);
 
 // "Settings Reset": Cancel runs `undo`, OK runs `keep`; either closes it.
 QMessageBox* askAfterReset(QWidget* parent, std::function<void()> undo, std::function<void()> keep);

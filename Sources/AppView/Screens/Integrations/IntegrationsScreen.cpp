@@ -84,6 +84,7 @@ void IntegrationsScreen::refreshFooter()
     if (error && !error->isEmpty()) {
         auto* bar = new FooterBar(std::nullopt, error);
         bar->setErrorField(shownField);
+        bar->setDismiss([this] { vm->dismissError(); });
         footerBar = bar;
         footerSlot->addWidget(footerBar);
     }

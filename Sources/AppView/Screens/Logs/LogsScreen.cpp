@@ -94,7 +94,7 @@ QLabel* emptyStateLabel(Qt::Alignment alignment)
 LogsScreen::LogsScreen(AppServices& services, QWidget* parent)
     : QWidget(parent)
     , services(services)
-    , vm(new LogsScreenVM(LogsScreenVM::defaultPollPeriod, this))
+    , vm(new LogsScreenVM(LogsScreenVM::defaultPollPeriod, this, &services.logsErrors()))
     , rowModel(new LogRowModel(*vm, this))
 {
     setObjectName(QStringLiteral("logs-screen"));
@@ -275,7 +275,7 @@ QWidget* LogsScreen::makeHeaderActions()
     reloadButton->setAutoRaise(true);
     reloadButton->setIcon(SymbolIcon::pixmap(QStringLiteral("arrow.clockwise"), 14, vornTheme().textSecondary, 2));
     reloadButton->setToolTip(localized("logs.reload", "Reload", "Fetches the log now"));
-    connect(reloadButton, &QToolButton::clicked, this, [this] { vm->tick(); });
+    connect(reloadButton, &QToolButton::clicked, this, [this] { vm->reload(); });
     line->addWidget(reloadButton);
     copyButton = new VORNButton(localized("common.copy", "Copy", "Copies to the clipboard"),
                                 {VORNButtonStyle::Kind::normal, VORNButtonStyle::Size::small},
@@ -702,7 +702,9 @@ void LogsScreen::showError()
         footer = nullptr;
     }
     if (vm->lastError()) {
-        footer = new FooterBar(std::nullopt, vm->lastError(), {});
+        auto* bar = new FooterBar(std::nullopt, vm->lastError(), {});
+        bar->setDismiss([this] { vm->dismissError(); });
+        footer = bar;
         footerSlot->addWidget(footer);
     }
 }

@@ -344,6 +344,7 @@ void ModelSettingsScreen::showFooter()
         return;
     auto* footer = new FooterBar(std::nullopt, error, {});
     footer->setErrorField(vm->refusedField());
+    footer->setDismiss([this] { vm->dismissError(); });
     footer->setObjectName(QStringLiteral("model-settings-footer"));
     footerHost = footer;
     pageColumn->insertWidget(1, footerHost);

@@ -98,7 +98,7 @@ void NetworkScreen::showState()
         footerSlot, footer,
         SettingsResetFooter::make(state, localized("network.button.apply", "Apply", "Network screen apply button"),
                                   [this] { vm->resetDefaults(services.client()); },
-                                  [this] { vm->save(services.client()); }));
+                                  [this] { vm->save(services.client()); }, [this] { vm->dismissError(); }));
     if (vm->showResetNotice() && !notice)
         notice = SettingsResetFooter::askAfterReset(this, [this] { vm->undoReset(); }, [this] { vm->confirmReset(); });
 }

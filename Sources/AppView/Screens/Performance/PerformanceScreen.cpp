@@ -287,7 +287,7 @@ void PerformanceScreen::showState()
         footerSlot, footer,
         SettingsResetFooter::make(state, localized("performance.button.apply", "Apply", "Performance screen apply button"),
                                   [this] { vm->resetDefaults(services.client()); },
-                                  [this] { vm->save(services.client()); }));
+                                  [this] { vm->save(services.client()); }, [this] { vm->dismissError(); }));
     if (vm->showResetNotice() && !notice)
         notice = SettingsResetFooter::askAfterReset(this, [this] { vm->undoReset(); }, [this] { vm->confirmReset(); });
 }

@@ -80,6 +80,7 @@ void QuantizationScreen::build()
     column->addWidget(advanced);
     column->addSpacing(12);
     messages = new MessageBanner(std::nullopt, std::nullopt);
+    messages->setDismiss([this] { vm->dismissError(); });
     column->addWidget(messages);
     hintBox = new QWidget;
     auto* hintLine = new QVBoxLayout(hintBox);

@@ -383,7 +383,9 @@ void SecurityScreen::showError()
 {
     const bool failed = vm->lastError() && !vm->lastError()->isEmpty();
     FooterBar* bar = failed ? new FooterBar(std::nullopt, vm->lastError(), {}) : nullptr;
-    if (bar)
+    if (bar) {
         bar->setErrorField(vm->refusedField());
+        bar->setDismiss([this] { vm->dismissError(); });
+    }
     SettingsSection::replace(footerSlot, footer, bar);
 }

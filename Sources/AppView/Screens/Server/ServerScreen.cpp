@@ -174,7 +174,7 @@ void ServerScreen::showServerState()
         using Kind = ServerStateNotice::Kind;
         if (idle)
             stateNotice->present(Kind::notRunning);
-        else if (vm->lastError() && !vm->isLoading())
+        else if ((vm->loadFailed() || vm->lastError()) && !vm->isLoading())
             stateNotice->present(Kind::failed);
         else
             stateNotice->present(Kind::loading);
@@ -308,6 +308,10 @@ void ServerScreen::rebuildFooter()
                                         "Apply. Port and storage changes take effect after a server restart."),
                               shownError, {reset, apply});
     bar->setErrorField(shownField);
+    bar->setDismiss([vm = QPointer(vm)] {
+        if (vm)
+            vm->dismissError();
+    });
     footer = bar;
     footerSlot->addWidget(footer);
     updateButtons();

@@ -71,6 +71,8 @@ public:
     const QList<AccuracyResultDTO>& results() const { return m_results; }
     bool isAdding() const { return m_isAdding; }
     const std::optional<QString>& lastError() const { return m_lastError; }
+    // The user dismissed the shown error: it is over, and the next failure shows again.
+    void dismissError() { setLastError(std::nullopt); }
 
     // A model and at least one benchmark are chosen.
     bool canSubmit() const;

@@ -52,6 +52,8 @@ public:
     const std::optional<ContextBenchResultDTO>& result() const { return m_result; }
     const std::optional<QString>& currentBenchId() const { return m_currentBenchId; }
     const std::optional<QString>& lastError() const { return m_lastError; }
+    // The user dismissed the shown error: it is over, and the next failure shows again.
+    void dismissError() { setLastError(std::nullopt); }
     bool isPolling() const { return m_poller.isRunning(); }
 
     // Each time the screen is shown: keeps the client (not owned), loads the

@@ -53,6 +53,8 @@ public:
     QString exportText() const { return m_results.exportText(m_runHeader); }
     const std::optional<BenchUploadStateDTO>& uploadState() const { return m_uploadState; }
     const std::optional<QString>& lastError() const { return m_lastError; }
+    // The user dismissed the shown error: it is over, and the next failure shows again.
+    void dismissError() { setLastError(std::nullopt); }
     bool isPollingResults() const { return m_resultsPoller.isRunning(); }
     bool isPollingQueue() const { return m_queuePoller.isRunning(); }
 

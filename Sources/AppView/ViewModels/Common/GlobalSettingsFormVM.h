@@ -30,6 +30,9 @@ public:
     // The key of the field the last error belongs to (a setting's name), or empty.
     const QString& refusedField() const { return m_refused.key(); }
 
+    // The user dismissed the shown error: it is over, and the next failure shows again.
+    void dismissError() { setLastError(std::nullopt); }
+
     void confirmReset();
     // The notice's Cancel: undo the reset, then confirm.
     void undoReset();

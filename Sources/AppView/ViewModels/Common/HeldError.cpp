@@ -12,28 +12,30 @@ void HeldError::actionSucceeded()
 
 void HeldError::pollFailed(const QString& error)
 {
-    if (poll != error)
-        pollDismissed = false;
+    if (dismissedPoll != error)
+        dismissedPoll.reset();
     poll = error;
 }
 
 void HeldError::pollSucceeded()
 {
     poll.reset();
-    pollDismissed = false;
+    dismissedPoll.reset();
 }
 
 void HeldError::dismiss()
 {
+    // The polls' failure under the action's is dismissed with it; with none,
+    // the action's text is: a poll failing with it next is the same failure.
+    dismissedPoll = poll ? poll : action;
     action.reset();
-    pollDismissed = poll.has_value();
 }
 
 std::optional<QString> HeldError::shown() const
 {
     if (action)
         return action;
-    if (poll && !pollDismissed)
+    if (poll && poll != dismissedPoll)
         return poll;
     return std::nullopt;
 }

@@ -7,8 +7,8 @@
 // The one error a screen shows: an action's, held until the user dismisses it
 // or an action succeeds (the user may have looked away), else a poll's, which
 // goes with the next good poll. A dismissed action error is over; a new
-// failure shows again, with the same text too. A dismissed poll error stays
-// hidden while the polls keep failing with that text.
+// failure shows again, with the same text too. A dismissed error stays hidden
+// while the polls keep failing with its text.
 class HeldError {
 public:
     void actionFailed(const QString& error);
@@ -24,5 +24,5 @@ public:
 private:
     std::optional<QString> action;
     std::optional<QString> poll;
-    bool pollDismissed = false;
+    std::optional<QString> dismissedPoll;  // the polls' text the user dismissed
 };

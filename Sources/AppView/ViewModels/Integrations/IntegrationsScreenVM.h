@@ -157,6 +157,8 @@ public:
     const std::optional<QString>& webSearchTestMessage() const { return m_webSearchTestMessage; }
     std::optional<bool> webSearchTestOK() const { return m_webSearchTestOK; }
     const std::optional<QString>& lastError() const { return m_lastError; }
+    // The user dismissed the shown error: it is over, and the next failure shows again.
+    void dismissError() { setLastError(std::nullopt); }
     // The key of the field the last error belongs to (a setting's name), or empty.
     const QString& refusedField() const { return m_refused.key(); }
     // The setting a typed value is sent as: the key a refusal names its field by

@@ -14,8 +14,10 @@
 
 #include <algorithm>
 
-LogsScreenVM::LogsScreenVM(std::chrono::milliseconds pollPeriod, QObject* parent)
+LogsScreenVM::LogsScreenVM(std::chrono::milliseconds pollPeriod, QObject* parent, HeldError* errors)
     : QObject(parent)
+    , m_errors(errors ? errors : &m_ownErrors)
+    , m_lastError(m_errors->shown())
     , m_poller(pollPeriod, [this] { return tick(); })
 {
 }
@@ -32,9 +34,15 @@ void LogsScreenVM::setSelectedRowID(std::optional<qint64> id)
     assign(this, m_selectedRowID, id, &LogsScreenVM::selectedRowIDChanged);
 }
 
-void LogsScreenVM::setLastError(std::optional<QString> error)
+void LogsScreenVM::showHeldError()
 {
-    assign(this, m_lastError, std::move(error), &LogsScreenVM::lastErrorChanged);
+    assign(this, m_lastError, m_errors->shown(), &LogsScreenVM::lastErrorChanged);
+}
+
+void LogsScreenVM::dismissError()
+{
+    m_errors->dismiss();
+    showHeldError();
 }
 
 void LogsScreenVM::setSelectedFile(const QString& file)
@@ -112,6 +120,16 @@ void LogsScreenVM::stop()
 
 QCoro::Task<> LogsScreenVM::tick()
 {
+    return fetch(false);
+}
+
+QCoro::Task<> LogsScreenVM::reload()
+{
+    return fetch(true);
+}
+
+QCoro::Task<> LogsScreenVM::fetch(bool asked)
+{
     if (!m_client)
         co_return;
     QPointer<LogsScreenVM> self = this;
@@ -137,12 +155,19 @@ QCoro::Task<> LogsScreenVM::tick()
         assign(this, m_availableFiles, dto.availableFiles, &LogsScreenVM::availableFilesChanged);
         if (m_selectedFile.isEmpty())
             setSelectedFile(dto.logFile);
-        setLastError(std::nullopt);
+        // The log came: whatever failed before, Reload's or a poll's, is over.
+        m_errors->actionSucceeded();
+        m_errors->pollSucceeded();
     } catch (const std::exception& error) {
         if (!self || !m_fetchOrder.isCurrent(ticket))
             co_return;
-        setLastError(vornDescription(error));
+        const QString text = vornDescription(error);
+        if (asked)
+            m_errors->actionFailed(text);
+        else
+            m_errors->pollFailed(text);
     }
+    showHeldError();
     setLoading(false);
 }
 

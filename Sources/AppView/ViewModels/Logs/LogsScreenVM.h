@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppView/Utils/LogRecords/LogParser.h"
+#include "AppView/ViewModels/Common/HeldError.h"
 #include "AppView/Utils/LogRecords/LogSlide.h"
 
 #include "Shared/Poller.h"
@@ -30,14 +31,20 @@ struct LogFileOption {
 // screen is shown, parses it, and derives the table rows and the filtered
 // text for the chosen minimum level. Main thread only; every setter notifies
 // only when the value changes (minLevel also re-derives when set unchanged).
+// A failed Reload is held until the user dismisses it or a fetch succeeds; a
+// failed poll shows until the next good one, and once dismissed stays away
+// while the polls keep failing with that text.
 class LogsScreenVM : public QObject {
     Q_OBJECT
 
 public:
     static constexpr std::chrono::milliseconds defaultPollPeriod{5000};
 
-    // `pollPeriod` is the pause after each fetch (a seam for tests).
-    explicit LogsScreenVM(std::chrono::milliseconds pollPeriod = defaultPollPeriod, QObject* parent = nullptr);
+    // `pollPeriod` is the pause after each fetch (a seam for tests). `errors`,
+    // when given, holds the screen's error across its visits (not owned);
+    // otherwise the view model holds its own.
+    explicit LogsScreenVM(std::chrono::milliseconds pollPeriod = defaultPollPeriod, QObject* parent = nullptr,
+                          HeldError* errors = nullptr);
     ~LogsScreenVM() override;
 
     qint64 lines() const { return m_lines; }
@@ -72,6 +79,8 @@ public:
     static qint64 rawFileLine(const QList<qint64>& numbers, qsizetype line);
     const QStringList& availableFiles() const { return m_availableFiles; }
     const std::optional<QString>& lastError() const { return m_lastError; }
+    // The user dismissed the shown error.
+    void dismissError();
     bool isLoading() const { return m_isLoading; }
     qint64 totalLines() const { return m_totalLines; }
     int refreshKey() const { return m_refreshKey; }
@@ -87,8 +96,11 @@ public:
     void stop();
     bool isPolling() const { return m_poller.isRunning(); }
 
-    // One fetch and update; nothing at all without a client.
+    // One fetch and update, the poll's; nothing at all without a client.
     QCoro::Task<> tick();
+    // The same fetch asked for by the user (Reload): its failure shows even
+    // when the polls' same failure was dismissed.
+    QCoro::Task<> reload();
     void apply(const QString& logs, qint64 totalLines);
     // The raw view's text, otherwise the whole fetched text.
     void copyToPasteboard() const;
@@ -140,7 +152,8 @@ private:
     void adopt(ParsedLog parsed);
     void rebuildRows();
     void showRows(Derived derived);
-    void setLastError(std::optional<QString> error);
+    QCoro::Task<> fetch(bool asked);
+    void showHeldError();
     void setLoading(bool loading);
 
     qint64 m_lines = 500;
@@ -159,7 +172,9 @@ private:
     quint64 m_rawRevision = 0;
     quint64 m_shownRevision = 0;  // counts every change of rows and rawText
     QStringList m_availableFiles;
-    std::optional<QString> m_lastError;
+    HeldError m_ownErrors;
+    HeldError* m_errors;
+    std::optional<QString> m_lastError;  // what m_errors shows
     bool m_isLoading = false;
     qint64 m_totalLines = 0;
     int m_refreshKey = 0;

@@ -193,6 +193,8 @@ public:
     void releaseWhenIdle();
     // Removes the message of a failed check (it belongs to the page the user leaves).
     void dismissValidationMessage();
+    // The user dismissed the shown error: it is over, and the next failure shows again.
+    void dismissError();
     // The message of the check that keeps unsaved edits of the working profile
     // from being saved, now shown in lastError (with its field, where the check
     // names one); none when nothing unsaved is refused. Asked before the user leaves.

@@ -450,6 +450,12 @@ void ModelSettingsScreenVM::dismissValidationMessage()
     m_validationMessage.reset();
 }
 
+void ModelSettingsScreenVM::dismissError()
+{
+    m_validationMessage.reset();
+    setLastError(std::nullopt);
+}
+
 QCoro::Task<> ModelSettingsScreenVM::saveWorkingToModel(std::shared_ptr<VORNClient> client)
 {
     std::optional<WorkingSave> pending = prepareWorkingSave();

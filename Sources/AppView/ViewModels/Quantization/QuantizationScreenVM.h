@@ -129,6 +129,8 @@ public:
     // The banners.
     bool isStarting() const { return m_isStarting; }
     const std::optional<QString>& lastError() const { return m_lastError; }
+    // The user dismissed the shown error: it is over, and the next failure shows again.
+    void dismissError() { setLastError(std::nullopt); }
     const std::optional<QString>& lastSuccess() const { return m_lastSuccess; }
 
     // Derived from the form, read afresh each time.

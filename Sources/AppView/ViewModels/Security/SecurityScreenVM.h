@@ -32,6 +32,8 @@ public:
     const std::optional<QString>& lastError() const { return m_lastError; }
     // A new message (or none) no longer names the field the old one refused.
     void setLastError(const std::optional<QString>& text);
+    // The user dismissed the shown error: it is over, and the next failure shows again.
+    void dismissError() { setLastError(std::nullopt); }
     // The key of the field the last error belongs to, or empty; the API key
     // field's is apiKeyField().
     const QString& refusedField() const { return m_refused.key(); }

@@ -162,10 +162,12 @@ QCoro::Task<> ServerScreenVM::load(VORNClient& client)
         setEndpoint(dto.server.host, dto.server.port);
         setLastError(std::nullopt);
         m_hasLoaded = true;
+        m_loadFailed = false;
         snapshotApplyBaselines(loaded);
     } catch (const std::exception& error) {
         if (!self || number != m_loads)
             co_return;
+        m_loadFailed = true;
         setLastError(vornDescription(error));
     }
     setFlag(m_isLoading, false);

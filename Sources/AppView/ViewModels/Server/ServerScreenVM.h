@@ -95,6 +95,10 @@ public:
     bool hasLoaded() const { return m_hasLoaded; }
     const std::optional<QString>& lastError() const { return m_lastError; }
     void setLastError(const std::optional<QString>& error);
+    // The user dismissed the shown error: it is over, and the next failure shows again.
+    void dismissError() { setLastError(std::nullopt); }
+    // Whether the last read of the settings failed (dismissed or not).
+    bool loadFailed() const { return m_loadFailed; }
     const QString& appliedBindAddress() const { return m_appliedBindAddress; }
     const QString& effectiveHost() const { return m_effectiveHost; }
     qint64 effectivePort() const { return m_effectivePort; }
@@ -221,6 +225,7 @@ private:
     qint64 m_effectivePort = 8000;
     VORNClient* m_client = nullptr;  // of the last load; lives in AppServices
     bool m_hasLoaded = false;
+    bool m_loadFailed = false;
     quint64 m_loads = 0;  // the number of the newest load
     quint64 m_edits = 0;  // user edits so far
     QHash<std::ptrdiff_t, quint64> m_editedAt;
