@@ -10,6 +10,9 @@
 #include "Shared/Preferences.h"
 #include "Support/PrivateSessionBus.h"
 #include "Support/RunTask.h"
+#include "Support/TempHome.h"
+#include "Support/TestFiles.h"
+#include "Support/X11/CountingClient.h"
 #include "Support/X11/PanelProcess.h"
 
 #include <QDBusConnection>
@@ -17,6 +20,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QWindow>
 
@@ -25,6 +29,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -43,13 +48,69 @@ void xdotool(const QStringList& arguments)
     ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), arguments), 0) << arguments.join(' ').toStdString();
 }
 
-// xfce4-panel at the top of the screen, on the test's session bus, in a process group ended with it.
-class XfcePanel {
+// The tray hosts the popovers are opened from, each at the top of the screen.
+enum class Host {
+    xfceStatusNotifier,  // xfce4-panel drawing our items over the test's own session bus
+    lxqt,                // lxqt-panel's StatusNotifier tray on the test's session bus
+    xfceXEmbed,          // xfce4-panel on a session bus of its own: only its XEmbed tray is ours
+    trayer,              // an XEmbed tray alone
+};
+
+void PrintTo(Host host, std::ostream* os);
+
+bool overStatusNotifier(Host host) { return host == Host::xfceStatusNotifier || host == Host::lxqt; }
+
+const char* hostName(Host host)
+{
+    switch (host) {
+    case Host::xfceStatusNotifier: return "XfceStatusNotifier";
+    case Host::lxqt: return "Lxqt";
+    case Host::xfceXEmbed: return "XfceXEmbed";
+    case Host::trayer: return "Trayer";
+    }
+    return "";
+}
+
+void PrintTo(Host host, std::ostream* os) { *os << hostName(host); }
+
+// The panel of `host` in a process group ended with it (xfce4-panel over a
+// bus of its own comes with that bus and its settings daemon).
+class TrayHostPanel {
 public:
-    XfcePanel() { m_process.start(QStringLiteral("xfce4-panel"), {}); }
+    explicit TrayHostPanel(Host host)
+    {
+        switch (host) {
+        case Host::xfceStatusNotifier: m_process.start(QStringLiteral("xfce4-panel"), {}); break;
+        case Host::lxqt: startLxqt(); break;
+        case Host::xfceXEmbed:
+            m_process.start(QStringLiteral("dbus-run-session"), {QStringLiteral("--"), QStringLiteral("xfce4-panel")});
+            break;
+        case Host::trayer:
+            m_process.start(QStringLiteral("trayer"),
+                            {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                             QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
+                             QStringLiteral("--height"), QStringLiteral("24"), QStringLiteral("--tint"),
+                             QStringLiteral("0x202020"), QStringLiteral("--transparent"), QStringLiteral("true"),
+                             QStringLiteral("--alpha"), QStringLiteral("0")});
+            break;
+        }
+    }
     bool started() { return m_process.started(); }
 
 private:
+    // A panel of its StatusNotifier tray alone, at the top, in the test's home (light: a
+    // dark one is black on the black screen, and the test finds its items by what changed).
+    void startLxqt()
+    {
+        const QString folder = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/lxqt");
+        TestFiles::writeText(folder + QStringLiteral("/panel.conf"),
+                             "[General]\n__userfile__=true\npanels=panel1\n"
+                             "[panel1]\nplugins=statusnotifier\nposition=Top\npanelSize=28\niconSize=22\n"
+                             "[statusnotifier]\ntype=statusnotifier\n");
+        TestFiles::writeText(folder + QStringLiteral("/lxqt.conf"), "[General]\ntheme=light\n");
+        m_process.start(QStringLiteral("lxqt-panel"), {});
+    }
+
     PanelProcess m_process;
 };
 
@@ -129,26 +190,44 @@ QStringList othersOver(const QRect& area)
 
 enum class Which { system, metric };
 
-// Our two items (the system item and the live metric item) in a real
-// xfce4-panel on the test's own session bus, with the panel's place of each.
-class XfceItems {
+// Our two items (the system item and the live metric item) in a real panel
+// of `host`, with the panel's place of each.
+class PanelItems {
 public:
+    explicit PanelItems(Host host)
+        : m_host(host)
+    {
+        if (overStatusNotifier(host))
+            m_bus.emplace();
+        else  // no session bus to find a StatusNotifier host on: the XEmbed tray it is
+            m_home.setEnv("DBUS_SESSION_BUS_ADDRESS", QByteArrayLiteral("unix:path=/nonexistent/vorn-test-bus"));
+        m_home.setEnv("XDG_CURRENT_DESKTOP", host == Host::lxqt ? std::optional(QByteArrayLiteral("LXQt"))
+                                                                : std::nullopt);
+    }
     // Empty when all went well, else what did not.
     std::string start()
     {
-        if (!m_bus.ready())
-            return m_bus.diagnostics().toStdString();
+        if (m_bus && !m_bus->ready())
+            return m_bus->diagnostics().toStdString();
         if (!x11())
             return "no X connection";
         const QImage before = panelStrip();
-        if (!m_panel.started())
-            return "xfce4-panel is not installed (scripts/setup)";
-        // The application's default session bus was fixed before this test made its own.
-        const QDBusConnection watching = QDBusConnection::connectToBus(m_bus.address(), QStringLiteral("xfce-watching"));
-        if (!waitUntil([&] {
-                return watching.interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher")).value();
-            }, 30s))
-            return "the panel's StatusNotifier watcher never came";
+        m_panel.emplace(m_host);
+        if (!m_panel->started())
+            return "the panel is not installed (scripts/setup)";
+        if (m_bus) {
+            // The application's default session bus was fixed before this test made its own: a connection of
+            // the test's own, made anew for each panel (a name already connected keeps its first bus).
+            const QString name = QStringLiteral("panel-watching");
+            const QDBusConnection watching = QDBusConnection::connectToBus(m_bus->address(), name);
+            const auto disconnect = qScopeGuard([&] { QDBusConnection::disconnectFromBus(name); });
+            if (!waitUntil([&] {
+                    return watching.interface()
+                        ->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher"))
+                        .value();
+                }, 30s))
+                return "the panel's StatusNotifier watcher never came";
+        }
         // The panel drawn without our items.
         QImage bare = panelStrip();
         for (int second = 0; second < 30; ++second) {
@@ -169,15 +248,18 @@ public:
         QList<std::pair<int, int>> runs;
         if (!waitUntil([&] {
                 runs = changedColumns(bare, panelStrip());
-                return runs.size() >= 2;
+                return runs.size() >= 2 || (!runs.isEmpty() && runs.first().second - runs.first().first >= 36);
             }, 30s))
             return "the panel never drew our items";
         waitUntil([] { return false; }, 1s);
         m_runs = changedColumns(bare, panelStrip());
         return {};
     }
-    ~XfceItems()
+    ~PanelItems()
     {
+        m_metrics.reset();
+        m_system.reset();
+        m_panel.reset();
         Preferences::shared().remove(QStringLiteral("menubar.showCPU"));
         Preferences::shared().remove(QStringLiteral("showLiveActivityInMenuBar"));
     }
@@ -194,21 +276,32 @@ public:
                 return open;
         return nullptr;
     }
-    // Where in the changed columns each item sits is the panel's choice: each square's width is tried.
+    // Where in the changed columns each item sits is the panel's choice: each
+    // square's width is tried (the middle of a run narrower than one, as a bar alone is).
     QList<int> places() const
     {
         QList<int> places;
-        for (const auto& [left, right] : m_runs)
+        for (const auto& [left, right] : m_runs) {
+            if (right - left < 16)
+                places << (left + right) / 2;
             for (int x = left + 8; x <= right; x += 16)
                 places << x;
+        }
         return places;
     }
-    // A column of the panel away from every item of ours.
-    int emptyColumn() const { return m_runs.isEmpty() ? 0 : std::max(0, m_runs.first().first - 40); }
+    // A column of the panel away from every item of ours, on the side of the panel that has room.
+    int emptyColumn() const
+    {
+        if (m_runs.isEmpty())
+            return 0;
+        return m_runs.first().first >= 60 ? m_runs.first().first - 40 : m_runs.last().second + 40;
+    }
 
 private:
-    PrivateSessionBus m_bus;
-    XfcePanel m_panel;
+    Host m_host;
+    TempHome m_home;
+    std::optional<PrivateSessionBus> m_bus;
+    std::optional<TrayHostPanel> m_panel;
     MenubarMetricsStore m_store;
     std::optional<SystemMenubarItemsController> m_system;
     std::optional<MenubarMetricItemsController> m_metrics;
@@ -239,7 +332,7 @@ class XfcePopover : public testing::TestWithParam<PopoverCase> {};
 // panel (its tooltip, showing the item's tooltip or title) lies over it.
 TEST_P(XfcePopover, NoPanelWindowLiesOverThePopover)
 {
-    XfceItems items;
+    PanelItems items(Host::xfceStatusNotifier);
     const std::string failed = items.start();
     ASSERT_EQ(failed, "");
     MenubarPopover* wanted = nullptr;
@@ -276,20 +369,24 @@ struct SecondClickCase {
     Target target;
 };
 
+const SecondClickCase kSecondClicks[] = {
+    {"SystemThenMetricItem", Which::system, Target::otherItem},
+    {"MetricThenSystemItem", Which::metric, Target::otherItem},
+    {"SameSystemItemCloses", Which::system, Target::sameItem},
+    {"SameMetricItemCloses", Which::metric, Target::sameItem},
+    {"EmptyPanelCloses", Which::system, Target::emptyPanel},
+    {"DesktopCloses", Which::metric, Target::desktop},
+};
+
 void PrintTo(const SecondClickCase& c, std::ostream* os) { *os << c.name; }
 
-class XfceSecondClick : public testing::TestWithParam<SecondClickCase> {};
+const Host kHosts[] = {Host::xfceStatusNotifier, Host::lxqt, Host::xfceXEmbed, Host::trayer};
 
-// One item's popover open, one real click elsewhere: on the other item it
-// closes this popover and opens that item's; on the same item, an empty part
-// of the panel or the desktop it only closes the popover.
-TEST_P(XfceSecondClick, OneClickDoesWhatItsPlaceAsks)
+class TrayHostSecondClick : public testing::TestWithParam<std::tuple<Host, SecondClickCase>> {};
+
+// Each item's column in the panel, found by clicking the places the panel gave ours.
+std::optional<std::array<int, 2>> itemColumns(const PanelItems& items)
 {
-    const SecondClickCase& c = GetParam();
-    XfceItems items;
-    const std::string failed = items.start();
-    ASSERT_EQ(failed, "");
-    // Find each item's column by clicking the places the panel gave ours.
     std::optional<int> column[2];
     for (const int x : items.places()) {
         clickAt(x, kPanelRow);
@@ -302,20 +399,34 @@ TEST_P(XfceSecondClick, OneClickDoesWhatItsPlaceAsks)
         open->hide();
         waitUntil([&] { return !open->isVisible(); }, 3s);
         if (column[0] && column[1])
-            break;
+            return std::array<int, 2> {*column[0], *column[1]};
     }
-    ASSERT_TRUE(column[0] && column[1]) << "clicks on the panel did not open both popovers";
+    return std::nullopt;
+}
+
+// One item's popover open, one real click elsewhere: on the other item it
+// closes this popover and opens that item's; on the same item, an empty part
+// of the panel or the desktop it only closes the popover. StatusNotifier and
+// XEmbed trays alike.
+TEST_P(TrayHostSecondClick, OneClickDoesWhatItsPlaceAsks)
+{
+    const auto& [host, c] = GetParam();
+    PanelItems items(host);
+    const std::string failed = items.start();
+    ASSERT_EQ(failed, "");
+    const std::optional<std::array<int, 2>> column = itemColumns(items);
+    ASSERT_TRUE(column) << "clicks on the panel did not open both popovers";
     const Which other = c.first == Which::system ? Which::metric : Which::system;
     // Each opening by the panel's click comes a while after the last, as a user's would.
     waitUntil([] { return false; }, 2s);
-    clickAt(*column[int(c.first)], kPanelRow);
+    clickAt((*column)[int(c.first)], kPanelRow);
     MenubarPopover* first = items.popover(c.first);
     ASSERT_TRUE(waitUntil([&] { return first->isVisible(); }, 10s)) << "the first popover did not open";
     waitUntil([] { return false; }, 2s);
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     switch (c.target) {
-    case Target::otherItem: clickAt(*column[int(other)], kPanelRow); break;
-    case Target::sameItem: clickAt(*column[int(c.first)], kPanelRow); break;
+    case Target::otherItem: clickAt((*column)[int(other)], kPanelRow); break;
+    case Target::sameItem: clickAt((*column)[int(c.first)], kPanelRow); break;
     case Target::emptyPanel: clickAt(items.emptyColumn(), kPanelRow); break;
     case Target::desktop: clickAt(screen.left() + 20, screen.bottom() - 20); break;
     }
@@ -332,16 +443,89 @@ TEST_P(XfceSecondClick, OneClickDoesWhatItsPlaceAsks)
         open->hide();
 }
 
-INSTANTIATE_TEST_SUITE_P(Items, XfceSecondClick,
-                         testing::Values(SecondClickCase {"SystemThenMetricItem", Which::system, Target::otherItem},
-                                         SecondClickCase {"MetricThenSystemItem", Which::metric, Target::otherItem},
-                                         SecondClickCase {"SameSystemItemCloses", Which::system, Target::sameItem},
-                                         SecondClickCase {"SameMetricItemCloses", Which::metric, Target::sameItem},
-                                         SecondClickCase {"EmptyPanelCloses", Which::system, Target::emptyPanel},
-                                         SecondClickCase {"DesktopCloses", Which::metric, Target::desktop}),
-                         [](const testing::TestParamInfo<SecondClickCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Hosts, TrayHostSecondClick, testing::Combine(testing::ValuesIn(kHosts), testing::ValuesIn(kSecondClicks)),
+                         [](const testing::TestParamInfo<std::tuple<Host, SecondClickCase>>& info) {
+                             return std::string(hostName(std::get<0>(info.param))) + std::get<1>(info.param).name;
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Items, XfcePopover,
                          testing::Values(PopoverCase {"SystemItem", Which::system},
                                          PopoverCase {"LiveMetricItem", Which::metric}),
                          [](const testing::TestParamInfo<PopoverCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// Where the user presses and lets go while a popover shows.
+enum class Spot { button, desktop };
+
+struct DragCase {
+    const char* name;
+    Spot press;
+    Spot release;
+    int clicks;  // what the other application's button takes
+};
+
+void PrintTo(const DragCase& c, std::ostream* os) { *os << c.name; }
+
+const DragCase kDrags[] = {
+    {"ClickOnTheButton", Spot::button, Spot::button, 1},
+    {"DragFromTheDesktopOntoTheButton", Spot::desktop, Spot::button, 0},
+    {"DragFromTheButtonOntoTheDesktop", Spot::button, Spot::desktop, 0},
+};
+
+QPoint spot(Spot which)
+{
+    return which == Spot::button ? ClickCountingClient::button.center() : QPoint(900, 700);
+}
+
+// The pointer pressed at `from`, moved to `to` in a few steps as a hand does, and let go there.
+void dragWithButtonDown(QPoint from, QPoint to)
+{
+    xdotool({QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y())});
+    xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+    for (int step = 1; step <= 4; ++step) {
+        const QPoint at = from + (to - from) * step / 4;
+        xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+    }
+    xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+}
+
+class PopoverPointerRelease : public testing::TestWithParam<std::tuple<Host, DragCase>> {};
+
+} // namespace
+
+// A popover open, the user presses and lets go outside it: the click passed
+// on reaches the other application only where the release lands where the
+// press was; a drag only closes the popover.
+TEST_P(PopoverPointerRelease, OnlyAClickInPlaceIsPassedOn)
+{
+    const auto& [host, c] = GetParam();
+    ClickCountingClient other;
+    ASSERT_TRUE(other.shown()) << "the other application did not come up";
+    PanelItems items(host);
+    const std::string failed = items.start();
+    ASSERT_EQ(failed, "");
+    const std::optional<std::array<int, 2>> column = itemColumns(items);
+    ASSERT_TRUE(column) << "clicks on the panel did not open both popovers";
+    waitUntil([] { return false; }, 2s);
+    clickAt((*column)[int(Which::system)], kPanelRow);
+    MenubarPopover* open = items.popover(Which::system);
+    ASSERT_TRUE(waitUntil([&] { return open->isVisible(); }, 10s)) << "the popover did not open";
+    ASSERT_FALSE(open->frameGeometry().intersects(ClickCountingClient::button));
+    waitUntil([] { return false; }, 1s);
+    if (c.press == c.release)
+        clickAt(spot(c.press).x(), spot(c.press).y());
+    else
+        dragWithButtonDown(spot(c.press), spot(c.release));
+    EXPECT_TRUE(waitUntil([&] { return !open->isVisible(); }, 10s)) << "the popover did not close";
+    // Time for a click passed on to reach the other application.
+    waitUntil([&] { return other.clicks() > c.clicks; }, 3s);
+    EXPECT_EQ(other.clicks(), c.clicks);
+    EXPECT_EQ(items.shown(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, PopoverPointerRelease,
+                         testing::Combine(testing::Values(Host::lxqt, Host::trayer), testing::ValuesIn(kDrags)),
+                         [](const testing::TestParamInfo<std::tuple<Host, DragCase>>& info) {
+                             return std::string(hostName(std::get<0>(info.param))) + std::get<1>(info.param).name;
+                         });
