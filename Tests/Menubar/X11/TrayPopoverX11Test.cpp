@@ -1,13 +1,19 @@
-// Popovers opened from a real xfce4-panel (a StatusNotifier host on the
-// test's own session bus): while one shows, none of the panel's windows (its
-// tooltip) lies over it (xfce shows an item's title as its tooltip where the
-// tooltip is empty); one click on another item moves to that item's popover.
+// Our items in real panels: xfce4-panel (a StatusNotifier host on the test's
+// own session bus, or an XEmbed tray on a bus of its own), lxqt-panel and
+// trayer. While a popover shows, none of the panel's windows (its tooltip)
+// lies over it (xfce shows an item's title as its tooltip where the tooltip
+// is empty); one click on another item moves to that item's popover; a drag
+// off a popover clicks nothing; the main cube reads on every panel.
 #include "AskAI/X11Keyboard.h"
+#include "Menubar/MenubarIcon.h"
 #include "Menubar/MenubarMetricItemsController.h"
 #include "Menubar/MenubarMetricsStore.h"
 #include "Menubar/MenubarPopover.h"
 #include "Menubar/SystemMenubarItemsController.h"
+#include "Menubar/TrayItem.h"
 #include "Shared/Preferences.h"
+#include "MenubarRender.h"
+#include "Theme/VORNTheme.h"
 #include "Support/PrivateSessionBus.h"
 #include "Support/RunTask.h"
 #include "Support/TempHome.h"
@@ -75,13 +81,26 @@ void PrintTo(Host host, std::ostream* os) { *os << hostName(host); }
 
 // The panel of `host` in a process group ended with it (xfce4-panel over a
 // bus of its own comes with that bus and its settings daemon).
+enum class Shade { light, dark };
+
+// xfce4-panel's light or dark mode, set as a user does (the panel follows it live); false when xfconf never took it.
+bool setXfceShade(Shade shade)
+{
+    const QStringList arguments {QStringLiteral("-c"), QStringLiteral("xfce4-panel"), QStringLiteral("-p"),
+                                 QStringLiteral("/panels/dark-mode"), QStringLiteral("-n"), QStringLiteral("-t"),
+                                 QStringLiteral("bool"), QStringLiteral("-s"),
+                                 shade == Shade::dark ? QStringLiteral("true") : QStringLiteral("false")};
+    return waitUntil([&] { return QProcess::execute(QStringLiteral("xfconf-query"), arguments) == 0; }, 20s);
+}
+
 class TrayHostPanel {
 public:
-    explicit TrayHostPanel(Host host)
+    TrayHostPanel(Host host, Shade shade)
     {
+        const bool dark = shade == Shade::dark;
         switch (host) {
         case Host::xfceStatusNotifier: m_process.start(QStringLiteral("xfce4-panel"), {}); break;
-        case Host::lxqt: startLxqt(); break;
+        case Host::lxqt: startLxqt(shade); break;
         case Host::xfceXEmbed:
             m_process.start(QStringLiteral("dbus-run-session"), {QStringLiteral("--"), QStringLiteral("xfce4-panel")});
             break;
@@ -90,7 +109,8 @@ public:
                             {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
                              QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
                              QStringLiteral("--height"), QStringLiteral("24"), QStringLiteral("--tint"),
-                             QStringLiteral("0x202020"), QStringLiteral("--transparent"), QStringLiteral("true"),
+                             dark ? QStringLiteral("0x202020") : QStringLiteral("0xf0f0f0"),
+                             QStringLiteral("--transparent"), QStringLiteral("true"),
                              QStringLiteral("--alpha"), QStringLiteral("0")});
             break;
         }
@@ -98,16 +118,16 @@ public:
     bool started() { return m_process.started(); }
 
 private:
-    // A panel of its StatusNotifier tray alone, at the top, in the test's home (light: a
-    // dark one is black on the black screen, and the test finds its items by what changed).
-    void startLxqt()
+    // A panel of its StatusNotifier tray alone, at the top, in the test's home.
+    void startLxqt(Shade shade)
     {
         const QString folder = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/lxqt");
         TestFiles::writeText(folder + QStringLiteral("/panel.conf"),
                              "[General]\n__userfile__=true\npanels=panel1\n"
                              "[panel1]\nplugins=statusnotifier\nposition=Top\npanelSize=28\niconSize=22\n"
                              "[statusnotifier]\ntype=statusnotifier\n");
-        TestFiles::writeText(folder + QStringLiteral("/lxqt.conf"), "[General]\ntheme=light\n");
+        TestFiles::writeText(folder + QStringLiteral("/lxqt.conf"),
+                             shade == Shade::dark ? "[General]\ntheme=dark\n" : "[General]\ntheme=light\n");
         m_process.start(QStringLiteral("lxqt-panel"), {});
     }
 
@@ -192,17 +212,21 @@ enum class Which { system, metric };
 
 // Our two items (the system item and the live metric item) in a real panel
 // of `host`, with the panel's place of each.
+// What a test puts in the panel.
+enum class Items { popoverItems, mainCube };
+
 class PanelItems {
 public:
-    explicit PanelItems(Host host)
+    explicit PanelItems(Host host, Shade shade = Shade::light, Items items = Items::popoverItems)
         : m_host(host)
+        , m_shade(shade)
+        , m_items(items)
     {
         if (overStatusNotifier(host))
             m_bus.emplace();
         else  // no session bus to find a StatusNotifier host on: the XEmbed tray it is
             m_home.setEnv("DBUS_SESSION_BUS_ADDRESS", QByteArrayLiteral("unix:path=/nonexistent/vorn-test-bus"));
-        m_home.setEnv("XDG_CURRENT_DESKTOP", host == Host::lxqt ? std::optional(QByteArrayLiteral("LXQt"))
-                                                                : std::nullopt);
+        m_home.setEnv("XDG_CURRENT_DESKTOP", host == Host::lxqt ? QByteArrayLiteral("LXQt") : QByteArrayLiteral("XFCE"));
     }
     // Empty when all went well, else what did not.
     std::string start()
@@ -211,10 +235,13 @@ public:
             return m_bus->diagnostics().toStdString();
         if (!x11())
             return "no X connection";
+        // A desktop of neither shade, so that a panel of either stands out from it.
+        QProcess::execute(QStringLiteral("xsetroot"), {QStringLiteral("-solid"), QStringLiteral("#6a7b8c")});
         const QImage before = panelStrip();
-        m_panel.emplace(m_host);
+        m_panel.emplace(m_host, m_shade);
         if (!m_panel->started())
             return "the panel is not installed (scripts/setup)";
+
         if (m_bus) {
             // The application's default session bus was fixed before this test made its own: a connection of
             // the test's own, made anew for each panel (a name already connected keeps its first bus).
@@ -229,26 +256,34 @@ public:
                 return "the panel's StatusNotifier watcher never came";
         }
         // The panel drawn without our items.
-        QImage bare = panelStrip();
-        for (int second = 0; second < 30; ++second) {
-            waitUntil([] { return false; }, 1s);
-            const QImage now = panelStrip();
-            if (now == bare && now != before)
-                break;
-            bare = now;
-        }
+        QImage bare = settledStrip(before);
         if (bare == before)
             return "the panel never showed";
-        Preferences::shared().setValue(QStringLiteral("menubar.showCPU"), true);
-        Preferences::shared().setValue(QStringLiteral("showLiveActivityInMenuBar"), true);
-        m_system.emplace();
-        m_metrics.emplace(m_store, std::function<void()> {}, std::function<void()> {});
-        m_system->sync();
-        m_metrics->sync();
+        // xfce4-panel writes its default settings as it first starts: its shade is set once it shows.
+        if (m_host == Host::xfceStatusNotifier) {
+            if (!setXfceShade(m_shade))
+                return "xfconf never took the panel's shade";
+            bare = settledStrip(before);
+        }
+        if (m_items == Items::mainCube) {
+            m_cube.emplace(TrayItemIdentity {QStringLiteral("vorn"), QStringLiteral("Vorn"), true});
+            QObject::connect(&*m_cube, &TrayItem::shadeChanged, [this] { showCube(m_running); });
+            showCube(false);
+            m_cube->show();
+        } else {
+            Preferences::shared().setValue(QStringLiteral("menubar.showCPU"), true);
+            Preferences::shared().setValue(QStringLiteral("showLiveActivityInMenuBar"), true);
+            m_system.emplace();
+            m_metrics.emplace(m_store, std::function<void()> {}, std::function<void()> {});
+            m_system->sync();
+            m_metrics->sync();
+        }
         QList<std::pair<int, int>> runs;
         if (!waitUntil([&] {
                 runs = changedColumns(bare, panelStrip());
-                return runs.size() >= 2 || (!runs.isEmpty() && runs.first().second - runs.first().first >= 36);
+                return m_items == Items::mainCube ? !runs.isEmpty()
+                                                  : runs.size() >= 2
+                                                        || (!runs.isEmpty() && runs.first().second - runs.first().first >= 36);
             }, 30s))
             return "the panel never drew our items";
         waitUntil([] { return false; }, 1s);
@@ -257,6 +292,7 @@ public:
     }
     ~PanelItems()
     {
+        m_cube.reset();
         m_metrics.reset();
         m_system.reset();
         m_panel.reset();
@@ -297,14 +333,42 @@ public:
         return m_runs.first().first >= 60 ? m_runs.first().first - 40 : m_runs.last().second + 40;
     }
 
+    // The top strip once it stays the same for a second and differs from `before`.
+    static QImage settledStrip(const QImage& before)
+    {
+        QImage strip = panelStrip();
+        for (int second = 0; second < 30; ++second) {
+            waitUntil([] { return false; }, 1s);
+            const QImage now = panelStrip();
+            if (now == strip && now != before)
+                break;
+            strip = now;
+        }
+        return strip;
+    }
+
+    // The main item's cube as the tray sends it: its picture, and its symbolic name beside it.
+    void showCube(bool running)
+    {
+        m_running = running;
+        m_cube->setIcon(MenubarIcon::statusIcon(running, m_cube->shade()), MenubarIcon::statusIconName(running),
+                        MenubarIcon::iconThemePath());
+    }
+    // The columns our items took in the panel, as first drawn.
+    const QList<std::pair<int, int>>& runs() const { return m_runs; }
+
 private:
     Host m_host;
+    Shade m_shade;
+    Items m_items;
+    bool m_running = false;
     TempHome m_home;
     std::optional<PrivateSessionBus> m_bus;
     std::optional<TrayHostPanel> m_panel;
     MenubarMetricsStore m_store;
     std::optional<SystemMenubarItemsController> m_system;
     std::optional<MenubarMetricItemsController> m_metrics;
+    std::optional<TrayItem> m_cube;
     QList<std::pair<int, int>> m_runs;
 };
 
@@ -529,3 +593,100 @@ INSTANTIATE_TEST_SUITE_P(Hosts, PopoverPointerRelease,
                          [](const testing::TestParamInfo<std::tuple<Host, DragCase>>& info) {
                              return std::string(hostName(std::get<0>(info.param))) + std::get<1>(info.param).name;
                          });
+
+namespace {
+
+struct CubeCase {
+    const char* name;
+    Host host;
+    Shade start;
+    std::optional<Shade> switchedTo;  // the panel's shade changed live while the item shows
+};
+
+void PrintTo(const CubeCase& c, std::ostream* os) { *os << c.name; }
+
+const CubeCase kCubes[] = {
+    {"XfceDarkSwitchedLight", Host::xfceStatusNotifier, Shade::dark, Shade::light},
+    {"XfceLightSwitchedDark", Host::xfceStatusNotifier, Shade::light, Shade::dark},
+    {"LxqtDark", Host::lxqt, Shade::dark, std::nullopt},
+    {"LxqtLight", Host::lxqt, Shade::light, std::nullopt},
+    {"TrayerLight", Host::trayer, Shade::light, std::nullopt},
+    {"TrayerDark", Host::trayer, Shade::dark, std::nullopt},
+};
+
+// Where a mark must stand out from the panel beside it to be seen at a glance.
+constexpr double kCubeStandsOut = 3.0;
+// Strokes of the cube that do: a cube inked for the other shade shows none
+// (xfce4-panel's after a live switch, LXQt's grey on its dark panel), the
+// thin outline of the stopped one on xfce4-panel's light panel about 20.
+constexpr int kCubeMarks = 12;
+
+// The pixels of the item's columns that stand out from the panel's own pixel
+// a few columns beside them, row by row.
+int cubePixelsStandingOut(const QImage& strip, const std::pair<int, int>& run)
+{
+    const int beside = run.first >= 8 ? run.first - 6 : run.second + 6;
+    int count = 0;
+    for (int y = 0; y < strip.height(); ++y) {
+        const QColor panel = strip.pixelColor(beside, y);
+        for (int x = run.first; x <= run.second; ++x)
+            count += contrastRatio(strip.pixelColor(x, y), panel) >= kCubeStandsOut;
+    }
+    return count;
+}
+
+class MainCubeOnPanel : public testing::TestWithParam<CubeCase> {};
+
+} // namespace
+
+// The main item's cube reads on every panel, stopped and running, also after
+// the panel's shade changed live under it.
+TEST_P(MainCubeOnPanel, StandsOutFromThePanelBesideIt)
+{
+    const CubeCase& c = GetParam();
+    PanelItems items(c.host, c.start, Items::mainCube);
+    const std::string failed = items.start();
+    ASSERT_EQ(failed, "");
+    // The item's columns: those that change with its picture, both ways (a panel's clock may change once too).
+    const auto changedByTheCube = [&](bool running) {
+        const QImage before = panelStrip();
+        items.showCube(running);
+        waitUntil([&] { return panelStrip() != before; }, 10s);
+        waitUntil([] { return false; }, 1s);
+        return changedColumns(before, panelStrip());
+    };
+    const QList<std::pair<int, int>> filling = changedByTheCube(true), emptying = changedByTheCube(false);
+    std::optional<std::pair<int, int>> found;
+    for (const auto& a : filling)
+        for (const auto& b : emptying)
+            if (!found && a.first <= b.second && b.first <= a.second)
+                found = a;
+    ASSERT_TRUE(found) << "the cube's change of picture showed nowhere in the panel";
+    const std::pair<int, int> run = *found;
+    if (c.switchedTo) {
+        const QImage before = panelStrip();
+        ASSERT_TRUE(setXfceShade(*c.switchedTo));
+        // The panel repaints in its new shade.
+        const int beside = run.first >= 8 ? run.first - 6 : run.second + 6;
+        ASSERT_TRUE(waitUntil([&] {
+            return panelStrip().pixelColor(beside, kPanelRow) != before.pixelColor(beside, kPanelRow);
+        }, 20s))
+            << "the panel did not change its shade";
+        waitUntil([] { return false; }, 2s);
+    }
+    for (const bool running : {false, true}) {
+        const QImage before = panelStrip();
+        items.showCube(running);
+        waitUntil([&] { return panelStrip() != before; }, 10s);
+        waitUntil([] { return false; }, 1s);
+        const QImage strip = panelStrip();
+        strip.copy(std::max(0, run.first - 20), 0, run.second - run.first + 40, strip.height())
+            .scaled(8 * (run.second - run.first + 40), 8 * strip.height())
+            .save(menubarRenderDir() + QStringLiteral("/tray-main-cube-%1-%2.png")
+                                           .arg(QLatin1String(c.name), running ? QStringLiteral("running") : QStringLiteral("stopped")));
+        EXPECT_GE(cubePixelsStandingOut(strip, run), kCubeMarks) << (running ? "running" : "stopped");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Panels, MainCubeOnPanel, testing::ValuesIn(kCubes),
+                         [](const testing::TestParamInfo<CubeCase>& info) { return std::string(info.param.name); });
