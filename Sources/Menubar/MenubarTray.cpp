@@ -31,9 +31,10 @@ MenubarTray::MenubarTray(MenubarController& controller, QObject* parent)
     // A click opens the menu too, as on hosts that only report activation:
     // under the icon where the tray tells its place, else at the click's.
     connect(m_icon, &TrayItem::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason != QSystemTrayIcon::Trigger)
+            return;
         const QRect anchor = m_icon->anchor();
-        if (reason == QSystemTrayIcon::Trigger)
-            m_menu.popup(anchor.isValid() ? anchor.bottomLeft() : QCursor::pos());
+        m_menu.popup(anchor.isValid() ? anchor.bottomLeft() : QCursor::pos());
     });
     m_icon->show();
 }
