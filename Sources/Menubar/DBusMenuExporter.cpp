@@ -192,7 +192,7 @@ QByteArray DBusMenuExporter::iconData(QAction* action)
 
 bool DBusMenuExporter::hostInksSymbolicNames()
 {
-    return !CurrentDesktop::names("LXQT") && !CurrentDesktop::names("X-LXQT");
+    return !CurrentDesktop::isLxqt();
 }
 
 QVariantMap DBusMenuExporter::propertiesOf(QAction* action)

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPixmapCache>
 #include <QScreen>
+#include <QStyleHints>
 #include <QVBoxLayout>
 
 namespace {
@@ -143,6 +144,7 @@ void MenubarPopover::mousePressEvent(QMouseEvent* event)
     // Closing waits for the release: while the button is down the server
     // would not take the same button's press again.
     m_pressedOutside = event->button();
+    m_pressedOutsideAt = event->globalPosition().toPoint();
     event->accept();
 }
 
@@ -159,9 +161,14 @@ void MenubarPopover::mouseReleaseEvent(QMouseEvent* event)
     // window under it: another item opens its own popover, the panel or the
     // desktop does what a click there does.
     hide();
+    // A press that moved away before its release was a drag, not a click: it
+    // only closes the popover. Passed on, it would click what lies where it ended.
+    const QPoint releasedAt = event->globalPosition().toPoint();
+    if ((releasedAt - m_pressedOutsideAt).manhattanLength() >= QGuiApplication::styleHints()->startDragDistance())
+        return;
     if (X11ClickReplay::click(button)) {
         m_closingClick.start();
-        m_closingClickAt = event->globalPosition().toPoint();
+        m_closingClickAt = releasedAt;
     }
 }
 

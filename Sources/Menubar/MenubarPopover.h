@@ -14,7 +14,7 @@
 // the screen's available area. It closes on a click elsewhere; its content exists
 // only while it is shown. A click elsewhere is passed on where it landed, so
 // that one click on another tray item closes this popover and opens that
-// item's.
+// item's; a press dragged away before its release only closes it.
 class MenubarPopover : public QWidget {
     Q_OBJECT
 public:
@@ -59,6 +59,7 @@ private:
 
     QPointer<QWidget> m_content;
     Qt::MouseButton m_pressedOutside = Qt::NoButton;
+    QPoint m_pressedOutsideAt;
     QElapsedTimer m_closingClick;  // valid from passing a click on until taken
     QPoint m_closingClickAt;
     QTimer m_closedRelease;

@@ -63,7 +63,7 @@ void MenubarStatusItem::startVisibilityWatcher(std::function<void()> openAppView
     m_watcher->setTrayPending([&watch] { return !watch.hasHost(); }, std::chrono::seconds(30));
     connect(&watch, &StatusNotifierWatch::hostChanged, m_watcher.get(),
             &MenubarVisibilityWatcher::trayMayHaveAppeared);
-    connect(m_tray->trayIcon(), &TrayItem::registrationChanged, this, &MenubarStatusItem::closeHiddenAlertIfShown);
+    connect(m_tray->trayIcon(), &TrayItem::registrationChanged, this, [this] { closeHiddenAlertIfShown(); });
     m_watcher->scheduleInitialCheck(std::chrono::seconds(3));
 }
 
@@ -88,12 +88,21 @@ QCoro::Task<> MenubarStatusItem::presentHiddenAlert()
         m_hiddenAlertOpen = false;
 }
 
-void MenubarStatusItem::closeHiddenAlertIfShown()
+QCoro::Task<> MenubarStatusItem::closeHiddenAlertIfShown()
 {
-    const TrayItem* icon = m_tray->trayIcon();
-    if (!m_hiddenAlertOpen || !icon || !icon->isRegistered() || !StatusNotifierWatch::shared().hasHost())
-        return;
-    MenubarLog::write(QStringLiteral("hidden alert closed: the tray icon is registered with a host"));
+    if (!m_hiddenAlertOpen)
+        co_return;
+    const QPointer<MenubarStatusItem> self(this);
+    // The same test as the check that opened it: over the bus, registered with
+    // a host; as the fallback icon, in an XEmbed tray that came late.
+    const QPointer<TrayItem> icon = m_tray->trayIcon();
+    auto probing = MenubarTrayProbe::probe(icon);
+    const MenubarVisibilityWatcher::Probe probe = co_await probing;
+    if (!self || !m_hiddenAlertOpen || probe.hidden || !icon)
+        co_return;
+    MenubarLog::write(icon->usesStatusNotifier()
+                          ? QStringLiteral("hidden alert closed: the tray icon is registered with a host")
+                          : QStringLiteral("hidden alert closed: the tray icon is in an XEmbed tray"));
     m_hiddenAlertOpen = false;
     m_alerts.closeIconNotice();
 }

@@ -43,7 +43,7 @@ private:
     void startVisibilityWatcher(std::function<void()> openAppView, std::function<bool()> claimHiddenAlert);
     static QCoro::Task<MenubarVisibilityWatcher::Probe> settledProbe(QPointer<TrayItem> icon);
     QCoro::Task<> presentHiddenAlert();
-    void closeHiddenAlertIfShown();
+    QCoro::Task<> closeHiddenAlertIfShown();
     QCoro::Task<> restoreIcons();
     QCoro::Task<> presentIconNotice(QString title, QString text, bool offerLog);
 

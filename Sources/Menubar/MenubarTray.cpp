@@ -28,10 +28,13 @@ MenubarTray::MenubarTray(MenubarController& controller, QObject* parent)
     m_shownShade = m_icon->shade();
     showStatusIcon();
     connect(m_icon, &TrayItem::shadeChanged, this, &MenubarTray::refreshIcon, Qt::QueuedConnection);
-    // A click opens the menu too, as on hosts that only report activation.
+    // A click opens the menu too, as on hosts that only report activation:
+    // under the icon where the tray tells its place, else at the click's.
     connect(m_icon, &TrayItem::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger)
-            m_menu.popup(m_icon->geometry().isValid() ? m_icon->geometry().bottomLeft() : QCursor::pos());
+        if (reason != QSystemTrayIcon::Trigger)
+            return;
+        const QRect anchor = m_icon->anchor();
+        m_menu.popup(anchor.isValid() ? anchor.bottomLeft() : QCursor::pos());
     });
     m_icon->show();
 }

@@ -1,5 +1,6 @@
 #include "Menubar/StatusNotifierItem.h"
 
+#include "Menubar/CurrentDesktop.h"
 #include "Menubar/DBusMenuExporter.h"
 #include "Menubar/StatusNotifierWatch.h"
 #include "Shared/PendingActivation.h"
@@ -160,8 +161,14 @@ void StatusNotifierItem::setRegistered(bool registered)
     emit registrationChanged(m_registered);
 }
 
-void StatusNotifierItem::setIcon(const QIcon& icon, const QString& name, const QString& themePath)
+void StatusNotifierItem::setIcon(const QIcon& icon, const QString& givenName, const QString& givenThemePath)
 {
+    // A host that inked a named icon once keeps that ink after its panel
+    // changed shade (xfce4-panel), or inks it in its theme's grey (LXQt): it
+    // reads the picture alone, which is drawn for any panel.
+    const bool named = CurrentDesktop::trayInksSymbolicIcons();
+    const QString name = named ? givenName : QString();
+    const QString themePath = named ? givenThemePath : QString();
     QList<DBusImage> pixmaps = DBusImage::fromIcon(icon);
     // A host reads the whole picture again on NewIcon: only for pixels that changed
     // (a glyph whose signature moved may still look the same, as a bar's stub does).
@@ -218,7 +225,8 @@ void StatusNotifierItem::sendToolTip()
 // The host waits for each reply: what a click does runs after it.
 void StatusNotifierItem::Activate(int x, int y)
 {
-    if (m_identity.itemIsMenu && calledFromDBus()) {
+    // Where the host draws no menu of its own, the click drops ours at its point.
+    if (m_identity.itemIsMenu && calledFromDBus() && CurrentDesktop::trayDrawsItemMenus()) {
         sendErrorReply(QDBusError::NotSupported, QStringLiteral("This item is a menu"));
         return;
     }

@@ -62,8 +62,8 @@ public:
     QString serviceName() const { return m_serviceName; }
 
     // The picture, and optionally a symbolic icon by name beside it, found in
-    // `themePath`: hosts that recolour symbolic icons draw that in their
-    // panel's ink, the others take the picture.
+    // `themePath`: the name goes only to hosts that ink symbolic icons in
+    // their panel's current colour at every paint; the others take the picture.
     void setIcon(const QIcon& icon, const QString& name = {}, const QString& themePath = {});
     void setToolTip(const QString& text);
     // Sets the tooltip and tells the host at once, picture or not: for a
@@ -90,9 +90,11 @@ public:
     QDBusObjectPath menuPath() const;
 
 public slots:
-    // An item that is a menu refuses the call: hosts that click it anyway
-    // (Plasma does, whatever ItemIsMenu says) then show the menu they read
-    // from dbusmenu, the one menu of the item, placed by the panel.
+    // An item that is a menu refuses the call where the host draws its menu
+    // itself: Plasma clicks it anyway, whatever ItemIsMenu says, and then
+    // shows the menu it read from dbusmenu, placed by the panel. Elsewhere
+    // (LXQt, which shows nothing on the refusal) the click is taken and the
+    // application drops the menu at its point.
     Q_SCRIPTABLE void Activate(int x, int y);
     Q_SCRIPTABLE void SecondaryActivate(int x, int y);
     Q_SCRIPTABLE void ContextMenu(int x, int y);

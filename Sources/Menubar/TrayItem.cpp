@@ -3,6 +3,7 @@
 #include "Menubar/MenubarPopover.h"
 #include "Menubar/StatusNotifierItem.h"
 #include "Menubar/StatusNotifierWatch.h"
+#include "Menubar/X11ClickReplay.h"
 #include "Menubar/XEmbedTrayColors.h"
 
 #include <QCursor>
@@ -220,11 +221,29 @@ void TrayItem::buildFallback()
     m_fallback->setIcon(m_icon);
     m_fallback->setToolTip(shownToolTip());
     m_fallback->setContextMenu(m_menu.data());
-    connect(m_fallback.get(), &QSystemTrayIcon::activated, this, &TrayItem::activated);
+    connect(m_fallback.get(), &QSystemTrayIcon::activated, this, &TrayItem::fallbackActivated);
     // The tray's colours are followed only while an item is in an XEmbed tray.
     connect(&XEmbedTrayColors::shared(), &XEmbedTrayColors::changed, this, &TrayItem::noteShade,
             Qt::UniqueConnection);
+    // A tray that comes now takes the icon in: it shows from then on.
+    connect(&XEmbedTrayColors::shared(), &XEmbedTrayColors::trayAnnounced, this, &TrayItem::trayAnnounced,
+            Qt::UniqueConnection);
     m_fallback->show();
+}
+
+void TrayItem::fallbackActivated(QSystemTrayIcon::ActivationReason reason)
+{
+    // The click a closing popover passed on reaches the icon as the second
+    // click of a double click: it is the one click the user made on the icon.
+    if (X11ClickReplay::takeClick() && reason == QSystemTrayIcon::DoubleClick)
+        reason = QSystemTrayIcon::Trigger;
+    emit activated(reason);
+}
+
+void TrayItem::trayAnnounced()
+{
+    if (m_fallback)
+        emit registrationChanged();
 }
 
 void TrayItem::watcherAppeared()

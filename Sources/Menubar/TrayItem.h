@@ -69,6 +69,8 @@ public:
 
 signals:
     void activated(QSystemTrayIcon::ActivationReason reason);
+    // Where the item shows may have changed: the watcher took or dropped it,
+    // it moved between the bus and the fallback, or an XEmbed tray came for the fallback.
     void registrationChanged();
     // shade() changed: the item's pictures are to be drawn again in the new ink.
     void shadeChanged();
@@ -79,6 +81,8 @@ private:
     void buildStatusNotifierItem();
     void buildFallback();
     void watcherAppeared();
+    void trayAnnounced();
+    void fallbackActivated(QSystemTrayIcon::ActivationReason reason);
     void followHost();
     void clickedAt(QPoint at);
     void popUpMenu(QPoint at);

@@ -2,10 +2,25 @@
 
 #include "AskAI/X11Keyboard.h"
 
+#include <QElapsedTimer>
+
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
 namespace X11ClickReplay {
+
+namespace {
+
+// Long enough for a busy application to handle the click it passed on itself.
+constexpr qint64 kClickTakenWithinMs = 2000;
+
+QElapsedTimer& lastClick()
+{
+    static QElapsedTimer timer;
+    return timer;
+}
+
+} // namespace
 
 bool click(int button)
 {
@@ -19,7 +34,15 @@ bool click(int button)
     xcb_test_fake_input(x11, XCB_BUTTON_PRESS, quint8(button), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_test_fake_input(x11, XCB_BUTTON_RELEASE, quint8(button), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_flush(x11);
+    lastClick().start();
     return true;
+}
+
+bool takeClick()
+{
+    const bool pending = lastClick().isValid() && lastClick().elapsed() < kClickTakenWithinMs;
+    lastClick().invalidate();
+    return pending;
 }
 
 }

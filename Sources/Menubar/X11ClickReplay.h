@@ -8,4 +8,10 @@ namespace X11ClickReplay {
 // is; false where the application has no X connection or the server lacks the extension.
 bool click(int button);
 
+// Whether a click passed on a moment ago has yet to be taken, which this
+// call does. A window of the application's own under the pointer (its icon
+// in an XEmbed tray) gets it as the second click of a double click, since
+// it follows the user's press that closed the popover so closely.
+bool takeClick();
+
 }

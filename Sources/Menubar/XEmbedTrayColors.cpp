@@ -115,6 +115,7 @@ void XEmbedTrayColors::handle(const xcb_generic_event_t* event)
         if (manager->type == m_manager && manager->data.data32[1] == m_selection) {
             followOwner();
             readColours();
+            emit trayAnnounced();
         }
         break;
     }

@@ -36,6 +36,8 @@ public:
 
 signals:
     void changed();
+    // A tray took the screen's tray selection (one that starts or restarts).
+    void trayAnnounced();
 
 private:
     XEmbedTrayColors();

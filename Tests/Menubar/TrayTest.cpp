@@ -7,6 +7,7 @@
 #include "Support/TempHome.h"
 #include "Support/TestFiles.h"
 #include "Support/Wayland/SwayDesktop.h"
+#include "Support/X11/PanelProcess.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -207,14 +208,54 @@ QImage symbolicIcon(const QString& themePath, const QString& name, const QColor&
     return image;
 }
 
-// Hosts that recolour symbolic icons (Plasma, GNOME's extension) draw the
-// main cube by name in their panel's own ink, where the grey running cube read
-// as disabled; the others still take its picture. Stopped is the outline,
-// running the filled cube.
-TEST_F(RealTray, TheMainIconNamesItsCubeAsASymbolicIcon)
+// A desktop's tray host, named as the session names it, and whether it inks
+// a symbolic icon in its panel's current colour at every paint.
+struct MainIconHost {
+    const char* name;
+    const char* desktop;  // XDG_CURRENT_DESKTOP
+    bool inksSymbolicIcons;
+    friend void PrintTo(const MainIconHost& c, std::ostream* out) { *out << c.name; }
+};
+
+// The tray fixture `Base` on the desktop its case names.
+template <class Base, class Case>
+class OnDesktop : public Base, public testing::WithParamInterface<Case> {
+protected:
+    void SetUp() override
+    {
+        this->m_home.setEnv("XDG_CURRENT_DESKTOP", QByteArray(this->GetParam().desktop));
+        Base::SetUp();
+    }
+};
+
+class MainIconOnHost : public OnDesktop<RealTray, MainIconHost> {};
+
+// Hosts that recolour symbolic icons at every paint (Plasma, GNOME's
+// extension) draw the main cube by name in their panel's own ink, where the
+// grey running cube read as disabled. The others get the picture alone:
+// xfce4-panel inks a name once, so a live switch of its panel's shade left
+// the cube in the old ink (1.1:1), and LXQt inks it in its icon theme's grey
+// (1.37:1 on its dark panel). Stopped is the outline, running the filled cube.
+TEST_P(MainIconOnHost, NamesItsCubeOnlyWhereTheHostInksIt)
 {
     const auto name = [&] { return m_bus.itemProperty(m_service, QStringLiteral("IconName")).toString(); };
     ASSERT_TRUE(waitForRow(QStringLiteral("Server: running (port %1)").arg(m_port)));
+    if (!GetParam().inksSymbolicIcons) {
+        // The picture changes with the state; the name never comes.
+        const auto picture = [&] {
+            const QList<QImage> images = m_bus.iconPixmaps(m_service);
+            return images.isEmpty() ? QImage() : images.last();
+        };
+        ASSERT_FALSE(picture().isNull());
+        const QImage running = picture();
+        EXPECT_EQ(name(), QString());
+        EXPECT_EQ(m_bus.itemProperty(m_service, QStringLiteral("IconThemePath")).toString(), QString());
+        m_bus.click(m_service, menu().find(QStringLiteral("Stop Server"))->id);
+        EXPECT_TRUE(waitForRow(QStringLiteral("Vorn stopped")));
+        EXPECT_TRUE(waitUntil([&] { return picture() != running; }, 10s)) << "the stopped cube's picture";
+        EXPECT_EQ(name(), QString());
+        return;
+    }
     ASSERT_TRUE(waitUntil([&] { return name() == QLatin1String("vorn-menubar-filled-symbolic"); }, 10s)) << name().toStdString();
     const QString themePath = m_bus.itemProperty(m_service, QStringLiteral("IconThemePath")).toString();
     EXPECT_FALSE(m_bus.iconPixmaps(m_service).isEmpty()) << "the picture stays for hosts that do not recolour";
@@ -259,6 +300,14 @@ TEST_F(RealTray, TheMainIconNamesItsCubeAsASymbolicIcon)
     EXPECT_EQ(m_bus.itemProperty(m_service, QStringLiteral("IconThemePath")).toString(), themePath);
 }
 
+INSTANTIATE_TEST_SUITE_P(Hosts, MainIconOnHost,
+                         testing::Values(MainIconHost{"Plasma", "KDE", true},
+                                         MainIconHost{"GnomeExtension", "ubuntu:GNOME", true},
+                                         MainIconHost{"XfcePanel", "XFCE", false},
+                                         MainIconHost{"LxqtPanel", "LXQt", false},
+                                         MainIconHost{"UnknownDesktop", "", false}),
+                         [](const testing::TestParamInfo<MainIconHost>& info) { return std::string(info.param.name); });
+
 // Runs `xdotool` with `arguments` on `bus`'s display; its output lines.
 QStringList xdotool(const TrayBus& bus, const QStringList& arguments)
 {
@@ -278,6 +327,15 @@ QStringList vornWindows(const TrayBus& bus, const QProcess& vorn)
                          QString::number(vorn.processId()), QStringLiteral("--name"), QStringLiteral(".")});
 }
 
+// The titles of `vorn`'s windows on screen (the alert's and the main window's are "Vorn").
+QStringList vornWindowNames(const TrayBus& bus, const QProcess& vorn)
+{
+    QStringList names;
+    for (const QString& window : vornWindows(bus, vorn))
+        names << xdotool(bus, {QStringLiteral("getwindowname"), window}).value(0);
+    return names;
+}
+
 int visibleWindows(const TrayBus& bus, const QProcess& vorn)
 {
     return int(vornWindows(bus, vorn).size());
@@ -295,11 +353,15 @@ QStringList logMessages(const TempHome& home)
 // How a desktop's tray comes up after the application: a watcher that
 // appears late (its host with it), a watcher whose host registers late, or
 // nothing at all.
+// What comes after the alert where no tray came in time.
+enum class TrayAfterAlert { none, statusNotifierWatcher, xembedTray };
+
 struct LateTrayCase {
     const char* name;
     TrayBus::Host host;
     std::function<void(TrayBus&)> comes;  // what the desktop does 6 s in; none: nothing ever
     QStringList log;                      // how each line of the tray's log starts
+    TrayAfterAlert afterAlert = TrayAfterAlert::none;
     friend void PrintTo(const LateTrayCase& c, std::ostream* out) { *out << c.name; }
 };
 
@@ -342,11 +404,28 @@ TEST_P(TrayComingUp, TheCheckWaitsForALateTrayAndAlertsOnlyWhenNoneCame)
         EXPECT_EQ(visibleWindows(bus, vorn), 0);
     } else {
         EXPECT_TRUE(waitUntil([&] { return visibleWindows(bus, vorn) == 2; }, 10s)) << visibleWindows(bus, vorn);
-        // The tray comes after all: the alert goes, the window stays.
+    }
+    // The tray comes after all: the alert goes (it says something no longer true), the window stays.
+    PanelProcess xembedTray;
+    switch (c.afterAlert) {
+    case TrayAfterAlert::none: break;
+    case TrayAfterAlert::statusNotifierWatcher:
         ASSERT_TRUE(bus.startWatcher());
         EXPECT_TRUE(waitUntil([&] { return visibleWindows(bus, vorn) == 1; }, 10s)) << visibleWindows(bus, vorn);
         EXPECT_EQ(logMessages(home).value(c.log.size()),
                   QStringLiteral("hidden alert closed: the tray icon is registered with a host"));
+        break;
+    case TrayAfterAlert::xembedTray:
+        xembedTray.start(QStringLiteral("trayer"), {QStringLiteral("--display=") + bus.display(), QStringLiteral("--edge"),
+                                                    QStringLiteral("top")});
+        ASSERT_TRUE(xembedTray.started()) << "trayer is not installed (scripts/setup)";
+        EXPECT_TRUE(waitUntil([&] {
+            return logMessages(home).value(c.log.size())
+                   == QLatin1String("hidden alert closed: the tray icon is in an XEmbed tray");
+        }, 20s)) << logMessages(home).join('\n').toStdString();
+        EXPECT_TRUE(waitUntil([&] { return vornWindowNames(bus, vorn).count(QStringLiteral("Vorn")) == 1; }, 10s))
+            << vornWindowNames(bus, vorn).join(QStringLiteral(", ")).toStdString();
+        break;
     }
     quit(vorn);
 }
@@ -363,7 +442,13 @@ INSTANTIATE_TEST_SUITE_P(
         LateTrayCase{"NoHostEver", TrayBus::Host::none, {},
                      {"visibility probe: no tray host yet, waiting up to 30s", "visibility probe: no tray host came",
                       "visibility probe: hidden=true", "visibility probe: recreated tray icon, re-probing in 1s",
-                      "visibility probe: after recreate: hidden=true", "hidden alert shown"}}),
+                      "visibility probe: after recreate: hidden=true", "hidden alert shown"},
+                     TrayAfterAlert::statusNotifierWatcher},
+        LateTrayCase{"NoHostThenAnXEmbedTray", TrayBus::Host::none, {},
+                     {"visibility probe: no tray host yet, waiting up to 30s", "visibility probe: no tray host came",
+                      "visibility probe: hidden=true", "visibility probe: recreated tray icon, re-probing in 1s",
+                      "visibility probe: after recreate: hidden=true", "hidden alert shown"},
+                     TrayAfterAlert::xembedTray}),
     [](const testing::TestParamInfo<LateTrayCase>& info) { return std::string(info.param.name); });
 
 // With tray items switched on the application adds their icons: one system
@@ -798,18 +883,22 @@ protected:
 // How a host clicks the main item, and whether a menu of ours is to open.
 struct MainItemClick {
     const char* name;
-    const char* method;  // the StatusNotifierItem call
+    const char* desktop;  // XDG_CURRENT_DESKTOP, which names the host
+    const char* method;   // the StatusNotifierItem call
     QPoint at;
-    bool accepted;       // else refused, and the host shows the menu it read itself
+    bool accepted;        // else refused, and the host shows the menu it read itself
     friend void PrintTo(const MainItemClick& c, std::ostream* out) { *out << c.name; }
 };
 
-class MainItemClicks : public RealTrayOverABottomPanel, public testing::WithParamInterface<MainItemClick> {};
+class MainItemClicks : public OnDesktop<RealTrayOverABottomPanel, MainItemClick> {};
 
 // Plasma clicks the main item with Activate although it is a menu, and shows
-// its own menu, by the panel, when the item refuses: so a left click opens
-// that one menu and none of ours over the panel. A host that draws no menu
-// asks for ours with ContextMenu, and gets it, above the panel.
+// its own menu, by the panel, when the item refuses; GNOME's extension opens
+// its own menu on a click and sends Activate on a double click: so there a
+// click opens that one menu and none of ours over the panel. LXQt's panel
+// shows nothing on the refusal: there the click is taken and our menu drops
+// at its point, above the panel. A host that draws no menu asks for ours with
+// ContextMenu, and gets it, above the panel.
 TEST_P(MainItemClicks, OpenOneMenuAndNoneOverThePanel)
 {
     const MainItemClick& c = GetParam();
@@ -829,12 +918,17 @@ TEST_P(MainItemClicks, OpenOneMenuAndNoneOverThePanel)
     const QRect menu = shown.first();
     EXPECT_TRUE(kAvailable.contains(menu)) << menu.x() << "," << menu.y() << " " << menu.width() << "x" << menu.height();
     EXPECT_LE(std::abs(menu.bottom() - kAvailable.bottom()), 8) << "the menu stands on the panel, by the icon";
+    EXPECT_TRUE(menu.left() <= c.at.x() && c.at.x() <= menu.right() + 1)
+        << "the menu is not over the click at " << c.at.x() << ": " << menu.x() << "-" << menu.right();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Hosts, MainItemClicks,
-    testing::Values(MainItemClick{"PlasmaLeftClick", "Activate", QPoint(kIconCentre.x(), kAvailable.bottom() + 1), false},
-                    MainItemClick{"HostWithoutMenuRightClick", "ContextMenu", kIconCentre, true}),
+    testing::Values(
+        MainItemClick{"PlasmaLeftClick", "KDE", "Activate", QPoint(kIconCentre.x(), kAvailable.bottom() + 1), false},
+        MainItemClick{"GnomeExtensionDoubleClick", "ubuntu:GNOME", "Activate", kIconCentre, false},
+        MainItemClick{"LxqtLeftClick", "LXQt", "Activate", kIconCentre, true},
+        MainItemClick{"HostWithoutMenuRightClick", "XFCE", "ContextMenu", kIconCentre, true}),
     [](const testing::TestParamInfo<MainItemClick>& info) { return std::string(info.param.name); });
 
 // Where the application runs: on an X server, or natively on a Wayland compositor.

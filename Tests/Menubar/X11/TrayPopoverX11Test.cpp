@@ -1,15 +1,24 @@
-// Popovers opened from a real xfce4-panel (a StatusNotifier host on the
-// test's own session bus): while one shows, none of the panel's windows (its
-// tooltip) lies over it (xfce shows an item's title as its tooltip where the
-// tooltip is empty); one click on another item moves to that item's popover.
+// Our items in real panels: xfce4-panel (a StatusNotifier host on the test's
+// own session bus, or an XEmbed tray on a bus of its own), lxqt-panel and
+// trayer. While a popover shows, none of the panel's windows (its tooltip)
+// lies over it (xfce shows an item's title as its tooltip where the tooltip
+// is empty); one click on another item moves to that item's popover; a drag
+// off a popover clicks nothing; the main cube reads on every panel.
 #include "AskAI/X11Keyboard.h"
+#include "Menubar/MenubarIcon.h"
 #include "Menubar/MenubarMetricItemsController.h"
 #include "Menubar/MenubarMetricsStore.h"
 #include "Menubar/MenubarPopover.h"
 #include "Menubar/SystemMenubarItemsController.h"
+#include "Menubar/TrayItem.h"
 #include "Shared/Preferences.h"
+#include "MenubarRender.h"
+#include "Theme/VORNTheme.h"
 #include "Support/PrivateSessionBus.h"
 #include "Support/RunTask.h"
+#include "Support/TempHome.h"
+#include "Support/TestFiles.h"
+#include "Support/X11/CountingClient.h"
 #include "Support/X11/PanelProcess.h"
 
 #include <QDBusConnection>
@@ -17,6 +26,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QWindow>
 
@@ -25,6 +35,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -43,13 +54,83 @@ void xdotool(const QStringList& arguments)
     ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), arguments), 0) << arguments.join(' ').toStdString();
 }
 
-// xfce4-panel at the top of the screen, on the test's session bus, in a process group ended with it.
-class XfcePanel {
+// The tray hosts the popovers are opened from, each at the top of the screen.
+enum class Host {
+    xfceStatusNotifier,  // xfce4-panel drawing our items over the test's own session bus
+    lxqt,                // lxqt-panel's StatusNotifier tray on the test's session bus
+    xfceXEmbed,          // xfce4-panel on a session bus of its own: only its XEmbed tray is ours
+    trayer,              // an XEmbed tray alone
+};
+
+void PrintTo(Host host, std::ostream* os);
+
+bool overStatusNotifier(Host host) { return host == Host::xfceStatusNotifier || host == Host::lxqt; }
+
+const char* hostName(Host host)
+{
+    switch (host) {
+    case Host::xfceStatusNotifier: return "XfceStatusNotifier";
+    case Host::lxqt: return "Lxqt";
+    case Host::xfceXEmbed: return "XfceXEmbed";
+    case Host::trayer: return "Trayer";
+    }
+    return "";
+}
+
+void PrintTo(Host host, std::ostream* os) { *os << hostName(host); }
+
+// The panel of `host` in a process group ended with it (xfce4-panel over a
+// bus of its own comes with that bus and its settings daemon).
+enum class Shade { light, dark };
+
+// xfce4-panel's light or dark mode, set as a user does (the panel follows it live); false when xfconf never took it.
+bool setXfceShade(Shade shade)
+{
+    const QStringList arguments {QStringLiteral("-c"), QStringLiteral("xfce4-panel"), QStringLiteral("-p"),
+                                 QStringLiteral("/panels/dark-mode"), QStringLiteral("-n"), QStringLiteral("-t"),
+                                 QStringLiteral("bool"), QStringLiteral("-s"),
+                                 shade == Shade::dark ? QStringLiteral("true") : QStringLiteral("false")};
+    return waitUntil([&] { return QProcess::execute(QStringLiteral("xfconf-query"), arguments) == 0; }, 20s);
+}
+
+class TrayHostPanel {
 public:
-    XfcePanel() { m_process.start(QStringLiteral("xfce4-panel"), {}); }
+    TrayHostPanel(Host host, Shade shade)
+    {
+        const bool dark = shade == Shade::dark;
+        switch (host) {
+        case Host::xfceStatusNotifier: m_process.start(QStringLiteral("xfce4-panel"), {}); break;
+        case Host::lxqt: startLxqt(shade); break;
+        case Host::xfceXEmbed:
+            m_process.start(QStringLiteral("dbus-run-session"), {QStringLiteral("--"), QStringLiteral("xfce4-panel")});
+            break;
+        case Host::trayer:
+            m_process.start(QStringLiteral("trayer"),
+                            {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                             QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
+                             QStringLiteral("--height"), QStringLiteral("24"), QStringLiteral("--tint"),
+                             dark ? QStringLiteral("0x202020") : QStringLiteral("0xf0f0f0"),
+                             QStringLiteral("--transparent"), QStringLiteral("true"),
+                             QStringLiteral("--alpha"), QStringLiteral("0")});
+            break;
+        }
+    }
     bool started() { return m_process.started(); }
 
 private:
+    // A panel of its StatusNotifier tray alone, at the top, in the test's home.
+    void startLxqt(Shade shade)
+    {
+        const QString folder = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/lxqt");
+        TestFiles::writeText(folder + QStringLiteral("/panel.conf"),
+                             "[General]\n__userfile__=true\npanels=panel1\n"
+                             "[panel1]\nplugins=statusnotifier\nposition=Top\npanelSize=28\niconSize=22\n"
+                             "[statusnotifier]\ntype=statusnotifier\n");
+        TestFiles::writeText(folder + QStringLiteral("/lxqt.conf"),
+                             shade == Shade::dark ? "[General]\ntheme=dark\n" : "[General]\ntheme=light\n");
+        m_process.start(QStringLiteral("lxqt-panel"), {});
+    }
+
     PanelProcess m_process;
 };
 
@@ -129,55 +210,92 @@ QStringList othersOver(const QRect& area)
 
 enum class Which { system, metric };
 
-// Our two items (the system item and the live metric item) in a real
-// xfce4-panel on the test's own session bus, with the panel's place of each.
-class XfceItems {
+// Our two items (the system item and the live metric item) in a real panel
+// of `host`, with the panel's place of each.
+// What a test puts in the panel.
+enum class Items { popoverItems, mainCube };
+
+class PanelItems {
 public:
+    explicit PanelItems(Host host, Shade shade = Shade::light, Items items = Items::popoverItems)
+        : m_host(host)
+        , m_shade(shade)
+        , m_items(items)
+    {
+        if (overStatusNotifier(host))
+            m_bus.emplace();
+        else  // no session bus to find a StatusNotifier host on: the XEmbed tray it is
+            m_home.setEnv("DBUS_SESSION_BUS_ADDRESS", QByteArrayLiteral("unix:path=/nonexistent/vorn-test-bus"));
+        m_home.setEnv("XDG_CURRENT_DESKTOP", host == Host::lxqt ? QByteArrayLiteral("LXQt") : QByteArrayLiteral("XFCE"));
+    }
     // Empty when all went well, else what did not.
     std::string start()
     {
-        if (!m_bus.ready())
-            return m_bus.diagnostics().toStdString();
+        if (m_bus && !m_bus->ready())
+            return m_bus->diagnostics().toStdString();
         if (!x11())
             return "no X connection";
+        // A desktop of neither shade, so that a panel of either stands out from it.
+        QProcess::execute(QStringLiteral("xsetroot"), {QStringLiteral("-solid"), QStringLiteral("#6a7b8c")});
         const QImage before = panelStrip();
-        if (!m_panel.started())
-            return "xfce4-panel is not installed (scripts/setup)";
-        // The application's default session bus was fixed before this test made its own.
-        const QDBusConnection watching = QDBusConnection::connectToBus(m_bus.address(), QStringLiteral("xfce-watching"));
-        if (!waitUntil([&] {
-                return watching.interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher")).value();
-            }, 30s))
-            return "the panel's StatusNotifier watcher never came";
-        // The panel drawn without our items.
-        QImage bare = panelStrip();
-        for (int second = 0; second < 30; ++second) {
-            waitUntil([] { return false; }, 1s);
-            const QImage now = panelStrip();
-            if (now == bare && now != before)
-                break;
-            bare = now;
+        m_panel.emplace(m_host, m_shade);
+        if (!m_panel->started())
+            return "the panel is not installed (scripts/setup)";
+
+        if (m_bus) {
+            // The application's default session bus was fixed before this test made its own: a connection of
+            // the test's own, made anew for each panel (a name already connected keeps its first bus).
+            const QString name = QStringLiteral("panel-watching");
+            const QDBusConnection watching = QDBusConnection::connectToBus(m_bus->address(), name);
+            const auto disconnect = qScopeGuard([&] { QDBusConnection::disconnectFromBus(name); });
+            if (!waitUntil([&] {
+                    return watching.interface()
+                        ->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher"))
+                        .value();
+                }, 30s))
+                return "the panel's StatusNotifier watcher never came";
         }
+        // The panel drawn without our items.
+        QImage bare = settledStrip(before);
         if (bare == before)
             return "the panel never showed";
-        Preferences::shared().setValue(QStringLiteral("menubar.showCPU"), true);
-        Preferences::shared().setValue(QStringLiteral("showLiveActivityInMenuBar"), true);
-        m_system.emplace();
-        m_metrics.emplace(m_store, std::function<void()> {}, std::function<void()> {});
-        m_system->sync();
-        m_metrics->sync();
+        // xfce4-panel writes its default settings as it first starts: its shade is set once it shows.
+        if (m_host == Host::xfceStatusNotifier) {
+            if (!setXfceShade(m_shade))
+                return "xfconf never took the panel's shade";
+            bare = settledStrip(before);
+        }
+        if (m_items == Items::mainCube) {
+            m_cube.emplace(TrayItemIdentity {QStringLiteral("vorn"), QStringLiteral("Vorn"), true});
+            QObject::connect(&*m_cube, &TrayItem::shadeChanged, [this] { showCube(m_running); });
+            showCube(false);
+            m_cube->show();
+        } else {
+            Preferences::shared().setValue(QStringLiteral("menubar.showCPU"), true);
+            Preferences::shared().setValue(QStringLiteral("showLiveActivityInMenuBar"), true);
+            m_system.emplace();
+            m_metrics.emplace(m_store, std::function<void()> {}, std::function<void()> {});
+            m_system->sync();
+            m_metrics->sync();
+        }
         QList<std::pair<int, int>> runs;
         if (!waitUntil([&] {
                 runs = changedColumns(bare, panelStrip());
-                return runs.size() >= 2;
+                return m_items == Items::mainCube ? !runs.isEmpty()
+                                                  : runs.size() >= 2
+                                                        || (!runs.isEmpty() && runs.first().second - runs.first().first >= 36);
             }, 30s))
             return "the panel never drew our items";
         waitUntil([] { return false; }, 1s);
         m_runs = changedColumns(bare, panelStrip());
         return {};
     }
-    ~XfceItems()
+    ~PanelItems()
     {
+        m_cube.reset();
+        m_metrics.reset();
+        m_system.reset();
+        m_panel.reset();
         Preferences::shared().remove(QStringLiteral("menubar.showCPU"));
         Preferences::shared().remove(QStringLiteral("showLiveActivityInMenuBar"));
     }
@@ -194,24 +312,63 @@ public:
                 return open;
         return nullptr;
     }
-    // Where in the changed columns each item sits is the panel's choice: each square's width is tried.
+    // Where in the changed columns each item sits is the panel's choice: each
+    // square's width is tried (the middle of a run narrower than one, as a bar alone is).
     QList<int> places() const
     {
         QList<int> places;
-        for (const auto& [left, right] : m_runs)
+        for (const auto& [left, right] : m_runs) {
+            if (right - left < 16)
+                places << (left + right) / 2;
             for (int x = left + 8; x <= right; x += 16)
                 places << x;
+        }
         return places;
     }
-    // A column of the panel away from every item of ours.
-    int emptyColumn() const { return m_runs.isEmpty() ? 0 : std::max(0, m_runs.first().first - 40); }
+    // A column of the panel away from every item of ours, on the side of the panel that has room.
+    int emptyColumn() const
+    {
+        if (m_runs.isEmpty())
+            return 0;
+        return m_runs.first().first >= 60 ? m_runs.first().first - 40 : m_runs.last().second + 40;
+    }
+
+    // The top strip once it stays the same for a second and differs from `before`.
+    static QImage settledStrip(const QImage& before)
+    {
+        QImage strip = panelStrip();
+        for (int second = 0; second < 30; ++second) {
+            waitUntil([] { return false; }, 1s);
+            const QImage now = panelStrip();
+            if (now == strip && now != before)
+                break;
+            strip = now;
+        }
+        return strip;
+    }
+
+    // The main item's cube as the tray sends it: its picture, and its symbolic name beside it.
+    void showCube(bool running)
+    {
+        m_running = running;
+        m_cube->setIcon(MenubarIcon::statusIcon(running, m_cube->shade()), MenubarIcon::statusIconName(running),
+                        MenubarIcon::iconThemePath());
+    }
+    // The columns our items took in the panel, as first drawn.
+    const QList<std::pair<int, int>>& runs() const { return m_runs; }
 
 private:
-    PrivateSessionBus m_bus;
-    XfcePanel m_panel;
+    Host m_host;
+    Shade m_shade;
+    Items m_items;
+    bool m_running = false;
+    TempHome m_home;
+    std::optional<PrivateSessionBus> m_bus;
+    std::optional<TrayHostPanel> m_panel;
     MenubarMetricsStore m_store;
     std::optional<SystemMenubarItemsController> m_system;
     std::optional<MenubarMetricItemsController> m_metrics;
+    std::optional<TrayItem> m_cube;
     QList<std::pair<int, int>> m_runs;
 };
 
@@ -239,7 +396,7 @@ class XfcePopover : public testing::TestWithParam<PopoverCase> {};
 // panel (its tooltip, showing the item's tooltip or title) lies over it.
 TEST_P(XfcePopover, NoPanelWindowLiesOverThePopover)
 {
-    XfceItems items;
+    PanelItems items(Host::xfceStatusNotifier);
     const std::string failed = items.start();
     ASSERT_EQ(failed, "");
     MenubarPopover* wanted = nullptr;
@@ -276,20 +433,24 @@ struct SecondClickCase {
     Target target;
 };
 
+const SecondClickCase kSecondClicks[] = {
+    {"SystemThenMetricItem", Which::system, Target::otherItem},
+    {"MetricThenSystemItem", Which::metric, Target::otherItem},
+    {"SameSystemItemCloses", Which::system, Target::sameItem},
+    {"SameMetricItemCloses", Which::metric, Target::sameItem},
+    {"EmptyPanelCloses", Which::system, Target::emptyPanel},
+    {"DesktopCloses", Which::metric, Target::desktop},
+};
+
 void PrintTo(const SecondClickCase& c, std::ostream* os) { *os << c.name; }
 
-class XfceSecondClick : public testing::TestWithParam<SecondClickCase> {};
+const Host kHosts[] = {Host::xfceStatusNotifier, Host::lxqt, Host::xfceXEmbed, Host::trayer};
 
-// One item's popover open, one real click elsewhere: on the other item it
-// closes this popover and opens that item's; on the same item, an empty part
-// of the panel or the desktop it only closes the popover.
-TEST_P(XfceSecondClick, OneClickDoesWhatItsPlaceAsks)
+class TrayHostSecondClick : public testing::TestWithParam<std::tuple<Host, SecondClickCase>> {};
+
+// Each item's column in the panel, found by clicking the places the panel gave ours.
+std::optional<std::array<int, 2>> itemColumns(const PanelItems& items)
 {
-    const SecondClickCase& c = GetParam();
-    XfceItems items;
-    const std::string failed = items.start();
-    ASSERT_EQ(failed, "");
-    // Find each item's column by clicking the places the panel gave ours.
     std::optional<int> column[2];
     for (const int x : items.places()) {
         clickAt(x, kPanelRow);
@@ -302,20 +463,34 @@ TEST_P(XfceSecondClick, OneClickDoesWhatItsPlaceAsks)
         open->hide();
         waitUntil([&] { return !open->isVisible(); }, 3s);
         if (column[0] && column[1])
-            break;
+            return std::array<int, 2> {*column[0], *column[1]};
     }
-    ASSERT_TRUE(column[0] && column[1]) << "clicks on the panel did not open both popovers";
+    return std::nullopt;
+}
+
+// One item's popover open, one real click elsewhere: on the other item it
+// closes this popover and opens that item's; on the same item, an empty part
+// of the panel or the desktop it only closes the popover. StatusNotifier and
+// XEmbed trays alike.
+TEST_P(TrayHostSecondClick, OneClickDoesWhatItsPlaceAsks)
+{
+    const auto& [host, c] = GetParam();
+    PanelItems items(host);
+    const std::string failed = items.start();
+    ASSERT_EQ(failed, "");
+    const std::optional<std::array<int, 2>> column = itemColumns(items);
+    ASSERT_TRUE(column) << "clicks on the panel did not open both popovers";
     const Which other = c.first == Which::system ? Which::metric : Which::system;
     // Each opening by the panel's click comes a while after the last, as a user's would.
     waitUntil([] { return false; }, 2s);
-    clickAt(*column[int(c.first)], kPanelRow);
+    clickAt((*column)[int(c.first)], kPanelRow);
     MenubarPopover* first = items.popover(c.first);
     ASSERT_TRUE(waitUntil([&] { return first->isVisible(); }, 10s)) << "the first popover did not open";
     waitUntil([] { return false; }, 2s);
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     switch (c.target) {
-    case Target::otherItem: clickAt(*column[int(other)], kPanelRow); break;
-    case Target::sameItem: clickAt(*column[int(c.first)], kPanelRow); break;
+    case Target::otherItem: clickAt((*column)[int(other)], kPanelRow); break;
+    case Target::sameItem: clickAt((*column)[int(c.first)], kPanelRow); break;
     case Target::emptyPanel: clickAt(items.emptyColumn(), kPanelRow); break;
     case Target::desktop: clickAt(screen.left() + 20, screen.bottom() - 20); break;
     }
@@ -332,16 +507,186 @@ TEST_P(XfceSecondClick, OneClickDoesWhatItsPlaceAsks)
         open->hide();
 }
 
-INSTANTIATE_TEST_SUITE_P(Items, XfceSecondClick,
-                         testing::Values(SecondClickCase {"SystemThenMetricItem", Which::system, Target::otherItem},
-                                         SecondClickCase {"MetricThenSystemItem", Which::metric, Target::otherItem},
-                                         SecondClickCase {"SameSystemItemCloses", Which::system, Target::sameItem},
-                                         SecondClickCase {"SameMetricItemCloses", Which::metric, Target::sameItem},
-                                         SecondClickCase {"EmptyPanelCloses", Which::system, Target::emptyPanel},
-                                         SecondClickCase {"DesktopCloses", Which::metric, Target::desktop}),
-                         [](const testing::TestParamInfo<SecondClickCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Hosts, TrayHostSecondClick, testing::Combine(testing::ValuesIn(kHosts), testing::ValuesIn(kSecondClicks)),
+                         [](const testing::TestParamInfo<std::tuple<Host, SecondClickCase>>& info) {
+                             return std::string(hostName(std::get<0>(info.param))) + std::get<1>(info.param).name;
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Items, XfcePopover,
                          testing::Values(PopoverCase {"SystemItem", Which::system},
                                          PopoverCase {"LiveMetricItem", Which::metric}),
                          [](const testing::TestParamInfo<PopoverCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// Where the user presses and lets go while a popover shows.
+enum class Spot { button, desktop };
+
+struct DragCase {
+    const char* name;
+    Spot press;
+    Spot release;
+    int clicks;  // what the other application's button takes
+};
+
+void PrintTo(const DragCase& c, std::ostream* os) { *os << c.name; }
+
+const DragCase kDrags[] = {
+    {"ClickOnTheButton", Spot::button, Spot::button, 1},
+    {"DragFromTheDesktopOntoTheButton", Spot::desktop, Spot::button, 0},
+    {"DragFromTheButtonOntoTheDesktop", Spot::button, Spot::desktop, 0},
+};
+
+QPoint spot(Spot which)
+{
+    return which == Spot::button ? ClickCountingClient::button.center() : QPoint(900, 700);
+}
+
+// The pointer pressed at `from`, moved to `to` in a few steps as a hand does, and let go there.
+void dragWithButtonDown(QPoint from, QPoint to)
+{
+    xdotool({QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y())});
+    xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+    for (int step = 1; step <= 4; ++step) {
+        const QPoint at = from + (to - from) * step / 4;
+        xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+    }
+    xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+}
+
+class PopoverPointerRelease : public testing::TestWithParam<std::tuple<Host, DragCase>> {};
+
+} // namespace
+
+// A popover open, the user presses and lets go outside it: the click passed
+// on reaches the other application only where the release lands where the
+// press was; a drag only closes the popover.
+TEST_P(PopoverPointerRelease, OnlyAClickInPlaceIsPassedOn)
+{
+    const auto& [host, c] = GetParam();
+    ClickCountingClient other;
+    ASSERT_TRUE(other.shown()) << "the other application did not come up";
+    PanelItems items(host);
+    const std::string failed = items.start();
+    ASSERT_EQ(failed, "");
+    const std::optional<std::array<int, 2>> column = itemColumns(items);
+    ASSERT_TRUE(column) << "clicks on the panel did not open both popovers";
+    waitUntil([] { return false; }, 2s);
+    clickAt((*column)[int(Which::system)], kPanelRow);
+    MenubarPopover* open = items.popover(Which::system);
+    ASSERT_TRUE(waitUntil([&] { return open->isVisible(); }, 10s)) << "the popover did not open";
+    ASSERT_FALSE(open->frameGeometry().intersects(ClickCountingClient::button));
+    waitUntil([] { return false; }, 1s);
+    if (c.press == c.release)
+        clickAt(spot(c.press).x(), spot(c.press).y());
+    else
+        dragWithButtonDown(spot(c.press), spot(c.release));
+    EXPECT_TRUE(waitUntil([&] { return !open->isVisible(); }, 10s)) << "the popover did not close";
+    // Time for a click passed on to reach the other application.
+    waitUntil([&] { return other.clicks() > c.clicks; }, 3s);
+    EXPECT_EQ(other.clicks(), c.clicks);
+    EXPECT_EQ(items.shown(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, PopoverPointerRelease,
+                         testing::Combine(testing::Values(Host::lxqt, Host::trayer), testing::ValuesIn(kDrags)),
+                         [](const testing::TestParamInfo<std::tuple<Host, DragCase>>& info) {
+                             return std::string(hostName(std::get<0>(info.param))) + std::get<1>(info.param).name;
+                         });
+
+namespace {
+
+struct CubeCase {
+    const char* name;
+    Host host;
+    Shade start;
+    std::optional<Shade> switchedTo;  // the panel's shade changed live while the item shows
+};
+
+void PrintTo(const CubeCase& c, std::ostream* os) { *os << c.name; }
+
+const CubeCase kCubes[] = {
+    {"XfceDarkSwitchedLight", Host::xfceStatusNotifier, Shade::dark, Shade::light},
+    {"XfceLightSwitchedDark", Host::xfceStatusNotifier, Shade::light, Shade::dark},
+    {"LxqtDark", Host::lxqt, Shade::dark, std::nullopt},
+    {"LxqtLight", Host::lxqt, Shade::light, std::nullopt},
+    {"TrayerLight", Host::trayer, Shade::light, std::nullopt},
+    {"TrayerDark", Host::trayer, Shade::dark, std::nullopt},
+};
+
+// Where a mark must stand out from the panel beside it to be seen at a glance.
+constexpr double kCubeStandsOut = 3.0;
+// Strokes of the cube that do: a cube inked for the other shade shows none
+// (xfce4-panel's after a live switch, LXQt's grey on its dark panel), the
+// thin outline of the stopped one on xfce4-panel's light panel about 20.
+constexpr int kCubeMarks = 12;
+
+// The pixels of the item's columns that stand out from the panel's own pixel
+// a few columns beside them, row by row.
+int cubePixelsStandingOut(const QImage& strip, const std::pair<int, int>& run)
+{
+    const int beside = run.first >= 8 ? run.first - 6 : run.second + 6;
+    int count = 0;
+    for (int y = 0; y < strip.height(); ++y) {
+        const QColor panel = strip.pixelColor(beside, y);
+        for (int x = run.first; x <= run.second; ++x)
+            count += contrastRatio(strip.pixelColor(x, y), panel) >= kCubeStandsOut;
+    }
+    return count;
+}
+
+class MainCubeOnPanel : public testing::TestWithParam<CubeCase> {};
+
+} // namespace
+
+// The main item's cube reads on every panel, stopped and running, also after
+// the panel's shade changed live under it.
+TEST_P(MainCubeOnPanel, StandsOutFromThePanelBesideIt)
+{
+    const CubeCase& c = GetParam();
+    PanelItems items(c.host, c.start, Items::mainCube);
+    const std::string failed = items.start();
+    ASSERT_EQ(failed, "");
+    // The item's columns: those that change with its picture, both ways (a panel's clock may change once too).
+    const auto changedByTheCube = [&](bool running) {
+        const QImage before = panelStrip();
+        items.showCube(running);
+        waitUntil([&] { return panelStrip() != before; }, 10s);
+        waitUntil([] { return false; }, 1s);
+        return changedColumns(before, panelStrip());
+    };
+    const QList<std::pair<int, int>> filling = changedByTheCube(true), emptying = changedByTheCube(false);
+    std::optional<std::pair<int, int>> found;
+    for (const auto& a : filling)
+        for (const auto& b : emptying)
+            if (!found && a.first <= b.second && b.first <= a.second)
+                found = a;
+    ASSERT_TRUE(found) << "the cube's change of picture showed nowhere in the panel";
+    const std::pair<int, int> run = *found;
+    if (c.switchedTo) {
+        const QImage before = panelStrip();
+        ASSERT_TRUE(setXfceShade(*c.switchedTo));
+        // The panel repaints in its new shade.
+        const int beside = run.first >= 8 ? run.first - 6 : run.second + 6;
+        ASSERT_TRUE(waitUntil([&] {
+            return panelStrip().pixelColor(beside, kPanelRow) != before.pixelColor(beside, kPanelRow);
+        }, 20s))
+            << "the panel did not change its shade";
+        waitUntil([] { return false; }, 2s);
+    }
+    for (const bool running : {false, true}) {
+        const QImage before = panelStrip();
+        items.showCube(running);
+        waitUntil([&] { return panelStrip() != before; }, 10s);
+        waitUntil([] { return false; }, 1s);
+        const QImage strip = panelStrip();
+        strip.copy(std::max(0, run.first - 20), 0, run.second - run.first + 40, strip.height())
+            .scaled(8 * (run.second - run.first + 40), 8 * strip.height())
+            .save(menubarRenderDir() + QStringLiteral("/tray-main-cube-%1-%2.png")
+                                           .arg(QLatin1String(c.name), running ? QStringLiteral("running") : QStringLiteral("stopped")));
+        EXPECT_GE(cubePixelsStandingOut(strip, run), kCubeMarks) << (running ? "running" : "stopped");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Panels, MainCubeOnPanel, testing::ValuesIn(kCubes),
+                         [](const testing::TestParamInfo<CubeCase>& info) { return std::string(info.param.name); });

@@ -80,6 +80,43 @@ private:
     bool m_started = false;
 };
 
+// Another application with one button, counting the clicks on it: the X11
+// test binary itself, started with `--count-clicks`.
+class ClickCountingClient {
+public:
+    // Where its button stands on the screen, with no frame around it.
+    static constexpr QRect button {400, 400, 200, 60};
+
+    ClickCountingClient()
+    {
+        m_process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--count-clicks")});
+        m_shown = m_process.waitForStarted(10'000) && waitUntil([&] {
+            m_process.waitForReadyRead(0);
+            m_said += m_process.readAllStandardOutput();
+            return m_said.contains("shown\n");
+        }, std::chrono::seconds(20));
+    }
+    ~ClickCountingClient()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    bool shown() const { return m_shown; }
+
+    // The clicks its button took so far.
+    int clicks()
+    {
+        m_process.waitForReadyRead(0);
+        m_said += m_process.readAllStandardOutput();
+        return int(m_said.split('\n').count(QByteArrayLiteral("click")));
+    }
+
+private:
+    QProcess m_process;
+    QByteArray m_said;
+    bool m_shown = false;
+};
+
 // The user typing through the X server, a key every 12 ms, while the test goes on.
 class TypingUser {
 public:

@@ -1,3 +1,4 @@
+#include "Support/X11/CountingClient.h"
 #include "Support/X11/X11Desktop.h"
 
 #include "Support/TempHome.h"
@@ -5,6 +6,7 @@
 #include <QApplication>
 #include <QColor>
 #include <QPainter>
+#include <QPushButton>
 #include <QRasterWindow>
 
 #include <gtest/gtest.h>
@@ -56,6 +58,21 @@ int countingHelper(int argc, char** argv)
     return app.exec();
 }
 
+// Another application with one button the user may click: says "click" for
+// each click on it (a press and a release on the button), "shown" once up.
+// It stands where ClickCountingClient says, without a window manager's frame.
+int clickCountingHelper(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QPushButton button(QStringLiteral("Delete everything"));
+    button.setWindowFlags(Qt::Window | Qt::BypassWindowManagerHint);
+    button.setGeometry(ClickCountingClient::button);
+    QObject::connect(&button, &QPushButton::clicked, [] { std::cout << "click" << std::endl; });
+    button.show();
+    std::cout << "shown" << std::endl;
+    return app.exec();
+}
+
 bool isListing(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i)
@@ -76,12 +93,17 @@ X11Desktop* testDesktop = nullptr;
 // The tests run on the xcb platform of their own X server. Started as
 // `test_askai_x11 --paint COLOUR` (by a test, on that server), the binary is
 // the other client whose window a screenshot must show; started with
-// `--count-keys`, it is another application counting the keys it is given.
+// `--count-keys`, it is another application counting the keys it is given;
+// with `--count-clicks`, one counting the clicks on its button.
 int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--paint") == 0) {
         qputenv("QT_QPA_PLATFORM", "xcb");
         return paintHelper(argc, argv, argv[2]);
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--count-clicks") == 0) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        return clickCountingHelper(argc, argv);
     }
     if (argc == 2 && std::strcmp(argv[1], "--count-keys") == 0) {
         qputenv("QT_QPA_PLATFORM", "xcb");
