@@ -146,6 +146,13 @@ bool holdsTheApplication(qint64 pid)
     return !maps.open(QIODevice::ReadOnly) || maps.readAll().contains("libQt6Core");
 }
 
+// Whether the server's reaper comes to hold none of them: it bears its name
+// from the fork on, and is a copy of the application until its exec.
+bool reaperLetsTheApplicationGo(qint64 server)
+{
+    return waitUntil([&] { return reaperOf(server) > 0 && !holdsTheApplication(reaperOf(server)); }, 10s);
+}
+
 // The server's pid once `vorn status` says running with a server other than `not`.
 qint64 runningServer(qint64 notPid, std::chrono::milliseconds limit)
 {
@@ -171,12 +178,12 @@ TEST_P(RelaunchAfterAKill, TheNextLaunchReachesRunningWithinTheGrace)
     const qint64 server = runningServer(0, 30s);
     ASSERT_GT(server, 0);
     ASSERT_TRUE(waitUntil([&] { return reaperOf(server) > 0; })) << "no reaper named vorn-reaper";
-    EXPECT_FALSE(holdsTheApplication(reaperOf(server))) << "the reaper is a forked copy of the application";
+    EXPECT_TRUE(reaperLetsTheApplicationGo(server)) << "the reaper is a forked copy of the application";
     if (GetParam().reaperKilledFirst) {
         const qint64 first = reaperOf(server);
         ::kill(pid_t(first), SIGKILL);
         ASSERT_TRUE(waitUntil([&] { return reaperOf(server) > 0 && reaperOf(server) != first; })) << "not replaced";
-        EXPECT_FALSE(holdsTheApplication(reaperOf(server))) << "the reaper that replaced it is a forked copy";
+        EXPECT_TRUE(reaperLetsTheApplicationGo(server)) << "the reaper that replaced it is a forked copy";
     }
     const qint64 reaper = reaperOf(server);
     ::kill(pid_t(vorn.processId()), SIGKILL);

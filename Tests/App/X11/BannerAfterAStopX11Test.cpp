@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QProcess>
 #include <QTest>
@@ -92,6 +93,23 @@ QPoint centreOf(const QWidget* widget)
     return widget->mapToGlobal(widget->rect().center());
 }
 
+// Once the window has stood still on the screen for a moment: the window
+// manager may still be placing a window it has just framed, and a click
+// aimed before that lands beside the row it meant.
+bool standsStill(const QWidget& window)
+{
+    QRect last;
+    QElapsedTimer still;
+    return waitUntil([&] {
+        const QRect now(window.mapToGlobal(QPoint(0, 0)), window.size());
+        if (now != last || !still.isValid()) {
+            last = now;
+            still.start();
+        }
+        return still.elapsed() >= 300;
+    }, std::chrono::seconds(10));
+}
+
 QRect onWindow(const QWidget* widget, const QWidget& window)
 {
     return QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size());
@@ -155,6 +173,7 @@ TEST_P(BannerAfterAStop, ThePagesFirstSectionShowsBelowTheBanner)
     ASSERT_TRUE(waitUntil([&] { return shell->isVisible() && !shell->windowHandle()->geometry().isEmpty(); }));
     xdotool({QStringLiteral("windowactivate"), QString::number(shell->winId())});
     ASSERT_TRUE(waitUntil([&] { return shell->isActiveWindow(); }));
+    ASSERT_TRUE(standsStill(*shell));
     ContentScaffold& scaffold = *window->scaffold();
 
     // The user opens the screen from the sidebar.
