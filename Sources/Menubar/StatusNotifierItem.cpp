@@ -20,9 +20,19 @@ const QString kItemPath = QStringLiteral("/StatusNotifierItem");
 const QString kMenuPath = QStringLiteral("/MenuBar");
 
 // A host that failed to read the item at a busy moment reads it again a
-// moment later; one that keeps failing is asked less and less often.
+// moment later; one that keeps failing is asked less and less often. Each
+// drop is a race of its own while the machine is busy (as at a login), so
+// the first few are answered as quickly as the first.
 constexpr int kFirstPauseMs = 1000;
+constexpr int kQuickTries = 5;
 constexpr int kLongestPauseMs = 30000;
+
+int pauseAfter(int drops)
+{
+    if (drops < kQuickTries)
+        return kFirstPauseMs;
+    return std::min(kLongestPauseMs, kFirstPauseMs << std::min(drops - kQuickTries + 1, 5));
+}
 
 int nextItemNumber()
 {
@@ -141,9 +151,7 @@ void StatusNotifierItem::watcherDropped(const QString& item)
         return;
     ++m_registrationCalls;  // an answer still on its way is older than the drop
     setRegistered(false);
-    const int pause = std::min(kLongestPauseMs, kFirstPauseMs << std::min(m_drops, 5));
-    ++m_drops;
-    m_registerAgain->start(pause);
+    m_registerAgain->start(pauseAfter(m_drops++));
 }
 
 bool StatusNotifierItem::isNamedBy(const QString& item) const

@@ -302,11 +302,13 @@ QCoro::Task<> DownloadsScreenVM::runMirrorSave(DownloadSource source, QString va
         if (self) {
             setMirrorEndpoint(source, value);
             cancelMirrorEdit(source);
+            m_actionErrorHeld = false;
             setLastError(std::nullopt);
         }
     } catch (const std::exception& error) {
         if (self) {
-            setLastError(vornDescription(error));
+            // The user's own save: its refusal stays until they act again, not until the next task poll.
+            actionFailed(error);
             refuseField(mirrorField(source));
         }
     }
