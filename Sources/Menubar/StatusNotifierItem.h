@@ -139,5 +139,5 @@ private:
     bool m_registered = false;
     quint64 m_registrationCalls = 0;  // a newer call outdates the answer to an older one
     QTimer* m_registerAgain = nullptr;  // running from a drop until the item registers again
-    int m_drops = 0;                    // by the current watcher: each pause doubles, up to a limit
+    int m_drops = 0;                    // by the current watcher: the first few pauses are short, then they double
 };

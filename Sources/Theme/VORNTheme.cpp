@@ -26,13 +26,6 @@ double luminance(const QColor& color)
     return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
 }
 
-QColor over(const QColor& top, const QColor& under)
-{
-    const qreal a = top.alphaF();
-    return QColor::fromRgbF(float(top.redF() * a + under.redF() * (1 - a)),
-                            float(top.greenF() * a + under.greenF() * (1 - a)),
-                            float(top.blueF() * a + under.blueF() * (1 - a)));
-}
 
 
 // 4.5:1 with a little room: grounds and inks are rounded to 8 bits when drawn,
@@ -70,7 +63,7 @@ QColor readableTint(const QColor& tint, const QColor& windowText, const QList<QC
 {
     if (readsOnAll(tint, backgrounds))
         return tint;
-    const QColor shown = over(tint, backgrounds.first());
+    const QColor shown = laidOver(tint, backgrounds.first());
     constexpr int steps = 200;
     for (int step = 1; step < steps; ++step) {
         const QColor mixed = mix(shown, windowText, qreal(step) / steps);
@@ -96,7 +89,7 @@ VORNTheme build(const SystemColors& s, const QColor& base, const PaletteStrength
     t.separator = s.separator;
     t.text = s.label;
     // Secondary and tertiary notes stay readable on the window and on a group.
-    const QList<QColor> textGrounds {base, over(withOpacity(s.label, k.group), base)};
+    const QList<QColor> textGrounds {base, laidOver(withOpacity(s.label, k.group), base)};
     t.textSecondary = readableShare(s.secondaryLabel, textGrounds);
     t.textTertiary = readableShare(s.tertiaryLabel, textGrounds);
     t.accent = s.controlAccent;
@@ -118,10 +111,10 @@ VORNTheme build(const SystemColors& s, const QColor& base, const PaletteStrength
     t.codeBg = withOpacity(s.label, k.code);
     t.warningBg = withOpacity(s.systemOrange, k.tint);
     t.warningText = readableTint(s.systemOrange, QColor(s.label.rgb()),
-                                 {over(t.warningBg, base), over(t.warningBg, textGrounds.last())});
+                                 {laidOver(t.warningBg, base), laidOver(t.warningBg, textGrounds.last())});
     t.successBg = withOpacity(s.systemGreen, k.tint);
     t.successText = readableTint(s.systemGreen, QColor(s.label.rgb()),
-                                 {base, textGrounds.last(), over(t.successBg, base), over(t.successBg, textGrounds.last())});
+                                 {base, textGrounds.last(), laidOver(t.successBg, base), laidOver(t.successBg, textGrounds.last())});
     t.desktopWashTopLeft = Qt::transparent;
     t.desktopWashBottomRight = Qt::transparent;
     t.desktopWashBase = base;
@@ -142,12 +135,20 @@ QColor VORNTheme::readableOn(const QColor& text, const QColor& fill) const
 
 QColor VORNTheme::readableOn(const QColor& text, const QList<QColor>& layers) const
 {
-    QList<QColor> grounds {windowBg, over(groupBg, windowBg)};
+    QList<QColor> grounds {windowBg, laidOver(groupBg, windowBg)};
     for (QColor& ground : grounds) {
         for (const QColor& layer : layers)
-            ground = over(layer, ground);
+            ground = laidOver(layer, ground);
     }
     return readableTint(text, QColor(this->text.rgb()), grounds);
+}
+
+QColor laidOver(const QColor& top, const QColor& under)
+{
+    const qreal a = top.alphaF();
+    return QColor::fromRgbF(float(top.redF() * a + under.redF() * (1 - a)),
+                            float(top.greenF() * a + under.greenF() * (1 - a)),
+                            float(top.blueF() * a + under.blueF() * (1 - a)));
 }
 
 QColor withOpacity(QColor color, qreal factor)
@@ -186,6 +187,6 @@ VORNTheme VORNTheme::resolved(ColorScheme scheme, bool enhancedReadability, cons
 
 double contrastRatio(const QColor& text, const QColor& background)
 {
-    const double a = luminance(over(text, background)), b = luminance(background);
+    const double a = luminance(laidOver(text, background)), b = luminance(background);
     return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }

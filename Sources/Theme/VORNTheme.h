@@ -79,3 +79,6 @@ double contrastRatio(const QColor& text, const QColor& background);
 
 // A colour with its own alpha multiplied by `factor`.
 QColor withOpacity(QColor color, qreal factor);
+
+// The opaque colour `top` (blended by its alpha) shows over the opaque `under`.
+QColor laidOver(const QColor& top, const QColor& under);

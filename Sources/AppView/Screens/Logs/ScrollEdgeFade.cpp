@@ -3,7 +3,6 @@
 #include "Theme/VORNThemeBinder.h"
 
 #include <QEvent>
-#include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -15,13 +14,10 @@ namespace {
 // The grounds laid one on another as the window shows them: one opaque colour.
 QColor flattened(const QList<ThemeColor>& grounds, const VORNTheme& theme)
 {
-    QImage dot(1, 1, QImage::Format_RGB32);
-    dot.fill(Qt::black);
-    QPainter painter(&dot);
+    QColor shown = Qt::black;
     for (const ThemeColor& ground : grounds)
-        painter.fillRect(dot.rect(), ground(theme));
-    painter.end();
-    return dot.pixelColor(0, 0);
+        shown = laidOver(ground(theme), shown);
+    return shown;
 }
 
 }

@@ -16,11 +16,16 @@ public:
         const auto known = widths.constFind(text);
         if (known != widths.constEnd())
             return *known;
+        // Figures differ from row to row over a day's log: the cache starts
+        // over rather than grow for as long as the application runs.
+        if (widths.size() >= kMostTexts)
+            widths.clear();
         return *widths.insert(text, metrics.horizontalAdvance(text));
     }
     qreal height() const { return metrics.height(); }
 
 private:
+    static constexpr qsizetype kMostTexts = 4096;
     QFontMetricsF metrics;
     mutable QHash<QString, qreal> widths;
 };
