@@ -434,4 +434,7 @@ TEST_F(DownloadsScreenVMTest, SavingAMirrorSendsOnlyItsEndpoint)
     ASSERT_TRUE(vm.lastError());
     EXPECT_TRUE(vm.lastError()->startsWith(QStringLiteral("HTTP 500")));
     EXPECT_EQ(body(requestsTo("POST", "/admin/api/global-settings").last()), (QJsonObject{{"ms_endpoint", ""}}));
+    // The refusal of the user's own save outlasts the task poll that answers next.
+    runTask(vm.refreshTasks());
+    EXPECT_TRUE(vm.lastError()) << "a task poll took the refused save's message away";
 }
