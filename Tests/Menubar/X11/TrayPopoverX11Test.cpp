@@ -157,20 +157,27 @@ private:
     PanelProcess m_process;
 };
 
-// The top strip of the screen, where the panel is, as the X server shows it.
+// `area` of the screen as the X server shows it.
+QImage screenArea(const QRect& area)
+{
+    std::unique_ptr<xcb_get_image_reply_t, FreeReply> image(xcb_get_image_reply(
+        x11(),
+        xcb_get_image(x11(), XCB_IMAGE_FORMAT_Z_PIXMAP, X11Keyboard::rootWindow(), qint16(area.x()), qint16(area.y()),
+                      quint16(area.width()), quint16(area.height()), ~0U),
+        nullptr));
+    if (!image || image->depth < 24)
+        return {};
+    return QImage(xcb_get_image_data(image.get()), area.width(), area.height(), area.width() * 4, QImage::Format_RGB32)
+        .copy();
+}
+
+// The top strip of the screen, where the panel is.
 QImage panelStrip()
 {
     const xcb_window_t root = X11Keyboard::rootWindow();
     std::unique_ptr<xcb_get_geometry_reply_t, FreeReply> geometry(
         xcb_get_geometry_reply(x11(), xcb_get_geometry(x11(), root), nullptr));
-    if (!geometry)
-        return {};
-    std::unique_ptr<xcb_get_image_reply_t, FreeReply> image(xcb_get_image_reply(
-        x11(), xcb_get_image(x11(), XCB_IMAGE_FORMAT_Z_PIXMAP, root, 0, 0, geometry->width, 40, ~0U), nullptr));
-    if (!image || image->depth < 24)
-        return {};
-    return QImage(xcb_get_image_data(image.get()), geometry->width, 40, geometry->width * 4, QImage::Format_RGB32)
-        .copy();
+    return geometry ? screenArea(QRect(0, 0, geometry->width, 40)) : QImage();
 }
 
 // The runs of columns in which two strips differ: where items came into the panel.
@@ -859,6 +866,9 @@ TEST_P(MainItemLeftClick, OpensOneMenuByTheItemAndNoneOverThePanel)
     EXPECT_GT(menu.top(), bottom) << "over the panel, whose last row is " << bottom << ":" << describe(menus);
     EXPECT_LE(menu.top() - bottom, 8) << "not by the panel's edge:" << describe(menus);
     EXPECT_TRUE(menu.left() <= x && x <= menu.right() + 1) << "not by the item at " << x << ":" << describe(menus);
+    const QRect seen = menu.united(QRect(menu.left() - 20, 0, menu.width() + 40, 1))
+                           .intersected(QGuiApplication::primaryScreen()->geometry());
+    screenArea(seen).save(menubarRenderDir() + QStringLiteral("/tray-main-click-%1.png").arg(QLatin1String(c.name)));
     xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
     EXPECT_TRUE(waitUntil([&] { return menusShown(before).isEmpty(); }, 10s)) << describe(menusShown(before));
 }
