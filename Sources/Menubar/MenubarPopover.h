@@ -30,6 +30,8 @@ public:
     void replaceContent(std::unique_ptr<QWidget> content);
     // Where a popover of `size` goes for `anchor` on a screen of `available` area.
     static QPoint placement(const QSize& size, const QRect& anchor, const QPoint& pointer, const QRect& available);
+    // The available area of the screen at `point` (the primary screen's off every screen).
+    static QRect availableAreaAt(const QPoint& point);
     // Where the icon is taken to be when no host told its place: at the
     // pointer, which a click left over it; under GNOME Shell at the right end
     // of the top bar, where its indicators sit (the pointer over the shell's
@@ -52,8 +54,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    // The available area of the screen at `point` (the primary screen's off every screen).
-    static QRect availableAreaAt(const QPoint& point);
     // Gives back the X window of a popover left closed, with its backing store.
     void releaseClosedWindow();
 

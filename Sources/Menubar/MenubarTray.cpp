@@ -3,6 +3,7 @@
 #include "Menubar/MenubarController.h"
 #include "Menubar/MenubarIcon.h"
 #include "Menubar/MenubarMenuView.h"
+#include "Menubar/MenubarPopover.h"
 #include "Menubar/TrayItem.h"
 
 #include <QCursor>
@@ -28,13 +29,10 @@ MenubarTray::MenubarTray(MenubarController& controller, QObject* parent)
     m_shownShade = m_icon->shade();
     showStatusIcon();
     connect(m_icon, &TrayItem::shadeChanged, this, &MenubarTray::refreshIcon, Qt::QueuedConnection);
-    // A click opens the menu too, as on hosts that only report activation:
-    // under the icon where the tray tells its place, else at the click's.
+    // A click opens the menu too, as on hosts that only report activation.
     connect(m_icon, &TrayItem::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason != QSystemTrayIcon::Trigger)
-            return;
-        const QRect anchor = m_icon->anchor();
-        m_menu.popup(anchor.isValid() ? anchor.bottomLeft() : QCursor::pos());
+        if (reason == QSystemTrayIcon::Trigger)
+            popUpMenuByIcon();
     });
     m_icon->show();
 }
@@ -53,6 +51,21 @@ TrayItem& MenubarTray::sharedIcon()
         return made;
     }();
     return *icon;
+}
+
+void MenubarTray::popUpMenuByIcon()
+{
+    // Where the tray tells the icon's place (or the host the click's), the
+    // menu stands clear of the panel as a popover does: an XEmbed tray may
+    // reserve no room, and a menu at the icon's own edge would lie over the panel.
+    const QRect anchor = m_icon->anchor();
+    if (!anchor.isValid()) {
+        m_menu.popup(QCursor::pos());
+        return;
+    }
+    const QPoint pointer = QCursor::pos();
+    m_menu.popup(MenubarPopover::placement(m_menu.sizeHint(), anchor, pointer,
+                                           MenubarPopover::availableAreaAt(anchor.center())));
 }
 
 void MenubarTray::recreateIcon()

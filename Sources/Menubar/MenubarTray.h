@@ -31,6 +31,7 @@ public:
 private:
     static TrayItem& sharedIcon();
     void refreshIcon();
+    void popUpMenuByIcon();
     void showStatusIcon();
     void watchSubmenus();
 

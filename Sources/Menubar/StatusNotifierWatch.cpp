@@ -35,7 +35,13 @@ void StatusNotifierWatch::follow(const QByteArray& address)
         return;
     m_address = address;
     static int connections = 0;
-    m_watcher.reset();
+    // A slot of the old watcher's own signal may be what asks to follow the
+    // new bus (an item following the host asks for the shared watch): it
+    // goes once that signal is done, and tells us nothing more meanwhile.
+    if (m_watcher) {
+        m_watcher->disconnect(this);
+        m_watcher.release()->deleteLater();
+    }
     if (m_bus)
         QDBusConnection::disconnectFromBus(m_bus->name());
     m_bus = std::make_unique<QDBusConnection>(

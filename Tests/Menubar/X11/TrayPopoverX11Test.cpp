@@ -1,18 +1,25 @@
 // Our items in real panels: xfce4-panel (a StatusNotifier host on the test's
-// own session bus, or an XEmbed tray on a bus of its own), lxqt-panel and
-// trayer. While a popover shows, none of the panel's windows (its tooltip)
+// own session bus, or an XEmbed tray on a bus of its own), lxqt-panel, trayer
+// and polybar. While a popover shows, none of the panel's windows (its tooltip)
 // lies over it (xfce shows an item's title as its tooltip where the tooltip
 // is empty); one click on another item moves to that item's popover; a drag
-// off a popover clicks nothing; the main cube reads on every panel.
+// off a popover clicks nothing; the main cube reads on every panel; a left
+// click on the main item opens one menu, ours or the panel's, by the item.
+#include "AskAI/X11Atom.h"
 #include "AskAI/X11Keyboard.h"
+#include "AskAI/X11Reply.h"
+#include "Menubar/MenubarController.h"
 #include "Menubar/MenubarIcon.h"
 #include "Menubar/MenubarMetricItemsController.h"
 #include "Menubar/MenubarMetricsStore.h"
 #include "Menubar/MenubarPopover.h"
+#include "Menubar/MenubarTray.h"
 #include "Menubar/SystemMenubarItemsController.h"
 #include "Menubar/TrayItem.h"
 #include "Shared/Preferences.h"
 #include "MenubarRender.h"
+#include "MenubarTestDoubles.h"
+#include "X11/PolybarConfig.h"
 #include "Theme/VORNTheme.h"
 #include "Support/PrivateSessionBus.h"
 #include "Support/RunTask.h"
@@ -34,8 +41,9 @@
 
 #include <xcb/xcb.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
@@ -60,6 +68,7 @@ enum class Host {
     lxqt,                // lxqt-panel's StatusNotifier tray on the test's session bus
     xfceXEmbed,          // xfce4-panel on a session bus of its own: only its XEmbed tray is ours
     trayer,              // an XEmbed tray alone
+    polybar,             // a bar with an XEmbed tray of its own drawing
 };
 
 void PrintTo(Host host, std::ostream* os);
@@ -73,6 +82,7 @@ const char* hostName(Host host)
     case Host::lxqt: return "Lxqt";
     case Host::xfceXEmbed: return "XfceXEmbed";
     case Host::trayer: return "Trayer";
+    case Host::polybar: return "Polybar";
     }
     return "";
 }
@@ -113,11 +123,24 @@ public:
                              QStringLiteral("--transparent"), QStringLiteral("true"),
                              QStringLiteral("--alpha"), QStringLiteral("0")});
             break;
+        case Host::polybar: startPolybar(shade); break;
         }
     }
     bool started() { return m_process.started(); }
 
 private:
+    // A bar across the top whose XEmbed tray publishes its colours, in the test's home.
+    void startPolybar(Shade shade)
+    {
+        const QString config = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/polybar/config.ini");
+        const QColor light(0xf0, 0xf0, 0xf0), dark(0x20, 0x20, 0x20);
+        if (shade == Shade::dark)
+            writePolybarConfig(config, dark, light);
+        else
+            writePolybarConfig(config, light, dark);
+        m_process.start(QStringLiteral("polybar"), {QStringLiteral("-c"), config, QStringLiteral("main")});
+    }
+
     // A panel of its StatusNotifier tray alone, at the top, in the test's home.
     void startLxqt(Shade shade)
     {
@@ -134,20 +157,27 @@ private:
     PanelProcess m_process;
 };
 
-// The top strip of the screen, where the panel is, as the X server shows it.
+// `area` of the screen as the X server shows it.
+QImage screenArea(const QRect& area)
+{
+    std::unique_ptr<xcb_get_image_reply_t, FreeReply> image(xcb_get_image_reply(
+        x11(),
+        xcb_get_image(x11(), XCB_IMAGE_FORMAT_Z_PIXMAP, X11Keyboard::rootWindow(), qint16(area.x()), qint16(area.y()),
+                      quint16(area.width()), quint16(area.height()), ~0U),
+        nullptr));
+    if (!image || image->depth < 24)
+        return {};
+    return QImage(xcb_get_image_data(image.get()), area.width(), area.height(), area.width() * 4, QImage::Format_RGB32)
+        .copy();
+}
+
+// The top strip of the screen, where the panel is.
 QImage panelStrip()
 {
     const xcb_window_t root = X11Keyboard::rootWindow();
     std::unique_ptr<xcb_get_geometry_reply_t, FreeReply> geometry(
         xcb_get_geometry_reply(x11(), xcb_get_geometry(x11(), root), nullptr));
-    if (!geometry)
-        return {};
-    std::unique_ptr<xcb_get_image_reply_t, FreeReply> image(xcb_get_image_reply(
-        x11(), xcb_get_image(x11(), XCB_IMAGE_FORMAT_Z_PIXMAP, root, 0, 0, geometry->width, 40, ~0U), nullptr));
-    if (!image || image->depth < 24)
-        return {};
-    return QImage(xcb_get_image_data(image.get()), geometry->width, 40, geometry->width * 4, QImage::Format_RGB32)
-        .copy();
+    return geometry ? screenArea(QRect(0, 0, geometry->width, 40)) : QImage();
 }
 
 // The runs of columns in which two strips differ: where items came into the panel.
@@ -212,8 +242,12 @@ enum class Which { system, metric };
 
 // Our two items (the system item and the live metric item) in a real panel
 // of `host`, with the panel's place of each.
-// What a test puts in the panel.
-enum class Items { popoverItems, mainCube };
+// What a test puts in the panel: the system and live metric items, the main
+// item's cube alone, or the main item as the application builds it, with its menu.
+enum class Items { popoverItems, mainCube, mainMenu };
+
+// The desktop behind the panels: of neither shade, so that a panel of either stands out from it.
+const QColor kDesktop(0x6a, 0x7b, 0x8c);
 
 class PanelItems {
 public:
@@ -235,8 +269,7 @@ public:
             return m_bus->diagnostics().toStdString();
         if (!x11())
             return "no X connection";
-        // A desktop of neither shade, so that a panel of either stands out from it.
-        QProcess::execute(QStringLiteral("xsetroot"), {QStringLiteral("-solid"), QStringLiteral("#6a7b8c")});
+        QProcess::execute(QStringLiteral("xsetroot"), {QStringLiteral("-solid"), kDesktop.name()});
         const QImage before = panelStrip();
         m_panel.emplace(m_host, m_shade);
         if (!m_panel->started())
@@ -270,6 +303,10 @@ public:
             QObject::connect(&*m_cube, &TrayItem::shadeChanged, [this] { showCube(m_running); });
             showCube(false);
             m_cube->show();
+        } else if (m_items == Items::mainMenu) {
+            m_controller.emplace(nullptr, AppConfig {}, std::nullopt, nullptr, nullptr, MenubarController::Callbacks {},
+                                 &m_desktop, &m_alerts);
+            m_tray.emplace(*m_controller);
         } else {
             Preferences::shared().setValue(QStringLiteral("menubar.showCPU"), true);
             Preferences::shared().setValue(QStringLiteral("showLiveActivityInMenuBar"), true);
@@ -281,7 +318,7 @@ public:
         QList<std::pair<int, int>> runs;
         if (!waitUntil([&] {
                 runs = changedColumns(bare, panelStrip());
-                return m_items == Items::mainCube ? !runs.isEmpty()
+                return m_items != Items::popoverItems ? !runs.isEmpty()
                                                   : runs.size() >= 2
                                                         || (!runs.isEmpty() && runs.first().second - runs.first().first >= 36);
             }, 30s))
@@ -292,6 +329,11 @@ public:
     }
     ~PanelItems()
     {
+        // The application's one main icon outlives its tray: it leaves this panel with it.
+        if (m_tray)
+            m_tray->trayIcon()->hide();
+        m_tray.reset();
+        m_controller.reset();
         m_cube.reset();
         m_metrics.reset();
         m_system.reset();
@@ -351,8 +393,9 @@ public:
     void showCube(bool running)
     {
         m_running = running;
-        m_cube->setIcon(MenubarIcon::statusIcon(running, m_cube->shade()), MenubarIcon::statusIconName(running),
-                        MenubarIcon::iconThemePath());
+        TrayItem& cube = m_tray ? *m_tray->trayIcon() : *m_cube;
+        cube.setIcon(MenubarIcon::statusIcon(running, cube.shade()), MenubarIcon::statusIconName(running),
+                     MenubarIcon::iconThemePath());
     }
     // The columns our items took in the panel, as first drawn.
     const QList<std::pair<int, int>>& runs() const { return m_runs; }
@@ -369,6 +412,10 @@ private:
     std::optional<SystemMenubarItemsController> m_system;
     std::optional<MenubarMetricItemsController> m_metrics;
     std::optional<TrayItem> m_cube;
+    RecordingDesktop m_desktop;
+    AnsweringAlerts m_alerts;
+    std::optional<MenubarController> m_controller;
+    std::optional<MenubarTray> m_tray;
     QList<std::pair<int, int>> m_runs;
 };
 
@@ -444,7 +491,7 @@ const SecondClickCase kSecondClicks[] = {
 
 void PrintTo(const SecondClickCase& c, std::ostream* os) { *os << c.name; }
 
-const Host kHosts[] = {Host::xfceStatusNotifier, Host::lxqt, Host::xfceXEmbed, Host::trayer};
+const Host kHosts[] = {Host::xfceStatusNotifier, Host::lxqt, Host::xfceXEmbed, Host::trayer, Host::polybar};
 
 class TrayHostSecondClick : public testing::TestWithParam<std::tuple<Host, SecondClickCase>> {};
 
@@ -637,6 +684,25 @@ int cubePixelsStandingOut(const QImage& strip, const std::pair<int, int>& run)
 
 class MainCubeOnPanel : public testing::TestWithParam<CubeCase> {};
 
+// The main item's columns in the panel: those that change with its picture,
+// both ways (a panel's clock may change once too). It is left stopped.
+std::optional<std::pair<int, int>> cubeColumns(PanelItems& items)
+{
+    const auto changedByTheCube = [&](bool running) {
+        const QImage before = panelStrip();
+        items.showCube(running);
+        waitUntil([&] { return panelStrip() != before; }, 10s);
+        waitUntil([] { return false; }, 1s);
+        return changedColumns(before, panelStrip());
+    };
+    const QList<std::pair<int, int>> filling = changedByTheCube(true), emptying = changedByTheCube(false);
+    for (const auto& a : filling)
+        for (const auto& b : emptying)
+            if (a.first <= b.second && b.first <= a.second)
+                return a;
+    return std::nullopt;
+}
+
 } // namespace
 
 // The main item's cube reads on every panel, stopped and running, also after
@@ -647,20 +713,7 @@ TEST_P(MainCubeOnPanel, StandsOutFromThePanelBesideIt)
     PanelItems items(c.host, c.start, Items::mainCube);
     const std::string failed = items.start();
     ASSERT_EQ(failed, "");
-    // The item's columns: those that change with its picture, both ways (a panel's clock may change once too).
-    const auto changedByTheCube = [&](bool running) {
-        const QImage before = panelStrip();
-        items.showCube(running);
-        waitUntil([&] { return panelStrip() != before; }, 10s);
-        waitUntil([] { return false; }, 1s);
-        return changedColumns(before, panelStrip());
-    };
-    const QList<std::pair<int, int>> filling = changedByTheCube(true), emptying = changedByTheCube(false);
-    std::optional<std::pair<int, int>> found;
-    for (const auto& a : filling)
-        for (const auto& b : emptying)
-            if (!found && a.first <= b.second && b.first <= a.second)
-                found = a;
+    const std::optional<std::pair<int, int>> found = cubeColumns(items);
     ASSERT_TRUE(found) << "the cube's change of picture showed nowhere in the panel";
     const std::pair<int, int> run = *found;
     if (c.switchedTo) {
@@ -690,3 +743,135 @@ TEST_P(MainCubeOnPanel, StandsOutFromThePanelBesideIt)
 
 INSTANTIATE_TEST_SUITE_P(Panels, MainCubeOnPanel, testing::ValuesIn(kCubes),
                          [](const testing::TestParamInfo<CubeCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// A menu on screen, whoever drew it: ours, or the panel's own drawing of the menu we export.
+struct ShownMenu {
+    xcb_window_t window;
+    QRect place;
+    bool ours;
+};
+
+// Whether `window`, a pop-up (a top-level window that no window manager
+// frames), is one a user reads as a menu: not a tooltip or a notice. (Qt
+// names its menus normal windows; GTK names them menus.)
+bool isMenuWindow(xcb_window_t window)
+{
+    static const xcb_atom_t type = x11Atom(x11(), "_NET_WM_WINDOW_TYPE");
+    static const QList<xcb_atom_t> notMenus {x11Atom(x11(), "_NET_WM_WINDOW_TYPE_TOOLTIP"),
+                                            x11Atom(x11(), "_NET_WM_WINDOW_TYPE_NOTIFICATION"),
+                                            x11Atom(x11(), "_NET_WM_WINDOW_TYPE_DND")};
+    const X11Reply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(x11(), xcb_get_property(x11(), 0, window, type, XCB_ATOM_ATOM, 0, 8), nullptr));
+    if (!reply || reply->format != 32)
+        return true;
+    const auto* types = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+    const int count = xcb_get_property_value_length(reply.get()) / 4;
+    return std::none_of(types, types + count, [](xcb_atom_t t) { return notMenus.contains(t); });
+}
+
+// Every menu mapped on the screen, whoever drew it, but those of `before`
+// (pop-ups that were there already, as polybar's tray window is).
+QList<ShownMenu> menusShown(const QList<ShownMenu>& before = {})
+{
+    QList<xcb_window_t> ours;
+    for (QWindow* window : QGuiApplication::allWindows())
+        if (window->handle())
+            ours << xcb_window_t(window->winId());
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const X11Reply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(x11(), xcb_query_tree(x11(), X11Keyboard::rootWindow()), nullptr));
+    QList<ShownMenu> menus;
+    for (int i = 0; tree && i < xcb_query_tree_children_length(tree.get()); ++i) {
+        const xcb_window_t window = xcb_query_tree_children(tree.get())[i];
+        const X11Reply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(x11(), xcb_get_window_attributes(x11(), window), nullptr));
+        const X11Reply<xcb_get_geometry_reply_t> geometry(
+            xcb_get_geometry_reply(x11(), xcb_get_geometry(x11(), window), nullptr));
+        if (!attributes || !geometry || attributes->map_state != XCB_MAP_STATE_VIEWABLE
+            || !attributes->override_redirect || attributes->_class == XCB_WINDOW_CLASS_INPUT_ONLY)
+            continue;
+        const QRect place(geometry->x, geometry->y, geometry->width, geometry->height);
+        // Toolkits keep pop-ups of a pixel or off the screen for their own ends.
+        const bool known = std::any_of(before.begin(), before.end(), [&](const ShownMenu& m) { return m.window == window; });
+        if (!known && place.width() > 4 && place.height() > 4 && screen.intersects(place) && isMenuWindow(window))
+            menus.append({window, place, ours.contains(window)});
+    }
+    return menus;
+}
+
+std::string describe(const QList<ShownMenu>& menus)
+{
+    std::string text;
+    for (const ShownMenu& menu : menus)
+        text += std::string(menu.ours ? " ours " : " the panel's ") + std::to_string(menu.place.width()) + "x"
+                + std::to_string(menu.place.height()) + "+" + std::to_string(menu.place.x()) + "+"
+                + std::to_string(menu.place.y()) + ";";
+    return text;
+}
+
+// The last row of the panel in `strip` at column `x`: the desktop shows below it.
+int panelBottom(const QImage& strip, int x)
+{
+    for (int y = 0; y < strip.height(); ++y)
+        if (strip.pixelColor(x, y) == kDesktop)
+            return y - 1;
+    return strip.height() - 1;
+}
+
+struct MainClickCase {
+    const char* name;
+    Host host;
+    bool oursOpens;  // else the panel draws the menu we export itself
+};
+
+void PrintTo(const MainClickCase& c, std::ostream* os) { *os << c.name; }
+
+const MainClickCase kMainClicks[] = {
+    {"LxqtDropsOurMenuAtTheItem", Host::lxqt, true},
+    {"XfceShowsItsOwnDrawingOfOurMenu", Host::xfceStatusNotifier, false},
+    {"TrayerDropsOurMenuAtTheIcon", Host::trayer, true},
+    {"XfceXEmbedDropsOurMenuAtTheIcon", Host::xfceXEmbed, true},
+    {"PolybarDropsOurMenuAtTheIcon", Host::polybar, true},
+};
+
+class MainItemLeftClick : public testing::TestWithParam<MainClickCase> {};
+
+} // namespace
+
+// A real left click on the main item in a real panel opens exactly one menu,
+// below the panel by the item: ours where the panel only reports the click
+// (LXQt's StatusNotifier tray, an XEmbed tray), the panel's own where it
+// draws the menu we export (xfce4-panel), never both.
+TEST_P(MainItemLeftClick, OpensOneMenuByTheItemAndNoneOverThePanel)
+{
+    const MainClickCase& c = GetParam();
+    PanelItems items(c.host, Shade::light, Items::mainMenu);
+    const std::string failed = items.start();
+    ASSERT_EQ(failed, "");
+    const std::optional<std::pair<int, int>> run = cubeColumns(items);
+    ASSERT_TRUE(run) << "the main item showed nowhere in the panel";
+    const int x = (run->first + run->second) / 2;
+    const int bottom = panelBottom(panelStrip(), run->first);
+    const QList<ShownMenu> before = menusShown();
+    clickAt(x, kPanelRow);
+    ASSERT_TRUE(waitUntil([&] { return !menusShown(before).isEmpty(); }, 10s)) << "the click opened no menu";
+    // Time for a second menu, ours or the panel's, to follow the first.
+    waitUntil([] { return false; }, 2s);
+    const QList<ShownMenu> menus = menusShown(before);
+    ASSERT_EQ(menus.size(), 1) << describe(menus);
+    EXPECT_EQ(menus.first().ours, c.oursOpens) << describe(menus);
+    const QRect menu = menus.first().place;
+    EXPECT_GT(menu.top(), bottom) << "over the panel, whose last row is " << bottom << ":" << describe(menus);
+    EXPECT_LE(menu.top() - bottom, 8) << "not by the panel's edge:" << describe(menus);
+    EXPECT_TRUE(menu.left() <= x && x <= menu.right() + 1) << "not by the item at " << x << ":" << describe(menus);
+    const QRect seen = menu.united(QRect(menu.left() - 20, 0, menu.width() + 40, 1))
+                           .intersected(QGuiApplication::primaryScreen()->geometry());
+    screenArea(seen).save(menubarRenderDir() + QStringLiteral("/tray-main-click-%1.png").arg(QLatin1String(c.name)));
+    xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    EXPECT_TRUE(waitUntil([&] { return menusShown(before).isEmpty(); }, 10s)) << describe(menusShown(before));
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, MainItemLeftClick, testing::ValuesIn(kMainClicks),
+                         [](const testing::TestParamInfo<MainClickCase>& info) { return std::string(info.param.name); });

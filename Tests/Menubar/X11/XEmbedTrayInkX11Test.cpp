@@ -4,6 +4,7 @@
 // XEmbed tray as they do on such a desktop.
 #include "MenubarRender.h"
 #include "TrayPicture.h"
+#include "X11/PolybarConfig.h"
 
 #include "AskAI/X11Atom.h"
 #include "AskAI/X11EventMask.h"
@@ -15,7 +16,6 @@
 #include "Shared/Preferences.h"
 #include "Support/RunTask.h"
 #include "Support/X11/PanelProcess.h"
-#include "Support/TestFiles.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
@@ -77,14 +77,7 @@ public:
             return;
         }
         const QString config = m_folder.filePath(QStringLiteral("config.ini"));
-        TestFiles::writeText(config, QStringLiteral("[bar/main]\nwidth = 100%\nheight = 28\n"
-                                                    "background = %1\nforeground = %2\n"
-                                                    "modules-left = title\ntray-position = right\n"
-                                                    "tray-background = %1\ntray-foreground = %2\n"
-                                                    "tray-maxsize = 22\n"
-                                                    "[module/title]\ntype = custom/text\ncontent = Panel\n")
-                                         .arg(panel.background.name(), panel.foreground.name())
-                                         .toUtf8());
+        writePolybarConfig(config, panel.background, panel.foreground);
         m_process.start(QStringLiteral("polybar"), {QStringLiteral("-c"), config, QStringLiteral("main")});
     }
     bool started() { return m_process.started(); }
