@@ -187,6 +187,11 @@ void MarkdownView::buildSlice()
         do
             buildNext(true);
         while (!queue.isEmpty() && work.elapsedMilliseconds() < sliceMilliseconds && !newEnd);
+        // A trickle of text (a block or two) is shown in the pass that built
+        // it: painted before it is shown, the view would be painted twice for
+        // each piece.
+        if (queue.isEmpty() && work.elapsedMilliseconds() < trickleMilliseconds)
+            announce(sliceMilliseconds - trickleMilliseconds);
     }
     keepAnchor(before);
     if (!queue.isEmpty() || touched >= 0 || reviewDue || current < blocks.size() || blocks.waitingSize() > 0)

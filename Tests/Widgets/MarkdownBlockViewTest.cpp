@@ -77,6 +77,12 @@ public:
         release(point);
     }
     void dragTo(QPoint point) { mouse(QEvent::MouseMove, point, Qt::LeftButton); }
+    void dragOverWordsAnd()
+    {
+        press(at("words"));
+        dragTo(at("and", 3));
+        release(at("and", 3));
+    }
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers)
     {
         QKeyEvent press(QEvent::KeyPress, key, modifiers);
@@ -100,8 +106,7 @@ TEST_F(BlockPointer, SelectsByCharacterWordOrParagraphAndCtrlCCopiesIt)
         std::function<void(BlockPointer&)> select;
         QString expected;
     } rows[] = {
-        {"a drag", [](BlockPointer& t) { t.press(t.at("words")); t.dragTo(t.at("and", 3)); t.release(t.at("and", 3)); },
-         QStringLiteral("words and")},
+        {"a drag", [](BlockPointer& t) { t.dragOverWordsAnd(); }, QStringLiteral("words and")},
         {"a double click", [](BlockPointer& t) { t.doubleClick(t.at("words", 2)); }, QStringLiteral("words")},
         {"a double click, then a drag: whole words",
          [](BlockPointer& t) {
@@ -114,17 +119,13 @@ TEST_F(BlockPointer, SelectsByCharacterWordOrParagraphAndCtrlCCopiesIt)
          QStringLiteral("Some words and a link here.")},
         {"a drag, then Shift+Right",
          [](BlockPointer& t) {
-             t.press(t.at("words"));
-             t.dragTo(t.at("and", 3));
-             t.release(t.at("and", 3));
+             t.dragOverWordsAnd();
              t.key(Qt::Key_Right, Qt::ShiftModifier);
          },
          QStringLiteral("words and ")},
         {"a drag, then Shift+End",
          [](BlockPointer& t) {
-             t.press(t.at("words"));
-             t.dragTo(t.at("and", 3));
-             t.release(t.at("and", 3));
+             t.dragOverWordsAnd();
              t.key(Qt::Key_End, Qt::ShiftModifier);
          },
          QStringLiteral("words and a link here.")},

@@ -14,7 +14,7 @@
 AskAIPromptFocusKeeper::AskAIPromptFocusKeeper(QWidget& transcript, QWidget& prompt, QObject* parent)
     : QObject(parent), m_transcript(transcript), m_prompt(prompt)
 {
-    // The click lands on a text's viewport, deep inside blocks built and dropped as answers stream.
+    // The click lands on a block of text, deep inside groups built and dropped as answers stream.
     qApp->installEventFilter(this);
 }
 
