@@ -25,6 +25,8 @@
 #include "AskAI/PacedChatStream.h"
 #include "Shared/ThreadTime.h"
 #include "Support/BlankImage.h"
+#include "Support/BusyCores.h"
+#include "Support/Typist.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -32,15 +34,13 @@
 #include <QScreen>
 #include <QCoroTimer>
 #include <QElapsedTimer>
-#include <QInputDevice>
-#include <QKeyEvent>
 #include <QScrollArea>
+#include <QStringList>
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
@@ -49,7 +49,6 @@
 #include <deque>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -89,31 +88,16 @@ private:
 // the prompt's next paint after the press was handled.
 class Keystrokes : public QObject {
 public:
-    explicit Keystrokes(AskAIInputView& field) : prompt(field)
+    explicit Keystrokes(AskAIInputView& field)
+        : prompt(field), typist(field, 100ms, [this] {
+              std::lock_guard lock(mutex);
+              posted.push_back(Clock::now());
+          })
     {
         prompt.installEventFilter(this);
         prompt.viewport()->installEventFilter(this);
-        // Made on this thread: a key event asks for it, and it is a child of the application.
-        QInputDevice::primaryKeyboard();
-        typist = std::thread([this] {
-            while (!stopping) {
-                std::this_thread::sleep_for(100ms);
-                {
-                    std::lock_guard lock(mutex);
-                    posted.push_back(Clock::now());
-                }
-                QCoreApplication::postEvent(&prompt, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier,
-                                                                   QStringLiteral("a")));
-            }
-        });
     }
-    ~Keystrokes() override { stop(); }
-    void stop()
-    {
-        stopping = true;
-        if (typist.joinable())
-            typist.join();
-    }
+    void stop() { typist.stop(); }
     std::vector<double> delays;
 
 protected:
@@ -136,11 +120,11 @@ protected:
 
 private:
     AskAIInputView& prompt;
-    std::thread typist;
-    std::atomic<bool> stopping{false};
     std::mutex mutex;
     std::deque<Clock::time_point> posted;
     std::vector<Clock::time_point> handled;
+    // Last: it posts until it is destroyed, into what is above.
+    Typist typist;
 };
 
 // Samples what the window system was last given of the transcript's viewport
@@ -201,30 +185,38 @@ void ask(AskAIController& controller, const QString& answer, std::shared_ptr<Pac
     controller.conversation().send(QStringLiteral("Question"), {}, std::nullopt, {}, stream, nullptr);
 }
 
-// Busy loops on every core but one, at the lowest priority, until destroyed.
-class BusyCores {
+// The bounds the figures are held to.
+constexpr double kWorstKeyMs = 50;
+constexpr double kShownWithinMs = 1000;
+
+// The UI thread's share of a core a stream may take: 40 % at a local
+// server's pace (1,000 chunks a second and more), 5 % at a fast local
+// model's (about 85); none in between.
+double uiShareTarget(int chunksPerSecond)
+{
+    if (chunksPerSecond >= 1000)
+        return 40;
+    return chunksPerSecond <= 100 ? 5 : 100;
+}
+
+// The targets missed, named at the end; the exit status is 1 when there are any.
+class Targets {
 public:
-    BusyCores()
+    void check(bool met, const char* what)
     {
-        const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
-        for (unsigned i = 0; i + 1 < cores; ++i)
-            loops.emplace_back([this] {
-                volatile unsigned long spin = 0;
-                while (!stopping.load(std::memory_order_relaxed))
-                    spin = spin + 1;
-            });
+        if (!met)
+            missed << QString::fromUtf8(what);
     }
-    ~BusyCores()
+    int report() const
     {
-        stopping = true;
-        for (std::thread& loop : loops)
-            loop.join();
+        if (missed.isEmpty())
+            return 0;
+        std::printf("targets missed: %s\n", qPrintable(missed.join(QStringLiteral(", "))));
+        return 1;
     }
-    std::size_t count() const { return loops.size(); }
 
 private:
-    std::atomic<bool> stopping{false};
-    std::vector<std::thread> loops;
+    QStringList missed;
 };
 
 double idleShareOver(std::chrono::seconds span)
@@ -258,8 +250,10 @@ int main(int argc, char** argv)
     ask(controller, QStringLiteral("A short answer of **one** line."));
     waitForAnswer(controller);
     runFor(1s);
-    std::printf("idle open panel with a short answer: %.3f %% of a core over 10 s (target under 1 %%)\n",
-                idleShareOver(10s));
+    Targets targets;
+    const double idleShort = idleShareOver(10s);
+    std::printf("idle open panel with a short answer: %.3f %% of a core over 10 s (target under 1 %%)\n", idleShort);
+    targets.check(idleShort < 1.0, "idle with a short answer");
 
     // 2. and 3. A 5 MB answer while the user types.
     // The size in megabytes may be given as the first argument (5 by default),
@@ -296,24 +290,31 @@ int main(int argc, char** argv)
     std::vector<double> delays = keys.delays;
     std::sort(delays.begin(), delays.end());
     std::printf("%.1f MB answer (%lld characters) at %d chunks a second (%.0f KB/s): streamed in %.2f s; "
-                "last chunk to idle panel %.1f ms\n",
+                "last chunk to idle panel %.1f ms (target under %.0f ms)\n",
                 megabytes, static_cast<long long>(big.size()), chunksPerSecond, chunksPerSecond * 24 / 1000.0,
-                std::chrono::duration<double>(streamed - started).count(), toIdle);
+                std::chrono::duration<double>(streamed - started).count(), toIdle, kShownWithinMs);
+    targets.check(toIdle < kShownWithinMs, "last chunk to idle panel");
     if (!delays.empty())
-        std::printf("keystroke to paint until it is all shown: %zu keys, median %.1f ms, worst %.1f ms (target under 50 ms)\n",
-                    delays.size(), delays[delays.size() / 2], delays.back());
+        std::printf("keystroke to paint until it is all shown: %zu keys, median %.1f ms, worst %.1f ms (target under %.0f ms)\n",
+                    delays.size(), delays[delays.size() / 2], delays.back(), kWorstKeyMs);
+    targets.check(!delays.empty() && delays.back() < kWorstKeyMs, "worst key");
     const double streamSeconds = std::chrono::duration<double>(streamed - started).count();
+    const double uiShare = uiMilliseconds / 10.0 / streamSeconds;
+    const double uiTarget = uiShareTarget(chunksPerSecond);
     std::printf("UI thread's own processor time while streaming: %.2f s in %.2f s, %.1f %% of a core "
                 "(target at most 40 %% at 48 KB/s, 5 %% at 2 KB/s) with %zu busy loops beside it; "
                 "the bench's own samples took %.2f s more\n",
-                uiMilliseconds / 1000.0, streamSeconds, uiMilliseconds / 10.0 / streamSeconds, busyLoops,
-                frames.milliseconds / 1000.0);
+                uiMilliseconds / 1000.0, streamSeconds, uiShare, busyLoops, frames.milliseconds / 1000.0);
+    targets.check(uiShare <= uiTarget, "UI thread's processor time");
     std::printf("blank transcript samples while streaming: %d of %d (target 0)\n", frames.tally.blanks(), frames.tally.samples());
-    std::printf("answer shown: %s\n",
-                controller.conversation().turns().last().answer.size() == big.size() ? "whole" : "INCOMPLETE");
+    targets.check(frames.tally.blanks() == 0, "blank samples");
+    const bool whole = controller.conversation().turns().last().answer.size() == big.size();
+    std::printf("answer shown: %s\n", whole ? "whole" : "INCOMPLETE");
+    targets.check(whole, "whole answer");
     // 4. The panel left open with the long answer.
     runFor(1s);
-    std::printf("idle open panel after the long answer: %.3f %% of a core over 10 s (target under 1 %%)\n",
-                idleShareOver(10s));
-    return 0;
+    const double idleLong = idleShareOver(10s);
+    std::printf("idle open panel after the long answer: %.3f %% of a core over 10 s (target under 1 %%)\n", idleLong);
+    targets.check(idleLong < 1.0, "idle with the long answer");
+    return targets.report();
 }

@@ -187,6 +187,11 @@ void MarkdownView::buildSlice()
         do
             buildNext(true);
         while (!queue.isEmpty() && work.elapsedMilliseconds() < sliceMilliseconds && !newEnd);
+        // A trickle of text (a block or two) is shown in the pass that built
+        // it: painted before it is shown, the view would be painted twice for
+        // each piece.
+        if (queue.isEmpty() && work.elapsedMilliseconds() < trickleMilliseconds)
+            announce(sliceMilliseconds - trickleMilliseconds);
     }
     keepAnchor(before);
     if (!queue.isEmpty() || touched >= 0 || reviewDue || current < blocks.size() || blocks.waitingSize() > 0)
@@ -266,8 +271,7 @@ bool MarkdownView::rewritesStale(qsizetype index, cmark_node* node)
     // The block being written as an answer streams keeps its widget and only
     // gets its text again (a fresh text view per update costs more than the text).
     if (kind != CMARK_NODE_CODE_BLOCK && kind != CMARK_NODE_BLOCK_QUOTE && !block.segments.holder && !cutsCode(node)) {
-        block.label->document()->clear();
-        MarkdownDocumentWriter(*block.label->document(), style).block(node);
+        MarkdownDocumentWriter(*block.label->emptyDocument(), style).block(node);
         return true;
     }
     // So does a list with code blocks in it: its segments are written again.
@@ -339,7 +343,7 @@ void MarkdownView::fillSegments(Segments& block, cmark_node* node)
         MarkdownBlockView* view = nullptr;
         if (block.texts.size() < oldTexts.size()) {
             view = oldTexts[block.texts.size()];
-            view->document()->clear();
+            view->emptyDocument();
         } else {
             view = new MarkdownBlockView(block.holder);
             connect(view, &MarkdownBlockView::linkClicked, this, &MarkdownView::activate);

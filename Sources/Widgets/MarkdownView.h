@@ -80,6 +80,8 @@ private:
     // often what was built is shown while more is to come.
     static constexpr int sliceMilliseconds = 8;
     static constexpr int announceMilliseconds = 50;
+    // Building that took less than this is shown in the same pass.
+    static constexpr int trickleMilliseconds = 2;
     // How long a scroll may spend building what it lands on before it is painted.
     static constexpr int fillMilliseconds = 40;
     // How many groups a followed text may outgrow what is built by and still be

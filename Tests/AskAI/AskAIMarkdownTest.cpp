@@ -143,13 +143,13 @@ TEST(AskAIMarkdown, AnswersOpenOnlyWebAndMailLinksAndRenderNoHTMLOrImages)
     QObject::connect(&view, &MarkdownView::linkActivated, [&](const QUrl& url) { activated << url; });
     auto* block = view.findChild<MarkdownBlockView*>();
     ASSERT_TRUE(block);
-    emit block->anchorClicked(QUrl(QStringLiteral("file:///etc/passwd")));
-    emit block->anchorClicked(QUrl(QStringLiteral("javascript:alert(1)")));
+    emit block->linkClicked(QUrl(QStringLiteral("file:///etc/passwd")));
+    emit block->linkClicked(QUrl(QStringLiteral("javascript:alert(1)")));
     EXPECT_EQ(activated.size(), 0);
-    emit block->anchorClicked(QUrl(QStringLiteral("https://a.test/x")));
+    emit block->linkClicked(QUrl(QStringLiteral("https://a.test/x")));
     EXPECT_EQ(activated.size(), 1);
     // Nothing is ever loaded, whatever a document asks for.
-    EXPECT_FALSE(block->loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("https://x.test/c.png"))).isValid());
+    EXPECT_FALSE(block->document()->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("https://x.test/c.png"))).isValid());
 }
 
 TEST(AskAIMarkdown, StreamingKeepsTheLeadingBlocks)
@@ -171,7 +171,7 @@ std::pair<const MarkdownBlockView*, int> textStart(const MarkdownView& view, con
         for (QTextBlock b = block->document()->begin(); b.isValid(); b = b.next())
             if (b.isVisible() && b.text().startsWith(text)) {
                 QTextCursor at(b);
-                return {block, block->viewport()->mapTo(&view, block->cursorRect(at).topLeft()).x()};
+                return {block, block->mapTo(&view, block->cursorRect(at).topLeft()).x()};
             }
     return {nullptr, -1};
 }

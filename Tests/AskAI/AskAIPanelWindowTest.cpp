@@ -6,9 +6,12 @@
 #include "AskAI/Views/AskAIPanelView.h"
 #include "AskAI/Views/AskAIPanelWindow.h"
 #include "AskAI/Views/AskAITurnView.h"
+#include "Widgets/MarkdownBlockView.h"
 #include "Widgets/MarkdownView.h"
 
 #include "Support/BlankImage.h"
+#include "Support/BusyCores.h"
+#include "Support/Typist.h"
 #include "Support/DevServer.h"
 #include "Support/RunTask.h"
 #include "Theme/ThemeText.h"
@@ -24,6 +27,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <algorithm>
@@ -326,6 +330,59 @@ TEST_F(AskAIPanelWindowTest, AFastStreamingAnswerNeverLeavesTheTranscriptBlank)
         EXPECT_EQ(tally.blanks(), 0) << "of " << tally.samples() << " samples at " << pace.chunksPerSecond
                                      << " chunks a second";
     }
+}
+
+// Is a text shown in the transcript: a block of it laid out and in view?
+bool transcriptShows(const AskAIPanelWindow& panel, const QString& text)
+{
+    const QWidget* viewport = panel.content()->transcriptArea()->viewport();
+    const QList<MarkdownBlockView*> blocks = viewport->findChildren<MarkdownBlockView*>();
+    return std::any_of(blocks.begin(), blocks.end(), [&](const MarkdownBlockView* block) {
+        const QRect frame(block->mapTo(viewport, QPoint(0, 0)), block->size());
+        return block->isVisible() && frame.intersects(viewport->rect()) && block->height() > 0
+               && block->document()->toPlainText() == text;
+    });
+}
+
+// A fast answer on a machine whose every core is busy, while the user types:
+// the transcript never shows blank, every key reaches the prompt, and the
+// answer's last words are shown once the stream has ended. (How soon keys and
+// words are shown is measured by bench/askai-panel, not here.)
+TEST_F(AskAIPanelWindowTest, AFastAnswerOnABusyMachineLosesNoKeyAndEndsShownWhole)
+{
+    AskAIPanelWindow& panel = window();
+    panel.setAnimatesFades(false);
+    QWidget* viewport = panel.content()->transcriptArea()->viewport();
+    AskAIInputView& prompt = *panel.content()->promptField();
+    controller.conversation().begin(AskAIProfile{QStringLiteral("echo"), QString(), false, false, {}}, std::nullopt,
+                                    PromptContext());
+    // About 1 MB of whole sections at 48 KB a second, then a paragraph of its own.
+    QString answer = PacedChatStream::answerOf(1024 * 1024);
+    answer.truncate(answer.lastIndexOf(QStringLiteral("### Section")));
+    const QString lastWords = QStringLiteral("These are the answer's very last words.");
+    answer += lastWords + QLatin1Char('\n');
+    auto stream = std::make_shared<PacedChatStream>(answer, 2000);
+    const BusyCores busy;
+    Typist typist(prompt, 100ms);
+    ASSERT_TRUE(controller.conversation().send(QStringLiteral("Question"), {}, std::nullopt, {}, stream, nullptr));
+    BlankSamples tally;
+    QTimer sampling;
+    QObject::connect(&sampling, &QTimer::timeout, [&] {
+        const auto& turns = controller.conversation().turns();
+        if (!turns.isEmpty() && turns.last().answer.size() >= 2000)
+            tally.add(viewport->grab().toImage());
+    });
+    sampling.start(50);
+    ASSERT_TRUE(waitUntil([&] { return !controller.conversation().isStreaming(); }, 120s));
+    sampling.stop();
+    EXPECT_TRUE(waitUntil([&] { return transcriptShows(panel, lastWords); }, 30s)) << "the answer's end is shown";
+    typist.stop();
+    const QString typed(typist.keys(), QLatin1Char('a'));
+    EXPECT_TRUE(waitUntil([&] { return prompt.toPlainText() == typed; }, 10s))
+        << prompt.toPlainText().size() << " of " << typist.keys() << " keys reached the prompt";
+    EXPECT_GT(typist.keys(), 100);
+    EXPECT_GT(tally.samples(), 50);
+    EXPECT_EQ(tally.blanks(), 0) << "of " << tally.samples() << " samples";
 }
 
 struct FrameCase {

@@ -14,6 +14,7 @@
 #include <QTextFragment>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -204,9 +205,18 @@ TEST(MarkdownView, StreamedBlocksAreLaidOutOnlyAtTheWidthTheyGet)
         QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     ASSERT_EQ(view.blockCount(), 120);
-    ASSERT_FALSE(layouts.widths.isEmpty());
     for (qreal width : std::as_const(layouts.widths))
         ASSERT_EQ(width, 400.0) << "a block laid out at a width it never has costs a layout for nothing";
+    // Each block shown stands laid out at the width it has, at its text's height.
+    int shown = 0;
+    for (const MarkdownBlockView* block : view.findChildren<MarkdownBlockView*>()) {
+        if (!block->isVisible())
+            continue;
+        ++shown;
+        EXPECT_EQ(block->document()->textWidth(), 400.0);
+        EXPECT_EQ(block->height(), int(std::ceil(block->document()->size().height())));
+    }
+    EXPECT_GT(shown, 0);
 }
 
 namespace {

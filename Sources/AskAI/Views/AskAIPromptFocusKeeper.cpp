@@ -1,10 +1,11 @@
 #include "AskAI/Views/AskAIPromptFocusKeeper.h"
 
+#include "Widgets/MarkdownBlockView.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QTextEdit>
 #include <QScopedValueRollback>
 
 #include <algorithm>
@@ -13,7 +14,7 @@
 AskAIPromptFocusKeeper::AskAIPromptFocusKeeper(QWidget& transcript, QWidget& prompt, QObject* parent)
     : QObject(parent), m_transcript(transcript), m_prompt(prompt)
 {
-    // The click lands on a text's viewport, deep inside blocks built and dropped as answers stream.
+    // The click lands on a block of text, deep inside groups built and dropped as answers stream.
     qApp->installEventFilter(this);
 }
 
@@ -54,7 +55,7 @@ bool staysWithTheSelection(const QKeyEvent& key)
 // reasoning, an error).
 bool holdsASelection(const QWidget& widget)
 {
-    if (const auto* text = qobject_cast<const QTextEdit*>(&widget))
+    if (const auto* text = qobject_cast<const MarkdownBlockView*>(&widget))
         return text->textCursor().hasSelection();
     if (const auto* label = qobject_cast<const QLabel*>(&widget))
         return label->hasSelectedText();

@@ -26,7 +26,6 @@
 #include "Support/TempHome.h"
 #include "Support/TestFiles.h"
 
-#include <QAbstractScrollArea>
 #include <QAction>
 #include <QClipboard>
 #include <QApplication>
@@ -37,7 +36,6 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPointer>
-#include <QTextEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QProcess>
@@ -351,7 +349,7 @@ TEST_F(AskAIPanelX11, ClicksInTheTranscriptLeaveTheKeyboardInThePrompt)
     // A plain click on the answer's words selects nothing: the prompt keeps the keyboard.
     MarkdownBlockView* words = turn->answerView()->findChild<MarkdownBlockView*>();
     ASSERT_TRUE(words);
-    const QPoint onWords = words->viewport()->mapToGlobal(QPoint(12, words->viewport()->height() / 2));
+    const QPoint onWords = words->mapToGlobal(QPoint(12, words->height() / 2));
     clickAt(onWords);
     EXPECT_TRUE(typingReachesThePrompt(QStringLiteral(" and the words"))) << "a click on the answer's words";
     // A double click selects (a click more, the line): the selection keeps the keyboard, and Ctrl+C copies it.
@@ -377,24 +375,15 @@ QString selectedIn(const QWidget& text)
 {
     if (const auto* label = qobject_cast<const QLabel*>(&text))
         return label->selectedText();
-    if (const auto* words = qobject_cast<const QTextEdit*>(&text))
+    if (const auto* words = qobject_cast<const MarkdownBlockView*>(&text))
         return words->textCursor().selectedText();
     return {};
-}
-
-// Where the pointer selects in a text: an answer's block takes the mouse on its viewport.
-QWidget& mouseSurfaceOf(QWidget& text)
-{
-    if (auto* words = qobject_cast<QAbstractScrollArea*>(&text))
-        return *words->viewport();
-    return text;
 }
 
 // A drag of the pointer over the first words of a text, or a double click on them.
 void selectWithThePointer(QWidget& text, bool doubleClick)
 {
-    QWidget& surface = mouseSurfaceOf(text);
-    const QPoint from = surface.mapToGlobal(QPoint(doubleClick ? 12 : 2, surface.height() / 2));
+    const QPoint from = text.mapToGlobal(QPoint(doubleClick ? 12 : 2, text.height() / 2));
     xdotool({QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y())});
     if (doubleClick) {
         xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("1")});
