@@ -167,6 +167,40 @@ void pump(std::chrono::milliseconds span)
     waitUntil([] { return false; }, span);
 }
 
+// With VORN_TRAY_IDLE_PROFILE=<file> the application runs under callgrind,
+// which counts what it runs only in the idle minutes (the one after the launch
+// and the one after the visit) and writes the counts to <file> as it ends:
+// scripts/idle-code-order reads them. The figures of such a run mean nothing.
+class IdleProfile {
+public:
+    IdleProfile() : m_file(qEnvironmentVariable("VORN_TRAY_IDLE_PROFILE")) {}
+    bool active() const { return !m_file.isEmpty(); }
+    QString program() const { return active() ? QStringLiteral("valgrind") : vornProgram(); }
+    QStringList arguments() const
+    {
+        if (!active())
+            return {};
+        return {QStringLiteral("--tool=callgrind"), QStringLiteral("--demangle=no"), QStringLiteral("--dump-instr=no"),
+                QStringLiteral("--instr-atstart=no"), QStringLiteral("--callgrind-out-file=") + m_file, vornProgram()};
+    }
+    // Under callgrind the launch takes several times as long.
+    std::chrono::milliseconds launchTime() const { return active() ? std::chrono::seconds(60) : std::chrono::seconds(10); }
+    void count(qint64 pid, bool on) const
+    {
+        if (!active())
+            return;
+        QProcess control;
+        control.setStandardOutputFile(QProcess::nullDevice());
+        control.start(QStringLiteral("callgrind_control"),
+                      {QStringLiteral("--instr=") + (on ? QStringLiteral("on") : QStringLiteral("off")),
+                       QString::number(pid)});
+        control.waitForFinished(60000);
+    }
+
+private:
+    QString m_file;
+};
+
 struct Weight {
     double residentMB = 0;
     double proportionalMB = 0;
@@ -543,7 +577,8 @@ bool measure(const char* label, const QList<const char*>& switches, double cpuLi
     // Its log says which popovers it gave back.
     const QString log = home.filePath(QStringLiteral("vorn.log"));
     vorn.setStandardErrorFile(log);
-    vorn.start(vornProgram(), {});
+    const IdleProfile profile;
+    vorn.start(profile.program(), profile.arguments());
     if (!vorn.waitForStarted(10000)) {
         std::fprintf(stderr, "vorn did not start\n");
         return false;
@@ -560,7 +595,8 @@ bool measure(const char* label, const QList<const char*>& switches, double cpuLi
     }
     QProcess load;
     startJitteringLoad(load);
-    pump(10s);  // launch, server start, first polls and the visibility probe
+    pump(profile.launchTime());  // launch, server start, first polls and the visibility probe
+    profile.count(pid, true);
     const int picturesBefore = bus.pictureReads();
     const int toolTipsBefore = bus.toolTipReads();
     const double cpuBefore = cpuSeconds(pid);
@@ -571,6 +607,7 @@ bool measure(const char* label, const QList<const char*>& switches, double cpuLi
         pump(1s);
         peakMB = std::max(peakMB, residentMB(pid));
     }
+    profile.count(pid, false);
     const double cpu = cpuSeconds(pid) - cpuBefore;
     const double plainCpu = cpuSeconds(plain.processId()) - plainCpuBefore;
     const Weight idle = idleWeightOf(pid);
@@ -619,7 +656,9 @@ bool measure(const char* label, const QList<const char*>& switches, double cpuLi
             std::fprintf(stderr, "the %s did not show or did not close\n", what[int(visit)]);
             weightWithinGoal = false;
         } else {
+            profile.count(pid, true);
             pump(60s);
+            profile.count(pid, false);
             if (visit == Visit::popovers) {
                 const QStringList released = releasedPopovers(log);
                 std::printf("  popovers released: %d of %d (%s)\n", int(released.size()), kPopoversOfEveryItem,
