@@ -11,7 +11,10 @@
 // beside a plain Qt tray (bench_plain_tray) started on the same desktop at
 // the same time, with the ratios of the two (resident and proportional, Vorn
 // counted with the reaper it keeps beside its server), and how often the items told the
-// host to read their pictures and tooltips again. The host is a watcher of
+// host to read their pictures and tooltips again. After a visit the ratios are
+// taken against the plain tray's figures then and before the visit, both within
+// the goal: the plain tray's share of a library page grows when Vorn gives its
+// mapping back. The host is a watcher of
 // the bench's own, or with --xfce4-panel a real xfce4-panel. A child burns 0-8 % of a core in random one-second steps meanwhile
 // (the same steps in every run), so the bars move as on a quiet desktop and
 // the figure does not follow the machine's own load.
@@ -666,7 +669,12 @@ bool measure(const char* label, const QList<const char*>& switches, double cpuLi
                 shown = released.size() >= kPopoversOfEveryItem;
             }
             const Weight after = idleWeightOf(pid);
-            const bool within = printWeights(moment[int(visit)], after, weightOf(plain.processId()));
+            const bool withinNow = printWeights(moment[int(visit)], after, weightOf(plain.processId()));
+            // A library page Vorn gave back counts in full for the plain tray from then on:
+            // its figure grows while the machine pays the same. So the ratio holds against the
+            // plain tray's figure from before the visit as well.
+            const bool withinBefore = printWeights("the same against the plain tray before the visit", after, plainIdle);
+            const bool within = withinNow && withinBefore;
             // The goal holds for the tray after every popover was used.
             if (visit == Visit::popovers)
                 weightWithinGoal = within && shown;
