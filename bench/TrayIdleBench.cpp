@@ -11,7 +11,10 @@
 // beside a plain Qt tray (bench_plain_tray) started on the same desktop at
 // the same time, with the ratios of the two (resident and proportional, Vorn
 // counted with the reaper it keeps beside its server), and how often the items told the
-// host to read their pictures and tooltips again. The host is a watcher of
+// host to read their pictures and tooltips again. After a visit the ratios are
+// taken against the plain tray's figures then and before the visit, both within
+// the goal: the plain tray's share of a library page grows when Vorn gives its
+// mapping back. The host is a watcher of
 // the bench's own, or with --xfce4-panel a real xfce4-panel. A child burns 0-8 % of a core in random one-second steps meanwhile
 // (the same steps in every run), so the bars move as on a quiet desktop and
 // the figure does not follow the machine's own load.
@@ -166,6 +169,40 @@ void pump(std::chrono::milliseconds span)
 {
     waitUntil([] { return false; }, span);
 }
+
+// With VORN_TRAY_IDLE_PROFILE=<file> the application runs under callgrind,
+// which counts what it runs only in the idle minutes (the one after the launch
+// and the one after the visit) and writes the counts to <file> as it ends:
+// scripts/idle-code-order reads them. The figures of such a run mean nothing.
+class IdleProfile {
+public:
+    IdleProfile() : m_file(qEnvironmentVariable("VORN_TRAY_IDLE_PROFILE")) {}
+    bool active() const { return !m_file.isEmpty(); }
+    QString program() const { return active() ? QStringLiteral("valgrind") : vornProgram(); }
+    QStringList arguments() const
+    {
+        if (!active())
+            return {};
+        return {QStringLiteral("--tool=callgrind"), QStringLiteral("--demangle=no"), QStringLiteral("--dump-instr=no"),
+                QStringLiteral("--instr-atstart=no"), QStringLiteral("--callgrind-out-file=") + m_file, vornProgram()};
+    }
+    // Under callgrind the launch takes several times as long.
+    std::chrono::milliseconds launchTime() const { return active() ? std::chrono::seconds(60) : std::chrono::seconds(10); }
+    void count(qint64 pid, bool on) const
+    {
+        if (!active())
+            return;
+        QProcess control;
+        control.setStandardOutputFile(QProcess::nullDevice());
+        control.start(QStringLiteral("callgrind_control"),
+                      {QStringLiteral("--instr=") + (on ? QStringLiteral("on") : QStringLiteral("off")),
+                       QString::number(pid)});
+        control.waitForFinished(60000);
+    }
+
+private:
+    QString m_file;
+};
 
 struct Weight {
     double residentMB = 0;
@@ -543,7 +580,8 @@ bool measure(const char* label, const QList<const char*>& switches, double cpuLi
     // Its log says which popovers it gave back.
     const QString log = home.filePath(QStringLiteral("vorn.log"));
     vorn.setStandardErrorFile(log);
-    vorn.start(vornProgram(), {});
+    const IdleProfile profile;
+    vorn.start(profile.program(), profile.arguments());
     if (!vorn.waitForStarted(10000)) {
         std::fprintf(stderr, "vorn did not start\n");
         return false;
@@ -560,7 +598,8 @@ bool measure(const char* label, const QList<const char*>& switches, double cpuLi
     }
     QProcess load;
     startJitteringLoad(load);
-    pump(10s);  // launch, server start, first polls and the visibility probe
+    pump(profile.launchTime());  // launch, server start, first polls and the visibility probe
+    profile.count(pid, true);
     const int picturesBefore = bus.pictureReads();
     const int toolTipsBefore = bus.toolTipReads();
     const double cpuBefore = cpuSeconds(pid);
@@ -571,6 +610,7 @@ bool measure(const char* label, const QList<const char*>& switches, double cpuLi
         pump(1s);
         peakMB = std::max(peakMB, residentMB(pid));
     }
+    profile.count(pid, false);
     const double cpu = cpuSeconds(pid) - cpuBefore;
     const double plainCpu = cpuSeconds(plain.processId()) - plainCpuBefore;
     const Weight idle = idleWeightOf(pid);
@@ -619,7 +659,9 @@ bool measure(const char* label, const QList<const char*>& switches, double cpuLi
             std::fprintf(stderr, "the %s did not show or did not close\n", what[int(visit)]);
             weightWithinGoal = false;
         } else {
+            profile.count(pid, true);
             pump(60s);
+            profile.count(pid, false);
             if (visit == Visit::popovers) {
                 const QStringList released = releasedPopovers(log);
                 std::printf("  popovers released: %d of %d (%s)\n", int(released.size()), kPopoversOfEveryItem,
@@ -627,7 +669,12 @@ bool measure(const char* label, const QList<const char*>& switches, double cpuLi
                 shown = released.size() >= kPopoversOfEveryItem;
             }
             const Weight after = idleWeightOf(pid);
-            const bool within = printWeights(moment[int(visit)], after, weightOf(plain.processId()));
+            const bool withinNow = printWeights(moment[int(visit)], after, weightOf(plain.processId()));
+            // A library page Vorn gave back counts in full for the plain tray from then on:
+            // its figure grows while the machine pays the same. So the ratio holds against the
+            // plain tray's figure from before the visit as well.
+            const bool withinBefore = printWeights("the same against the plain tray before the visit", after, plainIdle);
+            const bool within = withinNow && withinBefore;
             // The goal holds for the tray after every popover was used.
             if (visit == Visit::popovers)
                 weightWithinGoal = within && shown;

@@ -143,6 +143,21 @@ double uptimeSeconds()
     return std::max(0.0, double(now.tv_sec) + double(now.tv_nsec) / 1e9);
 }
 
+// Whether a folder entry's name fits a pattern with at most one '*', case
+// aside, as the listing's own name filter matches. By hand, because that
+// filter compiles a regular expression at every listing, which keeps the
+// expression compiler's code in the memory of the idling tray.
+bool fitsPattern(const QString& name, QStringView pattern)
+{
+    const qsizetype star = pattern.indexOf(u'*');
+    if (star < 0)
+        return name.compare(pattern, Qt::CaseInsensitive) == 0;
+    const QStringView head = pattern.first(star);
+    const QStringView tail = pattern.sliced(star + 1);
+    return name.size() >= head.size() + tail.size() && name.startsWith(head, Qt::CaseInsensitive)
+        && name.endsWith(tail, Qt::CaseInsensitive);
+}
+
 } // namespace
 
 SystemStatsSampler::SystemStatsSampler(QString root)
@@ -167,8 +182,12 @@ QStringList SystemStatsSampler::list(const QString& relativeFolder, const QStrin
     Listing& listing = m_listings[relativeFolder + QLatin1Char('\n') + pattern];
     if (listing.readAt && now - *listing.readAt < kListingLifetime)
         return listing.names;
-    listing.names = QDir(m_root + QLatin1Char('/') + relativeFolder)
-                        .entryList({pattern}, QDir::Dirs | QDir::Files | QDir::System, QDir::Name);
+    listing.names.clear();
+    const QStringList entries =
+        QDir(m_root + QLatin1Char('/') + relativeFolder).entryList(QDir::Dirs | QDir::Files | QDir::System, QDir::Name);
+    for (const QString& entry : entries)
+        if (fitsPattern(entry, pattern))
+            listing.names << entry;
     listing.readAt = now;
     return listing.names;
 }

@@ -164,6 +164,41 @@ TEST(SystemStatsSampler, MemoryBreakdownFromMeminfo)
     }
 }
 
+// Each kind of device is found by its folder's name: a neighbour of another
+// kind is never read, whatever files it holds.
+TEST(SystemStatsSampler, DevicesFoundByTheirFolderNames)
+{
+    const QByteArray oneGiBCompressed = "1000000 536870912 1073741824 0 1073741824 0 0 0\n";
+    struct Case {
+        const char* name;
+        QList<std::pair<QByteArray, QByteArray>> files;  // path, content
+        quint64 compressed;
+        ThermalSeverity thermal;
+    } cases[] = {
+        {"a zram device of any number", {{"sys/block/zram12/mm_stat", oneGiBCompressed}}, kGiB,
+         ThermalSeverity::nominal},
+        {"a disk is no zram device", {{"sys/block/sda/mm_stat", oneGiBCompressed}}, 0, ThermalSeverity::nominal},
+        {"a name that only ends like one", {{"sys/block/notzram0/mm_stat", oneGiBCompressed}}, 0,
+         ThermalSeverity::nominal},
+        {"a monitor's hot sensor",
+         {{"sys/class/hwmon/hwmon3/temp2_input", "106000"}, {"sys/class/hwmon/hwmon3/temp2_crit", "105000"}}, 0,
+         ThermalSeverity::critical},
+        {"a folder beside the monitors is none",
+         {{"sys/class/hwmon/coretemp/temp2_input", "106000"}, {"sys/class/hwmon/coretemp/temp2_crit", "105000"}}, 0,
+         ThermalSeverity::nominal},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine machine;
+        machine.write("proc/meminfo", "MemTotal: 8388608 kB\nMemAvailable: 4194304 kB\n");
+        for (const auto& [path, content] : c.files)
+            machine.write(path.constData(), content);
+        const SystemStatsSnapshot snapshot = SystemStatsSampler(machine.root()).sample();
+        EXPECT_EQ(snapshot.memory.compressedBytes, c.compressed);
+        EXPECT_EQ(snapshot.thermalState, c.thermal);
+    }
+}
+
 TEST(SystemStatsSampler, ThermalLevelFromZonesAgainstTheirTrips)
 {
     struct Zone {
