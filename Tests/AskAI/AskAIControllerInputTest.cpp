@@ -200,7 +200,13 @@ TEST_F(AskAIControllerInput, PastedImagesStopAtFourWithANotice)
 
 TEST_F(AskAIControllerInput, ImagesForATextModelAreRefusedAndNoWaitingQuestionIsSent)
 {
-    fixture->setPrefs([](AskAIPrefs& prefs) { prefs.defaultModel = QStringLiteral("text-model"); });
+    // A text model the panel's list, read when it opened, does not hold yet:
+    // its type is only learnt after the paste, while the question waits.
+    ASSERT_TRUE(waitUntil([&] { return !server.requestsTo(QStringLiteral("GET"), QStringLiteral("/admin/api/models")).isEmpty(); }, 30s));
+    ASSERT_TRUE(server.waitUntilAnswered());
+    TestFiles::writeText(server.basePath() + QStringLiteral("/models/new-text-model/config.json"),
+                         R"({"model_type": "llama"})");
+    fixture->setPrefs([](AskAIPrefs& prefs) { prefs.defaultModel = QStringLiteral("new-text-model"); });
     server.clearRequests();
     auto paste = imageFiles(fixture->home, 1);
     ASSERT_TRUE(controller->attachImages(*paste));
@@ -209,7 +215,7 @@ TEST_F(AskAIControllerInput, ImagesForATextModelAreRefusedAndNoWaitingQuestionIs
     controller->submit();
     EXPECT_TRUE(controller->submitAfterAttachments());
     ASSERT_TRUE(idle());
-    EXPECT_EQ(controller->notice(), AskAINotice::modelNoImages(QStringLiteral("text-model")));
+    EXPECT_EQ(controller->notice(), AskAINotice::modelNoImages(QStringLiteral("new-text-model")));
     EXPECT_TRUE(controller->attachments().isEmpty());
     EXPECT_FALSE(controller->submitAfterAttachments());
     pause(200);
