@@ -6,6 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
 #include <signal.h>
 #include <unistd.h>
 
@@ -23,10 +27,16 @@ public:
     {
         if (m_process.state() == QProcess::NotRunning)
             return;
-        ::kill(-pid_t(m_process.processId()), SIGTERM);
+        const pid_t group = pid_t(m_process.processId());
+        ::kill(-group, SIGTERM);
         if (!m_process.waitForFinished(5000))
-            ::kill(-pid_t(m_process.processId()), SIGKILL);
+            ::kill(-group, SIGKILL);
         m_process.waitForFinished(5000);
+        // The leader (a bus it ran the panel on) may end before the panel does.
+        if (!groupGone(group)) {
+            ::kill(-group, SIGKILL);
+            groupGone(group);
+        }
     }
     PanelProcess(const PanelProcess&) = delete;
     PanelProcess& operator=(const PanelProcess&) = delete;
@@ -35,5 +45,17 @@ public:
     bool started() { return m_process.waitForStarted(5000); }
 
 private:
+    // Whether every process of `group` ended (and was reaped) within five seconds.
+    static bool groupGone(pid_t group)
+    {
+        using namespace std::chrono_literals;
+        for (auto waited = 0ms; waited < 5s; waited += 20ms) {
+            if (::kill(-group, 0) == -1 && errno == ESRCH)
+                return true;
+            std::this_thread::sleep_for(20ms);
+        }
+        return false;
+    }
+
     QProcess m_process;
 };
