@@ -314,10 +314,9 @@ void AskAIPanelView::resizeEvent(QResizeEvent* event)
     trailingHandle->raise();
 }
 
-void AskAIPanelView::paintEvent(QPaintEvent* event)
+void AskAIPanelView::paintBackdrop(QPainter& painter) const
 {
-    GlassBackground::paintEvent(event);
-    QPainter painter(this);
+    GlassBackground::paintBackdrop(painter);
     FloatingPanel::paintEdge(painter, QRectF(rect()), shownRadius());
 }
 

@@ -393,9 +393,8 @@ void TalkAIPanelView::resizeEvent(QResizeEvent* event)
     spaceHint->raise();
 }
 
-void TalkAIPanelView::paintEvent(QPaintEvent* event)
+void TalkAIPanelView::paintBackdrop(QPainter& painter) const
 {
-    GlassBackground::paintEvent(event);
-    QPainter painter(this);
+    GlassBackground::paintBackdrop(painter);
     FloatingPanel::paintEdge(painter, QRectF(rect()), shownRadius());
 }
