@@ -34,6 +34,7 @@
 // at scripted levels, and a reply player whose clock the test moves.
 struct TalkAIDevices {
     VoiceAudioBackend::TapBlock tap;
+    const void* tapOwner = nullptr;  // the backend whose tap `tap` is
     std::vector<std::vector<float>> scheduled;
     std::optional<qint64> played;
     std::function<void()>* configurationChange = nullptr;
@@ -46,12 +47,29 @@ struct TalkAIDevices {
 class TalkAIFakeBackend final : public VoiceAudioBackend {
 public:
     explicit TalkAIFakeBackend(TalkAIDevices& devices) : d(devices) { d.configurationChange = &onConfigurationChange; }
-    ~TalkAIFakeBackend() override { d.configurationChange = nullptr; }
+    // An engine of an ended session may go after the next one started: what
+    // it leaves must not take the newer backend's microphone or device watch.
+    ~TalkAIFakeBackend() override
+    {
+        if (d.configurationChange == &onConfigurationChange)
+            d.configurationChange = nullptr;
+        removeTap();
+    }
     void enableVoiceProcessing() override {}
     InputFormat inputFormat() const override { return d.noMicrophone ? InputFormat{} : InputFormat{24000, 1}; }
     void connectGraph(InputFormat) override {}
-    void installTap(InputFormat, TapBlock block) override { d.tap = std::move(block); }
-    void removeTap() override { d.tap = nullptr; }
+    void installTap(InputFormat, TapBlock block) override
+    {
+        d.tap = std::move(block);
+        d.tapOwner = this;
+    }
+    void removeTap() override
+    {
+        if (d.tapOwner != this)
+            return;
+        d.tap = nullptr;
+        d.tapOwner = nullptr;
+    }
     void startEngine() override
     {
         if (d.refuseStart)
