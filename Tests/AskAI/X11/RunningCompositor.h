@@ -13,8 +13,6 @@
 #include <optional>
 #include <string>
 
-#include <sys/resource.h>
-
 // A compositing manager on the test's desktop while a row runs, and the rows:
 // none, the plain forms, and the usual forms with shadows and fading.
 class RunningCompositor {
@@ -55,10 +53,7 @@ public:
         if (command.isEmpty())
             return;
         m_process.emplace();
-        // Ahead of the suite's other work, as a desktop runs its compositor: a
-        // compositor starved by parallel tests fades windows out slower than the
-        // capture's time bound waits (unchanged where raising it is not allowed).
-        endWithTest(*m_process, [] { ::setpriority(PRIO_PROCESS, 0, -10); });
+        endWithTest(*m_process);
         m_process->start(command.first(), command.mid(1));
     }
     ~RunningCompositor()
