@@ -314,9 +314,10 @@ void AskAIPanelView::resizeEvent(QResizeEvent* event)
     trailingHandle->raise();
 }
 
-void AskAIPanelView::paintBackdrop(QPainter& painter) const
+void AskAIPanelView::paintEvent(QPaintEvent* event)
 {
-    GlassBackground::paintBackdrop(painter);
+    GlassBackground::paintEvent(event);
+    QPainter painter(this);
     FloatingPanel::paintEdge(painter, QRectF(rect()), shownRadius());
 }
 

@@ -54,7 +54,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void paintBackdrop(QPainter& painter) const override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     QWidget* buildInputRow();

@@ -393,8 +393,9 @@ void TalkAIPanelView::resizeEvent(QResizeEvent* event)
     spaceHint->raise();
 }
 
-void TalkAIPanelView::paintBackdrop(QPainter& painter) const
+void TalkAIPanelView::paintEvent(QPaintEvent* event)
 {
-    GlassBackground::paintBackdrop(painter);
+    GlassBackground::paintEvent(event);
+    QPainter painter(this);
     FloatingPanel::paintEdge(painter, QRectF(rect()), shownRadius());
 }

@@ -53,7 +53,7 @@ public:
     QList<QString> captionTexts() const;
 
 protected:
-    void paintBackdrop(QPainter& painter) const override;
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

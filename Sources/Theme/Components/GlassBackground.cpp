@@ -11,7 +11,6 @@ GlassBackground::GlassBackground(GlassStrength strength, qreal cornerRadius, std
     : QWidget(parent), strength(strength), radius(cornerRadius), tint(tint)
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    connect(&VORNThemeBinder::instance(), &VORNThemeBinder::themeChanged, this, &GlassBackground::forgetBackdrop);
 }
 
 QColor GlassBackground::materialColor() const
@@ -28,53 +27,12 @@ void GlassBackground::setOpaque(bool on)
     if (opaque == on)
         return;
     opaque = on;
-    forgetBackdrop();
     update();
-}
-
-void GlassBackground::forgetBackdrop() { backdrop = QPixmap(); }
-
-void GlassBackground::resizeEvent(QResizeEvent* event)
-{
-    forgetBackdrop();
-    QWidget::resizeEvent(event);
-}
-
-void GlassBackground::hideEvent(QHideEvent* event)
-{
-    // A hidden panel (most of the day) keeps no picture.
-    forgetBackdrop();
-    QWidget::hideEvent(event);
-}
-
-const QPixmap& GlassBackground::keptBackdrop(const QPainter& onto)
-{
-    // As fine as the pixels it is drawn onto: a screen's, or a finer picture's.
-    const qreal ratio = onto.deviceTransform().m11();
-    if (backdrop.isNull() || backdrop.devicePixelRatio() != ratio) {
-        backdrop = QPixmap((QSizeF(size()) * ratio).toSize());
-        backdrop.setDevicePixelRatio(ratio);
-        backdrop.fill(Qt::transparent);
-        QPainter painter(&backdrop);
-        paintBackdrop(painter);
-    }
-    return backdrop;
 }
 
 void GlassBackground::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    // A turned, sheared or mirrored picture of the panel is drawn afresh.
-    const QTransform toDevice = painter.deviceTransform();
-    if (toDevice.type() > QTransform::TxScale || toDevice.m11() <= 0 || toDevice.m11() != toDevice.m22()) {
-        paintBackdrop(painter);
-        return;
-    }
-    painter.drawPixmap(QPointF(0, 0), keptBackdrop(painter));
-}
-
-void GlassBackground::paintBackdrop(QPainter& painter) const
-{
     painter.setRenderHint(QPainter::Antialiasing);
     // Back to front: the tint, then the material, both in the panel's shape.
     const qreal corner = shownRadius();

@@ -3,7 +3,6 @@
 #include "Theme/Components/GlassStrength.h"
 
 #include <QColor>
-#include <QPixmap>
 #include <QWidget>
 
 #include <optional>
@@ -13,11 +12,6 @@
 // material for `strong`), with a hairline edge in the light appearance. The
 // panel's content goes into this widget's layout;
 // the window itself should be translucent for the desktop to show through.
-//
-// The backdrop is drawn once into a picture that is kept while the panel is
-// shown and drawn again only when its size, appearance or theme changes: a
-// transcript that scrolls as text streams in repaints what lies under it many
-// times a second.
 class GlassBackground : public QWidget {
     Q_OBJECT
 public:
@@ -35,17 +29,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    // Draws the backdrop over the whole widget, into the kept picture. A panel
-    // that draws more under its content (an edge) adds it after this.
-    virtual void paintBackdrop(QPainter& painter) const;
 
 private:
-    const QPixmap& keptBackdrop(const QPainter& onto);
-    void forgetBackdrop();
-
-    QPixmap backdrop;
     GlassStrength strength;
     qreal radius;
     std::optional<QColor> tint;
