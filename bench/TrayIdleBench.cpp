@@ -10,8 +10,10 @@
 // Prints the resident memory and the processor time used over one minute,
 // beside a plain Qt tray (bench_plain_tray) started on the same desktop at
 // the same time, with the ratios of the two (resident and proportional, Vorn
-// counted with the reaper it keeps beside its server), and how often the items told the
-// host to read their pictures and tooltips again. After a visit the ratios are
+// counted with the reaper it keeps beside its server), how many processes on the
+// machine then map Qt's Gui library (the plain tray's proportional figure
+// follows them), and how often the items told the host to read their pictures
+// and tooltips again. After a visit the ratios are
 // taken against the plain tray's figures then and before the visit, both within
 // the goal: the plain tray's share of a library page grows when Vorn gives its
 // mapping back. The host is a watcher of
@@ -259,6 +261,29 @@ Weight idleWeightOf(qint64 pid)
         sum.proportionalMB += one.proportionalMB;
     }
     return sum;
+}
+
+// How many processes on the machine map Qt's Gui library. Each page of it
+// that the plain tray has resident counts for it divided by the processes
+// that have it resident too, so the plain tray's proportional figure falls
+// while other Qt programs run (other test runs, desktop tools) and grows as
+// they end: the line beside each ratio tells which moment was which.
+int processesMappingQtGui()
+{
+    int count = 0;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        if (!entry.front().isDigit())
+            continue;
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(entry));
+        if (maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/libQt6Gui.so"))
+            ++count;
+    }
+    return count;
+}
+
+void printSharers(const char* moment)
+{
+    std::printf("  %s: Qt's Gui library mapped by %d processes on the machine\n", moment, processesMappingQtGui());
 }
 
 constexpr double kRatioGoal = 1.5;
@@ -630,6 +655,7 @@ bool measure(const char* label, const QList<const char*>& switches, double cpuLi
     std::printf("tray idle over 60 s, %s, no popover, host %s\n", label,
                 onXfce ? "xfce4-panel" : "the bench's own watcher");
     printWeights("beside a plain tray", idle, plainIdle);
+    printSharers("then");
     std::printf("  plain Qt tray:   %.2f s in clock ticks over the minute\n", plainCpu);
     std::printf("  resident memory: %.1f MB now, %.1f MB at most (limit 45 MB); proportional %.1f MB, of it %.1f MB "
                 "anonymous\n",
@@ -670,6 +696,9 @@ bool measure(const char* label, const QList<const char*>& switches, double cpuLi
             }
             const Weight after = idleWeightOf(pid);
             const bool withinNow = printWeights(moment[int(visit)], after, weightOf(plain.processId()));
+            printSharers("now");
+            std::printf("  Vorn's own:      %.1f MB proportional, of it %.1f MB anonymous\n", rollupMB(pid, "Pss"),
+                        rollupMB(pid, "Pss_Anon"));
             // A library page Vorn gave back counts in full for the plain tray from then on:
             // its figure grows while the machine pays the same. So the ratio holds against the
             // plain tray's figure from before the visit as well.

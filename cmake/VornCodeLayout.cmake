@@ -13,8 +13,13 @@ function(vorn_code_sections target)
   target_compile_options(${target} PRIVATE -ffunction-sections)
 endfunction()
 
-# The executable: its idle code first, its relative relocations packed (DT_RELR) where the linker can.
+# The executable: its idle code first, its relative relocations packed (DT_RELR) where the linker can,
+# and every imported function bound at the start. Bound lazily, the first call
+# of a function reads the executable's symbol tables and searches every
+# library's: a path the tray first takes long after its launch (a popover, a
+# timer of minutes) brings those pages back after they were given back.
 function(vorn_idle_code_layout target)
+  target_link_options(${target} PRIVATE LINKER:-z,now)
   if(NOT VORN_LLD)
     target_link_options(${target} PRIVATE LINKER:-z,pack-relative-relocs)
     return()

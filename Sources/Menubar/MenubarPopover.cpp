@@ -4,13 +4,13 @@
 #include "Menubar/X11ClickReplay.h"
 #include "Shared/IdleMemory.h"
 #include "Shared/Log.h"
+#include "Theme/DrawingCaches.h"
 #include "Theme/VORNThemeBinder.h"
 
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPixmapCache>
 #include <QScreen>
 #include <QStyleHints>
 #include <QVBoxLayout>
@@ -129,8 +129,9 @@ void MenubarPopover::releaseClosedWindow()
     // close, already took the window but not the store); the next present()
     // makes a new window for the same popover.
     destroy();
-    // What the content drew is of no use while no popover shows.
-    QPixmapCache::clear();
+    // What the content drew with, its pictures and its fonts, is of no use
+    // while no popover shows.
+    DrawingCaches::release();
     IdleMemory::releaseSoon(IdleMemory::Extent::everyLibrary);
     qCInfo(lcMenubar).noquote() << "Vorn: closed popover released:" << accessibleName();
 }

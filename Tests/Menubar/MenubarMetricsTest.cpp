@@ -15,6 +15,7 @@
 #include "MenubarRender.h"
 #include "TrayPicture.h"
 #include "MenubarTestDoubles.h"
+#include "Support/MappedFontFiles.h"
 #include "Support/TempHome.h"
 #include "Theme/Appearance.h"
 
@@ -475,21 +476,6 @@ INSTANTIATE_TEST_SUITE_P(RatesAndBars, GlyphSides, testing::Values(
         return MenubarMetricGlyph::barsImage({{"CPU", 1.0}, {"GPU", 0.5}, {"MEM", 1.0}}, dpr, TrayShade::dark); }}),
     [](const testing::TestParamInfo<GlyphCase>& info) { return std::string(info.param.name); });
 
-// Whether this process has a font file or a cache of the font lookup mapped:
-// what writing in a system font costs the process.
-bool fontFilesMapped()
-{
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    if (!maps.open(QIODevice::ReadOnly))
-        return true;
-    static const QRegularExpression fontFile(QStringLiteral(R"((\.(ttf|otf|ttc|pfb|pfa|pcf|pcf\.gz)|\.cache-\d+)$)"),
-                                             QRegularExpression::CaseInsensitiveOption);
-    for (const QByteArray& line : maps.readAll().split('\n'))
-        if (fontFile.match(QString::fromUtf8(line.trimmed())).hasMatch())
-            return true;
-    return false;
-}
-
 void drawInSystemFont()
 {
     QImage image(44, 44, QImage::Format_ARGB32_Premultiplied);
@@ -525,7 +511,7 @@ TEST(MenubarMetricGlyph, DrawsWithoutLoadingAnyFont)
         EXPECT_EXIT(
             {
                 one.draw();
-                std::exit(fontFilesMapped() ? 1 : 0);
+                std::exit(mappedFontFiles(FontMapping::facesAndLookupCaches).isEmpty() ? 0 : 1);
             },
             ::testing::ExitedWithCode(one.loadsFonts ? 1 : 0), "")
             << one.name;

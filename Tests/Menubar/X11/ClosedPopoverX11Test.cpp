@@ -1,11 +1,12 @@
 // A tray popover closed (Escape, a click elsewhere, a second click on its
-// item) and left closed gives back its X window; the next opening shows the
-// same popover and closes as the first did.
+// item) and left closed gives back its X window and the fonts it wrote in;
+// the next opening shows the same popover and closes as the first did.
 #include "Menubar/MenubarMetricItemsController.h"
 #include "Menubar/MenubarMetricsStore.h"
 #include "Menubar/MenubarPopover.h"
 #include "Menubar/SystemMenubarItemsController.h"
 #include "Shared/Preferences.h"
+#include "Support/MappedFontFiles.h"
 #include "Support/RunTask.h"
 #include "Support/X11/X11Input.h"
 
@@ -34,6 +35,14 @@ QImage settledOnScreen(MenubarPopover& popover)
         return settled;
     }, 10s);
     return now;
+}
+
+// Every face's file of `faces` comes to be unmapped: their engines went.
+void expectFontsGivenBack(const QSet<QString>& faces)
+{
+    QSet<QString> kept;
+    EXPECT_TRUE(waitUntil([&] { return (kept = mappedFontFiles(FontMapping::faces) & faces).isEmpty(); }, 10s))
+        << "the closed popover's fonts are kept: " << QStringList(kept.cbegin(), kept.cend()).join(QStringLiteral(", ")).toStdString();
 }
 
 enum class Kind { system, liveMetric };
@@ -100,20 +109,25 @@ protected:
 
 }
 
-TEST_P(ClosedPopover, APopoverLeftClosedGivesBackItsWindowAndOpensAgainAsBefore)
+TEST_P(ClosedPopover, APopoverLeftClosedGivesBackItsWindowAndFontsAndOpensAgainAsBefore)
 {
     ASSERT_TRUE(popover());
     popover()->setClosedKeptFor(200ms);
+    const QSet<QString> facesBefore = mappedFontFiles(FontMapping::faces);
     clickItem();
     ASSERT_TRUE(waitUntil([&] { return popover()->isVisible() && popover()->isActiveWindow(); }, 10s));
     const QImage before = settledOnScreen(*popover());
     ASSERT_FALSE(before.isNull());
+    const QSet<QString> facesOfPopover = mappedFontFiles(FontMapping::faces) - facesBefore;
+    ASSERT_FALSE(facesOfPopover.isEmpty()) << "the popover wrote in no font of its own, so none can be seen to go";
     const quint32 shownWindow = quint32(popover()->winId());
     ASSERT_TRUE(xWindowExists(shownWindow)) << "the popover's X window is not known to the server";
 
     close(std::get<1>(GetParam()));
     ASSERT_TRUE(waitUntil([&] { return !popover()->isVisible(); }, 10s)) << "the popover did not close";
     EXPECT_TRUE(waitUntil([&] { return !xWindowExists(shownWindow); }, 10s)) << "the closed popover's window is kept";
+    // Its fonts go with it.
+    expectFontsGivenBack(facesOfPopover);
 
     clickItem();
     ASSERT_TRUE(waitUntil([&] { return popover()->isVisible() && popover()->isActiveWindow(); }, 10s))
@@ -126,6 +140,7 @@ TEST_P(ClosedPopover, APopoverLeftClosedGivesBackItsWindowAndOpensAgainAsBefore)
     after.save(renders + QStringLiteral("closed-popover-%1-after-release.png").arg(name));
     close(std::get<1>(GetParam()));
     EXPECT_TRUE(waitUntil([&] { return !popover()->isVisible(); }, 10s)) << "the popover no longer closes so";
+    expectFontsGivenBack(facesOfPopover);
 }
 
 INSTANTIATE_TEST_SUITE_P(Popovers, ClosedPopover,
