@@ -4,6 +4,7 @@
 // delta sent by the server until it reaches the player.
 #include "AskAI/RealtimeVoiceClient.h"
 #include "AskAI/VoiceAudioEngine.h"
+#include "AskAI/VoiceStack/SpeexSampleRateConverter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -31,6 +32,10 @@ public:
     void connectGraph(InputFormat) override {}
     void installTap(InputFormat, TapBlock block) override { tap = std::move(block); }
     void removeTap() override { tap = nullptr; }
+    std::unique_ptr<SampleRateConverter> makeConverter(double inputRate, int outputRate) const override
+    {
+        return SpeexSampleRateConverter::create(inputRate, outputRate);
+    }
     void startEngine() override {}
     void stopEngine() override {}
     void schedule(std::vector<float>) override { scheduledAt.push_back(clock_.nsecsElapsed()); }

@@ -1,7 +1,8 @@
 #include "AskAI/MicrophoneAccess.h"
 
-#include <QAudioDevice>
-#include <QMediaDevices>
+#include "AskAI/VoiceModule.h"
+#include "AskAI/VoiceStack.h"
+
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
@@ -10,7 +11,8 @@ namespace MicrophoneAccess {
 
 State state()
 {
-    return QMediaDevices::audioInputs().isEmpty() ? State::denied : State::authorized;
+    VoiceStack* stack = VoiceModule::stack();
+    return stack && stack->hasInputs() ? State::authorized : State::denied;
 }
 
 QCoro::Task<bool> request()

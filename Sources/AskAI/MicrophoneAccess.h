@@ -10,7 +10,8 @@ namespace MicrophoneAccess {
 enum class State { notDetermined, authorized, denied };
 
 // Read from the audio devices now; cheap enough to call when a view appears
-// and each time the application becomes active.
+// and each time the application becomes active. The first call loads the
+// voice module; without it no microphone can be used and access is refused.
 State state();
 
 // Nothing to ask on this desktop: resumes with whether an input device exists.

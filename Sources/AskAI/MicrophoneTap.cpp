@@ -1,13 +1,10 @@
 #include "AskAI/MicrophoneTap.h"
 
-#include <speex/speex_resampler.h>
-
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-constexpr int kResamplerQuality = 5;  // speexdsp's recommended balance for voice
 constexpr double kLowestRms = 0.000001;
 
 template<typename T>
@@ -25,33 +22,29 @@ double levelOf(const T* samples, int count, double scale)
 
 }
 
-std::unique_ptr<MicrophoneTap> MicrophoneTap::create(double inputRate, int channels, Deliver deliver)
+std::unique_ptr<MicrophoneTap> MicrophoneTap::create(double inputRate, int channels, Deliver deliver,
+                                                     const MakeConverter& makeConverter)
 {
     if (!(inputRate > 0) || channels <= 0)
         return nullptr;
-    SpeexResamplerState* resampler = nullptr;
+    std::unique_ptr<SampleRateConverter> converter;
     if (inputRate != kFrameRate) {
-        int error = 0;
-        resampler = speex_resampler_init(1, spx_uint32_t(std::lround(inputRate)), kFrameRate, kResamplerQuality, &error);
-        if (!resampler)
+        converter = makeConverter ? makeConverter(inputRate, kFrameRate) : nullptr;
+        if (!converter)
             return nullptr;
     }
-    return std::unique_ptr<MicrophoneTap>(new MicrophoneTap(inputRate, channels, std::move(deliver), resampler));
+    return std::unique_ptr<MicrophoneTap>(new MicrophoneTap(inputRate, channels, std::move(deliver), std::move(converter)));
 }
 
-MicrophoneTap::MicrophoneTap(double inputRate, int channels, Deliver deliver, SpeexResamplerState_* resampler)
+MicrophoneTap::MicrophoneTap(double inputRate, int channels, Deliver deliver, std::unique_ptr<SampleRateConverter> converter)
     : m_inputRate(inputRate)
     , m_channels(channels)
     , m_deliver(std::move(deliver))
-    , m_resampler(resampler)
+    , m_converter(std::move(converter))
 {
 }
 
-MicrophoneTap::~MicrophoneTap()
-{
-    if (m_resampler)
-        speex_resampler_destroy(m_resampler);
-}
+MicrophoneTap::~MicrophoneTap() = default;
 
 void MicrophoneTap::process(const float* interleaved, int frames)
 {
@@ -75,17 +68,16 @@ void MicrophoneTap::convert(int frames)
 {
     const std::size_t capacity = std::size_t(std::floor(frames * kFrameRate / m_inputRate)) + kOutputMargin;
     m_converted.resize(capacity);
-    spx_uint32_t produced = spx_uint32_t(frames);
-    if (m_resampler) {
-        spx_uint32_t consumed = spx_uint32_t(frames);
-        produced = spx_uint32_t(capacity);
-        if (speex_resampler_process_float(m_resampler, 0, m_mono.data(), &consumed, m_converted.data(), &produced)
-            != RESAMPLER_ERR_SUCCESS)
+    quint32 produced = quint32(frames);
+    if (m_converter) {
+        quint32 consumed = quint32(frames);
+        produced = quint32(capacity);
+        if (!m_converter->convert(m_mono.data(), consumed, m_converted.data(), produced))
             return;  // the buffer is dropped; the next one continues from the carry
     } else {
         std::copy(m_mono.begin(), m_mono.end(), m_converted.begin());
     }
-    for (spx_uint32_t i = 0; i < produced; ++i)
+    for (quint32 i = 0; i < produced; ++i)
         m_carry.push_back(qint16(std::clamp(std::lround(m_converted[i] * 32768.0f), -32768L, 32767L)));
 }
 

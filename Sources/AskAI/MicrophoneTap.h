@@ -1,12 +1,12 @@
 #pragma once
 
+#include "AskAI/SampleRateConverter.h"
+
 #include <QByteArray>
 
 #include <functional>
 #include <memory>
 #include <vector>
-
-struct SpeexResamplerState_;
 
 // Turns microphone buffers of the input device's format into 20 ms frames of
 // 16-bit mono audio at 24 kHz (480 samples, 960 bytes), each with its level
@@ -19,9 +19,13 @@ public:
     static constexpr int kOutputMargin = 32;  // frames of room over the converted length
 
     using Deliver = std::function<void(const QByteArray& frame, double level)>;
+    // A converter from the input's rate to 24 kHz; nothing when there is none for that rate.
+    using MakeConverter = std::function<std::unique_ptr<SampleRateConverter>(double inputRate, int outputRate)>;
 
-    // Nothing when the input format is unusable or the converter cannot be made.
-    static std::unique_ptr<MicrophoneTap> create(double inputRate, int channels, Deliver deliver);
+    // Nothing when the input format is unusable or the converter cannot be
+    // made; `makeConverter` is asked only when the input is not at 24 kHz.
+    static std::unique_ptr<MicrophoneTap> create(double inputRate, int channels, Deliver deliver,
+                                                 const MakeConverter& makeConverter);
     ~MicrophoneTap();
     MicrophoneTap(const MicrophoneTap&) = delete;
     MicrophoneTap& operator=(const MicrophoneTap&) = delete;
@@ -36,13 +40,13 @@ public:
     static double level(const float* samples, int count);
 
 private:
-    MicrophoneTap(double inputRate, int channels, Deliver deliver, SpeexResamplerState_* resampler);
+    MicrophoneTap(double inputRate, int channels, Deliver deliver, std::unique_ptr<SampleRateConverter> converter);
     void convert(int frames);
 
     double m_inputRate;
     int m_channels;
     Deliver m_deliver;
-    SpeexResamplerState_* m_resampler;  // absent when the input already runs at 24 kHz
+    std::unique_ptr<SampleRateConverter> m_converter;  // absent when the input already runs at 24 kHz
     std::vector<float> m_mono;
     std::vector<float> m_converted;
     std::vector<qint16> m_carry;

@@ -4,21 +4,21 @@
 #include "AskAI/AskAIStore.h"
 #include "AskAI/AskAIToolRunner.h"
 #include "AskAI/FrontApplication.h"
-#include "AskAI/QtVoiceAudioBackend.h"
 #include "AskAI/RealtimeVoiceClient.h"
 #include "AskAI/ScreenCapture.h"
 #include "AskAI/TalkAIRealtimeMessages.h"
 #include "AskAI/TalkAITexts.h"
+#include "AskAI/VoiceAudioBackend.h"
 #include "AskAI/VoiceAudioEngine.h"
+#include "AskAI/VoiceModule.h"
+#include "AskAI/VoiceStack.h"
 #include "Config/Keychain.h"
 #include "Shared/Assign.h"
 #include "Shared/Localized.h"
 #include "Shared/Log.h"
 
-#include <QAudioDevice>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QMediaDevices>
 
 #include <QCoroTimer>
 
@@ -52,15 +52,18 @@ TalkAIController::TalkAIController(AskAIStore& store, Seams seams, Timing timing
     if (!m_seams.now)
         m_seams.now = [] { return QDateTime::currentDateTimeUtc(); };
     if (!m_seams.makeAudio)
-        m_seams.makeAudio = [] { return std::make_unique<VoiceAudioEngine>(std::make_unique<QtVoiceAudioBackend>()); };
+        // Asked for only once the conversation found the voice stack loaded.
+        m_seams.makeAudio = [] { return std::make_unique<VoiceAudioEngine>(VoiceModule::stack()->makeAudioBackend()); };
     if (!m_seams.hotKey)
         m_seams.hotKey = AskAIHotKeyBinding::global();
     if (!m_seams.frontApplication)
         m_seams.frontApplication = &FrontApplication::name;
     if (!m_seams.readRemoteKey)
         m_seams.readRemoteKey = [] { return Keychain::read(Keychain::askAIRemoteKey()); };
+    if (!m_seams.voiceUnavailable)
+        m_seams.voiceUnavailable = &VoiceModule::error;
     if (!m_seams.hasMicrophone)
-        m_seams.hasMicrophone = [] { return !QMediaDevices::defaultAudioInput().isNull(); };
+        m_seams.hasMicrophone = [] { return VoiceModule::stack()->hasDefaultInput(); };
     if (!m_seams.microphoneState)
         m_seams.microphoneState = &MicrophoneAccess::state;
     if (!m_seams.requestMicrophone)
@@ -185,6 +188,10 @@ void TalkAIController::beginConversation()
         fail(localized("talkai.error.no_model", "Choose a voice model in Ask AI settings.",
                        "The voice conversation cannot start without a chosen voice model"),
              FailureAction::appSettings);
+        return;
+    }
+    if (const QString unavailable = m_seams.voiceUnavailable(); !unavailable.isEmpty()) {
+        fail(unavailable, FailureAction::none);
         return;
     }
     if (!m_seams.hasMicrophone()) {

@@ -73,6 +73,8 @@ public:
         std::unique_ptr<AskAIHotKeyBinding> hotKey;
         std::function<std::optional<QString>()> frontApplication;
         std::function<QCoro::Task<std::optional<QString>>()> readRemoteKey;
+        // Why voice cannot run here (its module did not load); empty when it can.
+        std::function<QString()> voiceUnavailable;
         std::function<bool()> hasMicrophone;
         std::function<MicrophoneAccess::State()> microphoneState;
         std::function<QCoro::Task<bool>()> requestMicrophone;

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "AskAI/SampleRateConverter.h"
+
 #include <QtGlobal>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -28,6 +31,8 @@ public:
     virtual void connectGraph(InputFormat input) = 0;
     virtual void installTap(InputFormat input, TapBlock block) = 0;
     virtual void removeTap() = 0;
+    // The converter the tap brings the microphone to 24 kHz with; nothing for a rate it cannot convert.
+    virtual std::unique_ptr<SampleRateConverter> makeConverter(double inputRate, int outputRate) const = 0;
     virtual void startEngine() = 0;  // throws VoiceAudioError
     virtual void stopEngine() = 0;
 

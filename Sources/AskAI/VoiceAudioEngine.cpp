@@ -58,7 +58,10 @@ void VoiceAudioEngine::installTap(VoiceAudioBackend::InputFormat input)
             },
             Qt::QueuedConnection);
     };
-    std::unique_ptr<MicrophoneTap> tap = MicrophoneTap::create(input.sampleRate, input.channels, deliver);
+    const auto makeConverter = [backend = m_backend.get()](double inputRate, int outputRate) {
+        return backend->makeConverter(inputRate, outputRate);
+    };
+    std::unique_ptr<MicrophoneTap> tap = MicrophoneTap::create(input.sampleRate, input.channels, deliver, makeConverter);
     if (!tap)
         throw VoiceAudioError::unsupportedFormat();
     // The block owns its tap, so replacing ours never frees a converter the audio thread still uses.

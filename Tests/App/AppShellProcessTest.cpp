@@ -102,6 +102,75 @@ TEST(AppShellProcess, TheLaunchUpdateCheckLeavesNoTLSInTheApplication)
     EXPECT_EQ(vorn.exitAfter(SIGTERM), 143);
 }
 
+namespace {
+
+// The libraries only voice needs: the module and what it links.
+const QByteArray kVoiceLibraries[] = {"vorn-voice.so", "libQt6Multimedia", "libpulse", "libwebrtc_audio_processing",
+                                      "libSoundTouch", "libspeexdsp"};
+
+QByteArrayList voiceLibrariesMapped(qint64 pid)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray mapped = maps.readAll();
+    QByteArrayList found;
+    for (const QByteArray& library : kVoiceLibraries)
+        if (mapped.contains(library))
+            found << library;
+    return found;
+}
+
+// The first use of voice, from a later start with --talk: the conversation
+// when Talk AI is on (it reads the microphone), the Ask AI settings when off.
+struct FirstVoiceUseRow {
+    const char* name;
+    const char* prefs;  // ask-ai.json; null: as at first
+    const char* logLine;
+};
+
+void PrintTo(const FirstVoiceUseRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class VoiceStackLoading : public ::testing::TestWithParam<FirstVoiceUseRow> {};
+
+const FirstVoiceUseRow kFirstVoiceUses[] = {
+    {"TalkAIConversation", R"({"enabled":true,"talk":{"enabled":true,"model":"voice"}})",
+     "Vorn: --talk: the Talk AI shortcut"},
+    {"AskAISettings", nullptr, "Vorn: main window opened"},
+};
+
+}
+
+// The idle application does without the sound libraries: they are mapped the
+// first time voice is used, never at launch.
+TEST_P(VoiceStackLoading, TheIdleApplicationMapsTheVoiceLibrariesOnlyOnceVoiceIsUsed)
+{
+    const FirstVoiceUseRow& row = GetParam();
+    ShellHome home;
+    if (row.prefs)
+        AtomicFile::write(QDir(home.support()).filePath(QStringLiteral("ask-ai.json")), row.prefs);
+    Vorn vorn;
+    ASSERT_GT(vorn.runningServer(), 0) << vorn.log().toStdString();
+    const qint64 pid = vorn.process.processId();
+    EXPECT_EQ(voiceLibrariesMapped(pid).join(' ').toStdString(), "") << "mapped by the idle application";
+
+    ASSERT_EQ(startLater({QStringLiteral("--talk")}), 0);
+    EXPECT_TRUE(waitUntil([&] { return vorn.log().contains(QLatin1String(row.logLine)); }, 20s))
+        << vorn.log().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return voiceLibrariesMapped(pid).size() == qsizetype(std::size(kVoiceLibraries)); }, 20s))
+        << "mapped once voice was used: " << voiceLibrariesMapped(pid).join(' ').toStdString() << "\n"
+        << vorn.log().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return vorn.log().contains(QStringLiteral("Vorn: voice module loaded from")); }, 20s))
+        << vorn.log().toStdString();
+    EXPECT_EQ(vorn.exitAfter(SIGTERM), 143);
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstUse, VoiceStackLoading, ::testing::ValuesIn(kFirstVoiceUses),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(AppShellProcess, ASecondStartOpensTheMainWindowOfTheFirstAndEnds)
 {
     ShellHome home;

@@ -39,6 +39,7 @@ public:
         auto voiceKey = std::make_unique<FakeHotKey>();
         talkHotKey = voiceKey.get();
         seams.talk.hotKey = std::move(voiceKey);
+        seams.talk.voiceUnavailable = [] { return QString(); };
         seams.talk.hasMicrophone = [] { return true; };
         controller = std::make_unique<AskAIController>(store, std::move(seams));
         controller->setPanelFactory([this](AskAIController& owner) {

@@ -1,4 +1,5 @@
 #include "AskAI/MicrophoneTap.h"
+#include "AskAI/VoiceStack/SpeexSampleRateConverter.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ std::unique_ptr<MicrophoneTap> tapInto(Delivered& out, double rate, int channels
     return MicrophoneTap::create(rate, channels, [&out](const QByteArray& frame, double level) {
         out.frames.push_back(frame);
         out.levels.push_back(level);
-    });
+    }, &SpeexSampleRateConverter::create);
 }
 
 // Interleaved buffer: channel 0 a 440 Hz tone of the amplitude, other channels full-scale noise-like.

@@ -1,4 +1,4 @@
-#include "AskAI/ResidualEchoGate.h"
+#include "AskAI/VoiceStack/ResidualEchoGate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "AskAI/SoundDeviceWatcher.h"
+#include "AskAI/VoiceStack/SoundDeviceWatcher.h"
 
 #include <QTemporaryDir>
 

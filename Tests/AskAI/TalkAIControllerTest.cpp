@@ -38,6 +38,8 @@ TEST_F(TalkAIControllerTest, StartChecksFailWithTheirTextAndButton)
     const Row rows[] = {
         {"noModel", [](TalkAIControllerTest& t) { t.store.update([](AskAIPrefs& p) { p.talk.model.clear(); }); },
          QStringLiteral("Choose a voice model in Ask AI settings."), Action::appSettings},
+        {"noVoiceModule", [](TalkAIControllerTest& t) { t.voiceUnavailable = QStringLiteral("Voice is not available."); },
+         QStringLiteral("Voice is not available."), Action::none},
         {"noMicrophone", [](TalkAIControllerTest& t) { t.hasMicrophone = false; },
          QStringLiteral("No microphone found. Connect a microphone or headset and try again."), Action::none},
         {"denied", [](TalkAIControllerTest& t) { t.microphone = MicrophoneAccess::State::denied; },
@@ -54,6 +56,7 @@ TEST_F(TalkAIControllerTest, StartChecksFailWithTheirTextAndButton)
         controller->performFailureAction();
         EXPECT_TRUE(is(Case::idle));
         store.update([](AskAIPrefs& p) { p.talk.model = QStringLiteral("voice"); });
+        voiceUnavailable.clear();
         hasMicrophone = true;
         microphone = MicrophoneAccess::State::authorized;
     }

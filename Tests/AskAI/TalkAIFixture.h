@@ -9,6 +9,7 @@
 #include "AskAI/TalkAIController.h"
 #include "AskAI/VoiceAudioEngine.h"
 #include "AskAI/VoiceAudioError.h"
+#include "AskAI/VoiceStack/SpeexSampleRateConverter.h"
 #include "Config/AppConfig.h"
 
 #include "Support/DevServer.h"
@@ -70,6 +71,10 @@ public:
         d.tap = nullptr;
         d.tapOwner = nullptr;
     }
+    std::unique_ptr<SampleRateConverter> makeConverter(double inputRate, int outputRate) const override
+    {
+        return SpeexSampleRateConverter::create(inputRate, outputRate);
+    }
     void startEngine() override
     {
         if (d.refuseStart)
@@ -125,6 +130,7 @@ public:
         hotKey = key.get();
         seams.hotKey = std::move(key);
         seams.frontApplication = [] { return std::optional<QString>(QStringLiteral("Editor")); };
+        seams.voiceUnavailable = [this] { return voiceUnavailable; };
         seams.hasMicrophone = [this] { return hasMicrophone; };
         seams.microphoneState = [this] { return microphone; };
         seams.requestMicrophone = [this] { return answerMicrophone(microphoneGranted); };
@@ -245,6 +251,7 @@ public:
     FakeHotKey* hotKey = nullptr;
     FakeTalkPanel* panel = nullptr;
     std::optional<QString> copied;
+    QString voiceUnavailable;  // the voice module loaded
     bool hasMicrophone = true;
     MicrophoneAccess::State microphone = MicrophoneAccess::State::authorized;
     bool microphoneGranted = true;

@@ -1,6 +1,7 @@
 #include "AskAI/VoiceAudioEngine.h"
 
 #include "AskAI/VoiceAudioError.h"
+#include "AskAI/VoiceStack/SpeexSampleRateConverter.h"
 #include "Support/RunTask.h"
 
 #include <QCoreApplication>
@@ -35,6 +36,10 @@ public:
     void connectGraph(InputFormat) override {}
     void installTap(InputFormat, TapBlock block) override { d.tap = std::move(block); }
     void removeTap() override { d.tap = nullptr; }
+    std::unique_ptr<SampleRateConverter> makeConverter(double inputRate, int outputRate) const override
+    {
+        return SpeexSampleRateConverter::create(inputRate, outputRate);
+    }
     void startEngine() override { d.running = true; }
     void stopEngine() override { d.running = false; }
     void schedule(std::vector<float> samples) override { d.scheduled.push_back(std::move(samples)); }

@@ -1,3 +1,4 @@
+#include "AskAI/VoiceModule.h"
 #include "Support/TempHome.h"
 
 #include <QApplication>
@@ -17,6 +18,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Vorn"));
     QApplication::setApplicationName(QStringLiteral("Vorn"));
+    // Code run with its defaults loads the voice module the build laid out.
+    VoiceModule::setDirectory(QStringLiteral(VORN_BUNDLE_DIR "/Contents/PlugIns"));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -3,7 +3,7 @@
 #include "AskAI/AskAIControllerFixture.h"
 #include "AskAI/Audio/PulseServer.h"
 #include "AppView/ViewModels/AskAISettings/AskAIScreenVM.h"
-#include "AskAI/QtVoiceAudioBackend.h"
+#include "AskAI/VoiceStack/QtVoiceAudioBackend.h"
 #include "AskAI/VoiceActivityDetector.h"
 #include "AskAI/VoiceAudioEngine.h"
 #include "Support/RunTask.h"

@@ -1,3 +1,4 @@
+#include "AskAI/VoiceModule.h"
 #include "Support/X11/CountingClient.h"
 #include "Support/X11/X11Desktop.h"
 
@@ -127,6 +128,8 @@ int main(int argc, char** argv)
         QApplication app(argc, argv);
         QApplication::setOrganizationName(QStringLiteral("Vorn"));
         QApplication::setApplicationName(QStringLiteral("Vorn"));
+        // Code run with its defaults loads the voice module the build laid out.
+        VoiceModule::setDirectory(QStringLiteral(VORN_BUNDLE_DIR "/Contents/PlugIns"));
         ::testing::InitGoogleTest(&argc, argv);
         if (desktop && !desktop->waitForWindowManager()) {
             std::cerr << "openbox did not start" << std::endl;

@@ -4,8 +4,9 @@
 #include "AppView/ViewModels/AskAISettings/AskAIModelLists.h"
 #include "AskAI/AskAIController.h"
 #include "AskAI/AskAIStore.h"
-#include "AskAI/SoundDeviceWatcher.h"
 #include "AskAI/TalkAIControlling.h"
+#include "AskAI/VoiceModule.h"
+#include "AskAI/VoiceStack.h"
 #include "Config/Keychain.h"
 #include "Shared/Assign.h"
 #include "Shared/Localized.h"
@@ -42,10 +43,8 @@ AskAIScreenVM::AskAIScreenVM(AppServices& services, AskAIController& controller,
         m_seams.listModels = [&controller](AskAIEndpoint endpoint) { return controller.listModels(std::move(endpoint)); };
     if (!m_seams.readMicrophone) {
         m_seams.readMicrophone = MicrophoneAccess::state;
-        // Qt's input list follows the sound server without telling when it
-        // changes; the server's own device events do.
-        connect(new SoundDeviceWatcher(this, false), &SoundDeviceWatcher::changed, this,
-                &AskAIScreenVM::refreshMicrophone);
+        if (VoiceStack* stack = VoiceModule::stack())
+            stack->watchDevices(this, [this] { refreshMicrophone(); });
     }
     m_committedAddress = prefs().remoteAddress;
     m_microphone = m_seams.readMicrophone();

@@ -31,6 +31,7 @@ public:
     void connectGraph(InputFormat input) override;
     void installTap(InputFormat input, TapBlock block) override;
     void removeTap() override;
+    std::unique_ptr<SampleRateConverter> makeConverter(double inputRate, int outputRate) const override;
     void startEngine() override;
     void stopEngine() override;
 

@@ -1,4 +1,4 @@
-#include "AskAI/VoiceProcessor.h"
+#include "AskAI/VoiceStack/VoiceProcessor.h"
 
 #include <webrtc/modules/audio_processing/include/audio_processing.h>
 

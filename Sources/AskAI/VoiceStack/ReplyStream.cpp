@@ -1,4 +1,4 @@
-#include "AskAI/ReplyStream.h"
+#include "AskAI/VoiceStack/ReplyStream.h"
 
 #include <SoundTouch.h>
 

@@ -1,11 +1,12 @@
-#include "AskAI/QtVoiceAudioBackend.h"
+#include "AskAI/VoiceStack/QtVoiceAudioBackend.h"
 
-#include "AskAI/EchoReference.h"
-#include "AskAI/ReplyStream.h"
-#include "AskAI/ResidualEchoGate.h"
-#include "AskAI/SoundDeviceWatcher.h"
 #include "AskAI/VoiceAudioError.h"
-#include "AskAI/VoiceProcessor.h"
+#include "AskAI/VoiceStack/EchoReference.h"
+#include "AskAI/VoiceStack/ReplyStream.h"
+#include "AskAI/VoiceStack/ResidualEchoGate.h"
+#include "AskAI/VoiceStack/SoundDeviceWatcher.h"
+#include "AskAI/VoiceStack/SpeexSampleRateConverter.h"
+#include "AskAI/VoiceStack/VoiceProcessor.h"
 
 #include <QAudioDevice>
 #include <QAudioSink>
@@ -286,6 +287,11 @@ void QtVoiceAudioBackend::installTap(InputFormat, TapBlock block)
 void QtVoiceAudioBackend::removeTap()
 {
     QMetaObject::invokeMethod(m_devices, [this] { m_devices->tap = nullptr; }, Qt::BlockingQueuedConnection);
+}
+
+std::unique_ptr<SampleRateConverter> QtVoiceAudioBackend::makeConverter(double inputRate, int outputRate) const
+{
+    return SpeexSampleRateConverter::create(inputRate, outputRate);
 }
 
 void QtVoiceAudioBackend::startEngine()

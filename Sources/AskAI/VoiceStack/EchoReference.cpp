@@ -1,4 +1,4 @@
-#include "AskAI/EchoReference.h"
+#include "AskAI/VoiceStack/EchoReference.h"
 
 #include <algorithm>
 #include <cmath>
