@@ -20,13 +20,13 @@
 #include "Shared/PendingActivation.h"
 #include "Shared/PendingWrites.h"
 #include "Shared/TestHarness.h"
+#include "Theme/DrawingCaches.h"
 #include "Widgets/WindowPlacement.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
-#include <QPixmapCache>
 #include <QSessionManager>
 #include <QTimer>
 #include <QWidget>
@@ -398,8 +398,9 @@ void AppDelegate::releaseClosedMainWindow()
     if (!m_mainWindow || m_mainWindow->isVisible() || m_quitting)
         return;
     connect(m_mainWindow, &QObject::destroyed, this, [] {
-        // The pictures its screens drew are of no use to the tray.
-        QPixmapCache::clear();
+        // The pictures its screens drew, and the fonts they wrote in, are of
+        // no use to the tray.
+        DrawingCaches::release();
         IdleMemory::releaseSoon(IdleMemory::Extent::everyLibrary);
     });
     m_mainWindow->deleteLater();

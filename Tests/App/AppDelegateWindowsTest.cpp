@@ -3,6 +3,8 @@
 #include "AppDelegateHarness.h"
 
 #include "AppView/AppView.h"
+#include "Support/MappedFontFiles.h"
+#include "Theme/DrawingCaches.h"
 
 #include <QAction>
 #include <QPointer>
@@ -180,14 +182,23 @@ TEST_P(ReleasedWindowRows, AMainWindowLeftClosedIsReleasedAndOpensAgainAsANewOne
     AppDelegate delegate(seams);
     delegate.applicationWillFinishLaunching();
     QCoreApplication::processEvents();
+    // An earlier test's windows left their fonts in the cache.
+    DrawingCaches::release();
+    const QSet<QString> facesBefore = mappedFontFiles(FontMapping::faces);
     delegate.presentAppView();
     QCoreApplication::processEvents();
     const QPointer<QWidget> window = delegate.mainWindow();
     ASSERT_TRUE(window && window->isVisible());
+    window->grab();
+    const QSet<QString> facesOfWindow = mappedFontFiles(FontMapping::faces) - facesBefore;
+    ASSERT_FALSE(facesOfWindow.isEmpty()) << "the window wrote in no font of its own, so none can be seen to go";
 
     closeMainWindow(delegate, GetParam());
     EXPECT_TRUE(waitUntil([&] { return window.isNull(); })) << "the closed window is kept";
     EXPECT_EQ(delegate.mainWindow(), nullptr);
+    QSet<QString> kept;
+    EXPECT_TRUE(waitUntil([&] { return (kept = mappedFontFiles(FontMapping::faces) & facesOfWindow).isEmpty(); }))
+        << "the closed window's fonts are kept: " << QStringList(kept.cbegin(), kept.cend()).join(QStringLiteral(", ")).toStdString();
 
     delegate.presentAppView();
     ASSERT_NE(delegate.mainWindow(), nullptr);

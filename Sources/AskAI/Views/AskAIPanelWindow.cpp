@@ -8,6 +8,7 @@
 #include "AskAI/Views/AskAIPanelView.h"
 #include "Shared/IdleMemory.h"
 #include "Shared/Log.h"
+#include "Theme/DrawingCaches.h"
 
 #include <QCursor>
 #include <QDragEnterEvent>
@@ -15,7 +16,6 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
-#include <QPixmapCache>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -186,8 +186,9 @@ void AskAIPanelWindow::releaseClosedWindow()
     // which makes a new window.
     focusWatch.watch(0);
     destroy();
-    // The pictures it drew are of no use while nothing of Ask AI is on screen.
-    QPixmapCache::clear();
+    // The pictures it drew, and the fonts no widget of it still holds, are of
+    // no use while nothing of Ask AI is on screen.
+    DrawingCaches::release();
     IdleMemory::releaseSoon(IdleMemory::Extent::everyLibrary);
     qCInfo(lcAskAI).noquote() << "Vorn: closed Ask AI panel released";
 }
