@@ -322,7 +322,24 @@ void MarkdownBlockView::paintEvent(QPaintEvent* event)
         context.selections << selected;
     }
     painter.setClipRect(event->rect(), Qt::IntersectClip);
+    keepGlyphsOfBlocksIn(event->rect());
     text->documentLayout()->draw(&painter, context);
+}
+
+void MarkdownBlockView::keepGlyphsOfBlocksIn(const QRect& area) const
+{
+    // A text layout drops its shaped glyphs after laying out and after every
+    // paint unless told to keep them, so a view that follows a streaming
+    // answer would shape every line it shows again at each repaint. The lines
+    // painted keep theirs (a block's widgets go when it is far from the view,
+    // so this holds only what is near it); a changed text is laid out, and
+    // shaped, afresh anyway.
+    const QAbstractTextDocumentLayout* layout = text->documentLayout();
+    for (QTextBlock block = text->begin(); block.isValid(); block = block.next()) {
+        QTextLayout* lines = block.layout();
+        if (lines && !lines->cacheEnabled() && layout->blockBoundingRect(block).intersects(area))
+            lines->setCacheEnabled(true);
+    }
 }
 
 int MarkdownBlockView::positionAt(const QPointF& point) const

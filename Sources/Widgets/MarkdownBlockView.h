@@ -83,6 +83,7 @@ private:
     void selectAll();
     void selectionChanged();
     void showPointerFor(const QPoint& point);
+    void keepGlyphsOfBlocksIn(const QRect& area) const;
 
     QTextDocument* text = nullptr;
     QTextCursor selection;
