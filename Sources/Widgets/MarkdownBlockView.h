@@ -72,6 +72,7 @@ private:
 
     void forgetMeasure();
     void watchLayout();
+    void keepGlyphs();
     void indentForQuoteBar();
     int positionAt(const QPointF& point) const;
     void selectTo(int position);
@@ -83,7 +84,6 @@ private:
     void selectAll();
     void selectionChanged();
     void showPointerFor(const QPoint& point);
-    void keepGlyphsOfBlocksIn(const QRect& area) const;
 
     QTextDocument* text = nullptr;
     QTextCursor selection;
