@@ -1,16 +1,26 @@
 #include "Theme/ContinuousShape.h"
 
 #include <algorithm>
+#include <cmath>
+
+namespace {
+
+// How far from its corner a smoothed corner starts: 1.28 radii, limited so
+// that two corners never overlap on a short side.
+qreal cornerExtent(const QRectF& rect, qreal radius)
+{
+    const qreal r = std::min(radius, std::min(rect.width(), rect.height()) / 2.0);
+    return std::min(r * 1.28, std::min(rect.width(), rect.height()) / 2.0);
+}
+
+}
 
 QPainterPath continuousRoundedRect(const QRectF& rect, qreal radius)
 {
     QPainterPath path;
     if (rect.isEmpty())
         return path;
-    // The smoothed corner starts 1.28 radii from the corner; limited so that two
-    // corners never overlap on a short side.
-    const qreal r = std::min(radius, std::min(rect.width(), rect.height()) / 2.0);
-    const qreal e = std::min(r * 1.28, std::min(rect.width(), rect.height()) / 2.0);
+    const qreal e = cornerExtent(rect, radius);
     const qreal k = 0.64; // how far the control points pull towards the corner
     const qreal l = rect.left(), t = rect.top(), ri = rect.right(), b = rect.bottom();
     path.moveTo(l + e, t);
@@ -24,6 +34,15 @@ QPainterPath continuousRoundedRect(const QRectF& rect, qreal radius)
     path.cubicTo(l, t + e - e * k, l + e - e * k, t, l + e, t);
     path.closeSubpath();
     return path;
+}
+
+QRegion continuousRoundedRectCore(const QRect& rect, qreal radius, int inset)
+{
+    if (rect.isEmpty())
+        return {};
+    const int corner = std::max(inset, int(std::ceil(cornerExtent(QRectF(rect), radius))));
+    // A cross: the full height between the corners across, the full width between them down.
+    return QRegion(rect.adjusted(corner, inset, -corner, -inset)) | QRegion(rect.adjusted(inset, corner, -inset, -corner));
 }
 
 QPainterPath capsule(const QRectF& rect)

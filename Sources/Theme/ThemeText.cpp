@@ -106,9 +106,8 @@ int ThemeText::firstBaseline() const
     return QFontMetrics(font()).ascent();
 }
 
-QSize ThemeText::sizeHint() const
+int ThemeText::measureNaturalWidth() const
 {
-    const QFontMetrics metrics(font());
     // The wrapping layout measures letter spacing and capitals its own way; a
     // natural width narrower than its line would push the last letter onto a
     // second line.
@@ -120,7 +119,16 @@ QSize ThemeText::sizeHint() const
         laidOut = line.naturalTextWidth();
     }
     layout.endLayout();
-    const int natural = std::max(metrics.horizontalAdvance(content), int(std::ceil(laidOut))) + 1;
+    return std::max(QFontMetrics(font()).horizontalAdvance(content), int(std::ceil(laidOut))) + 1;
+}
+
+QSize ThemeText::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    // Asked on every layout pass of the rows around it: measured once per text.
+    if (naturalWidth < 0)
+        naturalWidth = measureNaturalWidth();
+    const int natural = naturalWidth;
     if (lines == Lines::single)
         return {natural, metrics.height()};
     return {natural, heightForWidth(natural)};
@@ -178,6 +186,7 @@ const QStringList& ThemeText::wrappedLines(int width) const
 void ThemeText::forgetLines()
 {
     linesWidth = -1;
+    naturalWidth = -1;
 }
 
 void ThemeText::changeEvent(QEvent* event)

@@ -57,6 +57,7 @@ private:
     // At most `limit` lines (0: no limit), the last one cut at its end.
     QStringList layOutLines(const QString& text, int width, int limit) const;
     void forgetLines();
+    int measureNaturalWidth() const;
     void showCutToolTip();
 
     QString content;
@@ -71,4 +72,6 @@ private:
     int reservedLines = 0;
     mutable int linesWidth = -1;
     mutable QStringList cachedLines;
+    // The text's width on one line, measured once until the text or its font changes.
+    mutable int naturalWidth = -1;
 };

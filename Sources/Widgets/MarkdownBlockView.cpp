@@ -119,6 +119,7 @@ QTextDocument* MarkdownBlockView::emptyDocument()
 
 void MarkdownBlockView::watchLayout()
 {
+    keepGlyphs();
     QAbstractTextDocumentLayout* layout = text->documentLayout();
     connect(layout, &QAbstractTextDocumentLayout::update, this, [this] { update(); });
     // A width only asked about is no change of size: announcing it would lay
@@ -127,6 +128,19 @@ void MarkdownBlockView::watchLayout()
         if (!probing)
             updateGeometry();
     });
+}
+
+void MarkdownBlockView::keepGlyphs()
+{
+    // A text layout drops the glyphs it shaped once it has laid its lines out,
+    // and again after every paint, unless told to keep them: a view that
+    // follows a streaming answer would shape every line it shows twice, then
+    // again at each repaint. Told before its first layout (the text is written
+    // by then), each block keeps them; a block's widgets go when it is far from
+    // the view, so only what is near it holds glyphs, and a changed text gets a
+    // new document, laid out and shaped afresh.
+    for (QTextBlock block = text->begin(); block.isValid(); block = block.next())
+        block.layout()->setCacheEnabled(true);
 }
 
 MarkdownBlockView::~MarkdownBlockView() = default;

@@ -72,6 +72,7 @@ private:
 
     void forgetMeasure();
     void watchLayout();
+    void keepGlyphs();
     void indentForQuoteBar();
     int positionAt(const QPointF& point) const;
     void selectTo(int position);

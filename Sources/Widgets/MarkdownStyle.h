@@ -56,6 +56,10 @@ struct MarkdownStyle {
     // top-level block quote; when absent the rendered block is drawn on a code
     // tile or beside a bar, and nested code is shaded line by line.
     std::function<QWidget*(const MarkdownCodeBlock&)> codeBlock;
+    // Takes a code block widget the builder made on to the block's new code
+    // (its label already shows it), as a streamed answer writes it; false when
+    // the widget cannot show it (another language) and a new one is built.
+    std::function<bool(QWidget*, const MarkdownCodeBlock&)> codeBlockChanged;
     std::function<QWidget*(const MarkdownQuote&)> blockQuote;
 
     // Documentation-like: roomy, headings clearly stepped (release notes, model cards).

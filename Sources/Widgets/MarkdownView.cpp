@@ -274,6 +274,15 @@ bool MarkdownView::rewritesStale(qsizetype index, cmark_node* node)
         MarkdownDocumentWriter(*block.label->emptyDocument(), style).block(node);
         return true;
     }
+    // So does a code block: its text is written again, and the style's widget
+    // for it, if it has one, shows the new code.
+    if (kind == CMARK_NODE_CODE_BLOCK && (!style.codeBlock || style.codeBlockChanged)) {
+        const QString code = MarkdownTree::literal(node);
+        MarkdownDocumentWriter(*block.label->emptyDocument(), style).codeBlock(code, 0, false);
+        const char* info = cmark_node_get_fence_info(node);
+        return !style.codeBlock
+               || style.codeBlockChanged(block.widget, {info ? QString::fromUtf8(info) : QString(), code, block.label});
+    }
     // So does a list with code blocks in it: its segments are written again.
     if (kind == CMARK_NODE_LIST && block.segments.holder && cutsCode(node)) {
         fillSegments(block.segments, node);

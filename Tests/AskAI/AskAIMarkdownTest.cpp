@@ -162,6 +162,52 @@ TEST(AskAIMarkdown, StreamingKeepsTheLeadingBlocks)
     EXPECT_EQ(view.findChild<AskAICodeBlock*>(), code);
 }
 
+TEST(AskAIMarkdown, ACodeBlockBeingWrittenKeepsItsWidgetWhileItsLanguageStays)
+{
+    struct Case {
+        const char* start;
+        const char* more;
+        bool kept;
+        const char* language;
+        const char* copied;
+    };
+    const Case cases[] = {
+        {"Intro.\n\n```py\nx = 1\n", "y = 2\nz = 3\n", true, "py", "x = 1\ny = 2\nz = 3"},
+        {"Intro.\n\n```\nmake\n", "make install\n```\n", true, "text", "make\nmake install"},
+        {"Intro.\n\n```py", "thon\nx = 1\n", false, "python", "x = 1"},
+    };
+    for (const Case& c : cases) {
+        MarkdownView view(AskAIMarkdown::answerTheme());
+        view.resize(500, 400);
+        view.show();
+        const QString start = QString::fromUtf8(c.start);
+        view.setMarkdown(start);
+        QCoreApplication::processEvents();
+        const QPointer<AskAICodeBlock> before = view.findChild<AskAICodeBlock*>();
+        ASSERT_TRUE(before) << c.start;
+        const int heightBefore = before->sizeHint().height();
+        view.setMarkdown(start + QString::fromUtf8(c.more));
+        QCoreApplication::processEvents();
+        const auto blocks = view.findChildren<AskAICodeBlock*>();
+        ASSERT_EQ(blocks.size(), 1) << c.start;
+        AskAICodeBlock* after = blocks.first();
+        EXPECT_EQ(after == before.data(), c.kept) << c.start;
+        EXPECT_EQ(after->language(), QString::fromUtf8(c.language)) << c.start;
+        // What it shows, how tall it is and what its button copies are the new code's.
+        const QString copied = QString::fromUtf8(c.copied);
+        EXPECT_EQ(after->findChild<MarkdownBlockView*>()->document()->toPlainText(), copied) << c.start;
+        const int lines = int(copied.count(QLatin1Char('\n'))) + 1;
+        EXPECT_EQ(after->findChild<MarkdownBlockView*>()->document()->blockCount(), lines) << c.start;
+        if (c.kept) {
+            EXPECT_GT(after->sizeHint().height(), heightBefore) << c.start;
+        }
+        EXPECT_GE(after->codeArea()->height(), after->findChild<MarkdownBlockView*>()->height()) << c.start;
+        QGuiApplication::clipboard()->setText(QStringLiteral("earlier"));
+        clickWidget(after->copyButton());
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), copied) << c.start;
+    }
+}
+
 namespace {
 
 // The view holding `text` and where its text starts, in the view's coordinates.

@@ -6,11 +6,15 @@
 
 #include "Theme/Components/CopyIconButton.h"
 #include "Theme/Components/VORNButton.h"
+#include "Theme/ThemeFont.h"
 #include "Theme/ThemeText.h"
+#include "Theme/VORNThemeBinder.h"
 #include "Widgets/MarkdownView.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+
+#include <functional>
 
 #include "WidgetClick.h"
 
@@ -234,4 +238,36 @@ TEST(AskAITurnView, ScreenshotQuestionReportsTheAnswer)
     EXPECT_TRUE(answered[1]);
     view.display(turn, false, false);
     EXPECT_FALSE(allow->isVisibleTo(&view));
+}
+
+// A clamped text asked for its height again after its text or font changed
+// takes as many lines at each width as a new one with the same text and font.
+// (Heights are compared against each one's own at a wide width: what the
+// label's drawing adds to its lines is measured when it is laid out.)
+TEST(AskAIClampedText, ItsHeightFollowsEveryChangeOfItsTextAndFont)
+{
+    const QString longText = QStringLiteral("A question long enough to wrap over more than one line of a narrow panel, "
+                                            "and then some more words");
+    constexpr int maxLines = 8;
+    AskAIClampedText text(themeFont(13), themeColor(&VORNTheme::text), maxLines);
+    text.resize(300, 40);
+    text.show();
+    const std::pair<const char*, std::function<void(AskAIClampedText&)>> changes[] = {
+        {"short", [](AskAIClampedText& t) { t.setFullText(QStringLiteral("Short")); }},
+        {"long", [&](AskAIClampedText& t) { t.setFullText(longText); }},
+        {"larger font", [](AskAIClampedText& t) { t.setFont(themeFont(20)); }},
+        {"two lines", [](AskAIClampedText& t) { t.setFullText(QStringLiteral("one\ntwo")); }},
+    };
+    const auto tallerThanWide = [](const AskAIClampedText& label, int width) {
+        return label.heightForWidth(width) - label.heightForWidth(2000);
+    };
+    for (const auto& [what, change] : changes) {
+        for (const int width : {120, 300})
+            text.heightForWidth(width);  // measured before the change
+        change(text);
+        AskAIClampedText fresh(text.font(), themeColor(&VORNTheme::text), maxLines);
+        fresh.setFullText(text.fullText());
+        for (const int width : {120, 300})
+            EXPECT_EQ(tallerThanWide(text, width), tallerThanWide(fresh, width)) << what << " at " << width;
+    }
 }

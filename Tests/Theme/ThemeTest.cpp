@@ -2,6 +2,7 @@
 
 #include "Support/TempHome.h"
 #include "Theme/ThemeFont.h"
+#include "Theme/ThemeText.h"
 #include "Theme/VORNTheme.h"
 #include "Theme/VORNThemeBinder.h"
 
@@ -12,6 +13,8 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QWidget>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -140,3 +143,23 @@ TEST(ThemeFont, MonospacedTextsGetAFixedPitchFace)
     EXPECT_TRUE(QFontInfo(themeFont(12, QFont::Normal, true)).fixedPitch());
 }
 
+
+// A text asked for its width again after its text, font or lines changed
+// measures what a new one with the same text and font would.
+TEST(ThemeText, ItsSizeFollowsEveryChangeOfWhatItShows)
+{
+    ThemeText text(QStringLiteral("Esc Stop"), themeFont(13), themeColor(&VORNTheme::text));
+    const std::pair<const char*, std::function<void(ThemeText&)>> changes[] = {
+        {"as built", [](ThemeText&) {}},
+        {"longer text", [](ThemeText& t) { t.setText(QStringLiteral("Ctrl+Enter Follow up   Ctrl+N New   Ctrl+Shift+C Copy")); }},
+        {"larger font", [](ThemeText& t) { t.setFont(themeFont(18)); }},
+        {"one line", [](ThemeText& t) { t.setLines(ThemeText::Lines::single); }},
+        {"shorter text", [](ThemeText& t) { t.setText(QStringLiteral("Esc")); }},
+    };
+    for (const auto& [what, change] : changes) {
+        EXPECT_GT(text.sizeHint().width(), 0) << what;  // measured before the change, too
+        change(text);
+        ThemeText fresh(text.text(), text.font(), themeColor(&VORNTheme::text));
+        EXPECT_EQ(text.sizeHint().width(), fresh.sizeHint().width()) << what;
+    }
+}

@@ -29,6 +29,7 @@ void AskAIClampedText::setFullText(const QString& text)
     if (text == full)
         return;
     full = text;
+    lineCounts.clear();
     relayOut();
     updateGeometry();
 }
@@ -67,9 +68,27 @@ QStringList AskAIClampedText::linesAt(int width) const
 
 int AskAIClampedText::heightForWidth(int width) const
 {
-    const QFontMetrics metrics(font());
-    const auto lines = std::max<qsizetype>(1, linesAt(width).size());
-    return int(lines) * metrics.lineSpacing() + drawnExtra;
+    const auto lines = std::max<qsizetype>(1, lineCountAt(width));
+    return int(lines) * QFontMetrics(font()).lineSpacing() + drawnExtra;
+}
+
+qsizetype AskAIClampedText::lineCountAt(int width) const
+{
+    for (const auto& [asked, count] : std::as_const(lineCounts))
+        if (asked == width)
+            return count;
+    constexpr qsizetype kept = 4;
+    if (lineCounts.size() == kept)
+        lineCounts.removeFirst();
+    lineCounts.append({width, linesAt(width).size()});
+    return lineCounts.last().second;
+}
+
+void AskAIClampedText::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange)
+        lineCounts.clear();
+    QLabel::changeEvent(event);
 }
 
 QSize AskAIClampedText::sizeHint() const

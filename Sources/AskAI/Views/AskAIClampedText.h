@@ -25,13 +25,18 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void applyColor();
     void relayOut();
+    qsizetype lineCountAt(int width) const;
 
     QString full;
     ThemeColor color;
     int maxLines;
     int drawnExtra = 0;
+    // How many lines the text takes at the widths layouts last asked about
+    // (they ask on every pass): measured once per text, font and width.
+    mutable QList<QPair<int, qsizetype>> lineCounts;
 };

@@ -96,6 +96,16 @@ QString AskAICodeBlock::copyValue(const QString& content)
     return value;
 }
 
+bool AskAICodeBlock::showCode(const MarkdownCodeBlock& configuration)
+{
+    if (languageLabel(configuration.info) != languageText)
+        return false;
+    copy->setValue(copyValue(configuration.content));
+    code->adjustSize();
+    fitArea();
+    return true;
+}
+
 void AskAICodeBlock::fitArea()
 {
     // As tall as the code, plus the bar while the code is wider than the block.

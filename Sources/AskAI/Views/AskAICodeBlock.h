@@ -21,6 +21,9 @@ public:
     static QString copyValue(const QString& content);
 
     QString language() const { return languageText; }
+    // Shows the block's code anew (its label already shows it): false when its
+    // language is another, which this block does not show.
+    bool showCode(const MarkdownCodeBlock& configuration);
     CopyIconButton* copyButton() const { return copy; }
     QScrollArea* codeArea() const { return area; }
 

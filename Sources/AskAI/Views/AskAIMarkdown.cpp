@@ -30,6 +30,9 @@ MarkdownStyle makeAnswerTheme()
     style.inlineCodeShade = 0.08;
     style.stripedTables = true;
     style.codeBlock = [](const MarkdownCodeBlock& configuration) -> QWidget* { return new AskAICodeBlock(configuration); };
+    style.codeBlockChanged = [](QWidget* widget, const MarkdownCodeBlock& configuration) {
+        return static_cast<AskAICodeBlock*>(widget)->showCode(configuration);
+    };
     style.blockQuote = [](const MarkdownQuote& configuration) -> QWidget* { return new AskAIBlockquote(configuration); };
     return style;
 }

@@ -24,6 +24,7 @@
 #include "Theme/VORNThemeBinder.h"
 
 #include <QMimeData>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -317,6 +318,8 @@ void AskAIPanelView::resizeEvent(QResizeEvent* event)
 void AskAIPanelView::paintEvent(QPaintEvent* event)
 {
     GlassBackground::paintEvent(event);
+    if (!reachesEdge(event->region()))
+        return;
     QPainter painter(this);
     FloatingPanel::paintEdge(painter, QRectF(rect()), shownRadius());
 }

@@ -3,6 +3,7 @@
 #include "Theme/ContinuousShape.h"
 #include "Theme/VORNThemeBinder.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -30,9 +31,23 @@ void GlassBackground::setOpaque(bool on)
     update();
 }
 
-void GlassBackground::paintEvent(QPaintEvent*)
+bool GlassBackground::reachesEdge(const QRegion& region) const
+{
+    // Two pixels in: clear of the hairlines any panel draws along its edge.
+    constexpr int hairlines = 2;
+    return !region.subtracted(continuousRoundedRectCore(rect(), shownRadius(), hairlines)).isEmpty();
+}
+
+void GlassBackground::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
+    if (!reachesEdge(event->region())) {
+        // Wholly inside the shape, as what the panel holds repaints: every
+        // pixel is covered, so plain fills (clipped to what is painted) give
+        // what the shape's fills give, at a fraction of their cost.
+        paintInside(painter);
+        return;
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     // Back to front: the tint, then the material, both in the panel's shape.
     const qreal corner = shownRadius();
@@ -51,4 +66,16 @@ void GlassBackground::paintEvent(QPaintEvent*)
         painter.setPen(QPen(theme.separator, 1));
         painter.drawPath(continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), std::max<qreal>(0, corner - 0.5)));
     }
+}
+
+void GlassBackground::paintInside(QPainter& painter) const
+{
+    if (opaque) {
+        QColor base = vornTheme().desktopWashBase;
+        base.setAlpha(255);
+        painter.fillRect(rect(), base);
+    }
+    if (tint)
+        painter.fillRect(rect(), *tint);
+    painter.fillRect(rect(), materialColor());
 }

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+class QPainter;
+
 // The translucent backdrop of a floating panel, in a rounded shape with
 // continuous corners: an optional tint colour under a material layer (the thick
 // material for `strong`), with a hairline edge in the light appearance. The
@@ -29,8 +31,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Does a region to paint reach the shape's corners or the hairlines along its edge?
+    bool reachesEdge(const QRegion& region) const;
 
 private:
+    void paintInside(QPainter& painter) const;
+
     GlassStrength strength;
     qreal radius;
     std::optional<QColor> tint;
