@@ -27,5 +27,8 @@ public:
     virtual void watchDevices(QObject* owner, std::function<void()> changed) = 0;
 };
 
-#define VornVoiceStack_iid "app.vorn.VoiceStack/1"
+// The build's version is part of the name: a module of another build (a
+// package upgraded under a running application) is refused, never called
+// with another layout of these types.
+#define VornVoiceStack_iid "app.vorn.VoiceStack/" VORN_VOICE_STACK_BUILD
 Q_DECLARE_INTERFACE(VoiceStack, VornVoiceStack_iid)

@@ -26,6 +26,7 @@ const ModuleRow kModuleRows[] = {
          return scratch.path();
      },
      false},
+    {"OfAnotherBuild", [](const QTemporaryDir&) { return QStringLiteral(VORN_OTHER_BUILD_VOICE_MODULE_DIR); }, false},
 };
 
 TEST(VoiceModule, LoadsTheStackOrSaysWhyVoiceIsNotAvailable)
