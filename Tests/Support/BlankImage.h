@@ -25,21 +25,43 @@ inline double inkOf(const QImage& picture)
     return double(all - background) / double(all);
 }
 
+// The share of a picture's pixels that differ from the most common colour of
+// their own row: what is written, on the background or on a tile. A filled
+// area (a code tile, a quote's bar, a table's shading) counts only for what is
+// written on it, so a frame whose text scrolled off a tile is not read as
+// holding more than one that shows the same text on the background.
+inline double writtenInkOf(const QImage& picture)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return 0;
+    qint64 written = 0;
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y) {
+        counts.clear();
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[line[x]];
+        written += image.width() - *std::max_element(counts.cbegin(), counts.cend());
+    }
+    return double(written) / (double(image.width()) * image.height());
+}
+
 // A picture of a viewport that shows text has more than one colour: one that
 // shows nothing but its background is blank.
 inline bool isBlank(const QImage& picture) { return inkOf(picture) == 0; }
 
 // The samples of a viewport that stays full of text. A sample is blank when it
-// shows nothing but its background, and also when it shows far less ink than
-// the samples before it usually did: a heading over an empty area is as blank
-// to the reader as an empty one.
+// shows nothing but its background, and also when far less is written on it
+// than on the samples before it usually was: a heading over an empty area is as
+// blank to the reader as an empty one.
 class BlankSamples {
 public:
     // Counts the sample; true when it is blank.
     bool add(const QImage& picture)
     {
-        const double ink = inkOf(picture);
-        const bool blank = ink == 0 || (m_inks.size() >= kSettled && ink < usual() * kFarUnder);
+        const double ink = writtenInkOf(picture);
+        const bool blank = isBlank(picture) || (m_inks.size() >= kSettled && ink < usual() * kFarUnder);
         ++m_samples;
         m_blanks += blank ? 1 : 0;
         if (!blank)
