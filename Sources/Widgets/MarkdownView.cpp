@@ -46,6 +46,14 @@ bool holdsCode(cmark_node* node)
     return false;
 }
 
+// A code block as the style's widget for it takes it: its fence's language,
+// its code, and the view that shows the code.
+MarkdownCodeBlock codeBlockOf(cmark_node* node, const QString& code, MarkdownBlockView* view)
+{
+    const char* info = cmark_node_get_fence_info(node);
+    return {info ? QString::fromUtf8(info) : QString(), code, view};
+}
+
 // The space a top-level block wants above and below itself.
 QPair<qreal, qreal> marginsOf(cmark_node* node, const MarkdownStyle& style)
 {
@@ -279,9 +287,7 @@ bool MarkdownView::rewritesStale(qsizetype index, cmark_node* node)
     if (kind == CMARK_NODE_CODE_BLOCK && (!style.codeBlock || style.codeBlockChanged)) {
         const QString code = MarkdownTree::literal(node);
         MarkdownDocumentWriter(*block.label->emptyDocument(), style).codeBlock(code, 0, false);
-        const char* info = cmark_node_get_fence_info(node);
-        return !style.codeBlock
-               || style.codeBlockChanged(block.widget, {info ? QString::fromUtf8(info) : QString(), code, block.label});
+        return !style.codeBlock || style.codeBlockChanged(block.widget, codeBlockOf(node, code, block.label));
     }
     // So does a list with code blocks in it: its segments are written again.
     if (kind == CMARK_NODE_LIST && block.segments.holder && cutsCode(node)) {
@@ -301,9 +307,8 @@ QWidget* MarkdownView::newBlock(cmark_node* node, MarkdownBlockView* view, Segme
             view->setCodeTile(true);
             return view;
         }
-        const char* info = cmark_node_get_fence_info(node);
         view->setWraps(false);
-        return style.codeBlock({info ? QString::fromUtf8(info) : QString(), code, view});
+        return style.codeBlock(codeBlockOf(node, code, view));
     }
     if (cutsCode(node)) {
         block.holder = new QWidget;
