@@ -13,7 +13,8 @@
 // counted with the reaper it keeps beside its server), how many processes on the
 // machine then map Qt's Gui library (the plain tray's proportional figure
 // follows them), and how often the items told the host to read their pictures
-// and tooltips again. After a visit the ratios are
+// and tooltips again. Both ratios of the idle tray are held to the goal in
+// every case, and after the popovers theirs too. After a visit the ratios are
 // taken against the plain tray's figures then and before the visit, both within
 // the goal: the plain tray's share of a library page grows when Vorn gives its
 // mapping back. The host is a watcher of
@@ -654,7 +655,8 @@ bool measure(const char* label, const QList<const char*>& switches, double cpuLi
     }
     std::printf("tray idle over 60 s, %s, no popover, host %s\n", label,
                 onXfce ? "xfce4-panel" : "the bench's own watcher");
-    printWeights("beside a plain tray", idle, plainIdle);
+    // The idle tray, before anything was opened, holds the same goal.
+    bool weightWithinGoal = printWeights("beside a plain tray", idle, plainIdle);
     printSharers("then");
     std::printf("  plain Qt tray:   %.2f s in clock ticks over the minute\n", plainCpu);
     std::printf("  resident memory: %.1f MB now, %.1f MB at most (limit 45 MB); proportional %.1f MB, of it %.1f MB "
@@ -669,7 +671,6 @@ bool measure(const char* label, const QList<const char*>& switches, double cpuLi
                     bus.pictureReads() - picturesBefore, bus.toolTipReads() - toolTipsBefore);
     std::printf("  jittering load:  0-8 %% of a core in random 1 s steps, all the minute\n");
     std::fflush(stdout);
-    bool weightWithinGoal = true;
     if (visit != Visit::none) {
         const char* const what[] = {"", "main window", "Ask AI panel", "popovers"};
         const char* const moment[] = {"", "a minute after the main window closed", "a minute after the Ask AI panel closed",
@@ -706,7 +707,7 @@ bool measure(const char* label, const QList<const char*>& switches, double cpuLi
             const bool within = withinNow && withinBefore;
             // The goal holds for the tray after every popover was used.
             if (visit == Visit::popovers)
-                weightWithinGoal = within && shown;
+                weightWithinGoal = weightWithinGoal && within && shown;
             std::printf("  against idle:    %+.1f MB resident, %+.1f MB proportional\n",
                         after.residentMB - idle.residentMB, after.proportionalMB - idle.proportionalMB);
             std::fflush(stdout);

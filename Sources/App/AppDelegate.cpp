@@ -401,7 +401,7 @@ void AppDelegate::releaseClosedMainWindow()
         // The pictures its screens drew, and the fonts they wrote in, are of
         // no use to the tray.
         DrawingCaches::release();
-        IdleMemory::releaseSoon(IdleMemory::Extent::everyLibrary);
+        IdleMemory::releaseSoon();
     });
     m_mainWindow->deleteLater();
     qCInfo(lcApp).noquote() << "Vorn: closed main window released";

@@ -132,7 +132,7 @@ void MenubarPopover::releaseClosedWindow()
     // What the content drew with, its pictures and its fonts, is of no use
     // while no popover shows.
     DrawingCaches::release();
-    IdleMemory::releaseSoon(IdleMemory::Extent::everyLibrary);
+    IdleMemory::releaseSoon();
     qCInfo(lcMenubar).noquote() << "Vorn: closed popover released:" << accessibleName();
 }
 

@@ -14,8 +14,6 @@
 
 namespace {
 
-using Extent = IdleMemory::Extent;
-
 struct Range {
     std::uintptr_t begin = 0;
     std::uintptr_t end = 0;
@@ -65,30 +63,28 @@ void dropReadOnlySegments(const dl_phdr_info* info)
     }
 }
 
-int dropObject(dl_phdr_info* info, size_t, void* data)
+int dropObject(dl_phdr_info* info, size_t, void*)
 {
-    const Extent extent = *static_cast<const Extent*>(data);
     // The kernel's own shared object (the vDSO) is no file's pages.
     const bool kernels = info->dlpi_name && std::strstr(info->dlpi_name, "linux-vdso");
     if (!kernels && !patchesItsText(info))
         dropReadOnlySegments(info);
-    // The first object is the executable itself.
-    return extent == Extent::program ? 1 : 0;
+    return 0;
 }
 
 }
 
 namespace IdleMemory {
 
-void release(Extent extent)
+void release()
 {
     malloc_trim(0);
-    dl_iterate_phdr(dropObject, &extent);
+    dl_iterate_phdr(dropObject, nullptr);
 }
 
-void releaseSoon(Extent extent)
+void releaseSoon()
 {
-    QTimer::singleShot(0, QCoreApplication::instance(), [extent] { release(extent); });
+    QTimer::singleShot(0, QCoreApplication::instance(), [] { release(); });
 }
 
 }

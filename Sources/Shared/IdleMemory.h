@@ -9,14 +9,9 @@
 // on its next touch. Relocated and writable pages are never dropped.
 namespace IdleMemory {
 
-enum class Extent {
-    program,       // the executable's own pages: after the launch
-    everyLibrary,  // the shared libraries' too: after a window that drew with them closed
-};
-
-// Now.
-void release(Extent extent = Extent::program);
+// Now: the executable's pages and every shared library's.
+void release();
 // Once the event loop has finished its current turn.
-void releaseSoon(Extent extent = Extent::program);
+void releaseSoon();
 
 }

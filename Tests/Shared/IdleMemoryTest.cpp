@@ -1,6 +1,6 @@
-// What an idling process gives back: read-only pages of the program (and,
-// after a window, of the shared libraries) leave its resident set and come
-// back as the program runs on; relocated and writable pages stay.
+// What an idling process gives back: read-only pages of the program and of
+// the shared libraries leave its resident set and come back as the program
+// runs on; relocated and writable pages stay.
 #include "Shared/IdleMemory.h"
 
 #include <QFile>
@@ -55,40 +55,26 @@ int fibonacci(int n)
     return n < 2 ? n : fibonacci(n - 1) + fibonacci(n - 2);
 }
 
-struct Row {
-    const char* name;
-    IdleMemory::Extent extent;
-    bool librariesDrop;
-};
-
-class IdleMemoryRows : public testing::TestWithParam<Row> {};
-
 }
 
-TEST_P(IdleMemoryRows, ReadOnlyPagesLeaveTheResidentSetAndTheProgramRunsOn)
+TEST(IdleMemory, ReadOnlyPagesLeaveTheResidentSetAndTheProgramRunsOn)
 {
-    const Row& row = GetParam();
-    // Qt's pages are touched again: the previous row may have dropped them.
+    // Qt's code runs first, so some of its pages are resident to be dropped.
     EXPECT_FALSE(QLibraryInfo::version().toString().isEmpty());
     const Resident program = residentOf(isThisProgram);
     const Resident library = residentOf(isQtCore);
     ASSERT_GT(program.readOnlyKB, 256) << "the test program maps too little of itself to tell";
     ASSERT_GT(library.readOnlyKB, 256);
 
-    IdleMemory::release(row.extent);
+    IdleMemory::release();
     const Resident programAfter = residentOf(isThisProgram);
     const Resident libraryAfter = residentOf(isQtCore);
 
     // What the reads themselves ran comes back at once; the rest stays out.
     EXPECT_LT(programAfter.readOnlyKB, program.readOnlyKB / 2) << program.readOnlyKB << " kB before";
-    EXPECT_EQ(libraryAfter.readOnlyKB < library.readOnlyKB / 2, row.librariesDrop)
+    EXPECT_LT(libraryAfter.readOnlyKB, library.readOnlyKB / 2)
         << library.readOnlyKB << " kB before, " << libraryAfter.readOnlyKB << " kB after";
     EXPECT_GE(programAfter.writableKB, program.writableKB) << "relocated or writable pages were dropped";
     EXPECT_GE(libraryAfter.writableKB, library.writableKB) << "relocated or writable pages were dropped";
     EXPECT_EQ(fibonacci(20), 6765);
 }
-
-INSTANTIATE_TEST_SUITE_P(Extents, IdleMemoryRows,
-                         testing::Values(Row {"program", IdleMemory::Extent::program, false},
-                                         Row {"every_library", IdleMemory::Extent::everyLibrary, true}),
-                         [](const auto& info) { return std::string(info.param.name); });

@@ -189,7 +189,7 @@ void AskAIPanelWindow::releaseClosedWindow()
     // The pictures it drew, and the fonts no widget of it still holds, are of
     // no use while nothing of Ask AI is on screen.
     DrawingCaches::release();
-    IdleMemory::releaseSoon(IdleMemory::Extent::everyLibrary);
+    IdleMemory::releaseSoon();
     qCInfo(lcAskAI).noquote() << "Vorn: closed Ask AI panel released";
 }
 
