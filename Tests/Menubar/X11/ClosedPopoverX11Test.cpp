@@ -9,6 +9,7 @@
 #include "Support/MappedFontFiles.h"
 #include "Support/RunTask.h"
 #include "Support/X11/X11Input.h"
+#include "Theme/DrawingCaches.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -113,6 +114,8 @@ TEST_P(ClosedPopover, APopoverLeftClosedGivesBackItsWindowAndFontsAndOpensAgainA
 {
     ASSERT_TRUE(popover());
     popover()->setClosedKeptFor(200ms);
+    // The fonts that earlier tests of this process wrote in go first, so the popover's own can be seen.
+    DrawingCaches::release();
     const QSet<QString> facesBefore = mappedFontFiles(FontMapping::faces);
     clickItem();
     ASSERT_TRUE(waitUntil([&] { return popover()->isVisible() && popover()->isActiveWindow(); }, 10s));
